@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <any>
 #include <filesystem>
@@ -117,6 +118,12 @@ void BM_ReliefRequestZoom5(benchmark::State& state) {
 }
 BENCHMARK(BM_ReliefRequestZoom5)->Unit(benchmark::kMicrosecond);
 
+double process_cpu_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 void relief_base_rebuild(benchmark::State& state, bool paint) {
   const auto relief = relief_bench_pack();
   auto cache = std::make_shared<ui::MapRenderCache>();
@@ -138,6 +145,7 @@ void relief_base_rebuild(benchmark::State& state, bool paint) {
   // (and as the text-rows frame is measured).
   std::optional<tk::Surface> surface;
   if (paint) surface.emplace(size);
+  const double cpu_before = process_cpu_ms();
   for (auto _ : state) {
     cache->relief_base_state.reset();  // as when the view moved
     const auto drawn = program->draw(std::any{}, theme, tk::Rect(0, 0, size.width, size.height), {});
@@ -148,6 +156,9 @@ void relief_base_rebuild(benchmark::State& state, bool paint) {
     }
     benchmark::DoNotOptimize(drawn);
   }
+  // The CPU time of every thread of the process per rebuild: on 2 busy
+  // cores the wall time follows it, and it swings less with the load.
+  state.counters["cpu_all_ms"] = (process_cpu_ms() - cpu_before) / static_cast<double>(state.iterations());
   state.counters["tiles"] = static_cast<double>(cache->relief_base_state ? cache->relief_base_state->tiles.size() : 0);
 }
 

@@ -164,4 +164,132 @@ TEST(LayerBlend, AnUnclearedSurfaceShowsNothingOfItsLastFrame) {
   }
 }
 
+// Pictures shown at their device size and an opacity (a map's relief
+// tiles, each clipped to its rectangle) are blended by the painter itself:
+// Qt's bytes, over a varied picture, at every opacity a map uses and
+// others, wherever they lie; what it leaves to Qt is left.
+TEST(LayerBlend, APictureAtAnOpacityIsQtsPicture) {
+  struct FadeCase {
+    std::string name;
+    tk::Size size;
+    tk::Rect at;
+    float opacity;
+    std::optional<tk::Rect> clip = std::nullopt;
+    tk::Vector translate{0, 0};
+    float scale = 1;
+    tk::Radius radius{};
+    bool own = true;
+  };
+  const std::vector<FadeCase> cases = {
+      {"a tile at zoom 4", {256, 256}, {40, 30, 125, 125}, 0.55f, tk::Rect(40, 30, 125, 125)},
+      {"a tile a pixel wider", {256, 256}, {165, 30, 126, 125}, 0.55f, tk::Rect(165, 30, 126, 125)},
+      {"at zoom 10", {256, 256}, {10, 200, 250, 250}, 0.40f},
+      {"at zoom 16", {256, 256}, {300, 100, 256, 256}, 0.25f},
+      {"at its own size", {180, 140}, {13, 17, 180, 140}, 0.7f},
+      {"enlarged", {64, 64}, {100, 100, 301, 157}, 0.55f},
+      {"partly off the canvas", {256, 256}, {-61, 480, 200, 200}, 0.55f},
+      {"clipped off the pixel grid", {256, 256}, {50, 60, 300, 280}, 0.55f, tk::Rect(80.3f, 70.6f, 200.2f, 150.5f)},
+      {"moved by whole pixels", {256, 256}, {20, 20, 125, 125}, 0.31f, std::nullopt, {17, -6}},
+      {"at scale 2", {256, 256}, {20, 20, 125, 125}, 0.55f, std::nullopt, {0, 0}, 2},
+      {"nearly opaque", {120, 90}, {5, 5, 120, 90}, 0.999f},
+      {"nearly clear", {120, 90}, {5, 5, 120, 90}, 0.004f},
+      {"wholly outside the clip", {120, 90}, {5, 5, 120, 90}, 0.5f, tk::Rect(400, 400, 50, 50)},
+      {"opaque: Qt's", {256, 256}, {40, 30, 125, 125}, 1.0f, std::nullopt, {0, 0}, 1, {}, false},
+      {"clear: Qt's", {256, 256}, {40, 30, 125, 125}, 0.001f, std::nullopt, {0, 0}, 1, {}, false},
+      {"rounded corners: Qt's", {256, 256}, {40, 30, 125, 125}, 0.55f, std::nullopt, {0, 0}, 1, tk::Radius(12), false},
+      {"moved by half a pixel", {256, 256}, {40, 30, 125, 125}, 0.55f, std::nullopt, {0.5f, 0.25f}},
+  };
+  unsigned seed = 71;
+  for (const FadeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto cw = std::uint32_t(kLayerCanvas.width * c.scale), ch = std::uint32_t(kLayerCanvas.height * c.scale);
+    const tk::ImageHandle under = layer_test_image(seed++, cw, ch, true);
+    const tk::ImageHandle picture =
+        layer_test_image(seed++, std::uint32_t(c.size.width), std::uint32_t(c.size.height), false);
+    tk::canvas::Frame frame(kLayerCanvas);
+    frame.draw_image(under, tk::Rect(0, 0, kLayerCanvas.width, kLayerCanvas.height));
+    auto body = [&](tk::canvas::Frame& f) {
+      f.translate(c.translate);
+      f.draw_image(picture, c.at, c.radius, c.opacity);
+    };
+    if (c.clip) frame.with_clip(*c.clip, body);
+    else frame.with_save(body);
+    const bool was = tk::set_direct_paint(true);
+    const std::uint64_t before = tk::painted_own_translucent_images();
+    const tk::Snapshot own = tk::render_list(frame.list(), kLayerCanvas, tk::Color{1, 1, 1, 1}, c.scale);
+    EXPECT_EQ(tk::painted_own_translucent_images() > before, c.own);
+    tk::set_direct_paint(false);
+    const tk::Snapshot qt = tk::render_list(frame.list(), kLayerCanvas, tk::Color{1, 1, 1, 1}, c.scale);
+    tk::set_direct_paint(was);
+    ASSERT_EQ(own.rgba.size(), qt.rgba.size());
+    std::size_t differing = 0, first = own.rgba.size();
+    for (std::size_t i = 0; i < own.rgba.size(); ++i)
+      if (own.rgba[i] != qt.rgba[i]) {
+        ++differing;
+        first = std::min(first, i);
+      }
+    EXPECT_EQ(differing, 0u) << "first at pixel " << first / 4 % own.width << ", " << first / 4 / own.width;
+  }
+}
+
+// Many pictures at an opacity, each in a clip of its rectangle, one after
+// another (a map's relief tiles), are blended as one batch on two threads:
+// Qt's bytes where the tiles meet edge to edge, where they overlap (each
+// over the one before), where a tile Qt draws interrupts the run, and
+// where the batch is too small to be shared.
+TEST(LayerBlend, RunsOfPicturesAtAnOpacityAreQtsPicture) {
+  struct TileRun {
+    std::string name;
+    int columns, rows;
+    float side, step;  // the tiles' size and their distance
+    float opacity;
+    tk::Vector origin{-37, -21};
+    int opaque_at = -1;  // this tile at full opacity
+    std::optional<tk::Rect> clip = std::nullopt;
+  };
+  const std::vector<TileRun> cases = {
+      {"edge to edge, as at zoom 4", 7, 6, 125, 125, 0.55f},
+      {"overlapping", 6, 5, 150, 131, 0.40f},
+      {"interrupted by an opaque tile", 7, 6, 125, 125, 0.25f, {-37, -21}, 17},
+      {"a few rows of small tiles: one thread", 6, 1, 40, 41, 0.55f, {10, 10}},
+      {"under a clip off the pixel grid", 7, 6, 125, 125, 0.55f, {-37, -21}, -1, tk::Rect(33.5f, 41.25f, 610, 500)},
+  };
+  unsigned seed = 131;
+  for (const TileRun& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tk::ImageHandle under = layer_test_image(seed++, 800, 700, true);
+    std::vector<tk::ImageHandle> pictures;
+    for (int i = 0; i < 3; ++i) pictures.push_back(layer_test_image(seed++, 256, 256, false));
+    tk::canvas::Frame frame(kLayerCanvas);
+    frame.draw_image(under, tk::Rect(0, 0, kLayerCanvas.width, kLayerCanvas.height));
+    auto body = [&](tk::canvas::Frame& f) {
+      for (int k = 0; k < c.columns * c.rows; ++k) {
+        const tk::Rect at(c.origin.x + c.step * float(k % c.columns), c.origin.y + c.step * float(k / c.columns), c.side,
+                          c.side);
+        f.with_clip(at, [&](tk::canvas::Frame& g) {
+          g.draw_image(pictures[std::size_t(k) % pictures.size()], at, {}, k == c.opaque_at ? 1.0f : c.opacity);
+        });
+      }
+    };
+    if (c.clip) frame.with_clip(*c.clip, body);
+    else frame.with_save(body);
+    const bool was = tk::set_direct_paint(true);
+    const std::uint64_t before = tk::painted_own_translucent_images();
+    const tk::Snapshot own = tk::render_list(frame.list(), kLayerCanvas, tk::Color{1, 1, 1, 1});
+    EXPECT_EQ(tk::painted_own_translucent_images() - before,
+              std::uint64_t(c.columns * c.rows - (c.opaque_at >= 0 ? 1 : 0)));
+    tk::set_direct_paint(false);
+    const tk::Snapshot qt = tk::render_list(frame.list(), kLayerCanvas, tk::Color{1, 1, 1, 1});
+    tk::set_direct_paint(was);
+    ASSERT_EQ(own.rgba.size(), qt.rgba.size());
+    std::size_t differing = 0, first = own.rgba.size();
+    for (std::size_t i = 0; i < own.rgba.size(); ++i)
+      if (own.rgba[i] != qt.rgba[i]) {
+        ++differing;
+        first = std::min(first, i);
+      }
+    EXPECT_EQ(differing, 0u) << "first at pixel " << first / 4 % own.width << ", " << first / 4 / own.width;
+  }
+}
+
 }  // namespace

@@ -22,6 +22,8 @@ struct DirectTarget {
   double scale = 1, dx = 0, dy = 0;    // logical to device
 };
 std::optional<DirectTarget> direct_target(QPainter& painter);
+// The same, at any opacity of the painter (for drawings that blend at it).
+std::optional<DirectTarget> direct_target_at_any_opacity(QPainter& painter);
 
 // Qt's premultiplied multiply of all four channels by a / 255, rounded.
 inline std::uint32_t premul_byte_mul(std::uint32_t x, std::uint32_t a) {

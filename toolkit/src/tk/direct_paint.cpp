@@ -19,7 +19,9 @@ std::atomic<bool> g_direct_paint_on{true};
 
 }  // namespace
 
-std::optional<DirectTarget> direct_target(QPainter& p) {
+namespace {
+
+std::optional<DirectTarget> direct_target_of(QPainter& p, bool any_opacity) {
   if (!g_direct_paint_on.load(std::memory_order_relaxed)) return std::nullopt;
   QPaintEngine* engine = p.paintEngine();
   if (!engine || engine->type() != QPaintEngine::Raster) return std::nullopt;
@@ -30,7 +32,7 @@ std::optional<DirectTarget> direct_target(QPainter& p) {
     return std::nullopt;
   if (image->devicePixelRatio() != 1.0) return std::nullopt;
   if (!p.testRenderHint(QPainter::Antialiasing) || p.compositionMode() != QPainter::CompositionMode_SourceOver ||
-      p.opacity() != 1.0)
+      (p.opacity() != 1.0 && !any_opacity))
     return std::nullopt;
   const QTransform m = p.deviceTransform();
   if (m.type() > QTransform::TxScale || m.m11() <= 0 || m.m11() != m.m22()) return std::nullopt;
@@ -59,6 +61,12 @@ std::optional<DirectTarget> direct_target(QPainter& p) {
   t.dy = m.dy();
   return t;
 }
+
+}  // namespace
+
+std::optional<DirectTarget> direct_target(QPainter& p) { return direct_target_of(p, false); }
+
+std::optional<DirectTarget> direct_target_at_any_opacity(QPainter& p) { return direct_target_of(p, true); }
 
 bool copy_sprites(QPainter& p, const QImage& sprite, qreal side, std::span<const QPointF> top_lefts) {
   if (sprite.isNull() || sprite.format() != QImage::Format_ARGB32_Premultiplied || sprite.width() != sprite.height())

@@ -8,5 +8,8 @@ namespace tk {
 
 // How many layers the painter has laid over its image itself so far.
 std::uint64_t painted_own_layers();
+// How many pictures shown at their device size and an opacity below 1 (a
+// map's relief tiles) it has blended itself so far.
+std::uint64_t painted_own_translucent_images();
 
 }  // namespace tk

@@ -336,6 +336,61 @@ std::optional<QImage> decode_at_shown_size(const ImageHandle& handle, int w, int
   return img;
 }
 
+// A picture without rounded corners under a transform of a translation and
+// a scale: as paint_image draws it, at its device size with its top left
+// corner on a whole device pixel. None for any other picture, or one that
+// does not decode.
+struct PlainImage {
+  QImage sized;
+  QPoint at;
+};
+std::optional<PlainImage> plain_image(QPainter& p, const op::Image& im) {
+  if (im.bounds.width <= 0 || im.bounds.height <= 0 || !im.radius.is_zero()) return std::nullopt;
+  const QTransform t = p.transform();
+  if (t.type() > QTransform::TxScale) return std::nullopt;
+  const QRect device = t.mapRect(qr(im.bounds)).toAlignedRect();
+  std::optional<QImage> shown = decode_at_shown_size(im.handle, device.width(), device.height());
+  QImage img = shown ? *shown : decode(im.handle);
+  if (img.isNull()) return std::nullopt;
+  return PlainImage{shown ? img : scaled_image(im.handle, img, device.width(), device.height()), device.topLeft()};
+}
+
+// Pictures at an opacity, each in a clip of its own rectangle, one after
+// another (a map's relief tiles): blended by our own as one batch, its rows
+// shared with a pool thread. How many drawings it painted; none when fewer
+// than two such pictures start at `i` or the first is left to Qt.
+std::size_t paint_faded_images(QPainter& p, const std::vector<DrawOp>& ops, std::size_t i) {
+  // At least two pictures in their clips, before any picture is made ready.
+  const auto faded_in_clip = [&](std::size_t k) {
+    if (k + 2 >= ops.size() || !std::holds_alternative<op::PushClip>(ops[k])) return false;
+    const auto* im = std::get_if<op::Image>(&ops[k + 1]);
+    return im && im->opacity < 1 && std::holds_alternative<op::PopClip>(ops[k + 2]);
+  };
+  if (!faded_in_clip(i) || !faded_in_clip(i + 3)) return 0;
+  thread_local std::vector<FadedImage> batch;
+  batch.clear();
+  std::size_t k = i;
+  for (; k + 2 < ops.size(); k += 3) {
+    const auto* clip = std::get_if<op::PushClip>(&ops[k]);
+    const auto* im = std::get_if<op::Image>(&ops[k + 1]);
+    if (!clip || !im || !std::holds_alternative<op::PopClip>(ops[k + 2]) || !(im->opacity < 1)) break;
+    p.save();
+    p.setClipRect(qr(clip->bounds), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    p.setOpacity(p.opacity() * std::clamp(im->opacity, 0.f, 1.f));
+    std::optional<FadedImage> faded;
+    if (const std::optional<PlainImage> plain = plain_image(p, *im)) {
+      p.resetTransform();
+      faded = faded_image(p, plain->at, plain->sized);
+    }
+    p.restore();
+    if (!faded) break;
+    batch.push_back(std::move(*faded));
+  }
+  if (batch.size() < 2) return 0;
+  blend_faded_images(batch);
+  return k - i;
+}
+
 void paint_image(QPainter& p, const op::Image& im) {
   if (im.bounds.width <= 0 || im.bounds.height <= 0) return;
   const QTransform t = p.transform();
@@ -358,6 +413,8 @@ void paint_image(QPainter& p, const op::Image& im) {
     const QImage sized = shown ? img : scaled_image(im.handle, img, device.width(), device.height());
     p.resetTransform();
     if (im.radius.is_zero() && draw_opaque_image(p, device.topLeft(), sized)) { p.restore(); return; }
+    // At an opacity (a map's relief tiles): blended by our own.
+    if (im.radius.is_zero() && blend_image_at_opacity(p, device.topLeft(), sized)) { p.restore(); return; }
     p.drawImage(device.topLeft(), sized);
   } else {
     p.drawImage(qr(im.bounds), img);
@@ -705,6 +762,10 @@ void paint(QPainter& p, const DrawList& list) {
     if (i + 1 < ops.size() && paint_outlined_circle(p, ops[i], ops[i + 1])) { ++i; continue; }
     if (paint_filled_circle(p, ops[i])) continue;
     if (i + 1 < ops.size() && paint_wash_around_card(p, ops[i], ops[i + 1])) continue;
+    if (const std::size_t painted = paint_faded_images(p, ops, i)) {
+      i += painted - 1;
+      continue;
+    }
     const auto& o = ops[i];
     std::visit(
         [&](const auto& x) {
