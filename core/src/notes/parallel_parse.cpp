@@ -20,6 +20,7 @@
 #include "notes/note_parsers.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/person_frontmatter.hpp"
+#include "notes/person_straight.hpp"
 #include "notes/reader.hpp"
 #include "text.hpp"
 
@@ -400,6 +401,14 @@ PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view not
   // The common case, a readable person note, is read straight away; every
   // other case takes the full road below.
   if (TypeLines type = scan_type_lines(*block); type.count == 1 && note_kind_from_type(type.value) == NoteKind::Person) {
+    // Most of those straight from the document into the person.
+    auto out = std::make_unique<ParsedPersonNote>();
+    if (read_person_straight(*document, out->person, out->links)) {
+      out->person.notes = note_body_after_block(note, *block);
+      out->stem = stem_of_path_text(path);
+      out->modified = modified;
+      return out;
+    }
     auto person = read_person_front_matter(*document);
     if (person && custom_type_is_person(person->custom_fields))
       return parsed(path, note, *block, std::move(*person), modified);
