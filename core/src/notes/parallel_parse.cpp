@@ -398,17 +398,26 @@ PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view not
   auto document = yaml::parse_document_over(*block);
   if (!document) return yaml_report_at(path, *block, document.error());
 
-  // The common case, a readable person note, is read straight away; every
-  // other case takes the full road below.
-  if (TypeLines type = scan_type_lines(*block); type.count == 1 && note_kind_from_type(type.value) == NoteKind::Person) {
-    // Most of those straight from the document into the person.
-    auto out = std::make_unique<ParsedPersonNote>();
-    if (read_person_straight(*document, out->person, out->links)) {
+  // Most person notes straight from the document into the person: the
+  // reader takes a note only with one `type` key naming a person, which the
+  // type reading below would find alike.
+  {
+    std::unique_ptr<ParsedPersonNote> out;
+    auto place = [&] {
+      out = std::make_unique<ParsedPersonNote>();
+      return std::pair<Person*, RelationEntries*>(&out->person, &out->links);
+    };
+    if (read_person_straight(*document, place)) {
       out->person.notes = note_body_after_block(note, *block);
       out->stem = stem_of_path_text(path);
       out->modified = modified;
       return out;
     }
+  }
+
+  // The common case, a readable person note, is read straight away; every
+  // other case takes the full road below.
+  if (TypeLines type = scan_type_lines(*block); type.count == 1 && note_kind_from_type(type.value) == NoteKind::Person) {
     auto person = read_person_front_matter(*document);
     if (person && custom_type_is_person(person->custom_fields))
       return parsed(path, note, *block, std::move(*person), modified);

@@ -807,12 +807,17 @@ void build_links(const Fields& f, RelationEntries& links) {
 }  // namespace straight
 }  // namespace
 
-bool read_person_straight(const yaml::Document& document, Person& person, RelationEntries& links) {
+bool read_person_straight(const yaml::Document& document, StraightPlace place) {
   straight::Fields fields;
   if (!straight::read_fields(document, fields)) return false;
-  straight::build_person(fields, person);
-  straight::build_links(fields, links);
+  auto [person, links] = place();
+  straight::build_person(fields, *person);
+  straight::build_links(fields, *links);
   return true;
+}
+
+bool read_person_straight(const yaml::Document& document, Person& person, RelationEntries& links) {
+  return read_person_straight(document, [&] { return std::pair<Person*, RelationEntries*>(&person, &links); });
 }
 
 }  // namespace corvane

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "notes/person_links.hpp"
+#include "yaml/fm_read.hpp"
 #include "yaml/yaml.hpp"
 #include "model/records.hpp"
 
@@ -22,6 +24,10 @@ namespace corvane {
 // (anything it is unsure of, every error among them), with `person` and
 // `links` untouched: the full reading then takes the note.
 bool read_person_straight(const yaml::Document& document, Person& person, RelationEntries& links);
+// The same into the person and links `place` gives, called only once the
+// document is known to be taken.
+using StraightPlace = fm::FunctionRef<std::pair<Person*, RelationEntries*>()>;
+bool read_person_straight(const yaml::Document& document, StraightPlace place);
 
 // The person reader's fields by number (below person_front_matter_field_count()):
 // the number of a key (older spellings give their main key's), and each

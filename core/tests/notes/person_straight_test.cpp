@@ -226,7 +226,7 @@ class Maker {
 
   std::string scalar() {
     static constexpr std::string_view kScalars[] = {
-        "Jan", "'  Jan  '", "''", "~", "null", "'null'", "1850", "'1850'", "true", "'yes'", "no", "2300-03-14",
+        "Jan", "'  Jan  '", "''", "~", "null", "'null'", "1850", "'1850'", "true", "'true'", "'yes'", "no", "2300-03-14",
         "'[[I2|Anna Kowal]]'", "'[[I3]]'", "'[[S1|Register]]'", "S2", "'@S3@'", "'it''s'", "\"double\"",
         "'[[L1|Kraków]]'", "Zieliński", "marriage", "baptism", "'Wedding feast'", "U12", "U", "primary", "' '",
         "'[[]]'", "0x1F", "1.5", "'  [[I4|Ewa]] '"};
