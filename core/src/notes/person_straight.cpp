@@ -153,21 +153,29 @@ void each_link(const Node* v, Links shape, std::uint32_t kind, const Add& add) {
 
 // --- Citations (read_citation_entries, then take_citation) ------------------
 
+// A key against a word of its own length, in two loads at most: the
+// callers have switched on the length already.
+template <std::size_t N>
+bool is(std::string_view k, const char (&word)[N]) {
+  return k.size() == N - 1 && __builtin_memcmp(k.data(), word, N - 1) == 0;
+}
+
+
 enum class CiteKey : std::uint8_t { Source, Id, Page, Certainty, Note, Date, Text, Event, Role, None };
 
 CiteKey cite_key(std::string_view k) {
   switch (k.size()) {
-    case 2: if (k == "id") return CiteKey::Id; break;
+    case 2: if (is(k, "id")) return CiteKey::Id; break;
     case 4:
-      if (k == "page") return CiteKey::Page;
-      if (k == "note") return CiteKey::Note;
-      if (k == "date") return CiteKey::Date;
-      if (k == "text") return CiteKey::Text;
-      if (k == "role") return CiteKey::Role;
+      if (is(k, "page")) return CiteKey::Page;
+      if (is(k, "note")) return CiteKey::Note;
+      if (is(k, "date")) return CiteKey::Date;
+      if (is(k, "text")) return CiteKey::Text;
+      if (is(k, "role")) return CiteKey::Role;
       break;
-    case 5: if (k == "event") return CiteKey::Event; break;
-    case 6: if (k == "source") return CiteKey::Source; break;
-    case 9: if (k == "certainty") return CiteKey::Certainty; break;
+    case 5: if (is(k, "event")) return CiteKey::Event; break;
+    case 6: if (is(k, "source")) return CiteKey::Source; break;
+    case 9: if (is(k, "certainty")) return CiteKey::Certainty; break;
   }
   return CiteKey::None;
 }
@@ -300,27 +308,38 @@ enum class EventKey : std::uint8_t {
 constexpr std::size_t kTexts = kEventTextKeys.size();
 static_assert(kTexts == 5);
 
+// The shared texts in kEventTextKeys' order.
+static_assert(kEventTextKeys[0].key == "note" && kEventTextKeys[1].key == "cause" && kEventTextKeys[2].key == "age" &&
+              kEventTextKeys[3].key == "agency" && kEventTextKeys[4].key == "address");
+
 EventKey event_key(std::string_view k) {
   switch (k.size()) {
+    case 3:
+      if (is(k, "age")) return EventKey::Text2;
+      break;
     case 4:
-      if (k == "kind") return EventKey::Kind;
-      if (k == "type") return EventKey::Type;
-      if (k == "date") return EventKey::Date;
-      if (k == "with") return EventKey::With;
+      if (is(k, "kind")) return EventKey::Kind;
+      if (is(k, "type")) return EventKey::Type;
+      if (is(k, "date")) return EventKey::Date;
+      if (is(k, "with")) return EventKey::With;
+      if (is(k, "note")) return EventKey::Text0;
       break;
     case 5:
-      if (k == "place") return EventKey::Place;
-      if (k == "value") return EventKey::Value;
+      if (is(k, "place")) return EventKey::Place;
+      if (is(k, "value")) return EventKey::Value;
+      if (is(k, "cause")) return EventKey::Text1;
+      break;
+    case 6:
+      if (is(k, "agency")) return EventKey::Text3;
       break;
     case 7:
-      if (k == "sources") return EventKey::Sources;
+      if (is(k, "sources")) return EventKey::Sources;
+      if (is(k, "address")) return EventKey::Text4;
       break;
     case 9:
-      if (k == "highlight") return EventKey::Highlight;
+      if (is(k, "highlight")) return EventKey::Highlight;
       break;
   }
-  for (std::size_t i = 0; i < kTexts; ++i)
-    if (k == kEventTextKeys[i].key) return static_cast<EventKey>(static_cast<std::size_t>(EventKey::Text0) + i);
   return EventKey::None;
 }
 
@@ -427,17 +446,17 @@ enum class UnionKey : std::uint8_t { Spouse, Union, UnionId, Note, Events, Sourc
 
 UnionKey union_key(std::string_view k) {
   switch (k.size()) {
-    case 4: if (k == "note") return UnionKey::Note; break;
+    case 4: if (is(k, "note")) return UnionKey::Note; break;
     case 5:
-      if (k == "union") return UnionKey::Union;
-      if (k == "media") return UnionKey::Media;
+      if (is(k, "union")) return UnionKey::Union;
+      if (is(k, "media")) return UnionKey::Media;
       break;
     case 6:
-      if (k == "spouse") return UnionKey::Spouse;
-      if (k == "events") return UnionKey::Events;
+      if (is(k, "spouse")) return UnionKey::Spouse;
+      if (is(k, "events")) return UnionKey::Events;
       break;
-    case 7: if (k == "sources") return UnionKey::Sources; break;
-    case 8: if (k == "union_id") return UnionKey::UnionId; break;
+    case 7: if (is(k, "sources")) return UnionKey::Sources; break;
+    case 8: if (is(k, "union_id")) return UnionKey::UnionId; break;
   }
   return UnionKey::None;
 }
