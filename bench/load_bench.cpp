@@ -11,6 +11,7 @@
 // data-parallel pool is limited to --threads workers (default 2).
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,9 @@
 #include <oneapi/tbb/parallel_for.h>
 
 #include "notes/parallel_parse.hpp"
+#include "notes/person_build.hpp"
+#include "notes/person_links.hpp"
+#include "notes/person_straight.hpp"
 #include "notes/reader.hpp"
 #include "yaml/yaml.hpp"
 #include "load/vault_load.hpp"
@@ -159,6 +163,48 @@ void BM_ReadYamlBlocks(benchmark::State& state) {
   }
 }
 
+// The person notes' documents, already read, made into persons and their
+// relation entries on one thread, the persons kept until all are made as
+// in a load: through the front-matter record (0), and straight from the
+// document (1, where it takes the note; the record's road for the rest).
+void BM_PersonsFromDocuments(benchmark::State& state) {
+  std::vector<std::string_view> blocks;
+  for (const auto& [path, text] : note_texts(static_cast<std::size_t>(state.range(0))))
+    if (auto block = split_front_matter(text); block && text.find("type: person") != std::string::npos)
+      blocks.push_back(*block);
+  const bool straight = state.range(1) != 0;
+  std::size_t taken = 0;
+  // The documents are read outside the timing, a batch at a time (each
+  // holds a 16 KiB chunk).
+  constexpr std::size_t kBatch = 2000;
+  std::vector<yaml::Document> documents;
+  for (auto _ : state) {
+    std::vector<std::pair<Person, RelationEntries>> made(blocks.size());
+    taken = 0;
+    for (std::size_t from = 0; from < blocks.size(); from += kBatch) {
+      state.PauseTiming();
+      documents.clear();
+      for (std::size_t i = from; i < std::min(blocks.size(), from + kBatch); ++i)
+        if (auto doc = yaml::parse_document_over(blocks[i])) documents.push_back(std::move(*doc));
+      state.ResumeTiming();
+      for (std::size_t i = 0; i < documents.size(); ++i) {
+        auto& [person, links] = made[from + i];
+        if (straight && read_person_straight(documents[i], person, links)) {
+          ++taken;
+          continue;
+        }
+        if (auto record = read_person_front_matter(documents[i]))
+          person_from_front_matter(std::move(*record), std::nullopt, person, links);
+      }
+    }
+    benchmark::DoNotOptimize(made);
+    state.PauseTiming();
+    made.clear();
+    state.ResumeTiming();
+  }
+  state.counters["straight"] = static_cast<double>(taken);
+}
+
 // Every note in memory parsed on one thread, its outcome kept until all
 // are parsed as in a load.
 void BM_ParseNoteTexts(benchmark::State& state) {
@@ -186,6 +232,7 @@ void BM_FreeTree(benchmark::State& state) {
 }
 BENCHMARK(BM_FreeTree)->Arg(50000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseNoteTexts)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersonsFromDocuments)->Args({50000, 0})->Args({50000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadYamlBlocks)->Args({50000, 0})->Args({50000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNoteBytes)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseNotes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();

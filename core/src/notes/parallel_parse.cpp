@@ -20,6 +20,7 @@
 #include "notes/note_parsers.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/person_frontmatter.hpp"
+#include "notes/person_straight.hpp"
 #include "notes/reader.hpp"
 #include "text.hpp"
 
@@ -396,6 +397,23 @@ PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view not
   // which goes before the note's text does: its texts may point there.
   auto document = yaml::parse_document_over(*block);
   if (!document) return yaml_report_at(path, *block, document.error());
+
+  // Most person notes straight from the document into the person: the
+  // reader takes a note only with one `type` key naming a person, which the
+  // type reading below would find alike.
+  {
+    std::unique_ptr<ParsedPersonNote> out;
+    auto place = [&] {
+      out = std::make_unique<ParsedPersonNote>();
+      return std::pair<Person*, RelationEntries*>(&out->person, &out->links);
+    };
+    if (read_person_straight(*document, place)) {
+      out->person.notes = note_body_after_block(note, *block);
+      out->stem = stem_of_path_text(path);
+      out->modified = modified;
+      return out;
+    }
+  }
 
   // The common case, a readable person note, is read straight away; every
   // other case takes the full road below.

@@ -1,10 +1,12 @@
 #pragma once
 // A person note's front matter turned into the in-memory person, and the
 // conversions of its event and citation entries.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +37,11 @@ class PackedParentLinks {
   // The groups of `kinds`, in kind order (std::length_error past 512 MiB
   // of text, which no note holds).
   static PackedParentLinks of(const std::array<const LinkGroups*, 4>& kinds);
+  // The same from texts listed by `each(add)`, which calls add(kind, text,
+  // opens_group) for every text in kind order (each is called twice): no
+  // lists of groups are made to pack them.
+  template <class Each>
+  static PackedParentLinks of_each(const Each& each);
 
   std::size_t size() const { return block_ ? block_[0] : 0; }  // texts
   std::string_view text(std::size_t i) const;
@@ -49,6 +56,30 @@ class PackedParentLinks {
   static constexpr std::uint32_t kEndMask = (1u << 29) - 1;
   std::unique_ptr<std::uint32_t[]> block_;
 };
+
+template <class Each>
+PackedParentLinks PackedParentLinks::of_each(const Each& each) {
+  std::size_t texts = 0, chars = 0;
+  each([&](std::uint32_t, std::string_view text, bool) {
+    ++texts;
+    chars += text.size();
+  });
+  PackedParentLinks out;
+  if (texts == 0) return out;
+  if (chars > kEndMask) throw std::length_error("parent link texts past what a pack holds");
+  const std::size_t words = 1 + texts + (chars + 3) / 4;
+  out.block_ = std::make_unique<std::uint32_t[]>(words);
+  std::uint32_t* marks = out.block_.get() + 1;
+  char* bytes = reinterpret_cast<char*>(marks + texts);
+  out.block_[0] = static_cast<std::uint32_t>(texts);
+  std::size_t i = 0, end = 0;
+  each([&](std::uint32_t kind, std::string_view text, bool opens) {
+    std::copy(text.begin(), text.end(), bytes + end);
+    end += text.size();
+    marks[i++] = static_cast<std::uint32_t>(end) | kind << 29 | (opens ? 1u << 31 : 0u);
+  });
+  return out;
+}
 
 // What a union entry holds beside its spouse, number, kind and events;
 // most entries hold none of it.

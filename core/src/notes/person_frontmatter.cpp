@@ -10,6 +10,7 @@
 
 #include "dates/stored_form.hpp"
 #include "notes/frontmatter_out.hpp"
+#include "notes/person_straight.hpp"
 #include "wikilink.hpp"
 #include "text.hpp"
 
@@ -349,6 +350,12 @@ std::optional<std::string_view> match_person_front_matter_key(std::string_view k
   if (auto index = person_field_index(key)) return kFields[*index].key;
   return std::nullopt;
 }
+
+std::optional<std::size_t> person_front_matter_field(std::string_view key) { return person_field_index(key); }
+
+std::size_t person_front_matter_field_count() { return kFieldCount; }
+
+std::string_view person_front_matter_field_key(std::size_t field) { return kFields[field].key; }
 
 Result<PersonFrontmatter> read_person_front_matter(std::string_view block) {
   auto document = yaml::parse_document(block);

@@ -165,6 +165,8 @@ class RelationEntries {
   // The entries as read, converted (their texts moved from). Implicit: the
   // entries as read go wherever these do.
   RelationEntries(PersonNoteLinks links);
+  // Entries already converted (null: none).
+  explicit RelationEntries(std::unique_ptr<Converted> block) : block_(std::move(block)) {}
   RelationEntries(const RelationEntries& other);
   RelationEntries& operator=(const RelationEntries& other);
   RelationEntries(RelationEntries&&) noexcept = default;

@@ -285,7 +285,7 @@ class BlockReader {
     const std::size_t end = line.end;
     std::size_t last = end;
     while (last > pos_ && s_[last - 1] == ' ') --last;
-    if (c == '\'' || c == '"') return quoted(col, c, last);
+    if (c == '\'' || c == '"') return quoted(col, c, last, end);
     if (c == '[' || c == '{') {
       if (last != pos_ + 2 || s_[pos_ + 1] != (c == '[' ? ']' : '}') || depth + 1 >= kDepthCap) return false;
       add(c == '[' ? Node::Kind::Sequence : Node::Kind::Mapping, col);
@@ -313,8 +313,8 @@ class BlockReader {
 
   // A quoted scalar that closes on its line, with nothing but spaces after
   // it: its closing quote is the line's last character. A backslash in
-  // double quotes is left to libyaml.
-  bool quoted(std::size_t col, char quote, std::size_t last) {
+  // double quotes is left to libyaml. `end` is the line's end.
+  bool quoted(std::size_t col, char quote, std::size_t last, std::size_t end) {
     if (last - pos_ < 2 || s_[last - 1] != quote) return false;
     std::string_view inner(s_ + pos_ + 1, last - pos_ - 2);
     ScalarStyle style = quote == '\'' ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
@@ -338,7 +338,7 @@ class BlockReader {
       }
       add_scalar(col, style, unquoted);
     }
-    while (!at_eol(pos_)) ++pos_;
+    pos_ = end;
     return true;
   }
 

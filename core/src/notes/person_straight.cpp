@@ -1,0 +1,842 @@
+#include "notes/person_straight.hpp"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/ids.hpp"
+#include "model/union_words.hpp"
+#include "notes/reader.hpp"
+#include "wikilink.hpp"
+#include "yaml/fm_read.hpp"
+#include "text.hpp"
+
+// The document is checked whole before anything is made: a note this
+// reader is unsure of leaves the person as it was, for the full reading.
+// Each check below names the reading whose result it stands in for; what
+// the checks let through is built as that reading and the person's
+// making build it, from the document's texts directly.
+
+namespace corvane {
+
+namespace {
+namespace straight {
+
+using yaml::Node;
+using Kind = yaml::Node::Kind;
+using View = std::optional<std::string_view>;
+
+// Only untagged nodes are taken: the block reader makes no tags, anchors
+// or aliases, and a document that holds them is the full reading's.
+bool scalar(const Node* n) { return n->kind == Kind::Scalar && n->tag.empty(); }
+bool plain_scalar(const Node* n) { return scalar(n) && n->style == yaml::ScalarStyle::Plain; }
+bool plain_null(const Node* n) { return plain_scalar(n) && yaml::is_null_word(n->text); }
+bool empty_plain(const Node* n) { return plain_scalar(n) && n->text.empty(); }
+// A scalar the generic reading takes as a text.
+bool text_node(const Node* n) {
+  return scalar(n) && (n->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(n->text));
+}
+bool sequence(const Node* n) { return n->kind == Kind::Sequence && n->tag.empty(); }
+bool mapping(const Node* n) { return n->kind == Kind::Mapping && n->tag.empty(); }
+
+// read_optional_text: absent for a plain null word, else the scalar's text.
+bool optional_text(const Node* n, View& out) {
+  if (!scalar(n)) return false;
+  if (plain_null(n))
+    out.reset();
+  else
+    out = n->text;
+  return true;
+}
+
+// read_flag.
+bool flag(const Node* n, std::optional<bool>& out) {
+  if (plain_null(n)) {
+    out.reset();
+    return true;
+  }
+  if (!plain_scalar(n)) return false;
+  out = yaml::parse_bool_word(n->text);
+  return out.has_value();
+}
+
+// An entry's text as its lenient readers take it (read_entry_text): a
+// trimmed text that is not empty, or absent. The scalars those readers
+// would show in another form (numbers, booleans) are not taken.
+bool entry_text(const Node* n, View& out) {
+  out.reset();
+  if (text_node(n)) {
+    std::string_view t = text::trim(n->text);
+    if (!t.empty()) out = t;
+    return true;
+  }
+  return plain_null(n);
+}
+
+// read_text_list's shapes: an empty plain value, or a list of scalars.
+bool text_list(const Node* n) {
+  if (empty_plain(n)) return true;
+  if (!sequence(n)) return false;
+  for (const Node* item : n->items)
+    if (!scalar(item)) return false;
+  return true;
+}
+
+// The texts of a list text_list took, grown as that reading grows them.
+std::vector<std::string> texts_of(const Node* n) {
+  std::vector<std::string> out;
+  if (n && n->kind == Kind::Sequence)
+    for (const Node* item : n->items) out.emplace_back(item->text);
+  return out;
+}
+
+// --- Link groups (read_link_groups' shapes without aliases or tags) ---------
+
+enum class Links : std::uint8_t { Absent, One, Flat, Groups, Wrapped };
+
+bool all_texts(const Node* seq) {
+  for (const Node* item : seq->items)
+    if (!text_node(item)) return false;
+  return true;
+}
+
+bool text_group(const Node* n) { return sequence(n) && all_texts(n); }
+
+Links link_shape(const Node* v) {
+  if (text_node(v)) return Links::One;
+  if (!sequence(v)) return Links::Absent;
+  if (all_texts(v)) return Links::Flat;
+  bool groups = true, wrapped = true;
+  for (const Node* item : v->items) {
+    groups = groups && text_group(item);
+    wrapped = wrapped && sequence(item) && item->items.size() == 1 && text_group(item->items[0]);
+  }
+  if (groups) return Links::Groups;
+  if (wrapped) return Links::Wrapped;
+  return Links::Absent;
+}
+
+// How many groups the reading makes (empty ones among them).
+std::size_t group_count(const Node* v, Links shape) {
+  switch (shape) {
+    case Links::Absent: return 0;
+    case Links::One: return 1;
+    case Links::Flat: return v->items.empty() ? 0 : 1;
+    case Links::Groups:
+    case Links::Wrapped: return v->items.size();
+  }
+  return 0;
+}
+
+template <class Add>
+void each_link(const Node* v, Links shape, std::uint32_t kind, const Add& add) {
+  auto group = [&](const Node* seq) {
+    for (std::size_t t = 0; t < seq->items.size(); ++t) add(kind, seq->items[t]->text, t == 0);
+  };
+  switch (shape) {
+    case Links::Absent: break;
+    case Links::One: add(kind, v->text, true); break;
+    case Links::Flat: group(v); break;
+    case Links::Groups:
+      for (const Node* item : v->items) group(item);
+      break;
+    case Links::Wrapped:
+      for (const Node* item : v->items) group(item->items[0]);
+      break;
+  }
+}
+
+// --- Citations (read_citation_entries, then take_citation) ------------------
+
+// A key against a word of its own length, in two loads at most: the
+// callers have switched on the length already.
+template <std::size_t N>
+bool is(std::string_view k, const char (&word)[N]) {
+  return k.size() == N - 1 && __builtin_memcmp(k.data(), word, N - 1) == 0;
+}
+
+
+enum class CiteKey : std::uint8_t { Source, Id, Page, Certainty, Note, Date, Text, Event, Role, None };
+
+CiteKey cite_key(std::string_view k) {
+  switch (k.size()) {
+    case 2: if (is(k, "id")) return CiteKey::Id; break;
+    case 4:
+      if (is(k, "page")) return CiteKey::Page;
+      if (is(k, "note")) return CiteKey::Note;
+      if (is(k, "date")) return CiteKey::Date;
+      if (is(k, "text")) return CiteKey::Text;
+      if (is(k, "role")) return CiteKey::Role;
+      break;
+    case 5: if (is(k, "event")) return CiteKey::Event; break;
+    case 6: if (is(k, "source")) return CiteKey::Source; break;
+    case 9: if (is(k, "certainty")) return CiteKey::Certainty; break;
+  }
+  return CiteKey::None;
+}
+
+// A mapping whose keys are each one of `key`'s, at most once (a second one
+// fails the generic check of the list), with values `value` takes.
+template <class KeyOf, class Value>
+bool known_keys(const Node* map, KeyOf key_of, Value value) {
+  std::uint32_t seen = 0;
+  for (const auto& [k, v] : map->entries) {
+    if (!scalar(k)) return false;
+    auto key = key_of(k->text);
+    auto bit = static_cast<std::uint32_t>(key);
+    if (bit >= 32 || (seen >> bit & 1u)) return false;
+    seen |= 1u << bit;
+    if (!value(key, v)) return false;
+  }
+  return true;
+}
+
+bool cite_map(const Node* map) {
+  return known_keys(map, cite_key, [](CiteKey key, const Node* v) {
+    View ignored;
+    return key != CiteKey::None && entry_text(v, ignored);
+  });
+}
+
+// A list item of citations: a mapping of their keys, or a text (plain
+// nulls are passed over).
+bool cite_item(const Node* item) {
+  if (mapping(item)) return cite_map(item);
+  return text_node(item) || plain_null(item);
+}
+
+// Lenient: anything but a list gives no citations. A mapping there is
+// checked by the generic reading, which this reader leaves to it.
+bool cite_list(const Node* v) {
+  if (scalar(v)) return true;
+  if (!sequence(v)) return false;
+  for (const Node* item : v->items)
+    if (!cite_item(item)) return false;
+  return true;
+}
+
+struct CiteTexts {
+  View source, page, certainty, note, date, text, event, role;
+};
+
+// The item's texts; false when the reading makes no entry of it.
+bool cite_texts(const Node* item, CiteTexts& c) {
+  if (item->kind == Kind::Mapping) {
+    View id;
+    for (const auto& [k, v] : item->entries) {
+      switch (cite_key(k->text)) {
+        case CiteKey::Source: entry_text(v, c.source); break;
+        case CiteKey::Id: entry_text(v, id); break;
+        case CiteKey::Page: entry_text(v, c.page); break;
+        case CiteKey::Certainty: entry_text(v, c.certainty); break;
+        case CiteKey::Note: entry_text(v, c.note); break;
+        case CiteKey::Date: entry_text(v, c.date); break;
+        case CiteKey::Text: entry_text(v, c.text); break;
+        case CiteKey::Event: entry_text(v, c.event); break;
+        case CiteKey::Role: entry_text(v, c.role); break;
+        case CiteKey::None: break;
+      }
+    }
+    if (!c.source) c.source = id;
+    return true;
+  }
+  if (!text_node(item)) return false;
+  std::string_view t = text::trim(item->text);
+  if (t.empty()) return false;
+  c.source = t;
+  return true;
+}
+
+bool gives_entry(const Node* item) {
+  if (item->kind == Kind::Mapping) return true;
+  return text_node(item) && !text::trim(item->text).empty();
+}
+
+void set_text(OptionalText& out, View v) {
+  if (v) out = std::string(*v);
+}
+
+// take_citation.
+bool citation_of(const CiteTexts& e, SourceCitation& c) {
+  std::string_view source = e.source ? text::trim(*e.source) : std::string_view();
+  WikilinkView link = parse_wikilink(source);
+  if (link.target.empty()) return false;
+  CitationTarget target = parse_citation_target(std::string(link.target));
+  if (is_source_id(target)) {
+    c.target = std::move(target);
+    if (link.alias && !link.alias->empty()) c.display = std::string(*link.alias);
+  } else {
+    c.target = std::string(source);
+  }
+  if (e.certainty) c.certainty = certainty_from_word(text::trim(*e.certainty));
+  set_text(c.page, e.page);
+  set_text(c.note, e.note);
+  set_text(c.data_date, e.date);
+  set_text(c.text, e.text);
+  set_text(c.event, e.event);
+  set_text(c.role, e.role);
+  return true;
+}
+
+// take_citations over what cite_list took (room for every entry read).
+std::vector<SourceCitation> citations_of(const Node* list) {
+  std::vector<SourceCitation> out;
+  if (!list || list->kind != Kind::Sequence) return out;
+  std::size_t entries = 0;
+  for (const Node* item : list->items) entries += gives_entry(item);
+  if (entries == 0) return out;
+  out.reserve(entries);
+  for (const Node* item : list->items) {
+    CiteTexts texts;
+    if (!cite_texts(item, texts)) continue;
+    if (!citation_of(texts, out.emplace_back(fm::DefaultMade{}))) out.pop_back();
+  }
+  return out;
+}
+
+// --- Events (read_event_entries, then take_event) ---------------------------
+
+// kind, type, date, place, value, the five texts, then the rest.
+enum class EventKey : std::uint8_t {
+  Kind, Type, Date, Place, Value, Text0, Text1, Text2, Text3, Text4, With, Sources, Highlight, None
+};
+constexpr std::size_t kTexts = kEventTextKeys.size();
+static_assert(kTexts == 5);
+
+// The shared texts in kEventTextKeys' order.
+static_assert(kEventTextKeys[0].key == "note" && kEventTextKeys[1].key == "cause" && kEventTextKeys[2].key == "age" &&
+              kEventTextKeys[3].key == "agency" && kEventTextKeys[4].key == "address");
+
+EventKey event_key(std::string_view k) {
+  switch (k.size()) {
+    case 3:
+      if (is(k, "age")) return EventKey::Text2;
+      break;
+    case 4:
+      if (is(k, "kind")) return EventKey::Kind;
+      if (is(k, "type")) return EventKey::Type;
+      if (is(k, "date")) return EventKey::Date;
+      if (is(k, "with")) return EventKey::With;
+      if (is(k, "note")) return EventKey::Text0;
+      break;
+    case 5:
+      if (is(k, "place")) return EventKey::Place;
+      if (is(k, "value")) return EventKey::Value;
+      if (is(k, "cause")) return EventKey::Text1;
+      break;
+    case 6:
+      if (is(k, "agency")) return EventKey::Text3;
+      break;
+    case 7:
+      if (is(k, "sources")) return EventKey::Sources;
+      if (is(k, "address")) return EventKey::Text4;
+      break;
+    case 9:
+      if (is(k, "highlight")) return EventKey::Highlight;
+      break;
+  }
+  return EventKey::None;
+}
+
+// `with`: a list of texts or a text (plain nulls are passed over).
+bool with_value(const Node* v) {
+  if (sequence(v)) {
+    for (const Node* item : v->items)
+      if (!text_node(item) && !plain_null(item)) return false;
+    return true;
+  }
+  return text_node(v) || plain_null(v);
+}
+
+bool event_map(const Node* map) {
+  return known_keys(map, event_key, [](EventKey key, const Node* v) {
+    View ignored;
+    switch (key) {
+      case EventKey::With: return with_value(v);
+      case EventKey::Sources: return cite_list(v);
+      case EventKey::Highlight: return plain_scalar(v) && yaml::parse_bool_word(v->text).has_value();
+      case EventKey::None: return false;
+      default: return entry_text(v, ignored);
+    }
+  });
+}
+
+// Lenient: anything but a list gives no events; items that are not
+// mappings are passed over.
+bool event_list(const Node* v) {
+  if (scalar(v)) return true;
+  if (!sequence(v)) return false;
+  for (const Node* item : v->items) {
+    if (mapping(item)) {
+      if (!event_map(item)) return false;
+    } else if (!scalar(item)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The entries the reading makes of an event list (its mappings).
+std::size_t event_entries(const Node* list) {
+  std::size_t n = 0;
+  if (list && list->kind == Kind::Sequence)
+    for (const Node* item : list->items) n += item->kind == Kind::Mapping;
+  return n;
+}
+
+// take_event of an item event_list took; false when it gives no event.
+bool event_of(const Node* item, Event& ev) {
+  std::array<View, static_cast<std::size_t>(EventKey::Text0) + kTexts> texts{};
+  const Node* with = nullptr;
+  const Node* sources = nullptr;
+  std::optional<bool> highlight;
+  for (const auto& [k, v] : item->entries) {
+    EventKey key = event_key(k->text);
+    switch (key) {
+      case EventKey::With: with = v; break;
+      case EventKey::Sources: sources = v; break;
+      case EventKey::Highlight: highlight = yaml::parse_bool_word(v->text); break;
+      case EventKey::None: break;
+      default: entry_text(v, texts[static_cast<std::size_t>(key)]); break;
+    }
+  }
+  auto at = [&](EventKey key) { return texts[static_cast<std::size_t>(key)]; };
+  View kind = at(EventKey::Kind);
+  if (!kind) return false;
+  if (auto k = event_kind_from_word(*kind)) {
+    ev.kind = *k;
+    set_text(ev.event_type, at(EventKey::Type));
+  } else {
+    ev.kind = EventKind::Other;
+    ev.event_type = std::string(*kind);
+  }
+  if (View date = at(EventKey::Date)) ev.date = std::string(*date);
+  if (View place = at(EventKey::Place)) ev.place = PlaceRef::parse(*place);
+  set_text(ev.value, at(EventKey::Value));
+  EventTexts event_texts;
+  for_each_event_text([&](const EventTextKey& t, std::size_t i) {
+    if (View v = texts[static_cast<std::size_t>(EventKey::Text0) + i]) event_texts.*t.member = std::string(*v);
+  });
+  ev.set_texts(std::move(event_texts));
+  ev.sources = citations_of(sources);
+  auto participant = [&](const Node* n) {
+    if (!text_node(n)) return;
+    std::string_view target = parse_wikilink(n->text).target;
+    if (!target.empty()) ev.participants.emplace_back(target);
+  };
+  if (with) {
+    if (with->kind == Kind::Sequence) {
+      for (const Node* n : with->items) participant(n);
+    } else {
+      participant(with);
+    }
+  }
+  ev.highlight = highlight.value_or(false);
+  return true;
+}
+
+// --- Unions (read_marriage_entries, then union_from_entry) ------------------
+
+enum class UnionKey : std::uint8_t { Spouse, Union, UnionId, Note, Events, Sources, Media, None };
+
+UnionKey union_key(std::string_view k) {
+  switch (k.size()) {
+    case 4: if (is(k, "note")) return UnionKey::Note; break;
+    case 5:
+      if (is(k, "union")) return UnionKey::Union;
+      if (is(k, "media")) return UnionKey::Media;
+      break;
+    case 6:
+      if (is(k, "spouse")) return UnionKey::Spouse;
+      if (is(k, "events")) return UnionKey::Events;
+      break;
+    case 7: if (is(k, "sources")) return UnionKey::Sources; break;
+    case 8: if (is(k, "union_id")) return UnionKey::UnionId; break;
+  }
+  return UnionKey::None;
+}
+
+bool union_map(const Node* map) {
+  return known_keys(map, union_key, [](UnionKey key, const Node* v) {
+    View ignored;
+    switch (key) {
+      case UnionKey::Spouse: return scalar(v);
+      case UnionKey::Union:
+      case UnionKey::UnionId:
+      case UnionKey::Note: return optional_text(v, ignored);
+      case UnionKey::Events: return event_list(v);
+      case UnionKey::Sources: return cite_list(v);
+      case UnionKey::Media: return text_list(v);
+      case UnionKey::None: return false;
+    }
+    return false;
+  });
+}
+
+// Strict: an empty plain value, or a list of entries.
+bool union_list(const Node* v) {
+  if (empty_plain(v)) return true;
+  if (!sequence(v)) return false;
+  for (const Node* item : v->items)
+    if (!mapping(item) || !union_map(item)) return false;
+  return true;
+}
+
+std::size_t union_entries(const Node* list) { return list && list->kind == Kind::Sequence ? list->items.size() : 0; }
+
+WrittenUnion union_of(const Node* item) {
+  std::string_view spouse;
+  View union_kind, union_id, note;
+  const Node* events = nullptr;
+  const Node* sources = nullptr;
+  const Node* media = nullptr;
+  for (const auto& [k, v] : item->entries) {
+    switch (union_key(k->text)) {
+      case UnionKey::Spouse: spouse = v->text; break;
+      case UnionKey::Union: optional_text(v, union_kind); break;
+      case UnionKey::UnionId: optional_text(v, union_id); break;
+      case UnionKey::Note: optional_text(v, note); break;
+      case UnionKey::Events: events = v; break;
+      case UnionKey::Sources: sources = v; break;
+      case UnionKey::Media: media = v; break;
+      case UnionKey::None: break;
+    }
+  }
+  UnresolvedUnion u;
+  std::vector<Event> list;
+  list.reserve(event_entries(events));
+  if (events && events->kind == Kind::Sequence) {
+    for (const Node* e : events->items) {
+      if (e->kind != Kind::Mapping) continue;
+      if (!event_of(e, list.emplace_back(fm::DefaultMade{}))) list.pop_back();
+    }
+  }
+  if (union_kind) u.union_kind = union_kind_from_phrase(*union_kind);
+  if (union_id) {
+    if (auto n = parse_union_number(*union_id))
+      u.union_id = UnionId{*n};
+    else
+      u.custom_fields.insert_or_assign("union_id", YamlValue::string(std::string(*union_id), true));
+  }
+  u.events = std::move(list);
+  u.sources = citations_of(sources);
+  u.media = texts_of(media);
+  if (note) u.notes = std::string(*note);
+  return WrittenUnion{std::string(spouse), FamilyUnion::of(u, nullptr)};
+}
+
+// --- The person's own keys ---------------------------------------------------
+
+enum class F : std::uint8_t {
+  Unsupported, Id, Aliases, Given, Surname, Maiden, Married, Nickname, Prefix, Suffix, SurnamePrefix, Sex, Born,
+  Birthplace, Died, Deathplace, Deceased, Occupation, Religion, Education, Nationality, Parents, Adoptive, Step,
+  Foster, Marriages, Remarriages, ParentUnions, Restriction, Research, NoDescendants, Tags, Media, Events, Sources,
+  BornSources, DiedSources, BornText0, DiedText0 = BornText0 + kTexts, End = DiedText0 + kTexts
+};
+static_assert(static_cast<std::size_t>(F::End) <= 64);
+
+F operator+(F f, std::size_t i) { return static_cast<F>(static_cast<std::size_t>(f) + i); }
+
+// What this reader makes of each of the person reader's fields.
+const std::vector<F>& field_table() {
+  static const std::vector<F> table = [] {
+    constexpr std::pair<std::string_view, F> kNamed[] = {
+        {"gedcom_id", F::Id}, {"aliases", F::Aliases}, {"given", F::Given}, {"surname", F::Surname},
+        {"maiden_name", F::Maiden}, {"married_name", F::Married}, {"nickname", F::Nickname},
+        {"name_prefix", F::Prefix}, {"name_suffix", F::Suffix}, {"surname_prefix", F::SurnamePrefix},
+        {"sex", F::Sex}, {"born", F::Born}, {"birthplace", F::Birthplace}, {"died", F::Died},
+        {"deathplace", F::Deathplace}, {"deceased", F::Deceased}, {"occupation", F::Occupation},
+        {"religion", F::Religion}, {"education", F::Education}, {"nationality", F::Nationality},
+        {"parents", F::Parents}, {"adoptive_parents", F::Adoptive}, {"step_parents", F::Step},
+        {"foster_parents", F::Foster}, {"marriages", F::Marriages}, {"remarriages", F::Remarriages},
+        {"parent_unions", F::ParentUnions}, {"restriction", F::Restriction}, {"research", F::Research},
+        {"no_descendants", F::NoDescendants}, {"tags", F::Tags}, {"media", F::Media}, {"events", F::Events},
+        {"sources", F::Sources}, {"born_sources", F::BornSources}, {"died_sources", F::DiedSources},
+    };
+    std::vector<F> out(person_front_matter_field_count(), F::Unsupported);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      std::string_view key = person_front_matter_field_key(i);
+      for (const auto& [name, f] : kNamed)
+        if (key == name) out[i] = f;
+      for (std::size_t t = 0; t < kTexts; ++t) {
+        if (key == kEventTextKeys[t].born_key) out[i] = F::BornText0 + t;
+        if (key == kEventTextKeys[t].died_key) out[i] = F::DiedText0 + t;
+      }
+    }
+    return out;
+  }();
+  return table;
+}
+
+struct Fields {
+  std::string_view id;
+  std::string_view sex;
+  View given, surname, maiden, married, nickname, prefix, suffix, surname_prefix;
+  View born, birthplace, died, deathplace, restriction;
+  std::array<View, kTexts> born_texts, died_texts;
+  std::array<View, 4> simple;  // occupation, religion, education, nationality
+  std::optional<bool> deceased, research, no_descendants;
+  const Node* aliases = nullptr;
+  std::array<const Node*, 4> parents{};
+  std::array<Links, 4> parent_shapes{};
+  const Node* marriages = nullptr;
+  const Node* remarriages = nullptr;
+  const Node* parent_unions = nullptr;
+  const Node* tags = nullptr;
+  const Node* media = nullptr;
+  const Node* events = nullptr;
+  const Node* sources = nullptr;
+  const Node* born_sources = nullptr;
+  const Node* died_sources = nullptr;
+};
+
+// One key's value into `f`; false when the reader is unsure of it.
+bool take_field(F field, const Node* v, Fields& f) {
+  auto index = static_cast<std::size_t>(field);
+  auto parents = [&](std::size_t kind) {
+    Links shape = link_shape(v);
+    f.parents[kind] = v;
+    f.parent_shapes[kind] = shape;
+    return shape != Links::Absent;
+  };
+  switch (field) {
+    case F::Unsupported:
+    case F::End: return false;
+    case F::Id:
+      if (!scalar(v)) return false;
+      f.id = v->text;
+      return true;
+    case F::Sex:
+      if (!scalar(v)) return false;
+      f.sex = v->text;
+      return true;
+    case F::Aliases:
+      // The generic reading's null, or a list of texts.
+      if (plain_null(v)) return true;
+      f.aliases = v;
+      return sequence(v) && all_texts(v);
+    case F::Given: return optional_text(v, f.given);
+    case F::Surname: return optional_text(v, f.surname);
+    case F::Maiden: return optional_text(v, f.maiden);
+    case F::Married: return optional_text(v, f.married);
+    case F::Nickname: return optional_text(v, f.nickname);
+    case F::Prefix: return optional_text(v, f.prefix);
+    case F::Suffix: return optional_text(v, f.suffix);
+    case F::SurnamePrefix: return optional_text(v, f.surname_prefix);
+    case F::Born: return optional_text(v, f.born);
+    case F::Birthplace: return optional_text(v, f.birthplace);
+    case F::Died: return optional_text(v, f.died);
+    case F::Deathplace: return optional_text(v, f.deathplace);
+    case F::Restriction: return optional_text(v, f.restriction);
+    case F::Deceased: return flag(v, f.deceased);
+    case F::Research: return flag(v, f.research);
+    case F::NoDescendants: return flag(v, f.no_descendants);
+    case F::Occupation: return optional_text(v, f.simple[0]);
+    case F::Religion: return optional_text(v, f.simple[1]);
+    case F::Education: return optional_text(v, f.simple[2]);
+    case F::Nationality: return optional_text(v, f.simple[3]);
+    case F::Parents: return parents(0);
+    case F::Adoptive: return parents(1);
+    case F::Step: return parents(2);
+    case F::Foster: return parents(3);
+    case F::Marriages: f.marriages = v; return union_list(v);
+    case F::Remarriages: f.remarriages = v; return union_list(v);
+    case F::ParentUnions: f.parent_unions = v; return text_list(v);
+    case F::Tags: f.tags = v; return text_list(v);
+    case F::Media: f.media = v; return text_list(v);
+    case F::Events: f.events = v; return event_list(v);
+    case F::Sources: f.sources = v; return cite_list(v);
+    case F::BornSources: f.born_sources = v; return cite_list(v);
+    case F::DiedSources: f.died_sources = v; return cite_list(v);
+    default: break;
+  }
+  if (index >= static_cast<std::size_t>(F::DiedText0))
+    return optional_text(v, f.died_texts[index - static_cast<std::size_t>(F::DiedText0)]);
+  return optional_text(v, f.born_texts[index - static_cast<std::size_t>(F::BornText0)]);
+}
+
+bool read_fields(const yaml::Document& document, Fields& f) {
+  const Node* root = document.root;
+  if (!root || !mapping(root)) return false;
+  const std::vector<F>& table = field_table();
+  std::uint64_t seen = 0;
+  bool typed = false;
+  for (const auto& [k, v] : root->entries) {
+    if (!scalar(k)) return false;
+    auto index = person_front_matter_field(k->text);
+    if (!index) {
+      // The one custom key the person leaves out: its `type`, naming a person.
+      if (k->text != "type" || typed || !text_node(v) || note_kind_from_type(v->text) != NoteKind::Person)
+        return false;
+      typed = true;
+      continue;
+    }
+    F field = table[*index];
+    auto bit = static_cast<std::size_t>(field);
+    if (field == F::Unsupported || (seen >> bit & 1u)) return false;
+    seen |= std::uint64_t{1} << bit;
+    if (!take_field(field, v, f)) return false;
+  }
+  return typed && (seen >> static_cast<std::size_t>(F::Id) & 1u);
+}
+
+std::optional<std::string> trimmed(View v) {
+  if (!v) return std::nullopt;
+  std::string_view t = text::trim(*v);
+  if (t.empty()) return std::nullopt;
+  return std::string(t);
+}
+
+std::optional<std::string> as_is(View v) {
+  if (!v) return std::nullopt;
+  return std::string(*v);
+}
+
+// build_life_event, the event holding none yet.
+void life_event(EventKind kind, View date, View place_text, const std::array<View, kTexts>& texts,
+                const Node* sources, bool deceased, OptionalEvent& ev) {
+  auto make = [&] {
+    if (!ev) {
+      ev.emplace(fm::DefaultMade{});
+      ev->kind = kind;
+    }
+  };
+  std::optional<PlaceRef> place = place_text ? PlaceRef::parse(*place_text) : std::nullopt;
+  if (date) {
+    make();
+    ev->date = std::string(*date);
+    ev->place = std::move(place);
+  } else if (place) {
+    make();
+    ev->place = std::move(place);
+  }
+  if (kind == EventKind::Death && !ev && deceased) make();
+  EventTexts event_texts;
+  bool any = false;
+  for_each_event_text([&](const EventTextKey& t, std::size_t i) {
+    if (texts[i] && !text::is_blank(*texts[i])) {
+      event_texts.*t.member = std::string(*texts[i]);
+      any = true;
+    }
+  });
+  if (any) {
+    make();
+    ev->set_texts(std::move(event_texts));
+  }
+  auto cites = citations_of(sources);
+  if (!cites.empty()) {
+    make();
+    ev->sources = std::move(cites);
+  }
+}
+
+void build_person(const Fields& f, Person& p) {
+  life_event(EventKind::Birth, f.born, f.birthplace, f.born_texts, f.born_sources, false, p.birth);
+  life_event(EventKind::Death, f.died, f.deathplace, f.died_texts, f.died_sources, f.deceased.value_or(false),
+             p.death);
+
+  constexpr AttributeKind kSimple[] = {AttributeKind::Occupation, AttributeKind::Religion, AttributeKind::Education,
+                                       AttributeKind::NationalOrigin};
+  std::size_t attributes = 0;
+  for (const View& v : f.simple) attributes += v.has_value();
+  if (attributes) p.attributes.reserve(attributes);
+  for (std::size_t i = 0; i < f.simple.size(); ++i) {
+    if (auto v = trimmed(f.simple[i])) {
+      Attribute& a = p.attributes.emplace_back(fm::DefaultMade{});
+      a.kind = kSimple[i];
+      a.value = std::move(v);
+    }
+  }
+  if (std::size_t n = event_entries(f.events)) {
+    p.events.reserve(n);
+    for (const Node* e : f.events->items) {
+      if (e->kind != Kind::Mapping) continue;
+      if (!event_of(e, p.events.emplace_back(fm::DefaultMade{}))) p.events.pop_back();
+    }
+  }
+  p.sources = citations_of(f.sources);
+
+  auto married = trimmed(f.married);
+  auto older = trimmed(f.surname);
+  auto maiden = trimmed(f.maiden);
+  if (married) {
+    p.name.surname = std::move(married);
+    p.name.maiden = maiden ? std::move(maiden) : std::move(older);
+  } else if (older) {
+    if (maiden) {
+      p.name.surname = std::move(older);
+      p.name.maiden = std::move(maiden);
+    } else {
+      p.name.maiden = std::move(older);
+    }
+  } else {
+    p.name.maiden = std::move(maiden);
+  }
+  std::optional<std::string> given = as_is(f.given);
+  p.name.full = join_name_parts(given, p.name.surname ? p.name.surname : p.name.maiden);
+  p.name.given = std::move(given);
+  p.name.nickname = as_is(f.nickname);
+  p.name.prefix = as_is(f.prefix);
+  p.name.suffix = as_is(f.suffix);
+  p.name.surname_prefix = as_is(f.surname_prefix);
+  p.sex = sex_from_word(f.sex);
+
+  p.id = std::string(f.id);
+  p.set_tags(texts_of(f.tags));
+  p.restriction = as_is(f.restriction);
+  p.research = f.research.value_or(false);
+  p.no_descendants = f.no_descendants.value_or(false);
+  p.media = texts_of(f.media);
+  if (f.aliases) {
+    std::vector<std::string> aliases;
+    aliases.reserve(f.aliases->items.size());
+    for (const Node* item : f.aliases->items) {
+      std::string_view t = text::trim(item->text);
+      if (!t.empty()) aliases.emplace_back(t);
+    }
+    p.aliases = std::move(aliases);
+  }
+}
+
+void build_links(const Fields& f, RelationEntries& links) {
+  std::size_t groups = 0;
+  for (std::size_t kind = 0; kind < 4; ++kind)
+    if (f.parents[kind]) groups += group_count(f.parents[kind], f.parent_shapes[kind]);
+  const std::size_t unions = union_entries(f.marriages) + union_entries(f.remarriages);
+  const bool parent_unions = f.parent_unions && f.parent_unions->kind == Kind::Sequence && !f.parent_unions->items.empty();
+  if (groups == 0 && unions == 0 && !parent_unions) return;
+  auto block = std::make_unique<RelationEntries::Converted>();
+  block->parents = PackedParentLinks::of_each([&](const auto& add) {
+    for (std::uint32_t kind = 0; kind < 4; ++kind)
+      if (f.parents[kind]) each_link(f.parents[kind], f.parent_shapes[kind], kind, add);
+  });
+  block->parent_unions = texts_of(f.parent_unions);
+  block->marriages.reserve(unions);
+  for (const Node* list : {f.marriages, f.remarriages})
+    if (list && list->kind == Kind::Sequence)
+      for (const Node* item : list->items) block->marriages.push_back(union_of(item));
+  links = RelationEntries(std::move(block));
+}
+
+}  // namespace straight
+}  // namespace
+
+bool read_person_straight(const yaml::Document& document, StraightPlace place) {
+  straight::Fields fields;
+  if (!straight::read_fields(document, fields)) return false;
+  auto [person, links] = place();
+  straight::build_person(fields, *person);
+  straight::build_links(fields, *links);
+  return true;
+}
+
+bool read_person_straight(const yaml::Document& document, Person& person, RelationEntries& links) {
+  return read_person_straight(document, [&] { return std::pair<Person*, RelationEntries*>(&person, &links); });
+}
+
+}  // namespace corvane

@@ -1,0 +1,319 @@
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "notes/person_build.hpp"
+#include "notes/person_frontmatter.hpp"
+#include "notes/person_links.hpp"
+#include "notes/person_straight.hpp"
+#include "notes/reader.hpp"
+#include "yaml/yaml.hpp"
+
+namespace person_straight_test {
+
+namespace {
+
+using namespace corvane;
+
+std::array<LinkGroups, 4> unpacked(const PackedParentLinks& packed) {
+  std::array<LinkGroups, 4> out;
+  packed.unpack({&out[0], &out[1], &out[2], &out[3]});
+  return out;
+}
+
+// Both readings of one front matter. The straight one, where it takes the
+// note, must give what the full reading and the person's making give;
+// where it does not, it must leave the person and links as they were.
+struct Outcome {
+  bool straight = false;  // the straight reader took it
+};
+
+Outcome compare_readings(const std::string& block) {
+  Outcome out;
+  auto document = yaml::parse_document_over(block);
+  if (!document) return out;
+  Person straight_person;
+  RelationEntries straight_links;
+  out.straight = read_person_straight(*document, straight_person, straight_links);
+  SCOPED_TRACE(block);
+  if (!out.straight) {
+    EXPECT_EQ(straight_person, Person());
+    EXPECT_EQ(straight_links.converted(), nullptr);
+    return out;
+  }
+  auto record = read_person_front_matter(*document);
+  if (!record) {
+    ADD_FAILURE() << "taken straight, but the full reading fails: " << record.error().message;
+    return out;
+  }
+  const YamlValue* type = record->custom_fields.find("type") == record->custom_fields.end()
+                              ? nullptr
+                              : &record->custom_fields.find("type")->second;
+  EXPECT_TRUE(type && type->as_string() && note_kind_from_type(*type->as_string()) == NoteKind::Person);
+  EXPECT_EQ(record->custom_fields.size(), 1u);
+  Person full_person;
+  RelationEntries full_links;
+  person_from_front_matter(std::move(*record), std::nullopt, full_person, full_links);
+  EXPECT_EQ(straight_person, full_person);
+  // Relations compare without their link texts: those too.
+  EXPECT_EQ(straight_person.relations.size(), full_person.relations.size());
+
+  const RelationEntries::Converted* a = straight_links.converted();
+  const RelationEntries::Converted* b = full_links.converted();
+  EXPECT_EQ(a == nullptr, b == nullptr);
+  if (!a || !b) return out;
+  EXPECT_EQ(unpacked(a->parents), unpacked(b->parents));
+  EXPECT_EQ(a->parents.size(), b->parents.size());
+  EXPECT_EQ(a->parent_unions, b->parent_unions);
+  EXPECT_EQ(a->parent_union_details, b->parent_union_details);
+  EXPECT_EQ(a->marriages.size(), b->marriages.size());
+  for (std::size_t i = 0; i < std::min(a->marriages.size(), b->marriages.size()); ++i) {
+    const WrittenUnion& x = a->marriages[i];
+    const WrittenUnion& y = b->marriages[i];
+    EXPECT_EQ(x.spouse, y.spouse);
+    EXPECT_EQ(x.details.spouse, y.details.spouse);
+    EXPECT_EQ(x.details.union_id, y.details.union_id);
+    EXPECT_EQ(x.details.union_kind, y.details.union_kind);
+    EXPECT_EQ(x.details.events, y.details.events);
+    EXPECT_EQ(x.details.extras, y.details.extras);
+  }
+  return out;
+}
+
+constexpr std::string_view kHead = "type: person\n";
+
+TEST(PersonStraight, TakesTheCommonFormsAsTheFullReadingDoes) {
+  struct Case {
+    std::string body;  // after "type: person"
+    bool straight;
+  };
+  const Case cases[] = {
+      // A note as the writer makes it.
+      {"aliases:\n- Jadwiga Zielińska (2280, Brzesko 2)\nborn: '2280'\nbirthplace: '[[L19|Brzesko 2]]'\n"
+       "given: Jadwiga\nmarried_name: Zielińska\nsex: female\nparents:\n- '[[I920|Piotr]]'\n- '[[I929|Jadwiga]]'\n"
+       "marriages:\n- spouse: '[[I1314|Jan Zieliński]]'\n  union_id: U378\n  events:\n  - kind: marriage\n"
+       "    date: 2300-03-14\n    place: '[[L35|Myślenice 4]]'\n    sources:\n    - source: '[[S37|Parish 1836]]'\n"
+       "      page: '197'\n      certainty: primary\nparent_unions:\n- U259\nborn_sources:\n"
+       "- source: '[[S80|Parish register]]'\n  page: '375'\ngedcom_id: '@I1355@'\n",
+       true},
+      {"gedcom_id: I1\n", true},
+      {"id: I1\nbirth_date: 1850\ndeath_place: Kraków\n", true},
+      {"gedcom_id: '@I1@'\ngiven: '  Jan  '\nsurname: ' Kowal '\nmaiden_name: Nowak\nnickname: ' Janek'\n"
+       "name_prefix: Dr\nname_suffix: Jr\nsurname_prefix: von\nsex: Male\n",
+       true},
+      {"gedcom_id: I1\nsurname: Kowal\n", true},
+      {"gedcom_id: I1\nmaiden_name: '  '\nmarried_name: ''\nsurname: ~\ngiven: null\n", true},
+      {"gedcom_id: I1\ndied: ''\n", true},
+      {"gedcom_id: I1\ndeceased: true\n", true},
+      {"gedcom_id: I1\ndeceased: false\nresearch: true\nno_descendants: ~\n", true},
+      {"gedcom_id: I1\ndeceased: 'true'\n", false},
+      {"gedcom_id: I1\nborn_note: '  '\nborn_cause: fever\ndied_age: '40'\ndied_address: ' Main St '\n"
+       "died_agency: x\nborn_address: ~\n",
+       true},
+      {"gedcom_id: I1\noccupation: ' carpenter '\nreligion: ''\neducation: '  '\nnationality: Polish\n", true},
+      {"gedcom_id: I1\nparents: '[[I2]]'\n", true},
+      {"gedcom_id: I1\nparents: []\nadoptive_parents:\n- - '[[I2]]'\n  - '[[I3]]'\n- []\n", true},
+      {"gedcom_id: I1\nstep_parents:\n- - - '[[I2]]'\n- - - '[[I3]]'\nfoster_parents:\n- a\n", true},
+      {"gedcom_id: I1\nparents:\n- 1850\n", false},
+      {"gedcom_id: I1\nparents:\n", false},
+      {"gedcom_id: I1\nparent_unions:\ntags:\n- ' a '\n- 12\n- ~\nmedia:\n- x.jpg\n", true},
+      {"gedcom_id: I1\ntags: ~\n", false},
+      {"gedcom_id: I1\ntags:\n- - a\n", false},
+      {"gedcom_id: I1\naliases:\n- ' Jan '\n- ''\n- Janek\n", true},
+      {"gedcom_id: I1\naliases: []\n", true},
+      {"gedcom_id: I1\naliases: ~\n", true},
+      {"gedcom_id: I1\naliases:\n- 12\n", false},
+      {"gedcom_id: I1\naliases: Jan\n", false},
+      {"gedcom_id: I1\nrestriction: ' private '\n", true},
+      // Citations: texts, ids, free texts, blank ones, odd items.
+      {"gedcom_id: I1\nsources:\n- '[[S1|Register]]'\n- ' '\n- ~\n- source: '[[S2]]'\n  note: ' n '\n"
+       "  date: '1900'\n  text: t\n  event: e\n  role: r\n- id: S3\n- source: Free text\n- source: ''\n  id: '@S4@'\n"
+       "- {}\n- page: '1'\n- source: '[[Not a source id|x]]'\n  certainty: ' Primary '\n",
+       true},
+      {"gedcom_id: I1\nborn_sources: text\ndied_sources: []\ndied: '1900'\n", true},
+      {"gedcom_id: I1\nsources:\n- source: a\n  page: 12\n", false},
+      {"gedcom_id: I1\nsources:\n- source: a\n  source: b\n", false},
+      {"gedcom_id: I1\nsources:\n- source: a\n  custom: b\n", false},
+      {"gedcom_id: I1\nsources:\n- - a\n", false},
+      {"gedcom_id: I1\nsources:\n  a: b\n", false},
+      // Events.
+      {"gedcom_id: I1\nevents:\n- kind: ' baptism '\n  date: ' 1850 '\n  place: '[[L1|Here]]'\n  note: n\n"
+       "  cause: ''\n  age: '3'\n  agency: a\n  address: b\n  value: v\n  type: t\n  highlight: true\n"
+       "  with:\n  - '[[I2|Jan]]'\n  - ~\n  - '[[]]'\n  sources:\n  - '[[S1]]'\n- kind: Wedding feast\n"
+       "  with: '[[I3]]'\n- kind: ''\n- plain\n- kind: census\n  highlight: false\n  sources: none\n",
+       true},
+      {"gedcom_id: I1\nevents: ''\n", true},
+      {"gedcom_id: I1\nevents:\n- kind: birth\n  highlight: maybe\n", false},
+      {"gedcom_id: I1\nevents:\n- kind: birth\n  no_evidence: not_kept\n", false},
+      {"gedcom_id: I1\nevents:\n- kind: birth\n  date: 1850\n", false},
+      {"gedcom_id: I1\nevents:\n- kind: birth\n  kind: death\n", false},
+      {"gedcom_id: I1\nevents:\n- []\n", false},
+      // Unions.
+      {"gedcom_id: I1\nmarriages:\n- spouse: '[[I2|Anna]]'\n  union: ' civil union '\n  union_id: U7\n  note: ' n '\n"
+       "  media:\n  - a.jpg\n  sources:\n  - '[[S1]]'\n  events:\n  - kind: marriage\n  - kind: divorce\n"
+       "    date: '1900'\n- spouse: ~\n  union_id: not a number\n- {}\nremarriages:\n- spouse: '[[I4]]'\n",
+       true},
+      {"gedcom_id: I1\nmarriages:\nremarriages: []\n", true},
+      {"gedcom_id: I1\nmarriages:\n- spouse: a\n  married: '1900'\n", false},
+      {"gedcom_id: I1\nmarriages:\n- spouse: a\n  spouse: b\n", false},
+      {"gedcom_id: I1\nmarriages:\n- a\n", false},
+      {"gedcom_id: I1\nmarriages: ~\n", false},
+      // Left to the full reading.
+      {"gedcom_id: I1\nfacts:\n- kind: occupation\n", false},
+      {"gedcom_id: I1\nrelations:\n- kind: friend\n  person: '[[I2]]'\n", false},
+      {"gedcom_id: I1\nunknown_parents:\n- union_id: U1\n", false},
+      {"gedcom_id: I1\nborn_highlight: true\n", false},
+      {"gedcom_id: I1\ndied_no_evidence: destroyed\n", false},
+      {"gedcom_id: I1\ncustom_key: 1\n", false},
+      {"gedcom_id: I1\ngedcom_id: I2\n", false},
+      {"gedcom_id: I1\nid: I2\n", false},
+      {"given: Jan\n", false},
+      {"gedcom_id: [I1]\n", false},
+      {"gedcom_id: I1\ngiven: [Jan]\n", false},
+      {"gedcom_id: I1\ngiven: !!str Jan\n", false},
+      {"gedcom_id: &a I1\ngiven: *a\n", false},
+      {"gedcom_id: I1\nsex: {a: b}\n", false},
+  };
+  for (const auto& c : cases) {
+    const std::string block = std::string(kHead) + c.body;
+    EXPECT_EQ(compare_readings(block).straight, c.straight) << block;
+  }
+  // The type decides: another kind, a second type or none is left alone.
+  EXPECT_FALSE(compare_readings("type: place\ngedcom_id: I1\n").straight);
+  EXPECT_FALSE(compare_readings("gedcom_id: I1\n").straight);
+  EXPECT_FALSE(compare_readings("type: person\ntype: person\ngedcom_id: I1\n").straight);
+  EXPECT_FALSE(compare_readings("type: 12\ngedcom_id: I1\n").straight);
+  EXPECT_TRUE(compare_readings("gedcom_id: I1\ntype: ' person '\n").straight);
+  // Flow collections go through libyaml; the reader takes its tree alike.
+  EXPECT_TRUE(compare_readings("type: person\ngedcom_id: I1\nparents: ['[[I2]]', '[[I3]]']\naliases: [a, ' b']\n")
+                  .straight);
+}
+
+// Random front matters of the keys and values that matter: the straight
+// reader must agree with the full reading on every one it takes, and take
+// a good share of them.
+class Maker {
+ public:
+  explicit Maker(unsigned seed) : rng_(seed) {}
+
+  std::string front_matter() {
+    std::string out(kHead);
+    const int keys = pick(0, 10);
+    if (pick(0, 20) != 0) out += "gedcom_id: " + scalar() + "\n";
+    for (int i = 0; i < keys; ++i) {
+      static constexpr std::string_view kKeys[] = {
+          "given", "surname", "maiden_name", "married_name", "nickname", "sex", "born", "birthplace", "died",
+          "deathplace", "deceased", "occupation", "religion", "born_note", "died_cause", "restriction",
+          "research", "aliases", "parents", "adoptive_parents", "parent_unions", "tags", "media", "marriages",
+          "remarriages", "events", "sources", "born_sources", "died_sources", "birth_date", "facts", "custom"};
+      std::string_view key = kKeys[pick(0, std::size(kKeys) - 1)];
+      out += value_of(std::string(key), key, 0);
+    }
+    return out;
+  }
+
+ private:
+  std::size_t pick(std::size_t lo, std::size_t hi) { return std::uniform_int_distribution<std::size_t>(lo, hi)(rng_); }
+
+  std::string scalar() {
+    static constexpr std::string_view kScalars[] = {
+        "Jan", "'  Jan  '", "''", "~", "null", "'null'", "1850", "'1850'", "true", "'true'", "'yes'", "no", "2300-03-14",
+        "'[[I2|Anna Kowal]]'", "'[[I3]]'", "'[[S1|Register]]'", "S2", "'@S3@'", "'it''s'", "\"double\"",
+        "'[[L1|Kraków]]'", "Zieliński", "marriage", "baptism", "'Wedding feast'", "U12", "U", "primary", "' '",
+        "'[[]]'", "0x1F", "1.5", "'  [[I4|Ewa]] '"};
+    return std::string(kScalars[pick(0, std::size(kScalars) - 1)]);
+  }
+
+  // "key: value" lines at `indent`, the value chosen for the key.
+  std::string value_of(const std::string& pad_key, std::string_view key, int indent) {
+    std::string pad(static_cast<std::size_t>(indent), ' ');
+    std::string line = pad + std::string(key) + ":";
+    auto entries = [&](auto item) {
+      std::string s = line + "\n";
+      const std::size_t n = pick(0, 3);
+      for (std::size_t i = 0; i < n; ++i) s += item(indent);
+      if (n == 0) return line + " []\n";
+      return s;
+    };
+    (void)pad_key;
+    const std::size_t shape = pick(0, 9);
+    if (key == "marriages" || key == "remarriages") {
+      if (shape == 0) return line + " ''\n";
+      return entries([&](int at) { return mapping_item(at, {"spouse", "union", "union_id", "note", "events",
+                                                             "sources", "media", "married", "x"}); });
+    }
+    if (key == "events" || key == "facts") {
+      if (shape == 0) return line + " " + scalar() + "\n";
+      return entries([&](int at) {
+        if (pick(0, 8) == 0) return std::string(static_cast<std::size_t>(at), ' ') + "- " + scalar() + "\n";
+        return mapping_item(at, {"kind", "kind", "type", "date", "place", "value", "note", "age", "with", "sources",
+                                 "highlight", "no_evidence"});
+      });
+    }
+    if (key == "sources" || key == "born_sources" || key == "died_sources") {
+      if (shape == 0) return line + " " + scalar() + "\n";
+      return entries([&](int at) {
+        if (pick(0, 3) == 0) return std::string(static_cast<std::size_t>(at), ' ') + "- " + scalar() + "\n";
+        return mapping_item(at, {"source", "source", "id", "page", "certainty", "note", "date", "role", "other"});
+      });
+    }
+    if (key == "with" || key == "media" || key == "aliases" || key == "tags" || key == "parent_unions" ||
+        key == "parents" || key == "adoptive_parents") {
+      if (shape <= 1) return line + " " + scalar() + "\n";
+      if (shape == 2 && key.ends_with("parents")) {
+        // Groups of links, or links each in a list of their own.
+        return entries([&](int at) {
+          std::string p(static_cast<std::size_t>(at), ' ');
+          if (pick(0, 1) == 0) return p + "- - " + scalar() + "\n" + p + "  - " + scalar() + "\n";
+          return p + "- - - " + scalar() + "\n";
+        });
+      }
+      return entries([&](int at) { return std::string(static_cast<std::size_t>(at), ' ') + "- " + scalar() + "\n"; });
+    }
+    if (shape == 0) return line + " []\n";
+    return line + " " + scalar() + "\n";
+  }
+
+  // "- key: value" with more keys under it, each chosen from `keys`.
+  std::string mapping_item(int indent, std::vector<std::string_view> keys) {
+    const std::size_t n = pick(0, 4);
+    if (n == 0) return std::string(static_cast<std::size_t>(indent), ' ') + "- {}\n";
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::string lines = value_of({}, keys[pick(0, keys.size() - 1)], indent + 2);
+      if (i == 0) lines.replace(static_cast<std::size_t>(indent), 2, "- ");
+      out += lines;
+    }
+    return out;
+  }
+
+  std::mt19937 rng_;
+};
+
+TEST(PersonStraight, RandomFrontMattersReadAsTheFullReadingReadsThem) {
+  Maker maker(20261220);
+  std::size_t straight = 0, left = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string block = maker.front_matter();
+    (compare_readings(block).straight ? straight : left) += 1;
+    if (::testing::Test::HasFailure()) break;
+  }
+  // Both roads are walked often.
+  RecordProperty("straight", static_cast<int>(straight));
+  RecordProperty("left", static_cast<int>(left));
+  EXPECT_GT(straight, 800u);
+  EXPECT_GT(left, 800u);
+}
+
+}  // namespace
+
+}  // namespace person_straight_test
