@@ -55,6 +55,15 @@ void drop_aliases_equal_to_titles(std::span<Person* const> persons, const std::v
   }
 }
 
+void drop_aliases_equal_to_titles(std::span<Person* const> persons, const PackedTitleCandidates& candidates) {
+  std::deque<std::string> made;
+  const std::vector<std::string_view> titles = note_titles_of_packed(candidates, made);
+  for (std::size_t i = 0; i < persons.size(); ++i) {
+    std::vector<std::string>& aliases = persons[i]->aliases;
+    if (!aliases.empty()) std::erase(aliases, titles[i]);
+  }
+}
+
 void resolve_event_participants(std::vector<Event>& events, const StemIndex& person_stems) {
   if (person_stems.empty()) return;
   for (auto& e : events)

@@ -19,6 +19,8 @@ using SourceMap = std::unordered_map<std::string, Source>;
 // are all the persons of the tree in id order, `entries[i]` the
 // title_entry_of `persons[i]`.
 void drop_aliases_equal_to_titles(std::span<Person* const> persons, const std::vector<TitleEntry>& entries);
+// The same with the candidates packed, entry i for `persons[i]`.
+void drop_aliases_equal_to_titles(std::span<Person* const> persons, const PackedTitleCandidates& candidates);
 // Participants named by a person note's stem become that person's id.
 void resolve_event_participants(std::vector<Event>& events, const StemIndex& person_stems);
 // The participants of every person's events, unresolved unions' events and
