@@ -34,6 +34,12 @@ void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::
 // that order (as resolve_all_citation_targets below).
 void resolve_all_event_participants(std::span<Person* const> persons,
                                     std::unordered_map<std::string, Family>& families, const StemTable& person_stems);
+// Its two halves: one person's relations and events (its own and its
+// unresolved unions'), which a load resolves as it places the person, and
+// every family's events.
+void resolve_person_event_participants(Person& person, const StemTable& person_stems);
+void resolve_family_event_participants(std::unordered_map<std::string, Family>& families,
+                                       const StemTable& person_stems);
 // An event held by several participants is kept by the lowest id only.
 void drop_shared_event_copies(PersonMap& persons);
 // The same for `persons`, every person of the map each once under a key

@@ -348,6 +348,9 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     Person& person = nodes[r].mapped();
     LoadPersonLinks links = resolve_family_links_through_table(std::move(e.note->links), stem_table);
     person.set_unresolved_links(std::move(links.unresolved));  // families need only the resolved part
+    // Its relations and events name persons by stem: the ids are found now,
+    // while the person is at hand (nothing before the shared events reads them).
+    resolve_person_event_participants(person, stem_table);
     resolved[r] = std::move(links.family);
     persons_by_id[r] = &person;
     e.note.reset();  // done with (its node has gone to the map)
@@ -388,7 +391,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         PersonLinksById links(persons_by_id.size());
         for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
         tree.families = build_families_from_links(tree.persons, links, persons_by_id);
-        resolve_all_event_participants(persons_by_id, tree.families, stem_table);
+        resolve_family_event_participants(tree.families, stem_table);
         drop_shared_event_copies(persons_by_id, tree.persons);
       },
       [&] {
