@@ -208,11 +208,6 @@ void PackedTitleCandidates::RangeFill::done() {
   for (std::size_t i = begin_; i < end_; ++i) into_.entries_[i].text = base + starts_[i - begin_];
 }
 
-void PackedTitleCandidates::fill(std::size_t begin, std::size_t end, std::span<const Person* const> persons) {
-  RangeFill range(*this, begin);
-  for (std::size_t i = begin; i < end; ++i) range.add(i, *persons[i]);
-}
-
 void PackedTitleCandidates::release() {
   std::vector<Entry>().swap(entries_);
   std::deque<std::string>().swap(blocks_);

@@ -64,8 +64,6 @@ class PackedTitleCandidates {
     std::vector<std::size_t> starts_;  // of the range's entries in the block
     bool done_ = false;
   };
-  // Entries [begin, end) from `persons` at the same places.
-  void fill(std::size_t begin, std::size_t end, std::span<const Person* const> persons);
   std::size_t count(std::size_t i) const { return entries_[i].count; }
   std::string_view text(std::size_t i, std::size_t k) const {
     const Entry& e = entries_[i];
