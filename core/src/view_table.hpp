@@ -79,8 +79,9 @@ class ViewTable {
   explicit ViewTable(std::size_t expected) : slots_(expected) { entries_.reserve(expected); }
 
   // The index of `text`, added with a default value when missing.
-  std::uint32_t index_of(std::string_view text) {
-    const std::size_t hash = std::hash<std::string_view>{}(text);
+  std::uint32_t index_of(std::string_view text) { return index_of(text, std::hash<std::string_view>{}(text)); }
+  // The same with the text's std::hash made beforehand.
+  std::uint32_t index_of(std::string_view text, std::size_t hash) {
     const auto found = slots_.find(hash, [&](std::uint32_t i) { return entries_[i].text == text; });
     if (found != HashSlots::kMissing) return found;
     const auto index = static_cast<std::uint32_t>(entries_.size());

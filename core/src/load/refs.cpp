@@ -55,6 +55,15 @@ void drop_aliases_equal_to_titles(std::span<Person* const> persons, const std::v
   }
 }
 
+void drop_aliases_equal_to_titles(std::span<Person* const> persons, const PackedTitleCandidates& candidates) {
+  std::deque<std::string> made;
+  const std::vector<std::string_view> titles = note_titles_of_packed(candidates, made);
+  for (std::size_t i = 0; i < persons.size(); ++i) {
+    std::vector<std::string>& aliases = persons[i]->aliases;
+    if (!aliases.empty()) std::erase(aliases, titles[i]);
+  }
+}
+
 void resolve_event_participants(std::vector<Event>& events, const StemIndex& person_stems) {
   if (person_stems.empty()) return;
   for (auto& e : events)
@@ -98,20 +107,26 @@ void resolve_all_event_participants_in(PersonMap& persons, std::unordered_map<st
 
 }  // namespace
 
+void resolve_person_event_participants(Person& p, const StemTable& person_stems) {
+  if (!person_stems.empty()) resolve_relation_targets(p.relations, person_stems);
+  resolve_event_participants(p.events, person_stems);
+  for (auto& u : p.unresolved_marriages()) resolve_event_participants(u.events, person_stems);
+}
+
+void resolve_family_event_participants(std::unordered_map<std::string, Family>& families,
+                                       const StemTable& person_stems) {
+  parallel_for_each_entry(families,
+                          [&](const std::string&, Family& f) { resolve_event_participants(f.events, person_stems); });
+}
+
 void resolve_all_event_participants(std::span<Person* const> persons,
                                     std::unordered_map<std::string, Family>& families, const StemTable& person_stems) {
   // In the order given, as the citations (see resolve_all_citation_targets).
   using Range = oneapi::tbb::blocked_range<std::size_t>;
   oneapi::tbb::parallel_for(Range(0, persons.size(), 256), [&](const Range& range) {
-    for (std::size_t i = range.begin(); i != range.end(); ++i) {
-      Person& p = *persons[i];
-      if (!person_stems.empty()) resolve_relation_targets(p.relations, person_stems);
-      resolve_event_participants(p.events, person_stems);
-      for (auto& u : p.unresolved_marriages()) resolve_event_participants(u.events, person_stems);
-    }
+    for (std::size_t i = range.begin(); i != range.end(); ++i) resolve_person_event_participants(*persons[i], person_stems);
   });
-  parallel_for_each_entry(families,
-                          [&](const std::string&, Family& f) { resolve_event_participants(f.events, person_stems); });
+  resolve_family_event_participants(families, person_stems);
 }
 
 void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::string, Family>& families,

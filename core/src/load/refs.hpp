@@ -19,6 +19,8 @@ using SourceMap = std::unordered_map<std::string, Source>;
 // are all the persons of the tree in id order, `entries[i]` the
 // title_entry_of `persons[i]`.
 void drop_aliases_equal_to_titles(std::span<Person* const> persons, const std::vector<TitleEntry>& entries);
+// The same with the candidates packed, entry i for `persons[i]`.
+void drop_aliases_equal_to_titles(std::span<Person* const> persons, const PackedTitleCandidates& candidates);
 // Participants named by a person note's stem become that person's id.
 void resolve_event_participants(std::vector<Event>& events, const StemIndex& person_stems);
 // The participants of every person's events, unresolved unions' events and
@@ -32,6 +34,12 @@ void resolve_all_event_participants(PersonMap& persons, std::unordered_map<std::
 // that order (as resolve_all_citation_targets below).
 void resolve_all_event_participants(std::span<Person* const> persons,
                                     std::unordered_map<std::string, Family>& families, const StemTable& person_stems);
+// Its two halves: one person's relations and events (its own and its
+// unresolved unions'), which a load resolves as it places the person, and
+// every family's events.
+void resolve_person_event_participants(Person& person, const StemTable& person_stems);
+void resolve_family_event_participants(std::unordered_map<std::string, Family>& families,
+                                       const StemTable& person_stems);
 // An event held by several participants is kept by the lowest id only.
 void drop_shared_event_copies(PersonMap& persons);
 // The same for `persons`, every person of the map each once under a key

@@ -339,7 +339,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   std::vector<FamilyLinks> resolved(winners.size());
   // Each person's title candidates are made here too, while the person is
   // at hand: a pass of its own would fetch every person from memory again.
-  std::vector<TitleEntry> titles(winners.size());
+  PackedTitleCandidates titles(winners.size());
   auto place = [&](std::size_t r) {
     PersonEntry& e = entries[winners[r]];
     // The parse made the person inside its map node: keyed here, not moved.
@@ -348,14 +348,20 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     Person& person = nodes[r].mapped();
     LoadPersonLinks links = resolve_family_links_through_table(std::move(e.note->links), stem_table);
     person.set_unresolved_links(std::move(links.unresolved));  // families need only the resolved part
+    // Its relations and events name persons by stem: the ids are found now,
+    // while the person is at hand (nothing before the shared events reads them).
+    resolve_person_event_participants(person, stem_table);
     resolved[r] = std::move(links.family);
-    titles[r] = title_entry_of(person);
     persons_by_id[r] = &person;
     e.note.reset();  // done with (its node has gone to the map)
   };
   using Range = oneapi::tbb::blocked_range<std::size_t>;
   oneapi::tbb::parallel_for(Range(0, winners.size()), [&](const Range& range) {
-    for (std::size_t r = range.begin(); r != range.end(); ++r) place(r);
+    PackedTitleCandidates::RangeFill fill(titles, range.begin());
+    for (std::size_t r = range.begin(); r != range.end(); ++r) {
+      place(r);
+      fill.add(r, *persons_by_id[r]);
+    }
   });
 
   // 6. Aliases equal to titles, then the note titles and times; 8. families;
@@ -368,7 +374,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   oneapi::tbb::parallel_invoke(
       [&] {
         drop_aliases_equal_to_titles(persons_by_id, titles);
-        std::vector<TitleEntry>().swap(titles);  // freed here, beside the families
+        titles.release();  // freed here, beside the families
         tree.note_titles.reserve(count);
         tree.person_mtimes.reserve(count);
         for (const auto& e : entries) {
@@ -385,7 +391,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         PersonLinksById links(persons_by_id.size());
         for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
         tree.families = build_families_from_links(tree.persons, links, persons_by_id);
-        resolve_all_event_participants(persons_by_id, tree.families, stem_table);
+        resolve_family_event_participants(tree.families, stem_table);
         drop_shared_event_copies(persons_by_id, tree.persons);
       },
       [&] {

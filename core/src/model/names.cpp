@@ -98,11 +98,10 @@ std::string person_note_base_title(const Person& person) {
   return out;
 }
 
-std::vector<std::string> person_note_title_candidates(const Person& person) {
+std::size_t append_person_note_title_candidates(const Person& person, std::string& out, TitleCandidateEnds& ends) {
   // Texts on the way, reused by each thread: titles are made for every
   // person of a vault.
-  thread_local std::string name_scratch, place;
-  std::string base;
+  thread_local std::string name_scratch, place, base;
   base_title_into(base, person, name_scratch);
   const std::optional<std::int32_t> birth = event_year(person.birth);
   const std::optional<std::int32_t> death = birth ? event_year(person.death) : std::nullopt;
@@ -118,14 +117,12 @@ std::vector<std::string> person_note_title_candidates(const Person& person) {
 
   // Each variant is the base with its own kind of suffix, so no two are
   // alike.
-  std::vector<std::string> out;
-  out.reserve(1 + (birth ? 1 + (death ? 1 : 0) : 0) + (placed ? 1 : 0));
-  out.push_back(std::move(base));
-  const std::string& b = out.front();
+  std::size_t count = 0;
+  out.append(base);
+  ends[count++] = out.size();
   auto variant = [&](std::string_view first, std::string_view separator, std::string_view second) {
-    std::string& v = out.emplace_back();
-    v.reserve(b.size() + 3 + first.size() + separator.size() + second.size());
-    v.append(b).append(" (").append(first).append(separator).append(second).push_back(')');
+    out.append(base).append(" (").append(first).append(separator).append(second).push_back(')');
+    ends[count++] = out.size();
   };
   if (birth) {
     variant(born, {}, {});
@@ -134,6 +131,17 @@ std::vector<std::string> person_note_title_candidates(const Person& person) {
   } else if (placed) {
     variant(place, {}, {});
   }
+  return count;
+}
+
+std::vector<std::string> person_note_title_candidates(const Person& person) {
+  thread_local std::string texts;
+  texts.clear();
+  TitleCandidateEnds ends;
+  const std::size_t count = append_person_note_title_candidates(person, texts, ends);
+  std::vector<std::string> out;
+  out.reserve(count);
+  for (std::size_t k = 0, start = 0; k < count; start = ends[k++]) out.emplace_back(texts, start, ends[k] - start);
   return out;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Person name texts and the candidate titles of a person's note.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,5 +22,9 @@ std::string person_note_base_title(const Person& person);
 // Base title first, then the variants with birth year, life span and birth
 // place (the last is the most specific available); never empty.
 std::vector<std::string> person_note_title_candidates(const Person& person);
+// The same texts appended to `out` one after another; `ends[k]` is where
+// the k-th ends in `out`. Gives how many there are (one to four).
+using TitleCandidateEnds = std::array<std::size_t, 4>;
+std::size_t append_person_note_title_candidates(const Person& person, std::string& out, TitleCandidateEnds& ends);
 
 }  // namespace corvane

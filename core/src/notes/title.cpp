@@ -1,7 +1,6 @@
 #include "notes/title.hpp"
 
 #include <algorithm>
-#include <ranges>
 #include <unordered_map>
 
 #include <oneapi/tbb/blocked_range.h>
@@ -66,30 +65,32 @@ using TitleTable = ViewTable<TitleUse>;
 
 namespace {
 
-// The pass over entries given by reference, so that a caller merging lists
-// moves no entry.
-std::vector<std::string_view> note_titles_of_entry_refs(std::span<const TitleEntry* const> refs,
-                                                        std::deque<std::string>& made) {
-  const auto entries = refs | std::views::transform([](const TitleEntry* e) -> const TitleEntry& { return *e; });
+// The pass over any list of entries: `list.size()` entries, the k-th
+// candidate of entry i as `list.text(i, k)` with its std::hash as
+// `list.hash(i, k)`, `list.count(i)` of them.
+template <class List>
+std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<std::string>& made) {
+  const std::size_t size = list.size();
   std::size_t total = 0;
-  for (const auto& e : entries) total += e.candidates.size();
-  TitleTable table(total + entries.size() / 8);
+  for (std::size_t i = 0; i < size; ++i) total += list.count(i);
+  TitleTable table(total + size / 8);
   // Each candidate's text, in entry order, counted.
   std::vector<std::uint32_t> texts;
   texts.reserve(total);
-  for (const auto& e : entries)
-    for (const auto& c : e.candidates) {
-      const std::uint32_t index = table.index_of(c);
+  for (std::size_t i = 0; i < size; ++i)
+    for (std::size_t k = 0, n = list.count(i); k < n; ++k) {
+      const std::uint32_t index = table.index_of(list.text(i, k), list.hash(i, k));
       ++table[index].value.count;
       texts.push_back(index);
     }
   std::vector<std::string_view> out;
-  out.reserve(entries.size());
+  out.reserve(size);
   std::unordered_map<std::uint32_t, std::uint64_t> next_number;  // base's table index -> next number to try
   std::size_t next = 0;
-  for (const auto& entry : entries) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::size_t n = list.count(i);
     const std::size_t first = next;
-    next += entry.candidates.size();
+    next += n;
     std::string_view title;
     bool picked = false;
     for (std::size_t k = first; k < next; ++k) {
@@ -102,15 +103,15 @@ std::vector<std::string_view> note_titles_of_entry_refs(std::span<const TitleEnt
       }
     }
     if (!picked) {
-      const std::string_view base = entry.candidates.empty() ? std::string_view("Unknown") : entry.candidates.back();
+      const std::string_view base = n == 0 ? std::string_view("Unknown") : list.text(i, n - 1);
       title = base;
       std::uint32_t index = table.index_of(title);
       // Numbers below the one a base last reached are all taken (taken
       // stays taken), so many persons of one name cost one try each.
-      std::uint64_t& n = next_number[index];
-      if (n < 2) n = 2;
-      for (; table[index].value.used; ++n) {
-        title = made.emplace_back(fmt::format("{} {}", base, n));
+      std::uint64_t& number = next_number[index];
+      if (number < 2) number = 2;
+      for (; table[index].value.used; ++number) {
+        title = made.emplace_back(fmt::format("{} {}", base, number));
         index = table.index_of(title);
       }
       table[index].value.used = true;
@@ -119,6 +120,20 @@ std::vector<std::string_view> note_titles_of_entry_refs(std::span<const TitleEnt
     out.push_back(title);
   }
   return out;
+}
+
+// Entries given by reference, so that a caller merging lists moves no entry.
+struct TitleEntryRefs {
+  std::span<const TitleEntry* const> refs;
+  std::size_t size() const { return refs.size(); }
+  std::size_t count(std::size_t i) const { return refs[i]->candidates.size(); }
+  std::string_view text(std::size_t i, std::size_t k) const { return refs[i]->candidates[k]; }
+  std::size_t hash(std::size_t i, std::size_t k) const { return std::hash<std::string_view>{}(text(i, k)); }
+};
+
+std::vector<std::string_view> note_titles_of_entry_refs(std::span<const TitleEntry* const> refs,
+                                                        std::deque<std::string>& made) {
+  return note_titles_of_list(TitleEntryRefs{refs}, made);
 }
 
 NoteTitles assign_note_titles_of_refs(std::span<const TitleEntry* const> refs,
@@ -164,6 +179,43 @@ std::vector<std::string_view> note_titles_of_entries(const std::vector<TitleEntr
 NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
                               const std::unordered_set<std::string>* record_only) {
   return assign_note_titles_of_refs(title_refs(entries), record_only);
+}
+
+void PackedTitleCandidates::RangeFill::add(std::size_t i, const Person& person) {
+  Entry& e = into_.entries_[i];
+  const std::size_t start = block_.size();
+  TitleCandidateEnds ends;
+  e.count = static_cast<std::uint32_t>(append_person_note_title_candidates(person, block_, ends));
+  // Where the texts start is known once the block stops moving.
+  starts_.push_back(start);
+  for (std::uint32_t k = 0; k < e.count; ++k) {
+    const std::size_t from = k == 0 ? start : ends[k - 1];
+    e.ends[k] = static_cast<std::uint32_t>(ends[k] - start);
+    e.hashes[k] = std::hash<std::string_view>{}(std::string_view(block_).substr(from, ends[k] - from));
+  }
+  end_ = i + 1;
+}
+
+void PackedTitleCandidates::RangeFill::done() {
+  if (done_) return;
+  done_ = true;
+  // The block is kept where it no longer moves before any text points there.
+  const char* base;
+  {
+    std::lock_guard lock(into_.blocks_mutex_);
+    base = into_.blocks_.emplace_back(std::move(block_)).data();
+  }
+  for (std::size_t i = begin_; i < end_; ++i) into_.entries_[i].text = base + starts_[i - begin_];
+}
+
+void PackedTitleCandidates::release() {
+  std::vector<Entry>().swap(entries_);
+  std::deque<std::string>().swap(blocks_);
+}
+
+std::vector<std::string_view> note_titles_of_packed(const PackedTitleCandidates& candidates,
+                                                    std::deque<std::string>& made) {
+  return note_titles_of_list(candidates, made);
 }
 
 SourceLinkNames source_link_names(const FamilyTree& tree) {

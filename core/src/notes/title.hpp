@@ -2,7 +2,9 @@
 // Unique note titles of persons, the link names of sources, and the set of
 // person notes that a person save must rewrite.
 #include <array>
+#include <cstdint>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +31,66 @@ void sort_title_entries(std::vector<TitleEntry>& entries);
 // The entries of `persons`, as sort_title_entries leaves them after one
 // entry per person in list order; the candidates are made on the pool.
 std::vector<TitleEntry> title_entries_in_id_order(std::vector<const Person*> persons);
+// The title candidates of many persons, each person's texts one after
+// another in a block shared with the persons made beside it, with their
+// hashes: a load makes them for every person, and the pass then reads them
+// in order instead of a heap text each.
+class PackedTitleCandidates {
+ public:
+  explicit PackedTitleCandidates(std::size_t count) : entries_(count) {}
+  PackedTitleCandidates(const PackedTitleCandidates&) = delete;
+  PackedTitleCandidates& operator=(const PackedTitleCandidates&) = delete;
+
+  std::size_t size() const { return entries_.size(); }
+
+  // Fills the entries of one range, one person after another, in a block of
+  // its own; ranges apart may be filled at once from several threads. The
+  // texts are there once the range is done.
+  class RangeFill {
+   public:
+    RangeFill(PackedTitleCandidates& into, std::size_t begin) : into_(into), begin_(begin) {}
+    RangeFill(const RangeFill&) = delete;
+    RangeFill& operator=(const RangeFill&) = delete;
+    ~RangeFill() { done(); }
+    // Entry `i`, the next one of the range (the first is `begin`), from
+    // `person`.
+    void add(std::size_t i, const Person& person);
+    void done();
+
+   private:
+    PackedTitleCandidates& into_;
+    std::size_t begin_, end_ = 0;
+    std::string block_;
+    std::vector<std::size_t> starts_;  // of the range's entries in the block
+    bool done_ = false;
+  };
+  std::size_t count(std::size_t i) const { return entries_[i].count; }
+  std::string_view text(std::size_t i, std::size_t k) const {
+    const Entry& e = entries_[i];
+    const std::uint32_t start = k == 0 ? 0 : e.ends[k - 1];
+    return std::string_view(e.text + start, e.ends[k] - start);
+  }
+  std::size_t hash(std::size_t i, std::size_t k) const { return entries_[i].hashes[k]; }
+  // Gone with its room.
+  void release();
+
+ private:
+  struct Entry {
+    const char* text = nullptr;
+    std::uint32_t ends[4] = {};
+    std::uint32_t count = 0;
+    std::size_t hashes[4] = {};
+  };
+  std::vector<Entry> entries_;
+  std::mutex blocks_mutex_;
+  std::deque<std::string> blocks_;
+};
+
+// note_titles_of_entries over packed candidates: the same titles, each a
+// view into the candidates or into `made`.
+std::vector<std::string_view> note_titles_of_packed(const PackedTitleCandidates& candidates,
+                                                    std::deque<std::string>& made);
+
 // Both lists in id order; on equal ids the entry of `first` comes first.
 std::vector<TitleEntry> merge_title_entries(std::vector<TitleEntry> first, std::vector<TitleEntry> second);
 // The title pass: `entries` in id order; a candidate's count is how often

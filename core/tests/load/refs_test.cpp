@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <random>
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
 
 #include <fmt/format.h>
 
 #include "load/counter_seed.hpp"
 #include "load/id_maxima.hpp"
 #include "load/refs.hpp"
+#include "model/names.hpp"
 
 namespace refs_test {
 
@@ -87,6 +92,100 @@ TEST(References, SharedEventCopiesDropInIdOrderAsThroughTheMap) {
     std::size_t differ = 0;
     for (const auto& [id, p] : persons) differ += p.events != through_map.at(id).events ? 1 : 0;
     EXPECT_EQ(differ, 0u) << "round " << round << " of " << persons.size() << " persons";
+  }
+}
+
+// The load's packed title candidates against a title entry per person, on
+// random vaults of few names: namesakes, names that read as numbered titles
+// ("Jan Kos 2") or as variants ("Jan Kos (1900)"), persons without a name,
+// births with and without years and places, deaths, aliases equal to one of
+// the candidates or to a numbered title. The candidates are packed in ranges
+// of every size, filled on the pool. Texts, hashes, titles and the aliases
+// left must all be those of the entries.
+TEST(References, PackedTitleCandidatesDropTheAliasesTheEntriesDrop) {
+  std::mt19937 random(11);
+  auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const std::vector<std::string> given = {"Jan", "Anna", "Jan Kos", "", "Ewa 2", "Maria (1900)"};
+  const std::vector<std::string> surnames = {"Kos", "Nowak", "Kos 2", "", "Kos (1900)", "W\u00f3jcik"};
+  const std::vector<std::string> places = {"Krak\u00f3w", "??", "Lw\u00f3w 2", ""};
+  for (int round = 0; round < 30; ++round) {
+    const std::size_t count = 1 + below(round < 10 ? 20 : 3000);
+    std::deque<Person> persons;
+    for (std::size_t i = 0; i < count; ++i) {
+      Person& p = persons.emplace_back(Person::create(fmt::format("@I{}@", i)));
+      if (const std::string& g = given[below(given.size())]; !g.empty()) p.name.given = g;
+      if (const std::string& s = surnames[below(surnames.size())]; !s.empty()) p.name.surname = s;
+      if (below(20) == 0) p.name.full = "Jan Kos";
+      if (below(3) != 0) {
+        Event birth;
+        birth.kind = EventKind::Birth;
+        if (below(4) != 0) birth.date = fmt::format("{}", 1900 + below(3));
+        if (below(2) == 0) birth.place = PlaceRef{std::nullopt, places[below(places.size())]};
+        p.birth = std::move(birth);
+        if (below(2) == 0) {
+          Event death;
+          death.kind = EventKind::Death;
+          death.date = fmt::format("{}", 1950 + below(2));
+          p.death = std::move(death);
+        }
+      }
+    }
+    std::vector<Person*> by_id;
+    for (Person& p : persons) by_id.push_back(&p);
+    std::sort(by_id.begin(), by_id.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
+    std::vector<TitleEntry> entries;
+    for (const Person* p : by_id) entries.push_back(title_entry_of(*p));
+    // Aliases from the candidates and their numbered forms.
+    for (std::size_t i = 0; i < by_id.size(); ++i)
+      for (std::size_t a = below(4); a > 0; --a) {
+        const auto& candidates = entries[i].candidates;
+        std::string alias = candidates[below(candidates.size())];
+        if (below(3) == 0) alias += fmt::format(" {}", 2 + below(3));
+        by_id[i]->aliases.push_back(std::move(alias));
+      }
+
+    PackedTitleCandidates packed(by_id.size());
+    const std::size_t grain = 1 + below(64);
+    using Range = oneapi::tbb::blocked_range<std::size_t>;
+    oneapi::tbb::parallel_for(Range(0, by_id.size(), grain), [&](const Range& range) {
+      PackedTitleCandidates::RangeFill fill(packed, range.begin());
+      for (std::size_t i = range.begin(); i != range.end(); ++i) fill.add(i, *by_id[i]);
+    }, oneapi::tbb::simple_partitioner());
+    ASSERT_EQ(packed.size(), entries.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const auto& candidates = entries[i].candidates;
+      differ += packed.count(i) != candidates.size() ? 1 : 0;
+      for (std::size_t k = 0; k < std::min(packed.count(i), candidates.size()); ++k)
+        differ += packed.text(i, k) != candidates[k] ||
+                          packed.hash(i, k) != std::hash<std::string_view>{}(candidates[k])
+                      ? 1
+                      : 0;
+    }
+    EXPECT_EQ(differ, 0u) << "round " << round << ": candidates";
+    std::deque<std::string> made, made_packed;
+    const auto titles = note_titles_of_entries(entries, made);
+    const auto packed_titles = note_titles_of_packed(packed, made_packed);
+    EXPECT_TRUE(std::equal(titles.begin(), titles.end(), packed_titles.begin(), packed_titles.end()))
+        << "round " << round << ": titles";
+
+    std::deque<Person> copies(persons.begin(), persons.end());
+    std::vector<Person*> copies_by_id;
+    for (Person& p : copies) copies_by_id.push_back(&p);
+    std::sort(copies_by_id.begin(), copies_by_id.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
+    std::size_t before = 0, kept = 0, aliases_differ = 0;
+    for (const Person* p : by_id) before += p->aliases.size();
+    drop_aliases_equal_to_titles(by_id, entries);
+    drop_aliases_equal_to_titles(copies_by_id, packed);
+    for (std::size_t i = 0; i < by_id.size(); ++i) {
+      aliases_differ += by_id[i]->aliases != copies_by_id[i]->aliases ? 1 : 0;
+      kept += by_id[i]->aliases.size();
+    }
+    EXPECT_EQ(aliases_differ, 0u) << "round " << round << ": aliases";
+    // Both ways of the pass are taken: some aliases go, some stay.
+    if (count > 100) {
+      EXPECT_TRUE(kept > 0 && kept < before) << kept << " of " << before;
+    }
   }
 }
 
