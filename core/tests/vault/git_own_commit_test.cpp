@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <map>
 #include <random>
 #include <string>
@@ -234,11 +237,13 @@ TEST_F(GitOwnCommit, BlobsPackedAheadMakeTheSamePack) {
 // first failure (here a note whose folder is a file) stops every note
 // after it, wherever it falls; the notes before it are whole, and the
 // stream holds exactly them, in order, each with the status its file has.
+// The same with the file system flushed every so many notes meanwhile.
 TEST_F(GitOwnCommit, NewNotesStopAtTheFirstFailure) {
   constexpr std::size_t kNotes = 300;
   for (const std::size_t failing : {std::size_t{0}, std::size_t{1}, std::size_t{150}, kNotes - 1, kNotes}) {
-    for (const bool kept : {true, false}) {
-      SCOPED_TRACE(fmt::format("failing {}, kept {}", failing, kept));
+    for (const auto& [kept, flush_every] : {std::pair{true, std::size_t{0}}, std::pair{false, std::size_t{0}},
+                                           std::pair{true, std::size_t{40}}, std::pair{false, std::size_t{40}}}) {
+      SCOPED_TRACE(fmt::format("failing {}, kept {}, flushed every {}", failing, kept, flush_every));
       const fs::path root = fresh_dir("new-notes");
       put(root / "blocker", "a file, not a folder\n");
       fs::create_directories(root / "Persons");
@@ -250,7 +255,7 @@ TEST_F(GitOwnCommit, NewNotesStopAtTheFirstFailure) {
       Status finished;
       bool refused_later = false;
       {
-        NewNoteFiles files(kept ? &blobs : nullptr);
+        NewNoteFiles files(kept ? &blobs : nullptr, flush_every);
         for (std::size_t i = 0; i < kNotes; ++i) {
           const std::string bytes = bytes_of(i);  // gone once given, as a rendered note is
           if (!files.write(paths[i], bytes)) {
@@ -258,6 +263,14 @@ TEST_F(GitOwnCommit, NewNotesStopAtTheFirstFailure) {
             EXPECT_GT(i, failing);
             break;
           }
+        }
+        // With the writer through before the pass finishes, too, the
+        // flushing thread must see the end and let finish() return.
+        if (flush_every > 0) {
+          const std::size_t whole = std::min(failing, kNotes);
+          for (int wait = 0; wait < 500 && (whole == 0 || !fs::exists(paths[whole - 1])); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         finished = files.finish();
       }
