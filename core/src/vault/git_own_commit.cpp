@@ -246,49 +246,55 @@ bool write_through_lock(const fs::path& file, std::string_view bytes) {
 }  // namespace
 
 bool git_own_first_commit(const fs::path& vault, std::string_view message, const GitBlobStream& held) {
+  const std::optional<OwnFirstCommit> commit = prepare_own_first_commit(vault, message, held);
+  return commit && record_own_first_commit(*commit);
+}
+
+std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, std::string_view message,
+                                                       const GitBlobStream& held) {
 #ifdef _WIN32
   (void)vault;
   (void)message;
   (void)held;
-  return false;
+  return std::nullopt;
 #else
   for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY", "GIT_NAMESPACE"})
-    if (std::getenv(name)) return false;
-  if (!message_is_plain(message)) return false;
+    if (std::getenv(name)) return std::nullopt;
+  if (!message_is_plain(message)) return std::nullopt;
   std::error_code ec;
   // Something staged already: git's add and commit take it into account.
-  if (fs::symlink_status(vault / ".git" / "index", ec).type() != fs::file_type::not_found) return false;
+  if (fs::symlink_status(vault / ".git" / "index", ec).type() != fs::file_type::not_found) return std::nullopt;
   if (fs::symlink_status(vault / ".gitattributes", ec).type() != fs::file_type::not_found || !ignore_file_is_ours(vault) ||
       !user_git_files_hold_no_patterns())
-    return false;
+    return std::nullopt;
 
   auto asked = git_output(vault, {"rev-parse", "--show-object-format", "--git-dir", "--git-path", "objects/pack",
                                   "--git-path", "index", "--git-path", "info/exclude", "--git-path",
                                   "info/attributes"});
-  if (!asked) return false;
+  if (!asked) return std::nullopt;
   const std::vector<std::string_view> answer = lines_of(*asked);
-  if (answer.size() != 6 || answer[0] != "sha1" || answer[1] != ".git") return false;
+  if (answer.size() != 6 || answer[0] != "sha1" || answer[1] != ".git") return std::nullopt;
   const fs::path pack_folder = vault / fs::path(std::string(answer[2]));
   const fs::path index_file = vault / fs::path(std::string(answer[3]));
   if (fs::symlink_status(index_file, ec).type() != fs::file_type::not_found || !fs::is_directory(pack_folder, ec) ||
       !holds_no_patterns(vault / fs::path(std::string(answer[4]))) ||
       !holds_no_patterns(vault / fs::path(std::string(answer[5]))))
-    return false;
+    return std::nullopt;
   const std::optional<GitVars> vars = read_git_vars(vault);
-  if (!vars || !settings_allow_own_commit(*vars)) return false;
+  if (!vars || !settings_allow_own_commit(*vars)) return std::nullopt;
 
   // The files, by the walk and the settings files at the top.
   std::vector<WalkedFile> files;
   const int root = ::open(vault.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (root < 0 || !walk_like_git_add(root, std::string(), files)) return false;
+  if (root < 0 || !walk_like_git_add(root, std::string(), files)) return std::nullopt;
   for (const std::string& name : vault_settings_files()) {
     struct stat st {};
     if (::lstat((vault / name).c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) continue;  // a folder of that name is left alone
-    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) != 0) return false;
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) != 0) return std::nullopt;
     files.push_back(WalkedFile{name, git_file_stat_of(st), static_cast<std::uint64_t>(st.st_size)});
   }
-  if (files.empty()) return false;
+  if (files.empty()) return std::nullopt;
 
   // Each file's bytes: those the pass wrote, as it wrote them, else read
   // now (after its status was taken, as git add reads).
@@ -313,7 +319,7 @@ bool git_own_first_commit(const fs::path& vault, std::string_view message, const
     auto found = by_rel.find(file.rel);
     if (found != by_rel.end() && found->second->stat) {
       const GitBlobStream::Held& kept = *found->second;
-      if (!same_file(*kept.stat, file.stat)) return false;  // changed since it was written
+      if (!same_file(*kept.stat, file.stat)) return std::nullopt;  // changed since it was written
       bytes = held.bytes_of(kept);
       stat = *kept.stat;
       if (kept.id) {
@@ -324,13 +330,13 @@ bool git_own_first_commit(const fs::path& vault, std::string_view message, const
       }
     } else {
       auto read = platform::read_file_bytes(vault / fs::path(file.rel), GitBlobStream::kMostBytes);
-      if (!read || read->size() != file.size) return false;
+      if (!read || read->size() != file.size) return std::nullopt;
       read_back.push_back(std::move(*read));
       bytes = read_back.back();
     }
-    if (bytes.size() > 0xFFFF0000u) return false;
+    if (bytes.size() > 0xFFFF0000u) return std::nullopt;
     std::optional<GitObjectId> id = git_blob_id(sha, bytes);
-    if (!id) return false;
+    if (!id) return std::nullopt;
     entries.push_back(GitIndexEntry{std::move(file.rel), stat, *id});
     bytes_of.push_back(bytes);
     packed_ahead.push_back(std::nullopt);
@@ -342,43 +348,68 @@ bool git_own_first_commit(const fs::path& vault, std::string_view message, const
     objects.push_back(GitPackObject{GitObjectType::Blob, bytes_of[i], entries[i].id, packed_ahead[i]});
   sort_git_index_entries(entries);
   for (std::size_t i = 1; i < entries.size(); ++i)
-    if (entries[i].path == entries[i - 1].path) return false;
+    if (entries[i].path == entries[i - 1].path) return std::nullopt;
   std::optional<std::vector<GitTreeObject>> trees = git_trees_of(entries);
-  if (!trees || trees->empty()) return false;
+  if (!trees || trees->empty()) return std::nullopt;
   const GitObjectId tree_id = trees->back().id;
   for (const GitTreeObject& tree : *trees) objects.push_back(GitPackObject{GitObjectType::Tree, tree.bytes, tree.id, std::nullopt});
   const std::string commit = fmt::format("tree {}\nauthor {}\ncommitter {}\n\n{}\n", git_object_hex(tree_id),
                                          vars->author, vars->committer, message);
   const std::optional<GitObjectId> commit_id = git_object_id(sha, GitObjectType::Commit, commit);
-  if (!commit_id) return false;
+  if (!commit_id) return std::nullopt;
   objects.push_back(GitPackObject{GitObjectType::Commit, commit, *commit_id, std::nullopt});
 
-  const GitBlobPack made = pack_git_objects(objects);
-  if (made.objects == 0) return false;
-  const fs::path pack = pack_folder / fmt::format("pack-{}.pack", made.name);
-  const fs::path pack_index = pack_folder / fmt::format("pack-{}.idx", made.name);
+  GitBlobPack made = pack_git_objects(objects);
+  if (made.objects == 0) return std::nullopt;
+  OwnFirstCommit out;
+  out.index = git_index_file(entries);
+  if (out.index.empty()) return std::nullopt;
+  out.vault = vault;
+  out.message = std::string(message);
+  out.pack_folder = pack_folder;
+  out.index_file = index_file;
+  out.pack = std::move(made.pack);
+  out.pack_index = std::move(made.index);
+  out.name = std::move(made.name);
+  out.commit_hex = git_object_hex(*commit_id);
+  return out;
+#endif
+}
+
+bool record_own_first_commit(const OwnFirstCommit& commit) {
+#ifdef _WIN32
+  (void)commit;
+  return false;
+#else
+  const fs::path& vault = commit.vault;
+  const std::string_view message = commit.message;
+  std::error_code ec;
+  // Made ready before the pass's end: the ignore file may have been
+  // mended since, and nothing may have been staged.
+  if (fs::symlink_status(commit.index_file, ec).type() != fs::file_type::not_found || !ignore_file_is_ours(vault))
+    return false;
+  const fs::path pack = commit.pack_folder / fmt::format("pack-{}.pack", commit.name);
+  const fs::path pack_index = commit.pack_folder / fmt::format("pack-{}.idx", commit.name);
   // The pack, then its index, each flushed before it takes its name: git
   // never finds an index whose pack is not whole.
-  if (auto w = write_file_atomically(pack, made.pack, AtomicWriteMode::Flushed); !w) {
+  if (auto w = write_file_atomically(pack, commit.pack, AtomicWriteMode::Flushed); !w) {
     LOG_WARN(kOwnCommitLog, "the first commit's pack was not written ({}): git makes the commit", w.error().message);
     return false;
   }
-  if (auto w = write_file_atomically(pack_index, made.index, AtomicWriteMode::Flushed); !w) {
+  if (auto w = write_file_atomically(pack_index, commit.pack_index, AtomicWriteMode::Flushed); !w) {
     LOG_WARN(kOwnCommitLog, "the first commit's pack index was not written ({}): git makes the commit",
              w.error().message);
     fs::remove(pack, ec);
     return false;
   }
-  const std::string index = git_index_file(entries);
-  if (index.empty() || !write_through_lock(index_file, index)) return false;
+  if (!write_through_lock(commit.index_file, commit.index)) return false;
   // The branch HEAD names is set only where it does not exist yet, with
   // the ref log lines git commit writes.
-  const std::string commit_hex = git_object_hex(*commit_id);
-  auto set = git_output(vault, {"update-ref", "-m", fmt::format("commit (initial): {}", message), "HEAD", commit_hex,
-                                std::string(40, '0')});
+  auto set = git_output(vault, {"update-ref", "-m", fmt::format("commit (initial): {}", message), "HEAD",
+                                commit.commit_hex, std::string(40, '0')});
   if (!set) {
     LOG_WARN(kOwnCommitLog, "the first commit was not recorded ({}): git makes it", set.error().display());
-    fs::remove(index_file, ec);
+    fs::remove(commit.index_file, ec);
     return false;
   }
   (void)write_file_atomically(vault / ".git" / "COMMIT_EDITMSG", fmt::format("{}\n", message), true);

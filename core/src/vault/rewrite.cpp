@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "vault/git.hpp"
 #include "vault/git_blob_stream.hpp"
 #include "vault/git_commit.hpp"
+#include "vault/git_own_commit.hpp"
 #include "vault/media.hpp"
 #include "vault/journal.hpp"
 #include "vault/new_note_files.hpp"
@@ -493,14 +495,25 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   written.reserve(written_paths.size());
   for (auto& path : written_at)
     if (path) written.push_back(std::move(*path));
-  if (auto flushed = flush_written_files(vault, written); !flushed) return take_back(io_text(flushed.error().message));
+  // A new vault's first commit is made ready while the disk takes the
+  // notes (it writes nothing): the walk of the files, the pack and the
+  // indexes need only the files there, not on the disk.
+  std::optional<OwnFirstCommit> ready;
+  std::thread readying;
+  const bool ready_ahead = history && written.size() >= kOnePackFirstCommitNotes && blobs.size() > 0;
+  if (ready_ahead)
+    readying = std::thread([&] { ready = prepare_own_first_commit(vault, request.commit_message, blobs); });
+  Status flushed = flush_written_files(vault, written);
+  if (readying.joinable()) readying.join();
+  if (!flushed) return take_back(io_text(flushed.error().message));
   if (auto finished = pass->mark_finished(); !finished) return take_back(finished.error().message);
   // The entry keeps what the pass replaced or removed; copies of files it
   // left as they were go.
   prune_unchanged_copies(vault, entry, std::set<std::string>(aside.begin(), aside.end()));
 
   report(RewriteStage::Committing);
-  if (auto commit = git_commit_vault(vault, request.commit_message, &written, &blobs);
+  if (auto commit = ready_ahead ? git_commit_vault(vault, request.commit_message, &written, &blobs, ready)
+                                : git_commit_vault(vault, request.commit_message, &written, &blobs);
       !commit && commit.error().kind != GitErrorKind::NotFound) {
     log_git_failure("rewrite: commit", commit.error());
     outcome.history_error = commit.error().display();

@@ -363,6 +363,61 @@ TEST_F(GitOwnCommit, GitMakesTheCommitWhereItCouldDiffer) {
   }
 }
 
+// The first commit made ready before the pass's end and recorded after
+// it: git's own history where nothing changed meanwhile; where the ignore
+// file took a rule or something was staged meanwhile, or nothing could be
+// made ready, git's add and commit make the same history instead.
+TEST_F(GitOwnCommit, FirstCommitMadeReadyBeforehand) {
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> meanwhile;  // between made ready and recorded
+    bool own;
+    bool ready = true;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [](const fs::path&) {}, true},
+      {"the ignore file took a rule", [](const fs::path& v) { put(v / ".gitignore", git_ignore_file_text() + "*.tmp\n"); },
+       false},
+      {"something staged", [](const fs::path& v) { raw_git(v, {"add", "root.md"}); }, false},
+      {"nothing made ready", [](const fs::path&) {}, false, false},
+  };
+  std::error_code ignored;
+  fs::remove_all(vault_, ignored);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path vault = fresh_dir("ready-commit-case");
+    vault_ = vault;
+    ASSERT_TRUE(ensure_git_repo(vault_));
+    const auto notes = many_notes();
+    GitBlobStream blobs;
+    const std::vector<fs::path> written = write_notes(vault_, notes, &blobs);
+    put_others(vault_);
+    const fs::path plain = plain_commit(notes);
+    std::optional<OwnFirstCommit> ready;
+    if (c.ready) {
+      ready = prepare_own_first_commit(vault_, "Import GEDCOM", blobs);
+      ASSERT_TRUE(ready);
+    }
+    EXPECT_TRUE(fs::is_empty(vault_ / ".git" / "objects" / "pack"));  // nothing written yet
+    EXPECT_FALSE(fs::exists(vault_ / ".git" / "index"));
+    c.meanwhile(vault_);
+    auto made = git_commit_vault(vault_, "Import GEDCOM", &written, &blobs, ready);
+    ASSERT_TRUE(made) << made.error().display();
+    EXPECT_TRUE(*made);
+    if (c.own) {
+      EXPECT_EQ(loose(), 0);
+      expect_same_history(plain);
+    } else {
+      EXPECT_GT(loose(), 0);
+      EXPECT_EQ(raw_git(vault_, {"rev-parse", "HEAD^{tree}"}), raw_git(plain, {"rev-parse", "HEAD^{tree}"}));
+      EXPECT_EQ(raw_git(vault_, {"fsck", "--no-progress", "--no-dangling"}), "");
+    }
+    std::error_code ec;
+    fs::remove_all(plain, ec);
+    fs::remove_all(vault, ec);
+  }
+}
+
 // A repository whose objects are not named by SHA-1 gets git's commit.
 TEST_F(GitOwnCommit, AnotherObjectFormatGetsGitsCommit) {
   raw_git(vault_, {"init", "-q", "--object-format=sha256"});
