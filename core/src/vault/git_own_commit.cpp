@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -176,8 +178,11 @@ struct WalkedFile {
 // file outside hidden, "graph" and "queries" folders. False where git
 // would take or skip something the walk cannot tell the same way (a link
 // or other non-file named ".md", a hidden note, a nested repository, an
-// ignore or attributes file below the top, an executable note).
-bool walk_like_git_add(int dir_fd, const std::string& prefix, std::vector<WalkedFile>& out) {
+// ignore or attributes file below the top, an executable note). A plain
+// file the listing names as such is looked at later (`unstated`, its index
+// in `out`): tens of thousands of notes are looked at on two threads.
+bool list_like_git_add(int dir_fd, const std::string& prefix, std::vector<WalkedFile>& out,
+                       std::vector<std::size_t>& unstated) {
   DIR* dir = ::fdopendir(dir_fd);
   if (!dir) {
     ::close(dir_fd);
@@ -191,6 +196,16 @@ bool walk_like_git_add(int dir_fd, const std::string& prefix, std::vector<Walked
       ok = false;
       break;
     }
+    if (entry->d_type == DT_REG) {
+      if (!name.ends_with(".md")) continue;
+      if (name.starts_with('.')) {
+        ok = false;
+        break;
+      }
+      unstated.push_back(out.size());
+      out.push_back(WalkedFile{prefix + std::string(name), GitFileStat{}, 0});
+      continue;
+    }
     struct stat st {};
     if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       ok = false;
@@ -203,7 +218,7 @@ bool walk_like_git_add(int dir_fd, const std::string& prefix, std::vector<Walked
         break;
       }
       const int child = ::openat(dir_fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child < 0 || !walk_like_git_add(child, prefix + std::string(name) + "/", out)) {
+      if (child < 0 || !list_like_git_add(child, prefix + std::string(name) + "/", out, unstated)) {
         ok = false;
         break;
       }
@@ -217,6 +232,44 @@ bool walk_like_git_add(int dir_fd, const std::string& prefix, std::vector<Walked
     out.push_back(WalkedFile{prefix + std::string(name), git_file_stat_of(st), static_cast<std::uint64_t>(st.st_size)});
   }
   ::closedir(dir);
+  return ok;
+}
+
+// Takes the status of the files listed as plain (relative to `root_fd`),
+// as the walk would have; false where one is gone, no longer a plain file
+// or executable.
+bool stat_listed(int root_fd, std::vector<WalkedFile>& files, std::span<const std::size_t> listed) {
+  for (const std::size_t at : listed) {
+    WalkedFile& file = files[at];
+    struct stat st {};
+    if (::fstatat(root_fd, file.rel.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) != 0) return false;
+    file.stat = git_file_stat_of(st);
+    file.size = static_cast<std::uint64_t>(st.st_size);
+  }
+  return true;
+}
+
+bool walk_like_git_add(const fs::path& vault, std::vector<WalkedFile>& out) {
+  const int root = ::open(vault.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) return false;
+  const int stat_root = ::dup(root);
+  std::vector<std::size_t> unstated;
+  bool ok = stat_root >= 0 && list_like_git_add(root, std::string(), out, unstated);
+  // Past this many, the second half on a thread of its own.
+  constexpr std::size_t kStatsOnOneThread = 2048;
+  if (ok && unstated.size() <= kStatsOnOneThread) {
+    ok = stat_listed(stat_root, out, unstated);
+  } else if (ok) {
+    const std::span<const std::size_t> all(unstated);
+    const std::size_t half = all.size() / 2;
+    bool later_ok = true;
+    std::thread later([&] { later_ok = stat_listed(stat_root, out, all.subspan(half)); });
+    ok = stat_listed(stat_root, out, all.first(half));
+    later.join();
+    ok = ok && later_ok;
+  }
+  if (stat_root >= 0) ::close(stat_root);
   return ok;
 }
 
@@ -285,8 +338,7 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
 
   // The files, by the walk and the settings files at the top.
   std::vector<WalkedFile> files;
-  const int root = ::open(vault.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (root < 0 || !walk_like_git_add(root, std::string(), files)) return std::nullopt;
+  if (!walk_like_git_add(vault, files)) return std::nullopt;
   for (const std::string& name : vault_settings_files()) {
     struct stat st {};
     if (::lstat((vault / name).c_str(), &st) != 0) continue;

@@ -121,9 +121,9 @@ class GitOwnCommit : public TempVault {
     return written;
   }
 
-  static std::vector<Note> many_notes() {
+  static std::vector<Note> many_notes(std::size_t count = kOnePackFirstCommitNotes + 5) {
     std::vector<Note> notes;
-    for (std::size_t i = 0; i < kOnePackFirstCommitNotes + 5; ++i)
+    for (std::size_t i = 0; i < count; ++i)
       notes.push_back({fmt::format("Persons/I{}.md", i), fmt::format("---\ngedcom_id: '@I{}@'\n---\n", i)});
     notes.push_back({"Persons/same.md", "---\ngedcom_id: '@I1@'\n---\n"});  // a blob twice
     notes.push_back({"Persons/Żaneta Wróbel.md", "ż\n"});
@@ -182,7 +182,7 @@ class GitOwnCommit : public TempVault {
 // commit goes on from it.
 TEST_F(GitOwnCommit, FirstCommitIsGitsOwn) {
   ASSERT_TRUE(ensure_git_repo(vault_));
-  const auto notes = many_notes();
+  const auto notes = many_notes(2600);  // enough for the files to be looked at on two threads
   GitBlobStream blobs;
   const std::vector<fs::path> written = write_notes(vault_, notes, &blobs);
   put_others(vault_);
@@ -327,6 +327,11 @@ TEST_F(GitOwnCommit, GitMakesTheCommitWhereItCouldDiffer) {
        [](const fs::path& v) { put(v / ".git" / "info" / "exclude", "Persons/I2.md\n"); }},
       {"a linked note", [](const fs::path& v) { fs::create_symlink("root.md", v / "link.md"); }},
       {"a hidden note", [](const fs::path& v) { put(v / "Persons" / ".x.md", "x\n"); }},
+      {"an executable note",
+       [](const fs::path& v) {
+         put(v / "Persons" / "run.md", "x\n");
+         fs::permissions(v / "Persons" / "run.md", fs::perms::owner_exec, fs::perm_options::add);
+       }},
       {"a note changed after it was written", [](const fs::path&) {},
        [](const fs::path& v) { put(v / "Persons" / "I4.md", "---\ngedcom_id: '@I4@'\n---\nmore\n"); }},
       {"something staged already", [](const fs::path&) {},
