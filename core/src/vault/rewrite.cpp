@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -268,11 +270,15 @@ Result<std::size_t> set_notes_aside(const fs::path& vault, const fs::path& entry
 
 // The vault-relative paths of the tree's notes, as the writer names them.
 std::set<std::string> tree_note_paths(const FamilyTree& tree) {
-  std::set<std::string> rels;
-  for (const auto& [id, s] : tree.sources) rels.insert(source_note_rel_path(tree, id));
-  for (const auto& [id, p] : tree.persons) rels.insert(person_note_rel_path(tree, id));
-  for (const auto& [id, r] : tree.research_notes) rels.insert(research_note_rel_path(tree, id));
-  return rels;
+  // Sorted first: the set then takes each at its end instead of searching
+  // for its place among tens of thousands.
+  std::vector<std::string> rels;
+  rels.reserve(tree.sources.size() + tree.persons.size() + tree.research_notes.size());
+  for (const auto& [id, s] : tree.sources) rels.push_back(source_note_rel_path(tree, id));
+  for (const auto& [id, p] : tree.persons) rels.push_back(person_note_rel_path(tree, id));
+  for (const auto& [id, r] : tree.research_notes) rels.push_back(research_note_rel_path(tree, id));
+  std::sort(rels.begin(), rels.end());
+  return std::set<std::string>(std::make_move_iterator(rels.begin()), std::make_move_iterator(rels.end()));
 }
 
 bool same_file_content(const fs::path& a, const fs::path& b) {
@@ -429,16 +435,20 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     // A note in a folder that is not there is not there either: each run of
     // notes in one folder looks at the folder first (a new vault's notes
     // need one look each folder instead of one each note).
-    fs::path folder;
+    // The folder is told by the path's text up to its last slash: one
+    // path object less for each note.
+    std::optional<std::string_view> folder_rel;
     bool folder_missing = false;
     std::size_t n = 0;
     for (const auto& rel : written_paths) {
       const auto& path = written_at[n++];
       if (!path) continue;
       std::error_code ec;
-      if (n == 1 || path->parent_path() != folder) {
-        folder = path->parent_path();
-        folder_missing = fs::symlink_status(folder, ec).type() == fs::file_type::not_found;
+      const std::size_t slash = rel.rfind('/');
+      const std::string_view rel_folder = std::string_view(rel).substr(0, slash == std::string::npos ? 0 : slash);
+      if (!folder_rel || rel_folder != *folder_rel) {
+        folder_rel = rel_folder;
+        folder_missing = fs::symlink_status(path->parent_path(), ec).type() == fs::file_type::not_found;
       }
       if (folder_missing || fs::symlink_status(*path, ec).type() == fs::file_type::not_found) created.push_back(rel);
     }
@@ -446,10 +456,12 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (auto noted = pass->update(created, {}); !noted) return take_back(noted.error().message);
   for (const auto& rel : aside)
     if (auto kept = pass->keep_copy(rel); !kept) return take_back(kept.error().message);
-  // A note the pass creates has nothing to keep (`created` is in the set's order).
-  for (const auto& rel : written_paths)
-    if (!std::ranges::binary_search(created, rel))
-      if (auto kept = pass->keep_copy(rel); !kept) return take_back(kept.error().message);
+  // A note the pass creates has nothing to keep (`created` is in the set's
+  // order; a new vault's notes are all created).
+  if (created.size() != written_paths.size())
+    for (const auto& rel : written_paths)
+      if (!std::ranges::binary_search(created, rel))
+        if (auto kept = pass->keep_copy(rel); !kept) return take_back(kept.error().message);
   for (const auto& rel : aside) {
     if (written_paths.contains(rel)) continue;  // replaced by the writing step
     auto path = join_vault_relative_path(vault, rel);
