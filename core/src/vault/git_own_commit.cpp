@@ -321,6 +321,17 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
       !user_git_files_hold_no_patterns())
     return std::nullopt;
 
+  // The pass's files by their vault-relative paths, made beside git's
+  // answers and the walk (the thread is joined on every way out).
+  std::string root_text = vault.lexically_normal().native();
+  if (!root_text.ends_with('/')) root_text += '/';
+  std::unordered_map<std::string_view, const GitBlobStream::Held*> by_rel;
+  std::jthread by_rel_made([&] {
+    by_rel.reserve(held.size());
+    for (const GitBlobStream::Held& h : held.held())
+      if (h.file.starts_with(root_text)) by_rel.emplace(std::string_view(h.file).substr(root_text.size()), &h);
+  });
+
   auto asked = git_output(vault, {"rev-parse", "--show-object-format", "--git-dir", "--git-path", "objects/pack",
                                   "--git-path", "index", "--git-path", "info/exclude", "--git-path",
                                   "info/attributes"});
@@ -350,12 +361,7 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
 
   // Each file's bytes: those the pass wrote, as it wrote them, else read
   // now (after its status was taken, as git add reads).
-  std::string root_text = vault.lexically_normal().native();
-  if (!root_text.ends_with('/')) root_text += '/';
-  std::unordered_map<std::string_view, const GitBlobStream::Held*> by_rel;
-  by_rel.reserve(held.size());
-  for (const GitBlobStream::Held& h : held.held())
-    if (h.file.starts_with(root_text)) by_rel.emplace(std::string_view(h.file).substr(root_text.size()), &h);
+  by_rel_made.join();
   std::vector<std::string> read_back;
   std::vector<GitIndexEntry> entries;
   std::vector<std::string_view> bytes_of;
@@ -411,11 +417,12 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
   if (!commit_id) return std::nullopt;
   objects.push_back(GitPackObject{GitObjectType::Commit, commit, *commit_id, std::nullopt});
 
-  GitBlobPack made = pack_git_objects(objects);
-  if (made.objects == 0) return std::nullopt;
+  // Git's index beside the pack: neither needs the other.
   OwnFirstCommit out;
-  out.index = git_index_file(entries);
-  if (out.index.empty()) return std::nullopt;
+  std::jthread indexing([&] { out.index = git_index_file(entries); });
+  GitBlobPack made = pack_git_objects(objects);
+  indexing.join();
+  if (made.objects == 0 || out.index.empty()) return std::nullopt;
   out.vault = vault;
   out.message = std::string(message);
   out.pack_folder = pack_folder;
