@@ -183,6 +183,28 @@
 # about 1 s of waiting for the disk; the commit 0.45 s. The goal of 3
 # times is not met.
 #
+# Then the file system flushed by a thread of its own every 4,096 new notes
+# while the rest are written (the kernel's write-back waits half a minute
+# or more here, so the pass's one flush at its end used to wait a second
+# or more for all of them, more when other programs had written much), the
+# first commit made ready in memory while the last flush runs and recorded
+# after it, its walk looking at the notes on two threads, the written notes
+# put in the blob stream while the writer catches up, and the pass's paths
+# listed without a path object per note. 50,000 persons, new vault, cores
+# 4,5, two series of five alternating runs, medians, wall / CPU: at load 9
+# to 20, 7.62 / 8.10 s -> 6.61 / 8.23 s against BM_ImportFile/50000 2.31
+# and 1.99 s before and after; at load 4 to 11, 6.96 / 7.15 s -> 6.09 /
+# 7.58 s against 2.42 and 1.94 s: wall about 3.2 -> 2.8 times the
+# in-process import, CPU 3.3 -> 3.5 times (the flushing thread's write-back
+# is counted as the command's now; the kernel's own was not). The same
+# tree (3fe086ff), notes and, with fixed dates, pack, index entries and ref
+# logs. Where the wall time goes now: the conversion about 1.8 to 2.7 s on
+# one thread; 0.55 s of preparing before the first note (the place steps,
+# the paths, the journal, the titles); the writing about 2.45 s, bounded by
+# the kernel's creation of the files in one folder (the rendering is done
+# 0.8 s before the writer); the commit about 0.6 s; the counters, the
+# tree's release and the exit about 0.25 s.
+#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 # CORVANE_BENCH_CORES names the two cores (default 0,1).
 set -eu

@@ -295,15 +295,18 @@ GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message
   return git_commit_vault(vault, message, nullptr);
 }
 
-GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message,
-                                 const std::vector<fs::path>* written, GitBlobStream* blobs) {
+namespace {
+
+GitResult<bool> commit_vault(const fs::path& vault, std::string_view message, const std::vector<fs::path>* written,
+                             GitBlobStream* blobs, const std::optional<OwnFirstCommit>* ready) {
   // The pass that ran before may have made the safety net's folder.
   if (auto listed = ensure_backup_folders_ignored(vault); !listed)
     LOG_WARN(kGitCommitLog, "the ignore file of {} does not list the safety net: {}", vault.string(),
              listed.error().message);
   // A new vault's first commit after a pass that wrote its notes: made
   // here from the bytes written, where git would give the same.
-  if (blobs && written && written->size() >= kOnePackFirstCommitNotes && git_own_first_commit(vault, message, *blobs)) {
+  if (blobs && written && written->size() >= kOnePackFirstCommitNotes &&
+      (ready ? *ready && record_own_first_commit(**ready) : git_own_first_commit(vault, message, *blobs))) {
     write_own_work_note(vault, std::nullopt);
     return true;
   }
@@ -334,6 +337,19 @@ GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message
   }
   write_own_work_note(vault, std::nullopt);
   return committed;
+}
+
+}  // namespace
+
+GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message,
+                                 const std::vector<fs::path>* written, GitBlobStream* blobs) {
+  return commit_vault(vault, message, written, blobs, nullptr);
+}
+
+GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message,
+                                 const std::vector<fs::path>* written, GitBlobStream* blobs,
+                                 const std::optional<OwnFirstCommit>& ready) {
+  return commit_vault(vault, message, written, blobs, &ready);
 }
 
 void write_own_work_note(const fs::path& vault, std::optional<std::string_view> message) {

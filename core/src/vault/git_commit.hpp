@@ -14,6 +14,7 @@
 namespace corvane {
 
 class GitBlobStream;
+struct OwnFirstCommit;
 
 // The own-work note's file name inside the vault's `.git` folder.
 inline constexpr std::string_view kOwnWorkNoteName = "CORVANE_OWN_WORK";
@@ -48,6 +49,12 @@ GitResult<bool> git_commit_vault(const std::filesystem::path& vault, std::string
 GitResult<bool> git_commit_vault(const std::filesystem::path& vault, std::string_view message,
                                  const std::vector<std::filesystem::path>* written,
                                  GitBlobStream* blobs = nullptr);
+// The same with the first commit made ready beforehand from those blobs
+// (prepare_own_first_commit): recorded when there is one and it still
+// holds, else git's add and commit make it (it is not made ready again).
+GitResult<bool> git_commit_vault(const std::filesystem::path& vault, std::string_view message,
+                                 const std::vector<std::filesystem::path>* written, GitBlobStream* blobs,
+                                 const std::optional<OwnFirstCommit>& ready);
 
 // With a text: writes the note (only when `.git` is a folder). Without:
 // deletes it. Failures are logged, never returned.

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -176,8 +178,11 @@ struct WalkedFile {
 // file outside hidden, "graph" and "queries" folders. False where git
 // would take or skip something the walk cannot tell the same way (a link
 // or other non-file named ".md", a hidden note, a nested repository, an
-// ignore or attributes file below the top, an executable note).
-bool walk_like_git_add(int dir_fd, const std::string& prefix, std::vector<WalkedFile>& out) {
+// ignore or attributes file below the top, an executable note). A plain
+// file the listing names as such is looked at later (`unstated`, its index
+// in `out`): tens of thousands of notes are looked at on two threads.
+bool list_like_git_add(int dir_fd, const std::string& prefix, std::vector<WalkedFile>& out,
+                       std::vector<std::size_t>& unstated) {
   DIR* dir = ::fdopendir(dir_fd);
   if (!dir) {
     ::close(dir_fd);
@@ -191,6 +196,16 @@ bool walk_like_git_add(int dir_fd, const std::string& prefix, std::vector<Walked
       ok = false;
       break;
     }
+    if (entry->d_type == DT_REG) {
+      if (!name.ends_with(".md")) continue;
+      if (name.starts_with('.')) {
+        ok = false;
+        break;
+      }
+      unstated.push_back(out.size());
+      out.push_back(WalkedFile{prefix + std::string(name), GitFileStat{}, 0});
+      continue;
+    }
     struct stat st {};
     if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       ok = false;
@@ -203,7 +218,7 @@ bool walk_like_git_add(int dir_fd, const std::string& prefix, std::vector<Walked
         break;
       }
       const int child = ::openat(dir_fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child < 0 || !walk_like_git_add(child, prefix + std::string(name) + "/", out)) {
+      if (child < 0 || !list_like_git_add(child, prefix + std::string(name) + "/", out, unstated)) {
         ok = false;
         break;
       }
@@ -217,6 +232,44 @@ bool walk_like_git_add(int dir_fd, const std::string& prefix, std::vector<Walked
     out.push_back(WalkedFile{prefix + std::string(name), git_file_stat_of(st), static_cast<std::uint64_t>(st.st_size)});
   }
   ::closedir(dir);
+  return ok;
+}
+
+// Takes the status of the files listed as plain (relative to `root_fd`),
+// as the walk would have; false where one is gone, no longer a plain file
+// or executable.
+bool stat_listed(int root_fd, std::vector<WalkedFile>& files, std::span<const std::size_t> listed) {
+  for (const std::size_t at : listed) {
+    WalkedFile& file = files[at];
+    struct stat st {};
+    if (::fstatat(root_fd, file.rel.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) != 0) return false;
+    file.stat = git_file_stat_of(st);
+    file.size = static_cast<std::uint64_t>(st.st_size);
+  }
+  return true;
+}
+
+bool walk_like_git_add(const fs::path& vault, std::vector<WalkedFile>& out) {
+  const int root = ::open(vault.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) return false;
+  const int stat_root = ::dup(root);
+  std::vector<std::size_t> unstated;
+  bool ok = stat_root >= 0 && list_like_git_add(root, std::string(), out, unstated);
+  // Past this many, the second half on a thread of its own.
+  constexpr std::size_t kStatsOnOneThread = 2048;
+  if (ok && unstated.size() <= kStatsOnOneThread) {
+    ok = stat_listed(stat_root, out, unstated);
+  } else if (ok) {
+    const std::span<const std::size_t> all(unstated);
+    const std::size_t half = all.size() / 2;
+    bool later_ok = true;
+    std::thread later([&] { later_ok = stat_listed(stat_root, out, all.subspan(half)); });
+    ok = stat_listed(stat_root, out, all.first(half));
+    later.join();
+    ok = ok && later_ok;
+  }
+  if (stat_root >= 0) ::close(stat_root);
   return ok;
 }
 
@@ -246,58 +299,69 @@ bool write_through_lock(const fs::path& file, std::string_view bytes) {
 }  // namespace
 
 bool git_own_first_commit(const fs::path& vault, std::string_view message, const GitBlobStream& held) {
+  const std::optional<OwnFirstCommit> commit = prepare_own_first_commit(vault, message, held);
+  return commit && record_own_first_commit(*commit);
+}
+
+std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, std::string_view message,
+                                                       const GitBlobStream& held) {
 #ifdef _WIN32
   (void)vault;
   (void)message;
   (void)held;
-  return false;
+  return std::nullopt;
 #else
   for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY", "GIT_NAMESPACE"})
-    if (std::getenv(name)) return false;
-  if (!message_is_plain(message)) return false;
+    if (std::getenv(name)) return std::nullopt;
+  if (!message_is_plain(message)) return std::nullopt;
   std::error_code ec;
   // Something staged already: git's add and commit take it into account.
-  if (fs::symlink_status(vault / ".git" / "index", ec).type() != fs::file_type::not_found) return false;
+  if (fs::symlink_status(vault / ".git" / "index", ec).type() != fs::file_type::not_found) return std::nullopt;
   if (fs::symlink_status(vault / ".gitattributes", ec).type() != fs::file_type::not_found || !ignore_file_is_ours(vault) ||
       !user_git_files_hold_no_patterns())
-    return false;
+    return std::nullopt;
+
+  // The pass's files by their vault-relative paths, made beside git's
+  // answers and the walk (the thread is joined on every way out).
+  std::string root_text = vault.lexically_normal().native();
+  if (!root_text.ends_with('/')) root_text += '/';
+  std::unordered_map<std::string_view, const GitBlobStream::Held*> by_rel;
+  std::jthread by_rel_made([&] {
+    by_rel.reserve(held.size());
+    for (const GitBlobStream::Held& h : held.held())
+      if (h.file.starts_with(root_text)) by_rel.emplace(std::string_view(h.file).substr(root_text.size()), &h);
+  });
 
   auto asked = git_output(vault, {"rev-parse", "--show-object-format", "--git-dir", "--git-path", "objects/pack",
                                   "--git-path", "index", "--git-path", "info/exclude", "--git-path",
                                   "info/attributes"});
-  if (!asked) return false;
+  if (!asked) return std::nullopt;
   const std::vector<std::string_view> answer = lines_of(*asked);
-  if (answer.size() != 6 || answer[0] != "sha1" || answer[1] != ".git") return false;
+  if (answer.size() != 6 || answer[0] != "sha1" || answer[1] != ".git") return std::nullopt;
   const fs::path pack_folder = vault / fs::path(std::string(answer[2]));
   const fs::path index_file = vault / fs::path(std::string(answer[3]));
   if (fs::symlink_status(index_file, ec).type() != fs::file_type::not_found || !fs::is_directory(pack_folder, ec) ||
       !holds_no_patterns(vault / fs::path(std::string(answer[4]))) ||
       !holds_no_patterns(vault / fs::path(std::string(answer[5]))))
-    return false;
+    return std::nullopt;
   const std::optional<GitVars> vars = read_git_vars(vault);
-  if (!vars || !settings_allow_own_commit(*vars)) return false;
+  if (!vars || !settings_allow_own_commit(*vars)) return std::nullopt;
 
   // The files, by the walk and the settings files at the top.
   std::vector<WalkedFile> files;
-  const int root = ::open(vault.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (root < 0 || !walk_like_git_add(root, std::string(), files)) return false;
+  if (!walk_like_git_add(vault, files)) return std::nullopt;
   for (const std::string& name : vault_settings_files()) {
     struct stat st {};
     if (::lstat((vault / name).c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) continue;  // a folder of that name is left alone
-    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) != 0) return false;
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) != 0) return std::nullopt;
     files.push_back(WalkedFile{name, git_file_stat_of(st), static_cast<std::uint64_t>(st.st_size)});
   }
-  if (files.empty()) return false;
+  if (files.empty()) return std::nullopt;
 
   // Each file's bytes: those the pass wrote, as it wrote them, else read
   // now (after its status was taken, as git add reads).
-  std::string root_text = vault.lexically_normal().native();
-  if (!root_text.ends_with('/')) root_text += '/';
-  std::unordered_map<std::string_view, const GitBlobStream::Held*> by_rel;
-  by_rel.reserve(held.size());
-  for (const GitBlobStream::Held& h : held.held())
-    if (h.file.starts_with(root_text)) by_rel.emplace(std::string_view(h.file).substr(root_text.size()), &h);
+  by_rel_made.join();
   std::vector<std::string> read_back;
   std::vector<GitIndexEntry> entries;
   std::vector<std::string_view> bytes_of;
@@ -313,7 +377,7 @@ bool git_own_first_commit(const fs::path& vault, std::string_view message, const
     auto found = by_rel.find(file.rel);
     if (found != by_rel.end() && found->second->stat) {
       const GitBlobStream::Held& kept = *found->second;
-      if (!same_file(*kept.stat, file.stat)) return false;  // changed since it was written
+      if (!same_file(*kept.stat, file.stat)) return std::nullopt;  // changed since it was written
       bytes = held.bytes_of(kept);
       stat = *kept.stat;
       if (kept.id) {
@@ -324,13 +388,13 @@ bool git_own_first_commit(const fs::path& vault, std::string_view message, const
       }
     } else {
       auto read = platform::read_file_bytes(vault / fs::path(file.rel), GitBlobStream::kMostBytes);
-      if (!read || read->size() != file.size) return false;
+      if (!read || read->size() != file.size) return std::nullopt;
       read_back.push_back(std::move(*read));
       bytes = read_back.back();
     }
-    if (bytes.size() > 0xFFFF0000u) return false;
+    if (bytes.size() > 0xFFFF0000u) return std::nullopt;
     std::optional<GitObjectId> id = git_blob_id(sha, bytes);
-    if (!id) return false;
+    if (!id) return std::nullopt;
     entries.push_back(GitIndexEntry{std::move(file.rel), stat, *id});
     bytes_of.push_back(bytes);
     packed_ahead.push_back(std::nullopt);
@@ -342,43 +406,69 @@ bool git_own_first_commit(const fs::path& vault, std::string_view message, const
     objects.push_back(GitPackObject{GitObjectType::Blob, bytes_of[i], entries[i].id, packed_ahead[i]});
   sort_git_index_entries(entries);
   for (std::size_t i = 1; i < entries.size(); ++i)
-    if (entries[i].path == entries[i - 1].path) return false;
+    if (entries[i].path == entries[i - 1].path) return std::nullopt;
   std::optional<std::vector<GitTreeObject>> trees = git_trees_of(entries);
-  if (!trees || trees->empty()) return false;
+  if (!trees || trees->empty()) return std::nullopt;
   const GitObjectId tree_id = trees->back().id;
   for (const GitTreeObject& tree : *trees) objects.push_back(GitPackObject{GitObjectType::Tree, tree.bytes, tree.id, std::nullopt});
   const std::string commit = fmt::format("tree {}\nauthor {}\ncommitter {}\n\n{}\n", git_object_hex(tree_id),
                                          vars->author, vars->committer, message);
   const std::optional<GitObjectId> commit_id = git_object_id(sha, GitObjectType::Commit, commit);
-  if (!commit_id) return false;
+  if (!commit_id) return std::nullopt;
   objects.push_back(GitPackObject{GitObjectType::Commit, commit, *commit_id, std::nullopt});
 
-  const GitBlobPack made = pack_git_objects(objects);
-  if (made.objects == 0) return false;
-  const fs::path pack = pack_folder / fmt::format("pack-{}.pack", made.name);
-  const fs::path pack_index = pack_folder / fmt::format("pack-{}.idx", made.name);
+  // Git's index beside the pack: neither needs the other.
+  OwnFirstCommit out;
+  std::jthread indexing([&] { out.index = git_index_file(entries); });
+  GitBlobPack made = pack_git_objects(objects);
+  indexing.join();
+  if (made.objects == 0 || out.index.empty()) return std::nullopt;
+  out.vault = vault;
+  out.message = std::string(message);
+  out.pack_folder = pack_folder;
+  out.index_file = index_file;
+  out.pack = std::move(made.pack);
+  out.pack_index = std::move(made.index);
+  out.name = std::move(made.name);
+  out.commit_hex = git_object_hex(*commit_id);
+  return out;
+#endif
+}
+
+bool record_own_first_commit(const OwnFirstCommit& commit) {
+#ifdef _WIN32
+  (void)commit;
+  return false;
+#else
+  const fs::path& vault = commit.vault;
+  const std::string_view message = commit.message;
+  std::error_code ec;
+  // Made ready before the pass's end: the ignore file may have been
+  // mended since, and nothing may have been staged.
+  if (fs::symlink_status(commit.index_file, ec).type() != fs::file_type::not_found || !ignore_file_is_ours(vault))
+    return false;
+  const fs::path pack = commit.pack_folder / fmt::format("pack-{}.pack", commit.name);
+  const fs::path pack_index = commit.pack_folder / fmt::format("pack-{}.idx", commit.name);
   // The pack, then its index, each flushed before it takes its name: git
   // never finds an index whose pack is not whole.
-  if (auto w = write_file_atomically(pack, made.pack, AtomicWriteMode::Flushed); !w) {
+  if (auto w = write_file_atomically(pack, commit.pack, AtomicWriteMode::Flushed); !w) {
     LOG_WARN(kOwnCommitLog, "the first commit's pack was not written ({}): git makes the commit", w.error().message);
     return false;
   }
-  if (auto w = write_file_atomically(pack_index, made.index, AtomicWriteMode::Flushed); !w) {
+  if (auto w = write_file_atomically(pack_index, commit.pack_index, AtomicWriteMode::Flushed); !w) {
     LOG_WARN(kOwnCommitLog, "the first commit's pack index was not written ({}): git makes the commit",
              w.error().message);
     fs::remove(pack, ec);
     return false;
   }
-  const std::string index = git_index_file(entries);
-  if (index.empty() || !write_through_lock(index_file, index)) return false;
+  if (!write_through_lock(commit.index_file, commit.index)) return false;
   // The branch HEAD names is set only where it does not exist yet, with
   // the ref log lines git commit writes.
-  const std::string commit_hex = git_object_hex(*commit_id);
-  auto set = git_output(vault, {"update-ref", "-m", fmt::format("commit (initial): {}", message), "HEAD", commit_hex,
-                                std::string(40, '0')});
+  auto set = git_output(vault, {"update-ref", "-m", fmt::format("commit (initial): {}", message), "HEAD",
+                                commit.commit_hex, std::string(40, '0')});
   if (!set) {
     LOG_WARN(kOwnCommitLog, "the first commit was not recorded ({}): git makes it", set.error().display());
-    fs::remove(index_file, ec);
+    fs::remove(commit.index_file, ec);
     return false;
   }
   (void)write_file_atomically(vault / ".git" / "COMMIT_EDITMSG", fmt::format("{}\n", message), true);

@@ -5,6 +5,8 @@
 // write a tree of tens of thousands of entries; the files' bytes are the
 // ones the pass just wrote and their status the one taken as it wrote them.
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace corvane {
@@ -21,5 +23,27 @@ class GitBlobStream;
 // written, an index already there) or a step failed: the repository then
 // holds at most an unused pack, and git's own add and commit follow.
 bool git_own_first_commit(const std::filesystem::path& vault, std::string_view message, const GitBlobStream& held);
+
+// The same in two steps, so that a pass can make the commit ready while
+// the disk takes its notes and record it once they are there: `prepare`
+// checks, walks the files and makes the pack, its index and git's index in
+// memory, writing nothing (nothing when git's own add and commit must make
+// it); `record` writes them into the repository and sets the branch, after
+// looking again at what may have changed meanwhile (false: nothing left
+// but at most an unused pack, git's add and commit follow).
+struct OwnFirstCommit {
+  std::filesystem::path vault;
+  std::string message;
+  std::filesystem::path pack_folder;
+  std::filesystem::path index_file;
+  std::string pack;        // the pack's bytes
+  std::string pack_index;  // its index's
+  std::string name;        // the pack's name
+  std::string index;       // git's index file
+  std::string commit_hex;
+};
+std::optional<OwnFirstCommit> prepare_own_first_commit(const std::filesystem::path& vault, std::string_view message,
+                                                       const GitBlobStream& held);
+bool record_own_first_commit(const OwnFirstCommit& commit);
 
 }  // namespace corvane

@@ -45,7 +45,7 @@ Status write_new_bytes(int fd, const std::string& path, std::string_view bytes) 
 
 }  // namespace
 
-NewNoteFiles::NewNoteFiles(GitBlobStream* keep) : keep_(keep) {}
+NewNoteFiles::NewNoteFiles(GitBlobStream* keep, std::size_t flush_every) : keep_(keep), flush_every_(flush_every) {}
 
 NewNoteFiles::~NewNoteFiles() {
   (void)finish();
@@ -102,6 +102,30 @@ Status NewNoteFiles::write_now(const std::string& text, std::string_view bytes, 
   return write_file_atomically(fs::path(text), bytes, AtomicWriteMode::NewInJournaledPass);
 }
 
+void NewNoteFiles::run_flusher(std::string folder) {
+#ifdef __linux__
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::unique_lock hold(lock_);
+  for (;;) {
+    // The last files are left to the pass's own flush, and none is
+    // flushed once the writer has stopped at a failure.
+    auto through = [this] { return (closing_ && done_ == jobs_.size()) || failure_; };
+    flush_wake_.wait(hold, [&] { return through() || done_ >= flush_due_; });
+    if (through()) break;
+    flush_due_ = done_ + flush_every_;
+    hold.unlock();
+    ::syncfs(fd);
+    hold.lock();
+    ++flushes_;
+  }
+  hold.unlock();
+  ::close(fd);
+#else
+  (void)folder;
+#endif
+}
+
 void NewNoteFiles::run_writer() {
   std::unique_lock hold(lock_);
   for (;;) {
@@ -123,7 +147,20 @@ void NewNoteFiles::run_writer() {
       next_ = jobs_.size();
     }
     changed_.notify_all();
+    if (done_ >= flush_due_ || failure_ || (closing_ && done_ == jobs_.size())) flush_wake_.notify_one();
   }
+}
+
+void NewNoteFiles::hold_done(std::unique_lock<std::mutex>& hold) {
+  if (!keep_) return;
+  // Jobs before done_ are the caller's again: the writer has left them.
+  const std::size_t upto = done_;
+  hold.unlock();
+  for (; held_ < upto; ++held_) {
+    const Job& job = jobs_[held_];
+    if (job.written && job.kept) keep_->hold(job.path, *job.kept, job.stat);
+  }
+  hold.lock();
 }
 
 Status NewNoteFiles::write(const fs::path& path, std::string_view bytes) {
@@ -146,6 +183,7 @@ Status NewNoteFiles::write(const fs::path& path, std::string_view bytes) {
   const bool own_copy = !job.kept;
   std::unique_lock hold(lock_);
   if (failure_) return std::unexpected(*failure_);
+  hold_done(hold);
   if (own_copy)
     changed_.wait(hold, [this] { return jobs_.size() - done_ < kMostOwnCopiesWaiting || failure_; });
   if (failure_) return std::unexpected(*failure_);
@@ -155,6 +193,13 @@ Status NewNoteFiles::write(const fs::path& path, std::string_view bytes) {
   Job& placed = jobs_.back();
   if (!placed.kept) placed.bytes = placed.own;
   if (!writer_.joinable()) writer_ = std::thread([this] { run_writer(); });
+  // Flushing pays only for many files: it starts once that many are given.
+  if (flush_every_ > 0 && jobs_.size() == flush_every_ && !flusher_.joinable()) {
+    const std::size_t slash = placed.path.rfind('/');
+    flush_due_ = flush_every_;
+    if (slash != std::string::npos && slash > 0)
+      flusher_ = std::thread([this, folder = placed.path.substr(0, slash)] { run_flusher(folder); });
+  }
   changed_.notify_all();
   return {};
 }
@@ -167,11 +212,14 @@ Status NewNoteFiles::finish() {
     closing_ = true;
   }
   changed_.notify_all();
+  flush_wake_.notify_all();
   if (writer_.joinable()) writer_.join();
+  if (flusher_.joinable()) flusher_.join();
   // A job the stream could not keep was past its size: it holds none.
-  if (keep_)
-    for (const Job& job : jobs_)
-      if (job.written && job.kept) keep_->hold(job.path, *job.kept, job.stat);
+  {
+    std::unique_lock hold(lock_);
+    hold_done(hold);
+  }
   jobs_.clear();
   if (failure_) return std::unexpected(*failure_);
   return {};

@@ -12,6 +12,12 @@
 // work, as long as rendering them. One file at a time is ever being
 // written, as when the caller wrote them itself, so a pass cut off leaves
 // at most one note short (the journal's roll-back removes it).
+//
+// While many files are being written, a third thread flushes the file
+// system every so many files, so that the disk writes the notes back
+// while the later ones are made and the pass's one flush at its end waits
+// only for the last of them (the kernel's own write-back would wait half
+// a minute or more, and the flush at the end then waited about a second).
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -30,8 +36,10 @@ namespace corvane {
 
 class NewNoteFiles {
  public:
-  // `keep` may be null: the bytes are then only written.
-  explicit NewNoteFiles(GitBlobStream* keep);
+  // `keep` may be null: the bytes are then only written. The file system
+  // is flushed each time `flush_every` more files are written (never with 0).
+  static constexpr std::size_t kFlushEvery = 4096;
+  explicit NewNoteFiles(GitBlobStream* keep, std::size_t flush_every = kFlushEvery);
   // Waits for the files still to be written (see finish()).
   ~NewNoteFiles();
   NewNoteFiles(const NewNoteFiles&) = delete;
@@ -48,6 +56,9 @@ class NewNoteFiles {
   // the written ones in the blob stream in the order given, and gives the
   // first failure. Later writes are made at once, on the calling thread.
   Status finish();
+
+  // How often the file system was flushed while files were written.
+  std::size_t flushes() const { return flushes_; }
 
  private:
   struct Folder {
@@ -72,6 +83,10 @@ class NewNoteFiles {
   Status write_now(const std::string& path, std::string_view bytes, std::optional<GitFileStat>& stat,
                    bool& fast);
   void run_writer();
+  void run_flusher(std::string folder);
+  // Puts the jobs the writer is through with in the blob stream, in order
+  // (on the caller's thread, while the writer catches up).
+  void hold_done(std::unique_lock<std::mutex>& hold);
 
   GitBlobStream* keep_;
   std::vector<Folder> folders_;  // the writer's only, once it runs
@@ -81,9 +96,15 @@ class NewNoteFiles {
   std::deque<Job> jobs_;  // references stay valid as jobs are added
   std::size_t next_ = 0;  // the first job not yet taken by the writer
   std::size_t done_ = 0;  // jobs the writer is through with
+  std::size_t held_ = 0;  // jobs put in the blob stream (or passed over)
+  std::size_t flush_every_;
+  std::size_t flush_due_ = static_cast<std::size_t>(-1);  // done_ at which the flusher wants waking
+  std::size_t flushes_ = 0;
+  std::condition_variable flush_wake_;  // the flusher's own, woken only when it has work or is through
   bool closing_ = false;
   std::optional<Error> failure_;
   std::thread writer_;
+  std::thread flusher_;
   bool finished_ = false;
 };
 

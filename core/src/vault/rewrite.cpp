@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "vault/git.hpp"
 #include "vault/git_blob_stream.hpp"
 #include "vault/git_commit.hpp"
+#include "vault/git_own_commit.hpp"
 #include "vault/media.hpp"
 #include "vault/journal.hpp"
 #include "vault/new_note_files.hpp"
@@ -266,11 +270,15 @@ Result<std::size_t> set_notes_aside(const fs::path& vault, const fs::path& entry
 
 // The vault-relative paths of the tree's notes, as the writer names them.
 std::set<std::string> tree_note_paths(const FamilyTree& tree) {
-  std::set<std::string> rels;
-  for (const auto& [id, s] : tree.sources) rels.insert(source_note_rel_path(tree, id));
-  for (const auto& [id, p] : tree.persons) rels.insert(person_note_rel_path(tree, id));
-  for (const auto& [id, r] : tree.research_notes) rels.insert(research_note_rel_path(tree, id));
-  return rels;
+  // Sorted first: the set then takes each at its end instead of searching
+  // for its place among tens of thousands.
+  std::vector<std::string> rels;
+  rels.reserve(tree.sources.size() + tree.persons.size() + tree.research_notes.size());
+  for (const auto& [id, s] : tree.sources) rels.push_back(source_note_rel_path(tree, id));
+  for (const auto& [id, p] : tree.persons) rels.push_back(person_note_rel_path(tree, id));
+  for (const auto& [id, r] : tree.research_notes) rels.push_back(research_note_rel_path(tree, id));
+  std::sort(rels.begin(), rels.end());
+  return std::set<std::string>(std::make_move_iterator(rels.begin()), std::make_move_iterator(rels.end()));
 }
 
 bool same_file_content(const fs::path& a, const fs::path& b) {
@@ -427,16 +435,20 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     // A note in a folder that is not there is not there either: each run of
     // notes in one folder looks at the folder first (a new vault's notes
     // need one look each folder instead of one each note).
-    fs::path folder;
+    // The folder is told by the path's text up to its last slash: one
+    // path object less for each note.
+    std::optional<std::string_view> folder_rel;
     bool folder_missing = false;
     std::size_t n = 0;
     for (const auto& rel : written_paths) {
       const auto& path = written_at[n++];
       if (!path) continue;
       std::error_code ec;
-      if (n == 1 || path->parent_path() != folder) {
-        folder = path->parent_path();
-        folder_missing = fs::symlink_status(folder, ec).type() == fs::file_type::not_found;
+      const std::size_t slash = rel.rfind('/');
+      const std::string_view rel_folder = std::string_view(rel).substr(0, slash == std::string::npos ? 0 : slash);
+      if (!folder_rel || rel_folder != *folder_rel) {
+        folder_rel = rel_folder;
+        folder_missing = fs::symlink_status(path->parent_path(), ec).type() == fs::file_type::not_found;
       }
       if (folder_missing || fs::symlink_status(*path, ec).type() == fs::file_type::not_found) created.push_back(rel);
     }
@@ -444,10 +456,12 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (auto noted = pass->update(created, {}); !noted) return take_back(noted.error().message);
   for (const auto& rel : aside)
     if (auto kept = pass->keep_copy(rel); !kept) return take_back(kept.error().message);
-  // A note the pass creates has nothing to keep (`created` is in the set's order).
-  for (const auto& rel : written_paths)
-    if (!std::ranges::binary_search(created, rel))
-      if (auto kept = pass->keep_copy(rel); !kept) return take_back(kept.error().message);
+  // A note the pass creates has nothing to keep (`created` is in the set's
+  // order; a new vault's notes are all created).
+  if (created.size() != written_paths.size())
+    for (const auto& rel : written_paths)
+      if (!std::ranges::binary_search(created, rel))
+        if (auto kept = pass->keep_copy(rel); !kept) return take_back(kept.error().message);
   for (const auto& rel : aside) {
     if (written_paths.contains(rel)) continue;  // replaced by the writing step
     auto path = join_vault_relative_path(vault, rel);
@@ -493,14 +507,25 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   written.reserve(written_paths.size());
   for (auto& path : written_at)
     if (path) written.push_back(std::move(*path));
-  if (auto flushed = flush_written_files(vault, written); !flushed) return take_back(io_text(flushed.error().message));
+  // A new vault's first commit is made ready while the disk takes the
+  // notes (it writes nothing): the walk of the files, the pack and the
+  // indexes need only the files there, not on the disk.
+  std::optional<OwnFirstCommit> ready;
+  std::thread readying;
+  const bool ready_ahead = history && written.size() >= kOnePackFirstCommitNotes && blobs.size() > 0;
+  if (ready_ahead)
+    readying = std::thread([&] { ready = prepare_own_first_commit(vault, request.commit_message, blobs); });
+  Status flushed = flush_written_files(vault, written);
+  if (readying.joinable()) readying.join();
+  if (!flushed) return take_back(io_text(flushed.error().message));
   if (auto finished = pass->mark_finished(); !finished) return take_back(finished.error().message);
   // The entry keeps what the pass replaced or removed; copies of files it
   // left as they were go.
   prune_unchanged_copies(vault, entry, std::set<std::string>(aside.begin(), aside.end()));
 
   report(RewriteStage::Committing);
-  if (auto commit = git_commit_vault(vault, request.commit_message, &written, &blobs);
+  if (auto commit = ready_ahead ? git_commit_vault(vault, request.commit_message, &written, &blobs, ready)
+                                : git_commit_vault(vault, request.commit_message, &written, &blobs);
       !commit && commit.error().kind != GitErrorKind::NotFound) {
     log_git_failure("rewrite: commit", commit.error());
     outcome.history_error = commit.error().display();

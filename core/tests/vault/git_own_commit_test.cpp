@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <map>
 #include <random>
 #include <string>
@@ -118,9 +121,9 @@ class GitOwnCommit : public TempVault {
     return written;
   }
 
-  static std::vector<Note> many_notes() {
+  static std::vector<Note> many_notes(std::size_t count = kOnePackFirstCommitNotes + 5) {
     std::vector<Note> notes;
-    for (std::size_t i = 0; i < kOnePackFirstCommitNotes + 5; ++i)
+    for (std::size_t i = 0; i < count; ++i)
       notes.push_back({fmt::format("Persons/I{}.md", i), fmt::format("---\ngedcom_id: '@I{}@'\n---\n", i)});
     notes.push_back({"Persons/same.md", "---\ngedcom_id: '@I1@'\n---\n"});  // a blob twice
     notes.push_back({"Persons/Żaneta Wróbel.md", "ż\n"});
@@ -179,7 +182,7 @@ class GitOwnCommit : public TempVault {
 // commit goes on from it.
 TEST_F(GitOwnCommit, FirstCommitIsGitsOwn) {
   ASSERT_TRUE(ensure_git_repo(vault_));
-  const auto notes = many_notes();
+  const auto notes = many_notes(2600);  // enough for the files to be looked at on two threads
   GitBlobStream blobs;
   const std::vector<fs::path> written = write_notes(vault_, notes, &blobs);
   put_others(vault_);
@@ -234,11 +237,13 @@ TEST_F(GitOwnCommit, BlobsPackedAheadMakeTheSamePack) {
 // first failure (here a note whose folder is a file) stops every note
 // after it, wherever it falls; the notes before it are whole, and the
 // stream holds exactly them, in order, each with the status its file has.
+// The same with the file system flushed every so many notes meanwhile.
 TEST_F(GitOwnCommit, NewNotesStopAtTheFirstFailure) {
   constexpr std::size_t kNotes = 300;
   for (const std::size_t failing : {std::size_t{0}, std::size_t{1}, std::size_t{150}, kNotes - 1, kNotes}) {
-    for (const bool kept : {true, false}) {
-      SCOPED_TRACE(fmt::format("failing {}, kept {}", failing, kept));
+    for (const auto& [kept, flush_every] : {std::pair{true, std::size_t{0}}, std::pair{false, std::size_t{0}},
+                                           std::pair{true, std::size_t{40}}, std::pair{false, std::size_t{40}}}) {
+      SCOPED_TRACE(fmt::format("failing {}, kept {}, flushed every {}", failing, kept, flush_every));
       const fs::path root = fresh_dir("new-notes");
       put(root / "blocker", "a file, not a folder\n");
       fs::create_directories(root / "Persons");
@@ -250,7 +255,7 @@ TEST_F(GitOwnCommit, NewNotesStopAtTheFirstFailure) {
       Status finished;
       bool refused_later = false;
       {
-        NewNoteFiles files(kept ? &blobs : nullptr);
+        NewNoteFiles files(kept ? &blobs : nullptr, flush_every);
         for (std::size_t i = 0; i < kNotes; ++i) {
           const std::string bytes = bytes_of(i);  // gone once given, as a rendered note is
           if (!files.write(paths[i], bytes)) {
@@ -258,6 +263,14 @@ TEST_F(GitOwnCommit, NewNotesStopAtTheFirstFailure) {
             EXPECT_GT(i, failing);
             break;
           }
+        }
+        // With the writer through before the pass finishes, too, the
+        // flushing thread must see the end and let finish() return.
+        if (flush_every > 0) {
+          const std::size_t whole = std::min(failing, kNotes);
+          for (int wait = 0; wait < 500 && (whole == 0 || !fs::exists(paths[whole - 1])); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         finished = files.finish();
       }
@@ -314,6 +327,11 @@ TEST_F(GitOwnCommit, GitMakesTheCommitWhereItCouldDiffer) {
        [](const fs::path& v) { put(v / ".git" / "info" / "exclude", "Persons/I2.md\n"); }},
       {"a linked note", [](const fs::path& v) { fs::create_symlink("root.md", v / "link.md"); }},
       {"a hidden note", [](const fs::path& v) { put(v / "Persons" / ".x.md", "x\n"); }},
+      {"an executable note",
+       [](const fs::path& v) {
+         put(v / "Persons" / "run.md", "x\n");
+         fs::permissions(v / "Persons" / "run.md", fs::perms::owner_exec, fs::perm_options::add);
+       }},
       {"a note changed after it was written", [](const fs::path&) {},
        [](const fs::path& v) { put(v / "Persons" / "I4.md", "---\ngedcom_id: '@I4@'\n---\nmore\n"); }},
       {"something staged already", [](const fs::path&) {},
@@ -344,6 +362,61 @@ TEST_F(GitOwnCommit, GitMakesTheCommitWhereItCouldDiffer) {
     EXPECT_EQ(raw_git(vault_, {"status", "--porcelain"}), raw_git(plain, {"status", "--porcelain"}));
     // The pack stored before git's add may hold blobs no commit takes.
     EXPECT_EQ(raw_git(vault_, {"fsck", "--no-progress", "--no-dangling"}), "");
+    std::error_code ec;
+    fs::remove_all(plain, ec);
+    fs::remove_all(vault, ec);
+  }
+}
+
+// The first commit made ready before the pass's end and recorded after
+// it: git's own history where nothing changed meanwhile; where the ignore
+// file took a rule or something was staged meanwhile, or nothing could be
+// made ready, git's add and commit make the same history instead.
+TEST_F(GitOwnCommit, FirstCommitMadeReadyBeforehand) {
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> meanwhile;  // between made ready and recorded
+    bool own;
+    bool ready = true;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [](const fs::path&) {}, true},
+      {"the ignore file took a rule", [](const fs::path& v) { put(v / ".gitignore", git_ignore_file_text() + "*.tmp\n"); },
+       false},
+      {"something staged", [](const fs::path& v) { raw_git(v, {"add", "root.md"}); }, false},
+      {"nothing made ready", [](const fs::path&) {}, false, false},
+  };
+  std::error_code ignored;
+  fs::remove_all(vault_, ignored);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path vault = fresh_dir("ready-commit-case");
+    vault_ = vault;
+    ASSERT_TRUE(ensure_git_repo(vault_));
+    const auto notes = many_notes();
+    GitBlobStream blobs;
+    const std::vector<fs::path> written = write_notes(vault_, notes, &blobs);
+    put_others(vault_);
+    const fs::path plain = plain_commit(notes);
+    std::optional<OwnFirstCommit> ready;
+    if (c.ready) {
+      ready = prepare_own_first_commit(vault_, "Import GEDCOM", blobs);
+      ASSERT_TRUE(ready);
+    }
+    EXPECT_TRUE(fs::is_empty(vault_ / ".git" / "objects" / "pack"));  // nothing written yet
+    EXPECT_FALSE(fs::exists(vault_ / ".git" / "index"));
+    c.meanwhile(vault_);
+    auto made = git_commit_vault(vault_, "Import GEDCOM", &written, &blobs, ready);
+    ASSERT_TRUE(made) << made.error().display();
+    EXPECT_TRUE(*made);
+    if (c.own) {
+      EXPECT_EQ(loose(), 0);
+      expect_same_history(plain);
+    } else {
+      EXPECT_GT(loose(), 0);
+      EXPECT_EQ(raw_git(vault_, {"rev-parse", "HEAD^{tree}"}), raw_git(plain, {"rev-parse", "HEAD^{tree}"}));
+      EXPECT_EQ(raw_git(vault_, {"fsck", "--no-progress", "--no-dangling"}), "");
+    }
     std::error_code ec;
     fs::remove_all(plain, ec);
     fs::remove_all(vault, ec);
