@@ -256,6 +256,23 @@ void build_life_event(EventKind kind, LifeEventKeys k, bool deceased, CustomFiel
 
 }  // namespace
 
+void set_surname_and_maiden(PersonName& name, std::optional<std::string> married, std::optional<std::string> older,
+                            std::optional<std::string> maiden) {
+  if (married) {
+    name.surname = std::move(married);
+    name.maiden = maiden ? std::move(maiden) : std::move(older);
+  } else if (older) {
+    if (maiden) {
+      name.surname = std::move(older);
+      name.maiden = std::move(maiden);
+    } else {
+      name.maiden = std::move(older);
+    }
+  } else {
+    name.maiden = std::move(maiden);
+  }
+}
+
 std::pair<Person, PersonNoteLinks> person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string> body) {
   std::pair<Person, PersonNoteLinks> out;
   person_from_front_matter(std::move(fm), std::move(body), out.first, out.second);
@@ -340,19 +357,7 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
   auto married = take_trimmed(fm.married_name);
   auto older = take_trimmed(fm.surname);
   auto maiden = take_trimmed(fm.maiden_name);
-  if (married) {
-    p.name.surname = std::move(married);
-    p.name.maiden = maiden ? std::move(maiden) : std::move(older);
-  } else if (older) {
-    if (maiden) {
-      p.name.surname = std::move(older);
-      p.name.maiden = std::move(maiden);
-    } else {
-      p.name.maiden = std::move(older);
-    }
-  } else {
-    p.name.maiden = std::move(maiden);
-  }
+  set_surname_and_maiden(p.name, std::move(married), std::move(older), std::move(maiden));
   p.name.full = join_name_parts(fm.given, p.name.surname ? p.name.surname : p.name.maiden);
   p.name.given = std::move(fm.given);
   p.name.nickname = std::move(fm.nickname);

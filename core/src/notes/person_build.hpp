@@ -128,6 +128,10 @@ struct PersonNoteLinks {
 };
 
 // The record's texts and lists are moved from.
+// The surname and maiden name from a note's married name, surname and
+// maiden name keys (each trimmed, absent when empty).
+void set_surname_and_maiden(PersonName& name, std::optional<std::string> married, std::optional<std::string> older,
+                            std::optional<std::string> maiden);
 std::pair<Person, PersonNoteLinks> person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string> body);
 // The same into a default-made person and links.
 void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string> body, Person& person,

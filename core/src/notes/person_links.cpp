@@ -127,30 +127,11 @@ PackedParentLinks& PackedParentLinks::operator=(const PackedParentLinks& other) 
 }
 
 PackedParentLinks PackedParentLinks::of(const std::array<const LinkGroups*, 4>& kinds) {
-  std::size_t texts = 0, chars = 0;
-  for (const LinkGroups* groups : kinds)
-    for (const auto& group : *groups)
-      for (const auto& text : group) {
-        ++texts;
-        chars += text.size();
-      }
-  PackedParentLinks out;
-  if (texts == 0) return out;
-  if (chars > kEndMask) throw std::length_error("parent link texts past what a pack holds");
-  const std::size_t words = 1 + texts + (chars + 3) / 4;
-  out.block_ = std::make_unique<std::uint32_t[]>(words);
-  std::uint32_t* marks = out.block_.get() + 1;
-  char* bytes = reinterpret_cast<char*>(marks + texts);
-  out.block_[0] = static_cast<std::uint32_t>(texts);
-  std::size_t i = 0, end = 0;
-  for (std::uint32_t kind = 0; kind < 4; ++kind)
-    for (const auto& group : *kinds[kind])
-      for (std::size_t t = 0; t < group.size(); ++t) {
-        std::copy(group[t].begin(), group[t].end(), bytes + end);
-        end += group[t].size();
-        marks[i++] = static_cast<std::uint32_t>(end) | kind << 29 | (t == 0 ? 1u << 31 : 0u);
-      }
-  return out;
+  return of_each([&](const auto& put) {
+    for (std::uint32_t kind = 0; kind < 4; ++kind)
+      for (const auto& group : *kinds[kind])
+        for (std::size_t t = 0; t < group.size(); ++t) put(kind, std::string_view(group[t]), t == 0);
+  });
 }
 
 std::string_view PackedParentLinks::text(std::size_t i) const {

@@ -764,19 +764,7 @@ void build_person(const Fields& f, Person& p) {
   auto married = trimmed(f.married);
   auto older = trimmed(f.surname);
   auto maiden = trimmed(f.maiden);
-  if (married) {
-    p.name.surname = std::move(married);
-    p.name.maiden = maiden ? std::move(maiden) : std::move(older);
-  } else if (older) {
-    if (maiden) {
-      p.name.surname = std::move(older);
-      p.name.maiden = std::move(maiden);
-    } else {
-      p.name.maiden = std::move(older);
-    }
-  } else {
-    p.name.maiden = std::move(maiden);
-  }
+  set_surname_and_maiden(p.name, std::move(married), std::move(older), std::move(maiden));
   std::optional<std::string> given = as_is(f.given);
   p.name.full = join_name_parts(given, p.name.surname ? p.name.surname : p.name.maiden);
   p.name.given = std::move(given);

@@ -1316,6 +1316,33 @@ TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x,
 
 namespace {
 
+// Where a further parent family's partner goes in the parents' row: beside
+// the partner already placed if that crosses no card, else right of all.
+float further_partner_slot(const std::vector<float>& occupied, const std::vector<float>& placed, float x2) {
+  if (occupied.empty()) return placed.empty() ? x2 : placed[0] - kTreeLeafStep;
+  float c = *std::max_element(occupied.begin(), occupied.end()) + kTreeLeafStep;
+  if (!placed.empty()) {
+    const float a = placed[0];
+    auto conflicts = [&](float cand) {
+      const float lo = std::min(a, cand) + 0.01f, hi = std::max(a, cand) - 0.01f;
+      return std::any_of(occupied.begin(), occupied.end(),
+                         [&](float o) { return std::fabs(o - cand) <= 0.99f || (o > lo && o < hi); });
+    };
+    if (!conflicts(a - kTreeLeafStep)) c = a - kTreeLeafStep;
+    else if (!conflicts(a + kTreeLeafStep)) c = a + kTreeLeafStep;
+  }
+  return c;
+}
+
+// The parent point of a further family's link: the middle of the partners
+// newly placed for it, else the middle of the couple.
+float further_parent_position(float lo, float hi, const std::vector<float>& fresh) {
+  if (fresh.empty()) return (lo + hi) / 2;
+  float sum = 0;
+  for (float s : fresh) sum += s;
+  return sum / static_cast<float>(fresh.size());
+}
+
 // The focus person's families as a child other than the birth family, on
 // the ancestor pass's state.
 void add_further_parent_families(KeyedPass& state, std::uint32_t focus, float x2) {
@@ -1335,23 +1362,7 @@ void add_further_parent_families(KeyedPass& state, std::uint32_t focus, float x2
     for (const std::uint32_t p : partners) {
       if (state.slots.find(p)) continue;
       if (!state.slots.visit(p)) continue;
-      float c;
-      if (!occupied.empty()) {
-        const float rightmost = *std::max_element(occupied.begin(), occupied.end()) + kTreeLeafStep;
-        c = rightmost;
-        if (!placed.empty()) {
-          const float a = placed[0];
-          auto conflicts = [&](float cand) {
-            const float lo = std::min(a, cand) + 0.01f, hi = std::max(a, cand) - 0.01f;
-            return std::any_of(occupied.begin(), occupied.end(),
-                               [&](float o) { return std::fabs(o - cand) <= 0.99f || (o > lo && o < hi); });
-          };
-          if (!conflicts(a - kTreeLeafStep)) c = a - kTreeLeafStep;
-          else if (!conflicts(a + kTreeLeafStep)) c = a + kTreeLeafStep;
-        }
-      } else {
-        c = placed.empty() ? x2 : placed[0] - kTreeLeafStep;
-      }
+      const float c = further_partner_slot(occupied, placed, x2);
       occupied.push_back(c);
       placed.push_back(c);
       fresh.push_back(c);
@@ -1369,12 +1380,7 @@ void add_further_parent_families(KeyedPass& state, std::uint32_t focus, float x2
       couple.generation = -1;
       state.couples.push_back(std::move(couple));
     }
-    float parent = (lo + hi) / 2;
-    if (!fresh.empty()) {
-      float sum = 0;
-      for (float s : fresh) sum += s;
-      parent = sum / static_cast<float>(fresh.size());
-    }
+    const float parent = further_parent_position(lo, hi, fresh);
     state.links.push_back(ChildLink{
         {ChildSlot{x2, static_cast<std::uint8_t>(family_child_kind(family.child_kinds, focus_id))}}, parent, -1, 0});
   }
@@ -1785,23 +1791,7 @@ void quick_further_parents(QuickPass& p, std::uint32_t focus, float x2, const Fa
       const std::uint32_t partner = partners[i];
       if (slots.find(partner)) continue;
       if (!slots.visit(partner)) continue;
-      float c;
-      if (!occupied.empty()) {
-        const float rightmost = *std::max_element(occupied.begin(), occupied.end()) + kTreeLeafStep;
-        c = rightmost;
-        if (!placed.empty()) {
-          const float a = placed[0];
-          auto conflicts = [&](float cand) {
-            const float lo = std::min(a, cand) + 0.01f, hi = std::max(a, cand) - 0.01f;
-            return std::any_of(occupied.begin(), occupied.end(),
-                               [&](float o) { return std::fabs(o - cand) <= 0.99f || (o > lo && o < hi); });
-          };
-          if (!conflicts(a - kTreeLeafStep)) c = a - kTreeLeafStep;
-          else if (!conflicts(a + kTreeLeafStep)) c = a + kTreeLeafStep;
-        }
-      } else {
-        c = placed.empty() ? x2 : placed[0] - kTreeLeafStep;
-      }
+      const float c = further_partner_slot(occupied, placed, x2);
       occupied.push_back(c);
       placed.push_back(c);
       fresh.push_back(c);
@@ -1817,12 +1807,7 @@ void quick_further_parents(QuickPass& p, std::uint32_t focus, float x2, const Fa
                                               static_cast<std::int32_t>(p.scratch.further_labels.size() - 1),
                                               family.union_kind, lo, hi, -1});
     }
-    float parent = (lo + hi) / 2;
-    if (!fresh.empty()) {
-      float sum = 0;
-      for (float s : fresh) sum += s;
-      parent = sum / static_cast<float>(fresh.size());
-    }
+    const float parent = further_parent_position(lo, hi, fresh);
     const std::size_t from = p.scratch.placed_slots.size();
     p.scratch.placed_slots.push_back(
         ChildSlot{x2, static_cast<std::uint8_t>(family_child_kind(family.child_kinds, focus_id))});
