@@ -78,7 +78,6 @@
 #include <string_view>
 
 #include <fmt/format.h>
-#include <oneapi/tbb/global_control.h>
 
 #include "app_identity.hpp"
 #include "load/vault_load.hpp"
@@ -173,7 +172,7 @@ int network_layout_command(int argc, char** argv);   // vault_tool_network.cpp
 int timeline_layout_command(int argc, char** argv);  // vault_tool_network.cpp
 }
 
-static int run_vault_tool(int argc, char** argv) {
+int main(int argc, char** argv) {
   using namespace corvane;
   std::string_view command = argc > 1 ? argv[1] : "";
   // The commands that rewrite a vault's notes keep their copies where the
@@ -279,13 +278,3 @@ static int run_vault_tool(int argc, char** argv) {
   return 2;
 }
 
-// Pool threads that laid out trees or measured text hold Qt's per-thread
-// data; left running into the exit, they free it after Qt's own statics are
-// gone and the command crashes after its work is done. They are joined
-// before main returns.
-int main(int argc, char** argv) {
-  oneapi::tbb::task_scheduler_handle pool{oneapi::tbb::attach{}};
-  const int status = run_vault_tool(argc, argv);
-  (void)oneapi::tbb::finalize(pool, std::nothrow);
-  return status;
-}
