@@ -30,16 +30,7 @@ inline std::optional<std::string> take_trimmed(std::optional<std::string>& value
 // The readings of an entry that is not read again (its texts are moved),
 // into a default-made `c`; false when the entry gives none.
 bool take_citation(CitationFm& entry, SourceCitation& c) {
-  std::string_view source = entry.source ? text::trim(*entry.source) : std::string_view();
-  WikilinkView link = parse_wikilink(source);
-  if (link.target.empty()) return false;
-  CitationTarget target = parse_citation_target(std::string(link.target));
-  if (is_source_id(target)) {
-    c.target = std::move(target);
-    if (link.alias && !link.alias->empty()) c.display = std::string(*link.alias);
-  } else {
-    c.target = std::string(source);
-  }
+  if (!set_citation_source(entry.source ? text::trim(*entry.source) : std::string_view(), c)) return false;
   if (entry.certainty) c.certainty = certainty_from_word(text::trim(*entry.certainty));
   c.page = take_trimmed(entry.page);
   c.note = take_trimmed(entry.note);
@@ -255,6 +246,19 @@ void build_life_event(EventKind kind, LifeEventKeys k, bool deceased, CustomFiel
 }
 
 }  // namespace
+
+bool set_citation_source(std::string_view source, SourceCitation& c) {
+  WikilinkView link = parse_wikilink(source);
+  if (link.target.empty()) return false;
+  CitationTarget target = parse_citation_target(std::string(link.target));
+  if (is_source_id(target)) {
+    c.target = std::move(target);
+    if (link.alias && !link.alias->empty()) c.display = std::string(*link.alias);
+  } else {
+    c.target = std::string(source);
+  }
+  return true;
+}
 
 void set_surname_and_maiden(PersonName& name, std::optional<std::string> married, std::optional<std::string> older,
                             std::optional<std::string> maiden) {

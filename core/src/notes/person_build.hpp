@@ -128,6 +128,10 @@ struct PersonNoteLinks {
 };
 
 // The record's texts and lists are moved from.
+// A citation's target (and a source id's display name) from its trimmed
+// source text; false when that names nothing.
+bool set_citation_source(std::string_view source, SourceCitation& c);
+
 // The surname and maiden name from a note's married name, surname and
 // maiden name keys (each trimmed, absent when empty).
 void set_surname_and_maiden(PersonName& name, std::optional<std::string> married, std::optional<std::string> older,

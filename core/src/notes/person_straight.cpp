@@ -263,16 +263,7 @@ void set_text(OptionalText& out, View v) {
 
 // take_citation.
 bool citation_of(const CiteTexts& e, SourceCitation& c) {
-  std::string_view source = e.source ? text::trim(*e.source) : std::string_view();
-  WikilinkView link = parse_wikilink(source);
-  if (link.target.empty()) return false;
-  CitationTarget target = parse_citation_target(std::string(link.target));
-  if (is_source_id(target)) {
-    c.target = std::move(target);
-    if (link.alias && !link.alias->empty()) c.display = std::string(*link.alias);
-  } else {
-    c.target = std::string(source);
-  }
+  if (!set_citation_source(e.source ? text::trim(*e.source) : std::string_view(), c)) return false;
   if (e.certainty) c.certainty = certainty_from_word(text::trim(*e.certainty));
   set_text(c.page, e.page);
   set_text(c.note, e.note);

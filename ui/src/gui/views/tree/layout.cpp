@@ -1316,6 +1316,49 @@ TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x,
 
 namespace {
 
+// A parent link's start at the foot (or the right side) of its parent's
+// card at `p`, and its bus `half_gap` beyond that edge.
+void place_link_parent(TreeLink& out, TreePoint p, float card_width, float h, float half_gap, bool horizontal) {
+  if (!horizontal) {
+    out.parent_x = p.x + card_width / 2;
+    out.parent_y = p.y + h;
+    out.bus = p.y + h + half_gap;
+  } else {
+    out.parent_x = p.x + card_width;
+    out.parent_y = p.y + h / 2;
+    out.bus = p.x + card_width + half_gap;
+  }
+}
+
+// A couple connector's points and label between cards at A and B along the
+// row at E (S and G: a card's extent along and across the row): a straight
+// line, or for a laned couple a line dropped below the row at its lane.
+void place_connector(CoupleConnector& out, float A, float B, float E, float S, float G, bool horizontal,
+                     const CoupleLane* lane, const std::map<std::int32_t, float>& extra, std::int32_t generation) {
+  auto point = [&](float sibling, float gen) { return horizontal ? TreePoint{gen, sibling} : TreePoint{sibling, gen}; };
+  TreePoint label;
+  if (!lane) {
+    const float mid_gen = E + G / 2;
+    out.points = {point(std::min(A, B) + S, mid_gen), point(std::max(A, B), mid_gen)};
+    const TreePoint m{(out.points[0].x + out.points[1].x) / 2, (out.points[0].y + out.points[1].y) / 2};
+    label = horizontal ? TreePoint{m.x + 12, m.y} : TreePoint{m.x, m.y - 8};
+  } else {
+    const float L = static_cast<float>(lane->lane), N = static_cast<float>(lane->lane_count);
+    const float sign = std::signbit(B - A) ? -1.0f : 1.0f;
+    auto e = extra.find(generation);
+    const float D = e != extra.end() ? (76 + e->second) / 2 - 22 : 16;
+    const float step = N <= 1 ? 0 : std::min(D / (N - 1), 14.0f);
+    const float s = A + S / 2 + sign * (16 + 12 * (L - 1));
+    const float d = E + G + 18 + step * (L - 1);
+    out.points = {point(s, E + G), point(s, d), point(B + S / 2, d), point(B + S / 2, E + G)};
+    label = point(B + S / 2 - 32 * sign, E + G + 8);
+  }
+  out.start = out.points.front();
+  out.end = out.points.back();
+  out.label_x = label.x;
+  out.label_y = label.y;
+}
+
 // Where a further parent family's partner goes in the parents' row: beside
 // the partner already placed if that crosses no card, else right of all.
 float further_partner_slot(const std::vector<float>& occupied, const std::vector<float>& placed, float x2) {
@@ -2005,15 +2048,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     TreeLink& out = model.links.emplace_back();
     out.children.reserve(link.count);
     const TreePoint pt = corner(link.parent_slot, link.parent_generation);
-    if (!horizontal) {
-      out.parent_x = pt.x + card_width / 2;
-      out.parent_y = pt.y + h;
-      out.bus = pt.y + h + half_gap_at[link.parent_generation];
-    } else {
-      out.parent_x = pt.x + card_width;
-      out.parent_y = pt.y + h / 2;
-      out.bus = pt.x + card_width + half_gap_at[link.parent_generation];
-    }
+    place_link_parent(out, pt, card_width, h, half_gap_at[link.parent_generation], horizontal);
     for (std::uint32_t i = link.begin; i < link.begin + link.count; ++i) {
       const ChildSlot& c = s.link_children[i];
       const TreePoint q = corner(c.slot, link.parent_generation + 1);
@@ -2024,7 +2059,6 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
 
   const float S = horizontal ? h : card_width;
   const float G = horizontal ? card_width : h;
-  auto point = [&](float sibling, float gen) { return horizontal ? TreePoint{gen, sibling} : TreePoint{sibling, gen}; };
   model.connectors.reserve(s.couples.size());
   for (std::size_t i = 0; i < s.couples.size(); ++i) {
     QuickCouple& c = s.couples[i];
@@ -2044,28 +2078,8 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     }
     out.has_label = out.union_number.has_value() || out.label.has_value();
     out.union_kind = c.union_kind;
-    TreePoint label;
-    auto lane = lanes.empty() ? lanes.end() : lanes.find(i);
-    if (lane == lanes.end()) {
-      const float mid_gen = E + G / 2;
-      out.points = {point(std::min(A, B) + S, mid_gen), point(std::max(A, B), mid_gen)};
-      const TreePoint mid{(out.points[0].x + out.points[1].x) / 2, (out.points[0].y + out.points[1].y) / 2};
-      label = horizontal ? TreePoint{mid.x + 12, mid.y} : TreePoint{mid.x, mid.y - 8};
-    } else {
-      const float L = static_cast<float>(lane->second.lane), N = static_cast<float>(lane->second.lane_count);
-      const float sign = std::signbit(B - A) ? -1.0f : 1.0f;
-      auto e = extra.find(c.generation);
-      const float D = e != extra.end() ? (76 + e->second) / 2 - 22 : 16;
-      const float step = N <= 1 ? 0 : std::min(D / (N - 1), 14.0f);
-      const float sa = A + S / 2 + sign * (16 + 12 * (L - 1));
-      const float d = E + G + 18 + step * (L - 1);
-      out.points = {point(sa, E + G), point(sa, d), point(B + S / 2, d), point(B + S / 2, E + G)};
-      label = point(B + S / 2 - 32 * sign, E + G + 8);
-    }
-    out.start = out.points.front();
-    out.end = out.points.back();
-    out.label_x = label.x;
-    out.label_y = label.y;
+    const auto lane = lanes.empty() ? lanes.end() : lanes.find(i);
+    place_connector(out, A, B, E, S, G, horizontal, lane == lanes.end() ? nullptr : &lane->second, extra, c.generation);
   }
 
   model.card_width = card_width;
@@ -2302,15 +2316,7 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     TreeLink out;
     out.children.reserve(link.children.size());
     const TreePoint p = corner(link.parent_slot, link.parent_generation);
-    if (!horizontal) {
-      out.parent_x = p.x + card_width / 2;
-      out.parent_y = p.y + h;
-      out.bus = p.y + h + half_gap(link.parent_generation);
-    } else {
-      out.parent_x = p.x + card_width;
-      out.parent_y = p.y + h / 2;
-      out.bus = p.x + card_width + half_gap(link.parent_generation);
-    }
+    place_link_parent(out, p, card_width, h, half_gap(link.parent_generation), horizontal);
     for (const ChildSlot& c : link.children) {
       const TreePoint q = corner(c.slot, link.child_generation);
       if (!horizontal) out.children.push_back(TreeLinkChild{q.x + card_width / 2, q.y, c.kind});
@@ -2321,7 +2327,6 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
 
   const float S = horizontal ? h : card_width;
   const float G = horizontal ? card_width : h;
-  auto point = [&](float sibling, float gen) { return horizontal ? TreePoint{gen, sibling} : TreePoint{sibling, gen}; };
   model.connectors.reserve(couples.size());
   for (std::size_t i = 0; i < couples.size(); ++i) {
     CoupleRecord& c = couples[i];  // its texts move to the connector
@@ -2335,27 +2340,8 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     out.other_labels = std::move(c.other_labels);
     out.label = std::move(c.label);
     out.union_kind = c.union_kind;
-    TreePoint label;
-    if (auto lane = lanes.find(i); lane == lanes.end()) {
-      const float mid_gen = E + G / 2;
-      out.points = {point(std::min(A, B) + S, mid_gen), point(std::max(A, B), mid_gen)};
-      const TreePoint m{(out.points[0].x + out.points[1].x) / 2, (out.points[0].y + out.points[1].y) / 2};
-      label = horizontal ? TreePoint{m.x + 12, m.y} : TreePoint{m.x, m.y - 8};
-    } else {
-      const float L = static_cast<float>(lane->second.lane), N = static_cast<float>(lane->second.lane_count);
-      const float sign = std::signbit(B - A) ? -1.0f : 1.0f;
-      auto e = extra.find(c.generation);
-      const float D = e != extra.end() ? (76 + e->second) / 2 - 22 : 16;
-      const float step = N <= 1 ? 0 : std::min(D / (N - 1), 14.0f);
-      const float s = A + S / 2 + sign * (16 + 12 * (L - 1));
-      const float d = E + G + 18 + step * (L - 1);
-      out.points = {point(s, E + G), point(s, d), point(B + S / 2, d), point(B + S / 2, E + G)};
-      label = point(B + S / 2 - 32 * sign, E + G + 8);
-    }
-    out.start = out.points.front();
-    out.end = out.points.back();
-    out.label_x = label.x;
-    out.label_y = label.y;
+    const auto lane = lanes.find(i);
+    place_connector(out, A, B, E, S, G, horizontal, lane == lanes.end() ? nullptr : &lane->second, extra, c.generation);
     model.connectors.push_back(std::move(out));
   }
 
