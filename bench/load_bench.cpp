@@ -30,6 +30,7 @@
 #include "notes/person_straight.hpp"
 #include "notes/reader.hpp"
 #include "yaml/yaml.hpp"
+#include "yaml/yaml_flat.hpp"
 #include "load/vault_load.hpp"
 #include "notes/walk.hpp"
 #include "synthetic_vault.hpp"
@@ -144,16 +145,21 @@ const std::vector<std::pair<fs::path, std::string>>& note_texts(std::size_t pers
 }
 
 // The front matter of every note, already in memory, read into YAML trees
-// on one thread: by the block reader, and by libyaml alone.
+// on one thread: by the block reader (0), by libyaml alone (1), and by the
+// block reader into its flat nodes, with no tree (2).
 void BM_ReadYamlBlocks(benchmark::State& state) {
   std::vector<std::string_view> blocks;
   for (const auto& [path, text] : note_texts(static_cast<std::size_t>(state.range(0))))
     if (auto block = split_front_matter(text)) blocks.push_back(*block);
-  bool libyaml = state.range(1) != 0;
+  const bool libyaml = state.range(1) == 1;
+  const bool flat = state.range(1) == 2;
+  yaml::FlatDocument nodes_of;
   for (auto _ : state) {
     std::size_t nodes = 0;
     for (const auto& block : blocks) {
-      if (libyaml) {
+      if (flat) {
+        if (yaml::read_block_flat(block, nodes_of)) nodes += nodes_of.node_count();
+      } else if (libyaml) {
         if (auto doc = yaml::parse_document_with_libyaml(block)) nodes += doc->arena.size();
       } else if (auto doc = yaml::parse_simple_block_document(block)) {
         nodes += doc->arena.size();
@@ -165,31 +171,43 @@ void BM_ReadYamlBlocks(benchmark::State& state) {
 
 // The person notes' documents, already read, made into persons and their
 // relation entries on one thread, the persons kept until all are made as
-// in a load: through the front-matter record (0), and straight from the
-// document (1, where it takes the note; the record's road for the rest).
+// in a load: through the front-matter record (0), straight from the
+// document (1, where it takes the note; the record's road for the rest),
+// and straight from the block reader's flat nodes (2, the same).
 void BM_PersonsFromDocuments(benchmark::State& state) {
   std::vector<std::string_view> blocks;
   for (const auto& [path, text] : note_texts(static_cast<std::size_t>(state.range(0))))
     if (auto block = split_front_matter(text); block && text.find("type: person") != std::string::npos)
       blocks.push_back(*block);
   const bool straight = state.range(1) != 0;
+  const bool flat = state.range(1) == 2;
   std::size_t taken = 0;
   // The documents are read outside the timing, a batch at a time (each
   // holds a 16 KiB chunk).
   constexpr std::size_t kBatch = 2000;
   std::vector<yaml::Document> documents;
+  std::vector<yaml::FlatDocument> flats(kBatch);
+  std::vector<char> in_flat(kBatch);
   for (auto _ : state) {
     std::vector<std::pair<Person, RelationEntries>> made(blocks.size());
     taken = 0;
     for (std::size_t from = 0; from < blocks.size(); from += kBatch) {
       state.PauseTiming();
       documents.clear();
-      for (std::size_t i = from; i < std::min(blocks.size(), from + kBatch); ++i)
-        if (auto doc = yaml::parse_document_over(blocks[i])) documents.push_back(std::move(*doc));
+      for (std::size_t i = from; i < std::min(blocks.size(), from + kBatch); ++i) {
+        auto doc = yaml::parse_document_over(blocks[i]);
+        if (!doc) continue;
+        documents.push_back(std::move(*doc));
+        if (flat) in_flat[documents.size() - 1] = yaml::read_block_flat(blocks[i], flats[documents.size() - 1]);
+      }
       state.ResumeTiming();
       for (std::size_t i = 0; i < documents.size(); ++i) {
         auto& [person, links] = made[from + i];
-        if (straight && read_person_straight(documents[i], person, links)) {
+        if (flat && in_flat[i] && read_person_straight(flats[i], person, links)) {
+          ++taken;
+          continue;
+        }
+        if (straight && !flat && read_person_straight(documents[i], person, links)) {
           ++taken;
           continue;
         }
@@ -232,8 +250,8 @@ void BM_FreeTree(benchmark::State& state) {
 }
 BENCHMARK(BM_FreeTree)->Arg(50000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseNoteTexts)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PersonsFromDocuments)->Args({50000, 0})->Args({50000, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadYamlBlocks)->Args({50000, 0})->Args({50000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersonsFromDocuments)->Args({50000, 0})->Args({50000, 1})->Args({50000, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadYamlBlocks)->Args({50000, 0})->Args({50000, 1})->Args({50000, 2})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNoteBytes)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseNotes)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadVault)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();

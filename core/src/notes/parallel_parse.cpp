@@ -23,6 +23,7 @@
 #include "notes/person_straight.hpp"
 #include "notes/reader.hpp"
 #include "text.hpp"
+#include "yaml/yaml_flat.hpp"
 
 namespace corvane {
 
@@ -393,26 +394,36 @@ PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view not
     return NotAPersonNote{NoteKind::Other, NoteProblem{report_path(path), fault.line, std::move(fault.reason)}};
   }
 
-  // The block is read once; every reading below starts from its document,
-  // which goes before the note's text does: its texts may point there.
-  auto document = yaml::parse_document_over(*block);
-  if (!document) return yaml_report_at(path, *block, document.error());
+  // Most person notes straight into the person: the reader takes a note
+  // only with one `type` key naming a person, which the type reading below
+  // would find alike.
+  std::unique_ptr<ParsedPersonNote> out;
+  auto place = [&] {
+    out = std::make_unique<ParsedPersonNote>();
+    return std::pair<Person*, RelationEntries*>(&out->person, &out->links);
+  };
+  auto taken = [&] {
+    out->person.notes = note_body_after_block(note, *block);
+    out->stem = stem_of_path_text(path);
+    out->modified = modified;
+    return PersonNoteOutcome(std::move(out));
+  };
 
-  // Most person notes straight from the document into the person: the
-  // reader takes a note only with one `type` key naming a person, which the
-  // type reading below would find alike.
-  {
-    std::unique_ptr<ParsedPersonNote> out;
-    auto place = [&] {
-      out = std::make_unique<ParsedPersonNote>();
-      return std::pair<Person*, RelationEntries*>(&out->person, &out->links);
-    };
-    if (read_person_straight(*document, place)) {
-      out->person.notes = note_body_after_block(note, *block);
-      out->stem = stem_of_path_text(path);
-      out->modified = modified;
-      return out;
-    }
+  // The block is read once. A note in our writer's block form is read from
+  // the block reader's flat nodes, with no tree, when the straight reader
+  // takes it; else the tree is made of those nodes. Every reading below
+  // starts from the tree, which goes before the note's text does: its
+  // texts may point there.
+  thread_local yaml::FlatDocument flat;
+  std::optional<yaml::Document> document;
+  if (yaml::read_block_flat(*block, flat)) {
+    if (read_person_straight(flat, place)) return taken();
+    document = flat.to_document(true);
+  } else {
+    auto read = yaml::parse_document_with_libyaml(*block);
+    if (!read) return yaml_report_at(path, *block, read.error());
+    document = std::move(*read);
+    if (read_person_straight(*document, place)) return taken();
   }
 
   // The common case, a readable person note, is read straight away; every

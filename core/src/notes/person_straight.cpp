@@ -14,6 +14,7 @@
 #include "notes/reader.hpp"
 #include "wikilink.hpp"
 #include "yaml/fm_read.hpp"
+#include "yaml/yaml_flat.hpp"
 #include "text.hpp"
 
 // The document is checked whole before anything is made: a note this
@@ -27,22 +28,22 @@ namespace corvane {
 namespace {
 namespace straight {
 
-using yaml::Node;
+using Node = yaml::FlatNode;
 using Kind = yaml::Node::Kind;
 using View = std::optional<std::string_view>;
 
 // Only untagged nodes are taken: the block reader makes no tags, anchors
 // or aliases, and a document that holds them is the full reading's.
-bool scalar(const Node* n) { return n->kind == Kind::Scalar && n->tag.empty(); }
+bool scalar(const Node* n) { return n->kind == Kind::Scalar && !n->tagged; }
 bool plain_scalar(const Node* n) { return scalar(n) && n->style == yaml::ScalarStyle::Plain; }
-bool plain_null(const Node* n) { return plain_scalar(n) && yaml::is_null_word(n->text); }
-bool empty_plain(const Node* n) { return plain_scalar(n) && n->text.empty(); }
+bool plain_null(const Node* n) { return plain_scalar(n) && yaml::is_null_word(n->text()); }
+bool empty_plain(const Node* n) { return plain_scalar(n) && n->text().empty(); }
 // A scalar the generic reading takes as a text.
 bool text_node(const Node* n) {
-  return scalar(n) && (n->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(n->text));
+  return scalar(n) && (n->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(n->text()));
 }
-bool sequence(const Node* n) { return n->kind == Kind::Sequence && n->tag.empty(); }
-bool mapping(const Node* n) { return n->kind == Kind::Mapping && n->tag.empty(); }
+bool sequence(const Node* n) { return n->kind == Kind::Sequence && !n->tagged; }
+bool mapping(const Node* n) { return n->kind == Kind::Mapping && !n->tagged; }
 
 // read_optional_text: absent for a plain null word, else the scalar's text.
 bool optional_text(const Node* n, View& out) {
@@ -50,7 +51,7 @@ bool optional_text(const Node* n, View& out) {
   if (plain_null(n))
     out.reset();
   else
-    out = n->text;
+    out = n->text();
   return true;
 }
 
@@ -61,7 +62,7 @@ bool flag(const Node* n, std::optional<bool>& out) {
     return true;
   }
   if (!plain_scalar(n)) return false;
-  out = yaml::parse_bool_word(n->text);
+  out = yaml::parse_bool_word(n->text());
   return out.has_value();
 }
 
@@ -71,7 +72,7 @@ bool flag(const Node* n, std::optional<bool>& out) {
 bool entry_text(const Node* n, View& out) {
   out.reset();
   if (text_node(n)) {
-    std::string_view t = text::trim(n->text);
+    std::string_view t = text::trim(n->text());
     if (!t.empty()) out = t;
     return true;
   }
@@ -82,7 +83,7 @@ bool entry_text(const Node* n, View& out) {
 bool text_list(const Node* n) {
   if (empty_plain(n)) return true;
   if (!sequence(n)) return false;
-  for (const Node* item : n->items)
+  for (const Node* item : n->items())
     if (!scalar(item)) return false;
   return true;
 }
@@ -91,7 +92,7 @@ bool text_list(const Node* n) {
 std::vector<std::string> texts_of(const Node* n) {
   std::vector<std::string> out;
   if (n && n->kind == Kind::Sequence)
-    for (const Node* item : n->items) out.emplace_back(item->text);
+    for (const Node* item : n->items()) out.emplace_back(item->text());
   return out;
 }
 
@@ -100,7 +101,7 @@ std::vector<std::string> texts_of(const Node* n) {
 enum class Links : std::uint8_t { Absent, One, Flat, Groups, Wrapped };
 
 bool all_texts(const Node* seq) {
-  for (const Node* item : seq->items)
+  for (const Node* item : seq->items())
     if (!text_node(item)) return false;
   return true;
 }
@@ -112,9 +113,9 @@ Links link_shape(const Node* v) {
   if (!sequence(v)) return Links::Absent;
   if (all_texts(v)) return Links::Flat;
   bool groups = true, wrapped = true;
-  for (const Node* item : v->items) {
+  for (const Node* item : v->items()) {
     groups = groups && text_group(item);
-    wrapped = wrapped && sequence(item) && item->items.size() == 1 && text_group(item->items[0]);
+    wrapped = wrapped && sequence(item) && item->items().size() == 1 && text_group(item->items().front());
   }
   if (groups) return Links::Groups;
   if (wrapped) return Links::Wrapped;
@@ -126,9 +127,9 @@ std::size_t group_count(const Node* v, Links shape) {
   switch (shape) {
     case Links::Absent: return 0;
     case Links::One: return 1;
-    case Links::Flat: return v->items.empty() ? 0 : 1;
+    case Links::Flat: return v->items().empty() ? 0 : 1;
     case Links::Groups:
-    case Links::Wrapped: return v->items.size();
+    case Links::Wrapped: return v->items().size();
   }
   return 0;
 }
@@ -136,17 +137,21 @@ std::size_t group_count(const Node* v, Links shape) {
 template <class Add>
 void each_link(const Node* v, Links shape, std::uint32_t kind, const Add& add) {
   auto group = [&](const Node* seq) {
-    for (std::size_t t = 0; t < seq->items.size(); ++t) add(kind, seq->items[t]->text, t == 0);
+    bool first = true;
+    for (const Node* item : seq->items()) {
+      add(kind, item->text(), first);
+      first = false;
+    }
   };
   switch (shape) {
     case Links::Absent: break;
-    case Links::One: add(kind, v->text, true); break;
+    case Links::One: add(kind, v->text(), true); break;
     case Links::Flat: group(v); break;
     case Links::Groups:
-      for (const Node* item : v->items) group(item);
+      for (const Node* item : v->items()) group(item);
       break;
     case Links::Wrapped:
-      for (const Node* item : v->items) group(item->items[0]);
+      for (const Node* item : v->items()) group(item->items().front());
       break;
   }
 }
@@ -185,9 +190,9 @@ CiteKey cite_key(std::string_view k) {
 template <class KeyOf, class Value>
 bool known_keys(const Node* map, KeyOf key_of, Value value) {
   std::uint32_t seen = 0;
-  for (const auto& [k, v] : map->entries) {
+  for (const auto& [k, v] : map->entries()) {
     if (!scalar(k)) return false;
-    auto key = key_of(k->text);
+    auto key = key_of(k->text());
     auto bit = static_cast<std::uint32_t>(key);
     if (bit >= 32 || (seen >> bit & 1u)) return false;
     seen |= 1u << bit;
@@ -215,7 +220,7 @@ bool cite_item(const Node* item) {
 bool cite_list(const Node* v) {
   if (scalar(v)) return true;
   if (!sequence(v)) return false;
-  for (const Node* item : v->items)
+  for (const Node* item : v->items())
     if (!cite_item(item)) return false;
   return true;
 }
@@ -228,8 +233,8 @@ struct CiteTexts {
 bool cite_texts(const Node* item, CiteTexts& c) {
   if (item->kind == Kind::Mapping) {
     View id;
-    for (const auto& [k, v] : item->entries) {
-      switch (cite_key(k->text)) {
+    for (const auto& [k, v] : item->entries()) {
+      switch (cite_key(k->text())) {
         case CiteKey::Source: entry_text(v, c.source); break;
         case CiteKey::Id: entry_text(v, id); break;
         case CiteKey::Page: entry_text(v, c.page); break;
@@ -246,7 +251,7 @@ bool cite_texts(const Node* item, CiteTexts& c) {
     return true;
   }
   if (!text_node(item)) return false;
-  std::string_view t = text::trim(item->text);
+  std::string_view t = text::trim(item->text());
   if (t.empty()) return false;
   c.source = t;
   return true;
@@ -254,7 +259,7 @@ bool cite_texts(const Node* item, CiteTexts& c) {
 
 bool gives_entry(const Node* item) {
   if (item->kind == Kind::Mapping) return true;
-  return text_node(item) && !text::trim(item->text).empty();
+  return text_node(item) && !text::trim(item->text()).empty();
 }
 
 void set_text(OptionalText& out, View v) {
@@ -279,10 +284,10 @@ std::vector<SourceCitation> citations_of(const Node* list) {
   std::vector<SourceCitation> out;
   if (!list || list->kind != Kind::Sequence) return out;
   std::size_t entries = 0;
-  for (const Node* item : list->items) entries += gives_entry(item);
+  for (const Node* item : list->items()) entries += gives_entry(item);
   if (entries == 0) return out;
   out.reserve(entries);
-  for (const Node* item : list->items) {
+  for (const Node* item : list->items()) {
     CiteTexts texts;
     if (!cite_texts(item, texts)) continue;
     if (!citation_of(texts, out.emplace_back(fm::DefaultMade{}))) out.pop_back();
@@ -337,7 +342,7 @@ EventKey event_key(std::string_view k) {
 // `with`: a list of texts or a text (plain nulls are passed over).
 bool with_value(const Node* v) {
   if (sequence(v)) {
-    for (const Node* item : v->items)
+    for (const Node* item : v->items())
       if (!text_node(item) && !plain_null(item)) return false;
     return true;
   }
@@ -350,7 +355,7 @@ bool event_map(const Node* map) {
     switch (key) {
       case EventKey::With: return with_value(v);
       case EventKey::Sources: return cite_list(v);
-      case EventKey::Highlight: return plain_scalar(v) && yaml::parse_bool_word(v->text).has_value();
+      case EventKey::Highlight: return plain_scalar(v) && yaml::parse_bool_word(v->text()).has_value();
       case EventKey::None: return false;
       default: return entry_text(v, ignored);
     }
@@ -362,7 +367,7 @@ bool event_map(const Node* map) {
 bool event_list(const Node* v) {
   if (scalar(v)) return true;
   if (!sequence(v)) return false;
-  for (const Node* item : v->items) {
+  for (const Node* item : v->items()) {
     if (mapping(item)) {
       if (!event_map(item)) return false;
     } else if (!scalar(item)) {
@@ -376,7 +381,7 @@ bool event_list(const Node* v) {
 std::size_t event_entries(const Node* list) {
   std::size_t n = 0;
   if (list && list->kind == Kind::Sequence)
-    for (const Node* item : list->items) n += item->kind == Kind::Mapping;
+    for (const Node* item : list->items()) n += item->kind == Kind::Mapping;
   return n;
 }
 
@@ -386,12 +391,12 @@ bool event_of(const Node* item, Event& ev) {
   const Node* with = nullptr;
   const Node* sources = nullptr;
   std::optional<bool> highlight;
-  for (const auto& [k, v] : item->entries) {
-    EventKey key = event_key(k->text);
+  for (const auto& [k, v] : item->entries()) {
+    EventKey key = event_key(k->text());
     switch (key) {
       case EventKey::With: with = v; break;
       case EventKey::Sources: sources = v; break;
-      case EventKey::Highlight: highlight = yaml::parse_bool_word(v->text); break;
+      case EventKey::Highlight: highlight = yaml::parse_bool_word(v->text()); break;
       case EventKey::None: break;
       default: entry_text(v, texts[static_cast<std::size_t>(key)]); break;
     }
@@ -417,12 +422,12 @@ bool event_of(const Node* item, Event& ev) {
   ev.sources = citations_of(sources);
   auto participant = [&](const Node* n) {
     if (!text_node(n)) return;
-    std::string_view target = parse_wikilink(n->text).target;
+    std::string_view target = parse_wikilink(n->text()).target;
     if (!target.empty()) ev.participants.emplace_back(target);
   };
   if (with) {
     if (with->kind == Kind::Sequence) {
-      for (const Node* n : with->items) participant(n);
+      for (const Node* n : with->items()) participant(n);
     } else {
       participant(with);
     }
@@ -473,12 +478,12 @@ bool union_map(const Node* map) {
 bool union_list(const Node* v) {
   if (empty_plain(v)) return true;
   if (!sequence(v)) return false;
-  for (const Node* item : v->items)
+  for (const Node* item : v->items())
     if (!mapping(item) || !union_map(item)) return false;
   return true;
 }
 
-std::size_t union_entries(const Node* list) { return list && list->kind == Kind::Sequence ? list->items.size() : 0; }
+std::size_t union_entries(const Node* list) { return list && list->kind == Kind::Sequence ? list->items().size() : 0; }
 
 WrittenUnion union_of(const Node* item) {
   std::string_view spouse;
@@ -486,9 +491,9 @@ WrittenUnion union_of(const Node* item) {
   const Node* events = nullptr;
   const Node* sources = nullptr;
   const Node* media = nullptr;
-  for (const auto& [k, v] : item->entries) {
-    switch (union_key(k->text)) {
-      case UnionKey::Spouse: spouse = v->text; break;
+  for (const auto& [k, v] : item->entries()) {
+    switch (union_key(k->text())) {
+      case UnionKey::Spouse: spouse = v->text(); break;
       case UnionKey::Union: optional_text(v, union_kind); break;
       case UnionKey::UnionId: optional_text(v, union_id); break;
       case UnionKey::Note: optional_text(v, note); break;
@@ -502,7 +507,7 @@ WrittenUnion union_of(const Node* item) {
   std::vector<Event> list;
   list.reserve(event_entries(events));
   if (events && events->kind == Kind::Sequence) {
-    for (const Node* e : events->items) {
+    for (const Node* e : events->items()) {
       if (e->kind != Kind::Mapping) continue;
       if (!event_of(e, list.emplace_back(fm::DefaultMade{}))) list.pop_back();
     }
@@ -600,11 +605,11 @@ bool take_field(F field, const Node* v, Fields& f) {
     case F::End: return false;
     case F::Id:
       if (!scalar(v)) return false;
-      f.id = v->text;
+      f.id = v->text();
       return true;
     case F::Sex:
       if (!scalar(v)) return false;
-      f.sex = v->text;
+      f.sex = v->text();
       return true;
     case F::Aliases:
       // The generic reading's null, or a list of texts.
@@ -651,18 +656,18 @@ bool take_field(F field, const Node* v, Fields& f) {
   return optional_text(v, f.born_texts[index - static_cast<std::size_t>(F::BornText0)]);
 }
 
-bool read_fields(const yaml::Document& document, Fields& f) {
-  const Node* root = document.root;
+bool read_fields(const yaml::FlatDocument& document, Fields& f) {
+  const Node* root = document.root();
   if (!root || !mapping(root)) return false;
   const std::vector<F>& table = field_table();
   std::uint64_t seen = 0;
   bool typed = false;
-  for (const auto& [k, v] : root->entries) {
+  for (const auto& [k, v] : root->entries()) {
     if (!scalar(k)) return false;
-    auto index = person_front_matter_field(k->text);
+    auto index = person_front_matter_field(k->text());
     if (!index) {
       // The one custom key the person leaves out: its `type`, naming a person.
-      if (k->text != "type" || typed || !text_node(v) || note_kind_from_type(v->text) != NoteKind::Person)
+      if (k->text() != "type" || typed || !text_node(v) || note_kind_from_type(v->text()) != NoteKind::Person)
         return false;
       typed = true;
       continue;
@@ -745,7 +750,7 @@ void build_person(const Fields& f, Person& p) {
   }
   if (std::size_t n = event_entries(f.events)) {
     p.events.reserve(n);
-    for (const Node* e : f.events->items) {
+    for (const Node* e : f.events->items()) {
       if (e->kind != Kind::Mapping) continue;
       if (!event_of(e, p.events.emplace_back(fm::DefaultMade{}))) p.events.pop_back();
     }
@@ -773,9 +778,9 @@ void build_person(const Fields& f, Person& p) {
   p.media = texts_of(f.media);
   if (f.aliases) {
     std::vector<std::string> aliases;
-    aliases.reserve(f.aliases->items.size());
-    for (const Node* item : f.aliases->items) {
-      std::string_view t = text::trim(item->text);
+    aliases.reserve(f.aliases->items().size());
+    for (const Node* item : f.aliases->items()) {
+      std::string_view t = text::trim(item->text());
       if (!t.empty()) aliases.emplace_back(t);
     }
     p.aliases = std::move(aliases);
@@ -787,7 +792,7 @@ void build_links(const Fields& f, RelationEntries& links) {
   for (std::size_t kind = 0; kind < 4; ++kind)
     if (f.parents[kind]) groups += group_count(f.parents[kind], f.parent_shapes[kind]);
   const std::size_t unions = union_entries(f.marriages) + union_entries(f.remarriages);
-  const bool parent_unions = f.parent_unions && f.parent_unions->kind == Kind::Sequence && !f.parent_unions->items.empty();
+  const bool parent_unions = f.parent_unions && f.parent_unions->kind == Kind::Sequence && !f.parent_unions->items().empty();
   if (groups == 0 && unions == 0 && !parent_unions) return;
   auto block = std::make_unique<RelationEntries::Converted>();
   block->parents = PackedParentLinks::of_each([&](const auto& add) {
@@ -798,14 +803,14 @@ void build_links(const Fields& f, RelationEntries& links) {
   block->marriages.reserve(unions);
   for (const Node* list : {f.marriages, f.remarriages})
     if (list && list->kind == Kind::Sequence)
-      for (const Node* item : list->items) block->marriages.push_back(union_of(item));
+      for (const Node* item : list->items()) block->marriages.push_back(union_of(item));
   links = RelationEntries(std::move(block));
 }
 
 }  // namespace straight
 }  // namespace
 
-bool read_person_straight(const yaml::Document& document, StraightPlace place) {
+bool read_person_straight(const yaml::FlatDocument& document, StraightPlace place) {
   straight::Fields fields;
   if (!straight::read_fields(document, fields)) return false;
   auto [person, links] = place();
@@ -814,7 +819,18 @@ bool read_person_straight(const yaml::Document& document, StraightPlace place) {
   return true;
 }
 
+bool read_person_straight(const yaml::Document& document, StraightPlace place) {
+  // A document of the other reader (flow lists, comments) is taken alike
+  // once in the flat form.
+  thread_local yaml::FlatDocument flat;
+  return yaml::flatten_document(document, flat) && read_person_straight(flat, place);
+}
+
 bool read_person_straight(const yaml::Document& document, Person& person, RelationEntries& links) {
+  return read_person_straight(document, [&] { return std::pair<Person*, RelationEntries*>(&person, &links); });
+}
+
+bool read_person_straight(const yaml::FlatDocument& document, Person& person, RelationEntries& links) {
   return read_person_straight(document, [&] { return std::pair<Person*, RelationEntries*>(&person, &links); });
 }
 

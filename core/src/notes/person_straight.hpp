@@ -11,6 +11,7 @@
 #include "notes/person_links.hpp"
 #include "yaml/fm_read.hpp"
 #include "yaml/yaml.hpp"
+#include "yaml/yaml_flat.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
@@ -28,6 +29,9 @@ bool read_person_straight(const yaml::Document& document, Person& person, Relati
 // document is known to be taken.
 using StraightPlace = fm::FunctionRef<std::pair<Person*, RelationEntries*>()>;
 bool read_person_straight(const yaml::Document& document, StraightPlace place);
+// The same over the flat form of the block reader, which needs no tree.
+bool read_person_straight(const yaml::FlatDocument& document, Person& person, RelationEntries& links);
+bool read_person_straight(const yaml::FlatDocument& document, StraightPlace place);
 
 // The person reader's fields by number (below person_front_matter_field_count()):
 // the number of a key (older spellings give their main key's), and each

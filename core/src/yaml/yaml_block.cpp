@@ -5,14 +5,18 @@
 // Anything outside the form, and every error, is left to libyaml: this
 // reader only ever answers with the tree libyaml would make (nodes, styles,
 // texts, positions, event count) or with "not this form".
+//
+// It reads into the flat form (yaml_flat.hpp), which a reader that walks
+// the note once takes as it is; the tree is made from that form.
 #include <cstdint>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "yaml/yaml.hpp"
-#include "yaml/yaml_build.hpp"
+#include "yaml/yaml_flat.hpp"
 #include "text.hpp"
 
 namespace corvane::yaml {
@@ -119,9 +123,8 @@ bool key_char(char c) { return key_start(c) || c == '-'; }
 
 class BlockReader {
  public:
-  // With `over_text`, the texts spelt in `text` as they read point there.
-  BlockReader(std::string_view text, Document& doc, std::vector<NodePtr>& scratch, bool over_text)
-      : s_(text.data()), n_(text.size()), doc_(doc), scratch_(scratch), over_text_(over_text) {}
+  BlockReader(std::string_view text, std::vector<FlatNode>& nodes, std::string& unquoted)
+      : s_(text.data()), n_(text.size()), nodes_(nodes), unquoted_(unquoted) {}
 
   bool read() {
     if (n_ == 0) return false;
@@ -129,15 +132,13 @@ class BlockReader {
     while (indent < n_ && s_[indent] == ' ') ++indent;
     if (indent == n_ || s_[indent] == '\n' || s_[indent] == '#') return false;
     pos_ = indent;
-    std::size_t start = scratch_.size();
     if (key_end(pos_) == kNoLine || !mapping(indent, 0)) return false;
     Line next;
     if (!peek(next) || next.indent != kNoLine) return false;
-    doc_.root = scratch_[start];
-    scratch_.resize(start);
-    doc_.event_count = events_;
     return true;
   }
+
+  std::size_t events() const { return events_; }
 
  private:
   struct Line {
@@ -182,31 +183,39 @@ class BlockReader {
     return q;
   }
 
-  Node* add(Node::Kind kind, std::size_t column) {
-    Node* node = &doc_.arena.emplace_back();
-    node->kind = kind;
-    node->mark = Mark{line_, column};
-    scratch_.push_back(node);
+  // The new node's index. Positions fit: longer texts are not read here.
+  std::size_t add(Node::Kind kind, std::size_t column) {
+    const std::size_t at = nodes_.size();
+    FlatNode& node = nodes_.emplace_back();
+    node.kind = kind;
+    node.line = static_cast<std::uint32_t>(line_);
+    node.column = static_cast<std::uint32_t>(column);
     ++events_;
-    return node;
+    return at;
   }
 
   void add_scalar(std::size_t column, ScalarStyle style, std::string_view text) {
-    Node* node = add(Node::Kind::Scalar, column);
-    node->style = style;
-    // Only a text of the block itself, never the unquoting buffer.
-    node->text = over_text_ && text.data() >= s_ && text.data() + text.size() <= s_ + n_
-                     ? text
-                     : doc_.arena.copy_text(text.data(), text.size());
+    FlatNode& node = nodes_[add(Node::Kind::Scalar, column)];
+    node.style = style;
+    node.data = text.data();
+    node.size = static_cast<std::uint32_t>(text.size());
+  }
+
+  // The container at `at` holds `children` and every node after it.
+  void close(std::size_t at, std::size_t children) {
+    FlatNode& node = nodes_[at];
+    node.size = static_cast<std::uint32_t>(children);
+    node.span = static_cast<std::uint32_t>(nodes_.size() - at);
   }
 
   // A block mapping whose first key is at pos_, in column `col`.
   bool mapping(std::size_t col, std::size_t depth) {
     if (depth >= kDepthCap) return false;
-    Node* node = add(Node::Kind::Mapping, col);
+    const std::size_t node = add(Node::Kind::Mapping, col);
     ++events_;  // its end
-    std::size_t first = scratch_.size();
+    std::size_t children = 0;
     for (;;) {
+      children += 2;
       std::size_t colon = key_end(pos_);
       if (colon == kNoLine) return false;
       add_scalar(column(), ScalarStyle::Plain, {s_ + pos_, colon - pos_});
@@ -242,17 +251,18 @@ class BlockReader {
       if (next.indent > col) return false;
       enter(next);
     }
-    close_container(doc_.arena, node, scratch_, first);
+    close(node, children);
     return true;
   }
 
   // A block sequence whose first "- " is at pos_, in column `col`.
   bool sequence(std::size_t col, std::size_t depth) {
     if (depth >= kDepthCap) return false;
-    Node* node = add(Node::Kind::Sequence, col);
+    const std::size_t node = add(Node::Kind::Sequence, col);
     ++events_;
-    std::size_t first = scratch_.size();
+    std::size_t children = 0;
     for (;;) {
+      ++children;
       ++pos_;  // the dash
       while (pos_ < n_ && s_[pos_] == ' ') ++pos_;
       if (at_eol(pos_)) return false;
@@ -270,7 +280,7 @@ class BlockReader {
       if (!dash_entry(next.first)) break;  // the enclosing mapping's next key, or not this form
       enter(next);
     }
-    close_container(doc_.arena, node, scratch_, first);
+    close(node, children);
     return true;
   }
 
@@ -327,16 +337,18 @@ class BlockReader {
     } else {
       // Inside single quotes a quote is written twice; a single one would
       // close the scalar before the line's end.
-      std::string& unquoted = unquote_buffer_;
-      unquoted.assign(inner.substr(0, q));
+      // Room for the whole text, made once: no text put here moves.
+      if (unquoted_.capacity() < n_) unquoted_.reserve(n_);
+      const std::size_t from = unquoted_.size();
+      unquoted_.append(inner.substr(0, q));
       for (std::size_t i = q; i < inner.size(); ++i) {
-        unquoted += inner[i];
+        unquoted_ += inner[i];
         if (inner[i] == '\'') {
           if (i + 1 == inner.size() || inner[i + 1] != '\'') return false;
           ++i;
         }
       }
-      add_scalar(col, style, unquoted);
+      add_scalar(col, style, std::string_view(unquoted_).substr(from));
     }
     pos_ = end;
     return true;
@@ -344,26 +356,153 @@ class BlockReader {
 
   const char* s_;
   std::size_t n_;
-  Document& doc_;
-  std::vector<NodePtr>& scratch_;
+  std::vector<FlatNode>& nodes_;
+  std::string& unquoted_;
   std::size_t pos_ = 0;
   std::size_t line_ = 0;
   std::size_t line_start_ = 0;
   std::size_t events_ = 4;  // stream and document, start and end
-  std::string unquote_buffer_;
+};
+
+// The tree of the flat nodes from `at` on (the node and all below it).
+class TreeMaker {
+ public:
+  TreeMaker(Document& doc, const char* begin, const char* end, bool over_text)
+      : doc_(doc), begin_(begin), end_(end), over_text_(over_text) {}
+
+  NodePtr make(const FlatNode* at) {
+    Node* node = &doc_.arena.emplace_back();
+    node->kind = at->kind;
+    node->style = at->style;
+    node->mark = Mark{at->line, at->column};
+    if (at->kind == Node::Kind::Scalar) {
+      const std::string_view text = at->text();
+      // Only a text of the block itself, never the unquoting buffer.
+      node->text = over_text_ && text.data() >= begin_ && text.data() + text.size() <= end_
+                       ? text
+                       : doc_.arena.copy_text(text.data(), text.size());
+    } else if (at->kind == Node::Kind::Sequence) {
+      if (at->size > 0) {
+        NodePtr* items = doc_.arena.make_array<NodePtr>(at->size);
+        std::size_t i = 0;
+        for (const FlatNode* item : at->items()) items[i++] = make(item);
+        node->items = {items, at->size};
+      }
+    } else {
+      auto* entries = doc_.arena.make_array<std::pair<NodePtr, NodePtr>>(at->size / 2);
+      std::size_t i = 0;
+      for (const auto& [key, value] : at->entries()) {
+        NodePtr k = make(key);
+        entries[i++] = {k, make(value)};
+      }
+      node->entries = {entries, at->size / 2};
+    }
+    return node;
+  }
+
+ private:
+  Document& doc_;
+  const char* begin_;
+  const char* end_;
   bool over_text_;
 };
 
 std::optional<Document> read_block_document(std::string_view text, bool over_text) {
-  thread_local std::vector<NodePtr> scratch;
-  scratch.clear();
-  Document doc;
-  BlockReader reader(text, doc, scratch, over_text);
-  if (!reader.read()) return std::nullopt;
-  return doc;
+  thread_local FlatDocument flat;
+  if (!read_block_flat(text, flat)) return std::nullopt;
+  return flat.to_document(over_text);
 }
 
 }  // namespace
+
+bool read_block_flat(std::string_view text, FlatDocument& out) {
+  // The room a very large note took is not kept for the small ones after it.
+  constexpr std::size_t kKeptNodes = 16 * 1024, kKeptUnquoted = 256 * 1024;
+  if (out.nodes_.capacity() > kKeptNodes) std::vector<FlatNode>().swap(out.nodes_);
+  if (out.unquoted_.capacity() > kKeptUnquoted) std::string().swap(out.unquoted_);
+  out.nodes_.clear();
+  out.unquoted_.clear();
+  out.events_ = 0;
+  out.text_begin_ = text.data();
+  out.text_end_ = text.data() + text.size();
+  // Positions and sizes are kept in 32 bits.
+  if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return false;
+  BlockReader reader(text, out.nodes_, out.unquoted_);
+  if (!reader.read()) {
+    out.nodes_.clear();
+    return false;
+  }
+  out.events_ = reader.events();
+  return true;
+}
+
+Document FlatDocument::to_document(bool over_text) const {
+  Document doc;
+  if (nodes_.empty()) return doc;
+  TreeMaker maker(doc, text_begin_, text_end_, over_text);
+  doc.root = maker.make(nodes_.data());
+  doc.event_count = events_;
+  return doc;
+}
+
+namespace {
+
+constexpr std::size_t kFlatDepthCap = 64;
+
+bool flatten(const Node* node, std::vector<FlatNode>& out, std::size_t depth) {
+  if (!node || depth >= kFlatDepthCap) return false;
+  const std::size_t at = out.size();
+  {
+    FlatNode& flat = out.emplace_back();
+    flat.kind = node->kind;
+    flat.style = node->style;
+    flat.tagged = !node->tag.empty();
+    if (node->mark.line > std::numeric_limits<std::uint32_t>::max() ||
+        node->mark.column > std::numeric_limits<std::uint32_t>::max())
+      return false;
+    flat.line = static_cast<std::uint32_t>(node->mark.line);
+    flat.column = static_cast<std::uint32_t>(node->mark.column);
+  }
+  std::size_t size = 0;
+  switch (node->kind) {
+    case Node::Kind::Scalar:
+      size = node->text.size();
+      out[at].data = node->text.data();
+      break;
+    case Node::Kind::Sequence:
+      size = node->items.size();
+      for (const NodePtr item : node->items)
+        if (!flatten(item, out, depth + 1)) return false;
+      break;
+    case Node::Kind::Mapping:
+      size = 2 * node->entries.size();
+      for (const auto& [key, value] : node->entries)
+        if (!flatten(key, out, depth + 1) || !flatten(value, out, depth + 1)) return false;
+      break;
+    case Node::Kind::Alias:
+      break;
+  }
+  if (size >= std::numeric_limits<std::uint32_t>::max() || out.size() - at >= std::numeric_limits<std::uint32_t>::max())
+    return false;
+  out[at].size = static_cast<std::uint32_t>(size);
+  out[at].span = static_cast<std::uint32_t>(out.size() - at);
+  return true;
+}
+
+}  // namespace
+
+bool flatten_document(const Document& document, FlatDocument& out) {
+  out.nodes_.clear();
+  out.unquoted_.clear();
+  out.text_begin_ = out.text_end_ = nullptr;
+  out.events_ = document.event_count;
+  if (!document.root) return true;
+  if (!flatten(document.root, out.nodes_, 0)) {
+    out.nodes_.clear();
+    return false;
+  }
+  return true;
+}
 
 std::optional<Document> parse_simple_block_document(std::string_view text) { return read_block_document(text, false); }
 

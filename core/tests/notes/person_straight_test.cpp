@@ -11,12 +11,14 @@
 
 #include <fmt/format.h>
 
+#include "notes/parallel_parse.hpp"
 #include "notes/person_build.hpp"
 #include "notes/person_frontmatter.hpp"
 #include "notes/person_links.hpp"
 #include "notes/person_straight.hpp"
 #include "notes/reader.hpp"
 #include "yaml/yaml.hpp"
+#include "yaml/yaml_flat.hpp"
 
 namespace person_straight_test {
 
@@ -30,21 +32,61 @@ std::array<LinkGroups, 4> unpacked(const PackedParentLinks& packed) {
   return out;
 }
 
+void expect_same_links(const RelationEntries& straight, const RelationEntries& full) {
+  const RelationEntries::Converted* a = straight.converted();
+  const RelationEntries::Converted* b = full.converted();
+  EXPECT_EQ(a == nullptr, b == nullptr);
+  if (!a || !b) return;
+  EXPECT_EQ(unpacked(a->parents), unpacked(b->parents));
+  EXPECT_EQ(a->parents.size(), b->parents.size());
+  EXPECT_EQ(a->parent_unions, b->parent_unions);
+  EXPECT_EQ(a->parent_union_details, b->parent_union_details);
+  EXPECT_EQ(a->marriages.size(), b->marriages.size());
+  for (std::size_t i = 0; i < std::min(a->marriages.size(), b->marriages.size()); ++i) {
+    const WrittenUnion& x = a->marriages[i];
+    const WrittenUnion& y = b->marriages[i];
+    EXPECT_EQ(x.spouse, y.spouse);
+    EXPECT_EQ(x.details.spouse, y.details.spouse);
+    EXPECT_EQ(x.details.union_id, y.details.union_id);
+    EXPECT_EQ(x.details.union_kind, y.details.union_kind);
+    EXPECT_EQ(x.details.events, y.details.events);
+    EXPECT_EQ(x.details.extras, y.details.extras);
+  }
+}
+
 // Both readings of one front matter. The straight one, where it takes the
 // note, must give what the full reading and the person's making give;
 // where it does not, it must leave the person and links as they were.
+// It reads the block reader's flat nodes where that reader reads the
+// block, and libyaml's tree otherwise; over libyaml's tree it must read
+// every block alike. The whole note, parsed as a load parses it, must
+// give the same person.
 struct Outcome {
   bool straight = false;  // the straight reader took it
+  bool flat = false;      // from the block reader's flat nodes
 };
 
 Outcome compare_readings(const std::string& block) {
   Outcome out;
-  auto document = yaml::parse_document_over(block);
+  SCOPED_TRACE(block);
+  auto document = yaml::parse_document_with_libyaml(block);
+  yaml::FlatDocument flat;
+  out.flat = yaml::read_block_flat(block, flat);
+  if (out.flat) {
+    EXPECT_TRUE(document.has_value()) << "the block reader read what libyaml refuses";
+  }
   if (!document) return out;
   Person straight_person;
   RelationEntries straight_links;
-  out.straight = read_person_straight(*document, straight_person, straight_links);
-  SCOPED_TRACE(block);
+  out.straight = out.flat ? read_person_straight(flat, straight_person, straight_links)
+                          : read_person_straight(*document, straight_person, straight_links);
+  if (out.flat) {
+    Person tree_person;
+    RelationEntries tree_links;
+    EXPECT_EQ(read_person_straight(*document, tree_person, tree_links), out.straight);
+    EXPECT_EQ(tree_person, straight_person);
+    expect_same_links(straight_links, tree_links);
+  }
   if (!out.straight) {
     EXPECT_EQ(straight_person, Person());
     EXPECT_EQ(straight_links.converted(), nullptr);
@@ -62,34 +104,40 @@ Outcome compare_readings(const std::string& block) {
   EXPECT_EQ(record->custom_fields.size(), 1u);
   Person full_person;
   RelationEntries full_links;
-  person_from_front_matter(std::move(*record), std::nullopt, full_person, full_links);
+  // The note's body, as a load trims it.
+  person_from_front_matter(std::move(*record), "Body", full_person, full_links);
+  straight_person.notes = "Body";
   EXPECT_EQ(straight_person, full_person);
   // Relations compare without their link texts: those too.
   EXPECT_EQ(straight_person.relations.size(), full_person.relations.size());
+  expect_same_links(straight_links, full_links);
 
-  const RelationEntries::Converted* a = straight_links.converted();
-  const RelationEntries::Converted* b = full_links.converted();
-  EXPECT_EQ(a == nullptr, b == nullptr);
-  if (!a || !b) return out;
-  EXPECT_EQ(unpacked(a->parents), unpacked(b->parents));
-  EXPECT_EQ(a->parents.size(), b->parents.size());
-  EXPECT_EQ(a->parent_unions, b->parent_unions);
-  EXPECT_EQ(a->parent_union_details, b->parent_union_details);
-  EXPECT_EQ(a->marriages.size(), b->marriages.size());
-  for (std::size_t i = 0; i < std::min(a->marriages.size(), b->marriages.size()); ++i) {
-    const WrittenUnion& x = a->marriages[i];
-    const WrittenUnion& y = b->marriages[i];
-    EXPECT_EQ(x.spouse, y.spouse);
-    EXPECT_EQ(x.details.spouse, y.details.spouse);
-    EXPECT_EQ(x.details.union_id, y.details.union_id);
-    EXPECT_EQ(x.details.union_kind, y.details.union_kind);
-    EXPECT_EQ(x.details.events, y.details.events);
-    EXPECT_EQ(x.details.extras, y.details.extras);
+  PersonNoteOutcome note = parse_person_note_text("Persons/I1.md", "---\n" + block + "---\nBody\n");
+  const auto* parsed = std::get_if<std::unique_ptr<ParsedPersonNote>>(&note);
+  EXPECT_TRUE(parsed && *parsed) << "the whole note is not read as a person";
+  if (parsed && *parsed) {
+    EXPECT_EQ((*parsed)->person, full_person);
+    EXPECT_EQ((*parsed)->stem, "I1");
+    expect_same_links((*parsed)->links, full_links);
   }
   return out;
 }
 
 constexpr std::string_view kHead = "type: person\n";
+
+// No flow list or mapping but "[]" and "{}", no tag, anchor or alias,
+// outside single quotes.
+bool block_form(std::string_view text) {
+  std::string bare;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '\'') quoted = !quoted;
+    else if (!quoted) bare += c;
+  }
+  for (std::string_view empty : {"[]", "{}"})
+    for (std::size_t at; (at = bare.find(empty)) != std::string::npos;) bare.erase(at, 2);
+  return bare.find_first_of("[{!&*") == std::string::npos;
+}
 
 TEST(PersonStraight, TakesTheCommonFormsAsTheFullReadingDoes) {
   struct Case {
@@ -185,7 +233,10 @@ TEST(PersonStraight, TakesTheCommonFormsAsTheFullReadingDoes) {
   };
   for (const auto& c : cases) {
     const std::string block = std::string(kHead) + c.body;
-    EXPECT_EQ(compare_readings(block).straight, c.straight) << block;
+    const Outcome outcome = compare_readings(block);
+    EXPECT_EQ(outcome.straight, c.straight) << block;
+    // Every row without flow lists, tags or anchors is in the block form.
+    EXPECT_EQ(outcome.flat, block_form(block)) << block;
   }
   // The type decides: another kind, a second type or none is left alone.
   EXPECT_FALSE(compare_readings("type: place\ngedcom_id: I1\n").straight);
@@ -194,8 +245,9 @@ TEST(PersonStraight, TakesTheCommonFormsAsTheFullReadingDoes) {
   EXPECT_FALSE(compare_readings("type: 12\ngedcom_id: I1\n").straight);
   EXPECT_TRUE(compare_readings("gedcom_id: I1\ntype: ' person '\n").straight);
   // Flow collections go through libyaml; the reader takes its tree alike.
-  EXPECT_TRUE(compare_readings("type: person\ngedcom_id: I1\nparents: ['[[I2]]', '[[I3]]']\naliases: [a, ' b']\n")
-                  .straight);
+  const Outcome flow = compare_readings("type: person\ngedcom_id: I1\nparents: ['[[I2]]', '[[I3]]']\naliases: [a, ' b']\n");
+  EXPECT_TRUE(flow.straight);
+  EXPECT_FALSE(flow.flat);
 }
 
 // Random front matters of the keys and values that matter: the straight
@@ -301,17 +353,21 @@ class Maker {
 
 TEST(PersonStraight, RandomFrontMattersReadAsTheFullReadingReadsThem) {
   Maker maker(20261220);
-  std::size_t straight = 0, left = 0;
+  std::size_t straight = 0, left = 0, flat = 0;
   for (int i = 0; i < 4000; ++i) {
     const std::string block = maker.front_matter();
-    (compare_readings(block).straight ? straight : left) += 1;
+    const Outcome outcome = compare_readings(block);
+    (outcome.straight ? straight : left) += 1;
+    flat += outcome.straight && outcome.flat;
     if (::testing::Test::HasFailure()) break;
   }
-  // Both roads are walked often.
+  // Both roads are walked often, the straight one mostly from flat nodes.
   RecordProperty("straight", static_cast<int>(straight));
   RecordProperty("left", static_cast<int>(left));
+  RecordProperty("flat", static_cast<int>(flat));
   EXPECT_GT(straight, 800u);
   EXPECT_GT(left, 800u);
+  EXPECT_GT(flat, 600u);
 }
 
 }  // namespace
