@@ -4,6 +4,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fmt/format.h>
 
 #include "yaml/fm_read.hpp"
@@ -54,11 +58,29 @@ struct FrontMatterSpan {
   std::string_view closing;
 };
 
+// The first "\n---" at or after `from`, or npos. Sixteen places at a time
+// where the text allows: looking for each line break on its own costs a
+// call per line of the block, for every note of a load.
+std::size_t find_closing_line(std::string_view s, std::size_t from) {
+#if defined(__SSE2__)
+  const __m128i nl = _mm_set1_epi8('\n');
+  const __m128i dash = _mm_set1_epi8('-');
+  for (; from + 16 + 3 <= s.size(); from += 16) {
+    const char* p = s.data() + from;
+    auto at = [&](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
+    const __m128i hit = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(at(0), nl), _mm_cmpeq_epi8(at(1), dash)),
+                                      _mm_and_si128(_mm_cmpeq_epi8(at(2), dash), _mm_cmpeq_epi8(at(3), dash)));
+    if (const int mask = _mm_movemask_epi8(hit)) return from + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  return s.find("\n---", from);
+}
+
 std::optional<FrontMatterSpan> locate_front_matter(std::string_view note) {
   std::string_view rest = text::trim_start(skip_bom(note));
   std::size_t start = after_opening_line(rest);
   if (start == std::string_view::npos) return std::nullopt;
-  std::size_t close = rest.find("\n---", start);
+  std::size_t close = find_closing_line(rest, start);
   if (close == std::string_view::npos) return std::nullopt;
   return FrontMatterSpan{rest.substr(start, close - start), rest.substr(close)};
 }

@@ -8,12 +8,18 @@
 //
 // It reads into the flat form (yaml_flat.hpp), which a reader that walks
 // the note once takes as it is; the tree is made from that form.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "yaml/yaml.hpp"
 #include "yaml/yaml_flat.hpp"
@@ -66,11 +72,34 @@ inline std::uint64_t special_bytes(std::uint64_t w) {
          zero_bytes(w ^ ('#' * kOnes));
 }
 
+#if defined(__SSE2__)
+// The same bytes sixteen at a time: as signed bytes, those below 0x20 and
+// every byte from 0x80 compare less than 0x20.
+inline unsigned special_bytes16(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i below = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+  const __m128i del = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
+  const __m128i colon = _mm_cmpeq_epi8(v, _mm_set1_epi8(':'));
+  const __m128i hash = _mm_cmpeq_epi8(v, _mm_set1_epi8('#'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(below, del), _mm_or_si128(colon, hash))));
+}
+#endif
+
 ValueLine scan_value_line(const char* s, std::size_t n, std::size_t from) {
   ValueLine out;
   const std::string_view text(s, n);
   std::size_t i = from;
   for (;;) {
+#if defined(__SSE2__)
+    if (n - i >= 16) {
+      const unsigned special = special_bytes16(s + i);
+      if (special == 0) {
+        i += 16;
+        continue;
+      }
+      i += static_cast<std::size_t>(__builtin_ctz(special));
+    } else
+#endif
     if (n - i >= 8) {
       std::uint64_t w;
       std::memcpy(&w, s + i, 8);
@@ -116,15 +145,40 @@ ValueLine scan_value_line(const char* s, std::size_t n, std::size_t from) {
   }
 }
 
-bool key_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+// Per byte: 1 when a plain key may start with it, 2 when a key may hold it.
+constexpr std::array<std::uint8_t, 256> kKeyBytes = [] {
+  std::array<std::uint8_t, 256> out{};
+  for (int c = 0; c < 256; ++c) {
+    const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    out[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((start ? 3 : 0) | (c == '-' ? 2 : 0));
+  }
+  return out;
+}();
+
+#if defined(__SSE2__)
+// The bytes among sixteen that a key may hold, as kKeyBytes' second bit:
+// ASCII letters (either case, by the 0x20 bit), digits, '_' and '-'.
+inline unsigned key_bytes16(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  auto in_range = [](__m128i x, char low, char span) {
+    const __m128i off = _mm_sub_epi8(x, _mm_set1_epi8(low));
+    return _mm_cmpeq_epi8(_mm_min_epu8(off, _mm_set1_epi8(span)), off);
+  };
+  const __m128i letter = in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z' - 'a');
+  const __m128i digit = in_range(v, '0', 9);
+  const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), marks)));
 }
-bool key_char(char c) { return key_start(c) || c == '-'; }
+#endif
+
+bool key_start(char c) { return kKeyBytes[static_cast<unsigned char>(c)] & 1; }
+bool key_char(char c) { return kKeyBytes[static_cast<unsigned char>(c)] & 2; }
 
 class BlockReader {
  public:
   BlockReader(std::string_view text, std::vector<FlatNode>& nodes, std::string& unquoted)
-      : s_(text.data()), n_(text.size()), nodes_(nodes), unquoted_(unquoted) {}
+      : s_(text.data()), n_(text.size()), buffer_(nodes), nodes_(nodes.data()), room_(nodes.size()),
+        unquoted_(unquoted) {}
 
   bool read() {
     if (n_ == 0) return false;
@@ -139,6 +193,7 @@ class BlockReader {
   }
 
   std::size_t events() const { return events_; }
+  std::size_t nodes() const { return count_; }
 
  private:
   struct Line {
@@ -177,41 +232,58 @@ class BlockReader {
   std::size_t key_end(std::size_t p) const {
     if (p == n_ || !key_start(s_[p])) return kNoLine;
     std::size_t q = p + 1;
+#if defined(__SSE2__)
+    for (; n_ - q >= 16; q += 16) {
+      const unsigned others = ~key_bytes16(s_ + q) & 0xFFFFu;
+      if (others != 0) {
+        q += static_cast<std::size_t>(__builtin_ctz(others));
+        break;
+      }
+    }
+#endif
     while (q < n_ && key_char(s_[q])) ++q;
     if (q == n_ || s_[q] != ':' || q - p > kKeyCap) return kNoLine;
     if (q + 1 < n_ && s_[q + 1] != ' ' && s_[q + 1] != '\n') return kNoLine;
     return q;
   }
 
-  // The new node's index. Positions fit: longer texts are not read here.
-  std::size_t add(Node::Kind kind, std::size_t column) {
-    const std::size_t at = nodes_.size();
-    FlatNode& node = nodes_.emplace_back();
+  // Positions fit in a node: longer texts are not read here.
+  [[gnu::always_inline]] FlatNode* add(Node::Kind kind, std::size_t column) {
+    ++events_;
+    if (count_ == room_) grow();
+    FlatNode& node = nodes_[count_++];
+    node = FlatNode{};
     node.kind = kind;
     node.line = static_cast<std::uint32_t>(line_);
     node.column = static_cast<std::uint32_t>(column);
-    ++events_;
-    return at;
+    return &node;
   }
 
-  void add_scalar(std::size_t column, ScalarStyle style, std::string_view text) {
-    FlatNode& node = nodes_[add(Node::Kind::Scalar, column)];
-    node.style = style;
-    node.data = text.data();
-    node.size = static_cast<std::uint32_t>(text.size());
+  [[gnu::noinline]] void grow() {
+    buffer_.resize(std::max<std::size_t>(64, 2 * buffer_.size()));
+    nodes_ = buffer_.data();
+    room_ = buffer_.size();
+  }
+
+  [[gnu::always_inline]] void add_scalar(std::size_t column, ScalarStyle style, std::string_view text) {
+    FlatNode* node = add(Node::Kind::Scalar, column);
+    node->style = style;
+    node->data = text.data();
+    node->size = static_cast<std::uint32_t>(text.size());
   }
 
   // The container at `at` holds `children` and every node after it.
   void close(std::size_t at, std::size_t children) {
     FlatNode& node = nodes_[at];
     node.size = static_cast<std::uint32_t>(children);
-    node.span = static_cast<std::uint32_t>(nodes_.size() - at);
+    node.span = static_cast<std::uint32_t>(count_ - at);
   }
 
   // A block mapping whose first key is at pos_, in column `col`.
   bool mapping(std::size_t col, std::size_t depth) {
     if (depth >= kDepthCap) return false;
-    const std::size_t node = add(Node::Kind::Mapping, col);
+    const std::size_t node = count_;
+    add(Node::Kind::Mapping, col);
     ++events_;  // its end
     std::size_t children = 0;
     for (;;) {
@@ -258,7 +330,8 @@ class BlockReader {
   // A block sequence whose first "- " is at pos_, in column `col`.
   bool sequence(std::size_t col, std::size_t depth) {
     if (depth >= kDepthCap) return false;
-    const std::size_t node = add(Node::Kind::Sequence, col);
+    const std::size_t node = count_;
+    add(Node::Kind::Sequence, col);
     ++events_;
     std::size_t children = 0;
     for (;;) {
@@ -356,7 +429,10 @@ class BlockReader {
 
   const char* s_;
   std::size_t n_;
-  std::vector<FlatNode>& nodes_;
+  std::vector<FlatNode>& buffer_;
+  FlatNode* nodes_;
+  std::size_t room_;
+  std::size_t count_ = 0;
   std::string& unquoted_;
   std::size_t pos_ = 0;
   std::size_t line_ = 0;
@@ -418,27 +494,27 @@ std::optional<Document> read_block_document(std::string_view text, bool over_tex
 bool read_block_flat(std::string_view text, FlatDocument& out) {
   // The room a very large note took is not kept for the small ones after it.
   constexpr std::size_t kKeptNodes = 16 * 1024, kKeptUnquoted = 256 * 1024;
-  if (out.nodes_.capacity() > kKeptNodes) std::vector<FlatNode>().swap(out.nodes_);
+  if (out.nodes_.size() > kKeptNodes) std::vector<FlatNode>().swap(out.nodes_);
   if (out.unquoted_.capacity() > kKeptUnquoted) std::string().swap(out.unquoted_);
-  out.nodes_.clear();
+  out.count_ = 0;
   out.unquoted_.clear();
   out.events_ = 0;
   out.text_begin_ = text.data();
   out.text_end_ = text.data() + text.size();
   // Positions and sizes are kept in 32 bits.
   if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return false;
+  // Room for a usual note's nodes at once.
+  if (out.nodes_.size() < text.size() / 8 + 32) out.nodes_.resize(text.size() / 8 + 32);
   BlockReader reader(text, out.nodes_, out.unquoted_);
-  if (!reader.read()) {
-    out.nodes_.clear();
-    return false;
-  }
+  if (!reader.read()) return false;
+  out.count_ = reader.nodes();
   out.events_ = reader.events();
   return true;
 }
 
 Document FlatDocument::to_document(bool over_text) const {
   Document doc;
-  if (nodes_.empty()) return doc;
+  if (count_ == 0) return doc;
   TreeMaker maker(doc, text_begin_, text_end_, over_text);
   doc.root = maker.make(nodes_.data());
   doc.event_count = events_;
@@ -493,14 +569,13 @@ bool flatten(const Node* node, std::vector<FlatNode>& out, std::size_t depth) {
 
 bool flatten_document(const Document& document, FlatDocument& out) {
   out.nodes_.clear();
+  out.count_ = 0;
   out.unquoted_.clear();
   out.text_begin_ = out.text_end_ = nullptr;
   out.events_ = document.event_count;
   if (!document.root) return true;
-  if (!flatten(document.root, out.nodes_, 0)) {
-    out.nodes_.clear();
-    return false;
-  }
+  if (!flatten(document.root, out.nodes_, 0)) return false;
+  out.count_ = out.nodes_.size();
   return true;
 }
 

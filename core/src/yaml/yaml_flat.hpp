@@ -21,9 +21,10 @@ struct FlatNode {
   std::uint32_t span = 1;      // this node and every node below it
   std::uint32_t line = 0;
   std::uint32_t column = 0;
-  Node::Kind kind = Node::Kind::Scalar;
-  ScalarStyle style = ScalarStyle::Plain;
-  bool tagged = false;
+  // A byte each: a node takes 32 bytes.
+  Node::Kind kind : 8 = Node::Kind::Scalar;
+  ScalarStyle style : 8 = ScalarStyle::Plain;
+  bool tagged : 1 = false;
 
   // Empty for anything but a scalar, as a tree node's text is.
   std::string_view text() const { return kind == Node::Kind::Scalar ? std::string_view(data, size) : std::string_view(); }
@@ -96,8 +97,8 @@ struct FlatNode {
 class FlatDocument {
  public:
   // The root (the first node), or null when there is none.
-  const FlatNode* root() const { return nodes_.empty() ? nullptr : nodes_.data(); }
-  std::size_t node_count() const { return nodes_.size(); }
+  const FlatNode* root() const { return count_ == 0 ? nullptr : nodes_.data(); }
+  std::size_t node_count() const { return count_; }
   std::size_t event_count() const { return events_; }
 
   // The tree the same text reads as. With `over_text`, the texts that lie
@@ -109,7 +110,10 @@ class FlatDocument {
   friend bool read_block_flat(std::string_view text, FlatDocument& out);
   friend bool flatten_document(const Document& document, FlatDocument& out);
 
+  // The first `count_` are the document's; the rest is room kept for the
+  // next document (each node written whole when it is made).
   std::vector<FlatNode> nodes_;
+  std::size_t count_ = 0;
   // Texts not spelt in the text as they read (single quotes written twice):
   // room for the whole text is made before the first goes in, so none
   // moves while the document is read.

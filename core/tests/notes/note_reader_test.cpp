@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "notes/note_file.hpp"
 #include "notes/reader.hpp"
@@ -71,6 +72,28 @@ TEST(NoteSplit, BodyAfterTheBlockIsTheBodyAfterTheFrontMatter) {
     auto block = split_front_matter(note);
     ASSERT_TRUE(block) << note;
     EXPECT_EQ(note_body_after_block(note, *block), note_body_after_front_matter(note)) << note;
+  }
+}
+
+TEST(NoteSplit, TheClosingLineIsTheFirstOneWhereverItFalls) {
+  // Random notes of line breaks, dashes and letters, of every length
+  // around the sixteen bytes the search takes at a time: the block ends at
+  // the first "\n---" after the opening line.
+  std::mt19937 rng(70);
+  const char kBytes[] = {'\n', '-', '-', 'a', '\r', 0, '\xC5'};
+  for (int round = 0; round < 20000; ++round) {
+    std::string note = "---\n";
+    const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 70)(rng);
+    for (std::size_t i = 0; i < size; ++i) note += kBytes[std::uniform_int_distribution<std::size_t>(0, 6)(rng)];
+    const std::size_t close = note.find("\n---", 4);
+    std::optional<std::string> expected;
+    if (close != std::string::npos) {
+      std::string block = note.substr(4, close - 4);
+      while (!block.empty() && block.back() == '\r') block.pop_back();
+      expected = block;
+    }
+    auto block = split_front_matter(note);
+    ASSERT_EQ(block ? std::optional<std::string>(std::string(*block)) : std::nullopt, expected) << note;
   }
 }
 

@@ -187,8 +187,9 @@ TEST(YamlBlockReader, LeavesEverythingElseToLibyaml) {
   EXPECT_TRUE(read.has_value()) << read.error().display();
 }
 
-// Values are checked eight bytes at a time: each character that matters,
-// at every place of the first three words of a value, plain and quoted,
+// Values are checked sixteen and eight bytes at a time: each character
+// that matters, at every place of the first three blocks of a value (the
+// line's end among them), plain and quoted,
 // must be read as libyaml reads it, and the ones libyaml does not read as
 // printable (controls, DEL, C1 controls, NEL, the line and paragraph
 // separators, a byte-order mark, bytes that are not UTF-8) never by the
@@ -209,10 +210,10 @@ TEST(YamlBlockReader, EveryCharacterAtEveryPlaceOfAValueReadsAsLibyamlReadsIt) {
       {"#", true},             {"'", true},             {"\"", true},
       {" ", true},             {"\\", true},
   };
-  const std::string filler = "abcdefghijklmnopqrstuvwx";
+  const std::string filler = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::size_t read = 0;
   for (const Piece& piece : pieces) {
-    for (std::size_t at = 0; at <= 18; ++at) {
+    for (std::size_t at = 0; at <= 40; ++at) {
       const std::string value = filler.substr(0, at) + piece.text + filler.substr(at);
       for (const std::string& text : {"key: " + value + "\nnext: 1\n", "key: '" + value + "'\n",
                                       "k:\n- " + value + "\n", "key: " + value}) {
@@ -222,7 +223,30 @@ TEST(YamlBlockReader, EveryCharacterAtEveryPlaceOfAValueReadsAsLibyamlReadsIt) {
       }
     }
   }
-  EXPECT_GT(read, 600u);
+  EXPECT_GT(read, 1400u);
+}
+
+// Keys are read sixteen bytes at a time too: every byte at every place of
+// keys around that length, and keys of every length up to the reader's
+// limit and past it, read as libyaml reads them or are left to it.
+TEST(YamlBlockReader, EveryByteAtEveryPlaceOfAKeyReadsAsLibyamlReadsIt) {
+  const std::string filler = "abcdefghijklmnopqrstuvwxyz_ABCDEFGHIJKLMNOPQRSTUVWXYZ-0123456789";
+  std::size_t read = 0;
+  for (int byte = 1; byte < 256; ++byte) {
+    for (std::size_t at = 1; at <= 34; at += (byte < 0x80 ? 1 : 5)) {
+      std::string key = filler.substr(0, at);
+      key += static_cast<char>(byte);
+      key += filler.substr(at, 3);
+      for (const std::string& text : {key + ": v\n", "a:\n  " + key + ": v\nb: 1\n", "- " + key + ": v\n"})
+        read += read_alike(text) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(read, 3000u);
+  for (std::size_t length : {15, 16, 17, 31, 32, 33, 999, 1000, 1001, 1023, 1024, 1025}) {
+    std::string key;
+    while (key.size() < length) key += filler.substr(0, std::min(filler.size(), length - key.size()));
+    EXPECT_EQ(read_alike(key + ": v\n"), length <= 1000) << length;
+  }
 }
 
 // Edits of a written note at random places with the characters YAML
