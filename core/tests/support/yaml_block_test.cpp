@@ -3,6 +3,7 @@
 // for must be left to libyaml.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -237,8 +238,14 @@ TEST(YamlBlockReader, EveryByteAtEveryPlaceOfAKeyReadsAsLibyamlReadsIt) {
       std::string key = filler.substr(0, at);
       key += static_cast<char>(byte);
       key += filler.substr(at, 3);
-      for (const std::string& text : {key + ": v\n", "a:\n  " + key + ": v\nb: 1\n", "- " + key + ": v\n"})
-        read += read_alike(text) ? 1 : 0;
+      // The block reader takes every key of these bytes (and reads any other
+      // text as libyaml does, or leaves it).
+      const bool key_byte = std::isalnum(byte) || byte == '_' || byte == '-';
+      for (const std::string& text : {key + ": v\n", "a:\n  " + key + ": v\nb: 1\n", "k:\n- " + key + ": v\n"}) {
+        const bool fast = read_alike(text);
+        if (key_byte) EXPECT_TRUE(fast) << text;
+        read += fast ? 1 : 0;
+      }
     }
   }
   EXPECT_GT(read, 3000u);
