@@ -225,19 +225,16 @@ std::unordered_map<std::string, Family> build_families_from_links(
   return build_families_from_links(persons, order);
 }
 
-std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
-                                                                  const PersonLinksById& order) {
-  std::vector<Person*> person_at(order.size());
-  oneapi::tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t p) {
-    auto it = persons.find(*order[p].first);
-    person_at[p] = it == persons.end() ? nullptr : &it->second;
-  });
-  return build_families_from_links(persons, order, person_at);
-}
+namespace {
 
-std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
-                                                                  const PersonLinksById& order,
-                                                                  std::span<Person* const> person_at) {
+// The pass itself. `person_of(id)` is the person of an id the links do not
+// place (a partner named only by the other partner or the children), null
+// for none; `reset_unlinked(linked)` clears the family lists of the persons
+// without links, `linked` being how many persons the links reached.
+template <class PersonOf, class ResetUnlinked>
+std::unordered_map<std::string, Family> build_families(const PersonLinksById& order,
+                                                       std::span<Person* const> person_at, PersonOf&& person_of,
+                                                       ResetUnlinked&& reset_unlinked) {
   // 1. Visiting order: by person id (the caller's).
   // 2. Couple unions; each union entry's family.
   FlatTable<std::uint64_t, CoupleView, NumberHash> union_couples(order.size() / 2);
@@ -269,7 +266,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   // 3. Child links.
   std::vector<ChildLink> child_links;
   child_links.reserve(order.size());
-  std::vector<std::pair<std::string, std::string>> unmatched_parent_unions;
+  std::vector<std::pair<std::uint32_t, std::string>> unmatched_parent_unions;  // person's place, text
   std::vector<std::uint64_t> candidates, used;  // one person's at a time
   for (std::size_t p = 0; p < order.size(); ++p) {
     const auto& [pid, r] = order[p];
@@ -330,7 +327,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
         used.push_back(*n);
         continue;
       }
-      unmatched_parent_unions.emplace_back(*pid, t);
+      unmatched_parent_unions.emplace_back(static_cast<std::uint32_t>(p), t);
     }
   }
   // Gone with their room before the families are made: a cleared table
@@ -353,10 +350,9 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   group_by_family(union_links, named, first_union);
 
   // 6. Unmatched parent unions.
-  for (auto& [pid, text] : unmatched_parent_unions) {
-    auto it = persons.find(pid);
-    if (it == persons.end()) continue;
-    auto& list = it->second.unresolved_links_mut().parent_unions;
+  for (auto& [p, text] : unmatched_parent_unions) {
+    if (!person_at[p]) continue;
+    auto& list = person_at[p]->unresolved_links_mut().parent_unions;
     if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
   }
 
@@ -379,13 +375,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
       person_at[p]->families_as_spouse.clear();
     }
   });
-  if (static_cast<std::size_t>(std::count_if(person_at.begin(), person_at.end(), [](Person* p) { return p; })) !=
-      persons.size()) {
-    parallel_for_each_entry(persons, [](const std::string&, Person& p) {
-      p.families_as_child.clear();
-      p.families_as_spouse.clear();
-    });
-  }
+  reset_unlinked(static_cast<std::size_t>(std::count_if(person_at.begin(), person_at.end(), [](Person* p) { return p; })));
   struct Membership {
     Person* person;
     std::uint32_t family;
@@ -472,10 +462,7 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
       }
       for (int side = 0; side < 2; ++side) {
         if (!partner_ids[side]) continue;
-        if (!known[side]) {
-          auto it = persons.find(*partner_ids[side]);
-          partners[side] = it == persons.end() ? nullptr : &it->second;
-        }
+        if (!known[side]) partners[side] = person_of(*partner_ids[side]);
         members[k++] = {partners[side], family, true};
       }
     }
@@ -521,6 +508,42 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
   nodes.clear();
 
   return families;
+}
+
+}  // namespace
+
+std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
+                                                                  const PersonLinksById& order) {
+  std::vector<Person*> person_at(order.size());
+  oneapi::tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t p) {
+    auto it = persons.find(*order[p].first);
+    person_at[p] = it == persons.end() ? nullptr : &it->second;
+  });
+  auto person_of = [&](const std::string& id) -> Person* {
+    auto it = persons.find(id);
+    return it == persons.end() ? nullptr : &it->second;
+  };
+  auto reset_unlinked = [&](std::size_t linked) {
+    if (linked == persons.size()) return;
+    parallel_for_each_entry(persons, [](const std::string&, Person& p) {
+      p.families_as_child.clear();
+      p.families_as_spouse.clear();
+    });
+  };
+  return build_families(order, person_at, person_of, reset_unlinked);
+}
+
+std::unordered_map<std::string, Family> build_families_from_links(const PersonLinksById& order,
+                                                                  std::span<Person* const> person_at) {
+  // Every person has its place in the order, which is by id: a partner is
+  // found by its id there.
+  auto person_of = [&](const std::string& id) -> Person* {
+    auto at = std::lower_bound(order.begin(), order.end(), id,
+                               [](const auto& entry, const std::string& text) { return *entry.first < text; });
+    if (at == order.end() || *at->first != id) return nullptr;
+    return person_at[static_cast<std::size_t>(at - order.begin())];
+  };
+  return build_families(order, person_at, person_of, [](std::size_t) {});
 }
 
 }  // namespace corvane

@@ -24,11 +24,10 @@ std::unordered_map<std::string, Family> build_families_from_links(
 using PersonLinksById = std::vector<std::pair<const std::string*, FamilyLinks*>>;
 std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
                                                                   const PersonLinksById& links);
-// The same with `persons_of_links[p]` the record in `persons` of the id of
-// `links[p]` (null for none): a load has them at hand, in the order they lie
-// in memory, and no id is looked up.
-std::unordered_map<std::string, Family> build_families_from_links(std::unordered_map<std::string, Person>& persons,
-                                                                  const PersonLinksById& links,
+// The same for a load, where `links` hold every person of the tree and
+// `persons_of_links[p]` is the person of `links[p]`: the persons are reached
+// through these alone, so that they may enter their map meanwhile.
+std::unordered_map<std::string, Family> build_families_from_links(const PersonLinksById& links,
                                                                   std::span<Person* const> persons_of_links);
 
 }  // namespace corvane

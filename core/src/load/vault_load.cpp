@@ -13,6 +13,7 @@
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/task_group.h>
 
 #include "files.hpp"
 #include "logging.hpp"
@@ -40,6 +41,13 @@ namespace {
 constexpr const char* kVaultLoadLog = "corvane_core::markdown::reader";
 
 bool text_is_blank_id(std::string_view s) { return text::trim(s).empty(); }
+
+// Whether `rel` is "<persons folder>/<stem>.md".
+bool lies_at_default_person_path(std::string_view rel, std::string_view stem) {
+  const std::string_view folder = kPersonsFolder;
+  return rel.size() == folder.size() + 1 + stem.size() + 3 && rel.starts_with(folder) && rel[folder.size()] == '/' &&
+         rel.substr(folder.size() + 1, stem.size()) == stem && rel.ends_with(".md");
+}
 
 template <class Record>
 struct KindEntry {
@@ -364,45 +372,67 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     }
   });
 
-  // 6. Aliases equal to titles, then the note titles and times; 8. families;
-  // 9. participants and shared events; 10. the note paths and the sources.
-  // The title pass reads only names, births and deaths and writes only
-  // aliases, which the families and events passes never touch; the tables
-  // stand apart: they run side by side. The persons enter their map first
-  // in the families' task: the other two reach them through their pointers
-  // only, and the map's links are no part of a person.
-  oneapi::tbb::parallel_invoke(
-      [&] {
-        drop_aliases_equal_to_titles(persons_by_id, titles);
-        titles.release();  // freed here, beside the families
-        tree.note_titles.reserve(count);
-        tree.person_mtimes.reserve(count);
-        for (const auto& e : entries) {
-          tree.note_titles.insert_or_assign(*e.id, e.stem);
-          if (e.modified) tree.person_mtimes.insert_or_assign(*e.id, *e.modified);
-        }
-      },
-      [&] {
-        tree.persons.reserve(count);
-        for (std::uint32_t r : winner_at_first)
-          if (r != UINT32_MAX) tree.persons.insert(std::move(nodes[r]));
-        std::vector<PersonNode>().swap(nodes);
-        std::vector<std::uint32_t>().swap(winner_at_first);
-        PersonLinksById links(persons_by_id.size());
-        for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
-        tree.families = build_families_from_links(tree.persons, links, persons_by_id);
-        resolve_family_event_participants(tree.families, stem_table);
-        drop_shared_event_copies(persons_by_id, tree.persons);
-      },
-      [&] {
-        for (const auto& e : entries) {
-          const std::string id_stem = note_stem_from_id(*e.id);
-          record_note_path_with_id_stem(maps.note_paths, fmt::format("{}/{}.md", kPersonsFolder, id_stem), *e.id,
-                                        id_stem, e.stem, e.rel);
-        }
-        for (std::uint32_t i : repeated) maps.id_paths[*entries[i].id].push_back(std::move(entries[i].rel));
-        register_source_notes(std::move(source_entries), maps);
-      });
+  // 6. Aliases equal to titles; the note titles and times; 8. families and
+  // their events' participants; the persons' map; 10. the note paths and the
+  // sources. The title pass reads only names, births and deaths and writes
+  // only aliases, which the families never touch; the tables stand apart.
+  // The families reach the persons through their pointers only, so the
+  // persons enter their map meanwhile: the map's links are no part of a
+  // person. The families' pass is the longest and starts at once, on this
+  // thread; the others are tasks of their own, so that a thread done with
+  // one takes the next or a share of the families' parallel steps.
+  oneapi::tbb::task_group beside;
+  beside.run([&] {
+    drop_aliases_equal_to_titles(persons_by_id, titles);
+    titles.release();  // freed here, beside the families
+  });
+  beside.run([&] {
+    tree.note_titles.reserve(count);
+    for (const auto& e : entries) tree.note_titles.insert_or_assign(*e.id, e.stem);
+  });
+  beside.run([&] {
+    tree.person_mtimes.reserve(count);
+    for (const auto& e : entries)
+      if (e.modified) tree.person_mtimes.insert_or_assign(*e.id, *e.modified);
+  });
+  beside.run([&] {
+    tree.persons.reserve(count);
+    for (std::uint32_t r : winner_at_first)
+      if (r != UINT32_MAX) tree.persons.insert(std::move(nodes[r]));
+    std::vector<PersonNode>().swap(nodes);
+    std::vector<std::uint32_t>().swap(winner_at_first);
+  });
+  beside.run([&] {
+    // Which notes' paths are recorded is a question of each note's own: on
+    // the pool first, so that only the recorded ones touch the table.
+    std::vector<char> recorded(count);
+    oneapi::tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
+      const PersonEntry& e = entries[i];
+      // The usual note, named after its id in the persons' folder, lies at
+      // its default path, which is never recorded.
+      if (!e.named_apart && lies_at_default_person_path(e.rel, e.stem)) return;
+      recorded[i] = is_recorded_note_path(default_note_rel_path(NoteKind::Person, *e.id), *e.id, e.stem, e.rel);
+    });
+    // As record_person_note_path for each note in turn: a note not recorded
+    // takes out what an earlier note of its id put in.
+    for (std::size_t i = 0; i < count; ++i) {
+      if (recorded[i])
+        maps.note_paths.insert_or_assign(*entries[i].id, entries[i].rel);
+      else if (!maps.note_paths.empty())
+        maps.note_paths.erase(*entries[i].id);
+    }
+    for (std::uint32_t i : repeated) maps.id_paths[*entries[i].id].push_back(std::move(entries[i].rel));
+    register_source_notes(std::move(source_entries), maps);
+  });
+  {
+    PersonLinksById links(persons_by_id.size());
+    for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
+    tree.families = build_families_from_links(links, persons_by_id);
+    resolve_family_event_participants(tree.families, stem_table);
+  }
+  beside.wait();
+  // 9. Shared events, through the persons' map.
+  drop_shared_event_copies(persons_by_id, tree.persons);
 
   // 11. Citations; 12. research notes.
   // The research notes change only their own tables: read beside the

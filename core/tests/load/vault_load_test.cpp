@@ -19,6 +19,8 @@
 #include "model/citation_lists.hpp"
 #include "model/ids.hpp"
 #include "notes/walk.hpp"
+#include "note_stem.hpp"
+#include "notes/note_paths.hpp"
 #include "notes/writer.hpp"
 #include "vault/counters.hpp"
 #include "vault_test_support.hpp"
@@ -715,6 +717,41 @@ TEST(VaultLoad, ManyNotesSharingIdsGiveEachIdItsLastNoteWhateverTheThreadCount) 
     for (const Note& n : notes) rels.push_back(n.rel);
     std::sort(rels.begin(), rels.end());
     EXPECT_EQ(one.duplicate_notes.at(id), rels) << id;
+  }
+}
+
+// The paths recorded for person notes are those that recording each note
+// in turn gives, in the order a load takes them (notes named apart from
+// their id first, then path order): notes at their default path, in other
+// folders, in subfolders, named apart from their id, and ids held by
+// several notes, whose later notes take out what an earlier one recorded.
+TEST(VaultLoad, PersonNotePathsAreThoseRecordedNoteByNote) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    TempDir dir;
+    const fs::path v = dir.path();
+    std::mt19937 rng(seed);
+    std::map<std::string, std::string> id_of;  // rel -> id
+    for (int n = 0; n < 80; ++n) {
+      const int k = 1 + static_cast<int>(rng() % 30);
+      const char* shapes[] = {"Persons/I{}.md", "Persons/Sub/I{}.md", "Old/I{}.md",     "Persons/I{} copy.md",
+                              "Persons/I{}x.md", "Ix/I{}.md",          "Persons/I{}.md", "Persons/Deep/er/I{}.md"};
+      id_of.emplace(fmt::format(fmt::runtime(shapes[rng() % std::size(shapes)]), k), fmt::format("@I{}@", k));
+    }
+    for (const auto& [rel, id] : id_of)
+      write_file(v / rel, fmt::format("---\ntype: person\ngiven: Jan\ngedcom_id: '{}'\n---\n", id));
+    auto tree = read_family_tree_read_only(v);
+    ASSERT_TRUE(tree);
+
+    std::vector<std::string> rels;
+    for (const auto& [rel, id] : id_of) rels.push_back(rel);
+    std::sort(rels.begin(), rels.end(), [](const std::string& a, const std::string& b) { return path_order_less(a, b); });
+    auto stem_of = [](const std::string& rel) { return fs::path(rel).stem().string(); };
+    std::stable_partition(rels.begin(), rels.end(),
+                          [&](const std::string& rel) { return stem_of(rel) != note_stem_from_id(id_of.at(rel)); });
+    std::unordered_map<std::string, std::string> expected;
+    for (const std::string& rel : rels) record_person_note_path(expected, id_of.at(rel), stem_of(rel), rel);
+    EXPECT_EQ(std::map(tree->note_paths.begin(), tree->note_paths.end()), std::map(expected.begin(), expected.end()))
+        << "seed " << seed;
   }
 }
 

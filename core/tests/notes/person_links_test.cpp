@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <random>
 
+#include <fmt/format.h>
+
+#include "model/ids.hpp"
 #include "model/union_words.hpp"
 #include "load/family_build.hpp"
 #include "notes/person_links.hpp"
@@ -345,6 +348,73 @@ TEST(FamilyBuild, NumberedAndUnnumberedEntriesStayApart) {
 namespace {
 
 // A stem table filled like a stem index finds what the index finds.
+// A load's families, built with every person reached through the links
+// and a partner found by its id among them, are the families the map gives,
+// in the same order, and every person ends as the map leaves it: over random
+// links with partners named only by the other partner or by the children,
+// partners and parents outside the tree, ids alike in their first bytes,
+// unions without partners, numbers no couple takes, and stale memberships.
+TEST(FamilyBuild, ALoadsOrderGivesWhatTheMapGives) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    const std::size_t count = 3 + pick(70);
+    std::vector<std::string> ids;
+    const char* heads[] = {"@I", "@Ilong-shared-prefix-", "@I000"};
+    for (std::size_t i = 0; i < count; ++i) ids.push_back(fmt::format("{}{}@", heads[pick(3)], i + 1));
+    auto someone = [&]() -> std::string {
+      return pick(8) == 0 ? fmt::format("@I{}@", 1000 + pick(5)) : ids[pick(count)];  // now and then nobody's
+    };
+    std::unordered_map<std::string, Person> persons;
+    Links links;
+    for (const std::string& id : ids) {
+      Person& p = persons[id] = Person::create(id);
+      p.research = pick(2) == 0;
+      if (pick(6) == 0) p.families_as_child = {"@F99@"};
+      if (pick(6) == 0) p.families_as_spouse = {"@F98@"};
+      ResolvedLinks& r = links[id].resolved;
+      for (std::size_t m = pick(3); m-- > 0;) {
+        std::optional<std::uint64_t> number;
+        if (pick(2) == 0) number = 1 + pick(6);
+        r.marriages.push_back(union_with(pick(10) == 0 ? std::string() : someone(), number,
+                                         pick(2) == 0 ? std::optional<std::string>(fmt::format("{}", 1900 + pick(3)))
+                                                      : std::nullopt));
+      }
+      for (std::size_t g = pick(3); g-- > 0;) {
+        IdGroup group = {someone()};
+        if (pick(3) != 0) group.push_back(someone());
+        (pick(4) == 0 ? r.adoptive_parents : r.parents).push_back(group);
+      }
+      for (std::size_t u = pick(3); u-- > 0;) r.parent_unions.push_back(fmt::format("U{}", 1 + pick(9)));
+      if (r.parents.empty() && !r.parent_unions.empty() && pick(2) == 0) {
+        ResolvedUnion details = union_with("", parse_union_number(r.parent_unions.front()), "1890");
+        r.parent_union_details.push_back(details);
+        r.parent_union_kinds.push_back(pick(2) == 0 ? ChildKind::Birth : ChildKind::Adopted);
+      }
+    }
+    std::unordered_map<std::string, Person> through_map = persons;
+    Links map_links = links;
+    const auto expected = build_families_from_links(through_map, map_links);
+
+    std::sort(ids.begin(), ids.end());
+    std::vector<FamilyLinks> family(count);
+    PersonLinksById order;
+    std::vector<Person*> person_at;
+    for (std::size_t i = 0; i < count; ++i) {
+      family[i] = family_links_of(links[ids[i]].resolved);
+      order.emplace_back(&persons.at(ids[i]).id, &family[i]);
+      person_at.push_back(&persons.at(ids[i]));
+    }
+    const auto families = build_families_from_links(order, person_at);
+    EXPECT_EQ(families, expected) << "seed " << seed;
+    std::vector<std::string> keys, expected_keys;
+    for (const auto& [id, f] : families) keys.push_back(id);
+    for (const auto& [id, f] : expected) expected_keys.push_back(id);
+    EXPECT_EQ(keys, expected_keys) << "seed " << seed;
+    for (const std::string& id : ids) EXPECT_EQ(persons.at(id), through_map.at(id)) << "seed " << seed << " " << id;
+  }
+}
+
 TEST(StemTable, FindsWhatTheStemIndexFinds) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (int i = 0; i < 3000; ++i) pairs.emplace_back("Stem " + std::to_string(i % 2500), "@I" + std::to_string(i) + "@");
