@@ -1884,6 +1884,58 @@ bool any_couple_crosses(std::span<const QuickCouple> couples, std::span<const Sl
   return false;
 }
 
+// A vertical layout's cards by row, each row in the card order (by x,
+// then by id): `order` holds the cards' places in keys, row g (from
+// min_gen) being [starts[g - 1], starts[g]) (from 0 for the first). A
+// card's corner y follows its generation, so these rows are the card order
+// itself, and the same rows serve the crossing check.
+template <class IdOf>
+void sort_cards_by_row(std::span<const SlotPosition> positions, std::span<const TreePoint> corners,
+                       std::int32_t min_gen, std::int32_t max_gen, const IdOf& id_of,
+                       std::span<const std::uint32_t> keys, std::vector<std::uint32_t>& starts,
+                       std::vector<std::uint32_t>& order) {
+  const auto count = static_cast<std::size_t>(max_gen - min_gen + 1);
+  starts.assign(count + 1, 0);
+  for (const SlotPosition& pos : positions) ++starts[static_cast<std::size_t>(pos.generation - min_gen) + 1];
+  for (std::size_t g = 0; g < count; ++g) starts[g + 1] += starts[g];
+  order.resize(positions.size());
+  for (std::uint32_t i = 0; i < positions.size(); ++i)
+    order[starts[static_cast<std::size_t>(positions[i].generation - min_gen)]++] = i;
+  // Rows are a few cards each: an insertion sort. x is never negative
+  // (24 or more), so its bits order it as strong_order does.
+  auto less = [&](std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t xa = std::bit_cast<std::uint32_t>(corners[a].x), xb = std::bit_cast<std::uint32_t>(corners[b].x);
+    if (xa != xb) return xa < xb;
+    return id_of(keys[a]) < id_of(keys[b]);
+  };
+  for (std::size_t g = 0; g < count; ++g) {
+    const std::uint32_t begin = g == 0 ? 0 : starts[g - 1], end = starts[g];
+    for (std::uint32_t i = begin + 1; i < end; ++i) {
+      const std::uint32_t moving = order[i];
+      std::uint32_t j = i;
+      for (; j > begin && less(moving, order[j - 1]); --j) order[j] = order[j - 1];
+      order[j] = moving;
+    }
+  }
+}
+
+// any_couple_crosses over rows that sort_cards_by_row made.
+bool any_couple_crosses_rows(std::span<const QuickCouple> couples, std::span<const SlotPosition> positions,
+                             std::int32_t min_gen, std::int32_t max_gen, std::span<const std::uint32_t> starts,
+                             std::span<const std::uint32_t> order) {
+  for (const QuickCouple& c : couples) {
+    if (c.generation < min_gen || c.generation > max_gen) continue;
+    const auto g = static_cast<std::size_t>(c.generation - min_gen);
+    const float lo = std::min(c.slot_a, c.slot_b) + 0.01f;
+    const float hi = std::max(c.slot_a, c.slot_b) - 0.01f;
+    for (std::uint32_t i = g == 0 ? 0 : starts[g - 1]; i < starts[g]; ++i) {
+      const float slot = positions[order[i]].slot;
+      if (slot > lo && slot < hi) return true;
+    }
+  }
+  return false;
+}
+
 // layout_tree's lean form over a drawn set's steps, without all spouses
 // and without chosen families; `model` and `lean` come in empty.
 void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int32_t ancestor_generations,
@@ -1960,9 +2012,22 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   model.name_lines = long_names ? 2 : 1;
   const float h = card_height + 16.0f * static_cast<float>(model.name_lines - 1);
 
+  const float slot_width = !horizontal ? card_width + 40 : h + 40;
+  auto id_of = [&](std::uint32_t k) -> const std::string& { return first.id_of(k); };
+  // Vertical: each card's x now, its y once the rows are known; the cards
+  // sorted by row once, for the crossing check and the card order.
+  s.corners.resize(s.keys.size());
+  bool crosses = false;
+  if (!horizontal) {
+    for (std::size_t i = 0; i < s.keys.size(); ++i) s.corners[i].x = (s.positions[i].slot - min_slot) * slot_width + 24;
+    sort_cards_by_row(s.positions, s.corners, min_gen, max_gen, id_of, s.keys, s.row_starts, s.order);
+    crosses = any_couple_crosses_rows(s.couples, s.positions, min_gen, max_gen, s.row_starts, s.order);
+  } else {
+    crosses = any_couple_crosses(s.couples, s.positions, min_gen, max_gen, s.row_starts, s.row_slots);
+  }
   std::unordered_map<std::size_t, CoupleLane> lanes;
   std::map<std::int32_t, float> extra;
-  if (any_couple_crosses(s.couples, s.positions, min_gen, max_gen, s.row_starts, s.row_slots)) {
+  if (crosses) {
     std::vector<CoupleRecord> records(s.couples.size());
     for (std::size_t i = 0; i < s.couples.size(); ++i) {
       records[i].slot_a = s.couples[i].slot_a;
@@ -2009,17 +2074,24 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   }
   const float* row_offset = s.row_offsets.data() - low;
   const float* half_gap_at = s.half_gaps.data() - low;
-  const float slot_width = !horizontal ? card_width + 40 : h + 40;
   auto corner = [&](float slot, std::int32_t g) {
     if (!horizontal) return TreePoint{(slot - min_slot) * slot_width + 24, row_offset[g]};
     return TreePoint{row_offset[g], (slot - min_slot) * slot_width + 24};
   };
 
-  s.corners.resize(s.keys.size());
-  for (std::size_t i = 0; i < s.keys.size(); ++i) s.corners[i] = corner(s.positions[i].slot, s.positions[i].generation);
-  lean_card_order_into(
-      s.keys, s.corners, focus_key, [&](std::uint32_t k) -> const std::string& { return first.id_of(k); }, s.sorted,
-      s.order);
+  if (!horizontal) {
+    for (std::size_t i = 0; i < s.keys.size(); ++i) s.corners[i].y = row_offset[s.positions[i].generation];
+    // The focus first, then the rows as sorted.
+    const auto focus_at = static_cast<std::size_t>(
+        std::find_if(s.order.begin(), s.order.end(), [&](std::uint32_t i) { return s.keys[i] == focus_key; }) -
+        s.order.begin());
+    std::rotate(s.order.begin(), s.order.begin() + static_cast<std::ptrdiff_t>(focus_at),
+                s.order.begin() + static_cast<std::ptrdiff_t>(focus_at) + 1);
+  } else {
+    for (std::size_t i = 0; i < s.keys.size(); ++i)
+      s.corners[i] = corner(s.positions[i].slot, s.positions[i].generation);
+    lean_card_order_into(s.keys, s.corners, focus_key, id_of, s.sorted, s.order);
+  }
   lean.keys.resize(s.order.size());
   lean.corners.resize(s.order.size());
   std::optional<LifeLabelMemo> lives;  // for persons the graph lacks, which are rare
