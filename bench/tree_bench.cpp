@@ -262,6 +262,27 @@ void BM_TreeSiteLayouts(benchmark::State& state) {
 }
 BENCHMARK(BM_TreeSiteLayouts)->Unit(benchmark::kMillisecond);
 
+// The same into one result kept from tree to tree (layout_lean_tree).
+void BM_TreeSiteLayoutsKept(benchmark::State& state) {
+  const FamilyTree& t = site_view();
+  static const TreeGraphIndex index = TreeGraphIndex::build(t);
+  static const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(t, index);
+  std::vector<const std::string*> focuses;
+  for (const auto& [id, person] : t.persons) focuses.push_back(&id);
+  LeanTreeLayout kept;
+  std::size_t cards = 0;
+  for (auto _ : state) {
+    cards = 0;
+    for (const std::string* focus : focuses) {
+      layout_lean_tree(kept, t, *focus, 2, 2, false, 150, 48, index, drawn);
+      cards += kept.cards.keys.size();
+      benchmark::DoNotOptimize(kept);
+    }
+  }
+  state.counters["cards"] = static_cast<double>(cards);
+}
+BENCHMARK(BM_TreeSiteLayoutsKept)->Unit(benchmark::kMillisecond);
+
 void BM_TreeDrawnSet(benchmark::State& state) {
   const FamilyTree& t = site_view();
   static const TreeGraphIndex index = TreeGraphIndex::build(t);

@@ -1937,7 +1937,8 @@ bool any_couple_crosses_rows(std::span<const QuickCouple> couples, std::span<con
 }
 
 // layout_tree's lean form over a drawn set's steps, without all spouses
-// and without chosen families; `model` and `lean` come in empty.
+// and without chosen families; `model` and `lean` come in empty or as an
+// earlier layout left them, and are overwritten whole.
 void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int32_t ancestor_generations,
                        std::int32_t descendant_generations, bool horizontal, float card_width, float card_height,
                        const TreeGraphIndex& index, const TreeCardTemplates& templates, TreeModel& model,
@@ -2092,9 +2093,12 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
       s.corners[i] = corner(s.positions[i].slot, s.positions[i].generation);
     lean_card_order_into(s.keys, s.corners, focus_key, id_of, s.sorted, s.order);
   }
+  // Into the model as it comes (empty, or an earlier tree's, whose
+  // vectors keep their room): each element overwritten, the rest dropped.
   lean.keys.resize(s.order.size());
   lean.corners.resize(s.order.size());
   std::optional<LifeLabelMemo> lives;  // for persons the graph lacks, which are rare
+  std::size_t whole = 0;
   for (std::size_t n = 0; n < s.order.size(); ++n) {
     const std::uint32_t key = s.keys[s.order[n]];
     const TreePoint at = s.corners[s.order[n]];
@@ -2104,20 +2108,27 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
       continue;
     }
     lean.keys[n] = kNoTreeCardKey;
+    if (whole == model.cards.size()) model.cards.emplace_back();
+    TreeCard& card = model.cards[whole++];
     if (key < size) {
-      model.cards.push_back(templates.at(key));
-      model.cards.back().is_focus = true;
+      card = templates.at(key);
+      card.is_focus = true;
     } else {
       if (!lives) lives.emplace();
-      model.cards.push_back(card_of(tree, first.id_of(key), nullptr, 0, 0, false, nullptr, &*lives, nullptr));
+      card = card_of(tree, first.id_of(key), nullptr, 0, 0, false, nullptr, &*lives, nullptr);
     }
-    model.cards.back().x = at.x;
-    model.cards.back().y = at.y;
+    card.x = at.x;
+    card.y = at.y;
   }
+  model.cards.resize(whole);
+  model.relation_lines.clear();
+  model.too_large = false;
 
-  model.links.reserve(s.links.size());
-  for (const QuickLink& link : s.links) {
-    TreeLink& out = model.links.emplace_back();
+  model.links.resize(s.links.size());
+  for (std::size_t l = 0; l < s.links.size(); ++l) {
+    const QuickLink& link = s.links[l];
+    TreeLink& out = model.links[l];
+    out.children.clear();
     out.children.reserve(link.count);
     const TreePoint pt = corner(link.parent_slot, link.parent_generation);
     place_link_parent(out, pt, card_width, h, half_gap_at[link.parent_generation], horizontal);
@@ -2131,22 +2142,23 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
 
   const float S = horizontal ? h : card_width;
   const float G = horizontal ? card_width : h;
-  model.connectors.reserve(s.couples.size());
+  model.connectors.resize(s.couples.size());
   for (std::size_t i = 0; i < s.couples.size(); ++i) {
     QuickCouple& c = s.couples[i];
     const TreePoint ca = corner(c.slot_a, c.generation), cb = corner(c.slot_b, c.generation);
     const float A = horizontal ? ca.y : ca.x;
     const float B = horizontal ? cb.y : cb.x;
     const float E = horizontal ? ca.x : ca.y;
-    CoupleConnector& out = model.connectors.emplace_back();
+    CoupleConnector& out = model.connectors[i];
     if (c.fields) {
       out.union_number = c.fields->union_number;
       out.other_labels = c.fields->other_labels;
       out.label = c.fields->label;
-    } else if (c.label) {
-      out.label = *c.label;
     } else {
-      out.label = std::move(s.further_labels[static_cast<std::size_t>(c.further)]);
+      out.union_number.reset();
+      out.other_labels.clear();
+      if (c.label) out.label = *c.label;
+      else out.label = std::move(s.further_labels[static_cast<std::size_t>(c.further)]);
     }
     out.has_label = out.union_number.has_value() || out.label.has_value();
     out.union_kind = c.union_kind;
@@ -2423,6 +2435,21 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   else set_tree_extent(model);
   model.horizontal = horizontal;
   return model;
+}
+
+void layout_lean_tree(LeanTreeLayout& out, const FamilyTree& tree, const std::string& focus,
+                      std::int32_t ancestor_generations, std::int32_t descendant_generations, bool horizontal,
+                      float card_width, float card_height, const TreeGraphIndex& index,
+                      const TreeCardTemplates& templates) {
+  static const ChosenFamilies kNone;
+  const std::optional<std::uint32_t> focus_key = index.index_of(focus);
+  if (focus_key && templates.steps() && quick_lean_layouts.load(std::memory_order_relaxed)) {
+    quick_lean_layout(tree, *focus_key, ancestor_generations, descendant_generations, horizontal, card_width,
+                      card_height, index, templates, out.model, out.cards);
+    return;
+  }
+  out.model = layout_tree(tree, focus, ancestor_generations, descendant_generations, horizontal, card_width,
+                          card_height, false, kNone, nullptr, &index, &templates, &out.cards);
 }
 
 void set_quick_lean_layouts(bool on) { quick_lean_layouts.store(on, std::memory_order_relaxed); }

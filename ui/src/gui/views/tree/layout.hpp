@@ -266,6 +266,24 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
                       DescendantCounter* counter = nullptr, const TreeGraphIndex* index = nullptr,
                       const TreeCardTemplates* templates = nullptr, LeanTreeCards* lean = nullptr);
 
+// A lean layout's whole result kept by its caller and laid out again tree
+// after tree: its vectors, and each link's and connector's own, keep their
+// room, so that a site's many small trees allocate next to nothing once
+// warm. `model` and `cards` read as layout_tree's lean model and lean cards.
+struct LeanTreeLayout {
+  TreeModel model;
+  LeanTreeCards cards;
+};
+
+// layout_tree(tree, focus, ancestor_generations, descendant_generations,
+// horizontal, card_width, card_height, false, {}, nullptr, &index,
+// &templates, &out.cards) into `out`, whatever it held before. `templates`
+// is a drawn set over `index` (the site's trees).
+void layout_lean_tree(LeanTreeLayout& out, const FamilyTree& tree, const std::string& focus,
+                      std::int32_t ancestor_generations, std::int32_t descendant_generations, bool horizontal,
+                      float card_width, float card_height, const TreeGraphIndex& index,
+                      const TreeCardTemplates& templates);
+
 // Whether layout_tree takes its quick path for a lean layout over a drawn
 // set without all spouses and without chosen families (the site's trees):
 // on unless turned off. Both paths give the same model; tests compare them.
