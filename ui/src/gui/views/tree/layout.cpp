@@ -8,6 +8,8 @@
 #include <cmath>
 #include <compare>
 #include <deque>
+#include <future>
+#include <mutex>
 #include <map>
 #include <span>
 #include <unordered_set>
@@ -1203,6 +1205,26 @@ struct TreeCardTemplates::Steps {
   std::vector<AscentStep> ascents;    // by key
 };
 
+// The steps being worked out: `steps` is filled before `done` is ready;
+// the first to ask waits for it, the others for that one. Destroying it
+// waits for the work (std::async's future does).
+struct TreeCardTemplates::StepsInFlight {
+  std::future<void> done;
+  std::once_flag waited;
+  std::atomic<bool> ready{false};
+  Steps steps;
+};
+
+const TreeCardTemplates::Steps* TreeCardTemplates::steps() const {
+  if (!steps_) return nullptr;
+  if (!steps_->ready.load(std::memory_order_acquire))
+    std::call_once(steps_->waited, [&] {
+      steps_->done.get();
+      steps_->ready.store(true, std::memory_order_release);
+    });
+  return &steps_->steps;
+}
+
 TreeCardTemplates::TreeCardTemplates() = default;
 TreeCardTemplates::TreeCardTemplates(TreeCardTemplates&&) noexcept = default;
 TreeCardTemplates& TreeCardTemplates::operator=(TreeCardTemplates&&) noexcept = default;
@@ -1250,26 +1272,29 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
   }
   // Each person's steps as a pass over this set works them out, in blocks
   // on the pool (a pass per block: its memo of dates reads through the
-  // set's, which no one writes any more): an export waits for them before
-  // its first page.
-  auto steps = std::make_unique<Steps>();
-  const auto count = static_cast<std::uint32_t>(index.size());
-  steps->descents.resize(count);
-  steps->ascents.resize(count);
-  oneapi::tbb::this_task_arena::isolate([&] {
-    oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
-      KeyedPass pass;
-      pass.tree = &tree;
-      pass.index = &index;
-      pass.templates = &out;
-      pass.marriage_dates.read_through(out.graph_dates());
-      for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
-        steps->descents[k] = descent_step_of(pass, k, partner_groups_in(pass, k));
-        steps->ascents[k] = ascent_step_of(pass, k);
-      }
+  // set's, which no one writes any more), on a thread of their own: the
+  // set may move meanwhile, so the work reads none of it but the dates,
+  // which stay where they are, and reads birth years from the graph.
+  out.steps_ = std::make_unique<StepsInFlight>();
+  Steps* steps = &out.steps_->steps;
+  const MarriageDateMemo* dates = out.graph_dates();
+  out.steps_->done = std::async(std::launch::async, [&tree, &index, steps, dates] {
+    const auto count = static_cast<std::uint32_t>(index.size());
+    steps->descents.resize(count);
+    steps->ascents.resize(count);
+    oneapi::tbb::this_task_arena::isolate([&] {
+      oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
+        KeyedPass pass;
+        pass.tree = &tree;
+        pass.index = &index;
+        pass.marriage_dates.read_through(dates);
+        for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
+          steps->descents[k] = descent_step_of(pass, k, partner_groups_in(pass, k));
+          steps->ascents[k] = ascent_step_of(pass, k);
+        }
+      });
     });
   });
-  out.steps_ = std::move(steps);
   return out;
 }
 

@@ -147,9 +147,12 @@ class TreeCardTemplates {
   bool long_name(std::uint32_t k) const;
   // What the placement passes read of each person, worked out once over a
   // drawn set (none otherwise): a site's trees meet each person in the
-  // trees of all its kin. Defined with the passes.
+  // trees of all its kin. Defined with the passes. A drawn set works them
+  // out on a thread of its own once its cards are made, while its caller
+  // goes on (a site keeps its cards as SVG and names its pages meanwhile);
+  // the first call waits for them. Any thread may call it.
   struct Steps;
-  const Steps* steps() const { return steps_.get(); }
+  const Steps* steps() const;
 
  private:
   struct Pending;
@@ -164,7 +167,8 @@ class TreeCardTemplates {
   std::vector<bool> long_names_;                 // by number, whole sets only
   std::unique_ptr<const MarriageDateMemo> graph_dates_;  // whole sets only
   std::unique_ptr<Pending> pending_;
-  std::unique_ptr<const Steps> steps_;  // drawn sets only
+  struct StepsInFlight;
+  std::unique_ptr<StepsInFlight> steps_;  // drawn sets only
 };
 
 // The number of a person's descendants: reachable_relatives without
