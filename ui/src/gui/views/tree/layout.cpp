@@ -63,6 +63,10 @@ struct AscentStep {
   std::array<std::uint32_t, 2> parents{};
   std::uint8_t parent_count = 0;
   std::uint8_t own_kind = 0;
+  // As the focus: its siblings go right of it (its first union's partner
+  // comes first), and it is a child of a family besides its birth family.
+  bool siblings_right = false;
+  bool further_families = false;
   std::optional<std::string> label;
 };
 
@@ -927,6 +931,16 @@ AscentStep ascent_step_of(KeyedPass& state, std::uint32_t person) {
   for (std::size_t i = 0; i < parents.size(); ++i) step.parents[i] = parents[i];
   step.own_kind = static_cast<std::uint8_t>(family_child_kind(family.child_kinds, id_of(state, person)));
   if (parents.size() == 2) step.label = first_marriage_label(state, family);
+  const std::string& id = id_of(state, person);
+  if (auto own_families = state.index->spouse_families(person); !own_families.empty())
+    if (auto other = family_other_partner(*own_families.front(), id)) {
+      const auto k = state.index->index_of(*other);
+      step.siblings_right =
+          partner_comes_first(person_of(state, person), k ? person_of(state, *k) : nullptr, *other == id);
+    }
+  const auto families = state.index->child_families(person);
+  step.further_families =
+      std::any_of(families.begin(), families.end(), [&](const Family* f) { return f->id != family.id; });
   return step;
 }
 
@@ -1259,7 +1273,7 @@ TreeCardTemplates TreeCardTemplates::build(const FamilyTree& tree, const TreeGra
         },
         [&] { out.graph_dates_ = std::make_unique<const MarriageDateMemo>(MarriageDateMemo::of_graph(tree)); });
   });
-  out.long_names_.assign(long_names.begin(), long_names.end());
+  out.long_names_.assign(long_names.begin(), long_names.end());  // 0 or 1
   return out;
 }
 
@@ -1299,7 +1313,7 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
 }
 
 bool TreeCardTemplates::long_name(std::uint32_t k) const {
-  if (!pending_) return long_names_[k];
+  if (!pending_) return long_names_[k] != 0;
   return text::char_count(at(k).name) > kCardLineChars;
 }
 
@@ -1812,13 +1826,7 @@ float quick_ascend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int3
       if (a.year != b.year) return a.year < b.year;
       return a.key != b.key && p.id_of(a.key) < p.id_of(b.key);
     });
-    bool right = false;
-    const std::string& id = p.id_of(person);
-    if (auto own_families = p.index.spouse_families(person); !own_families.empty())
-      if (auto other = family_other_partner(*own_families.front(), id)) {
-        const auto k = p.index.index_of(*other);
-        right = partner_comes_first(&p.index.person_at(person), k ? &p.index.person_at(*k) : nullptr, *other == id);
-      }
+    const bool right = step.siblings_right;
     const float leaf = right ? kTreeLeafStep : -kTreeLeafStep;
     float running = right ? own + p.right_reach : own - p.left_reach;
     if (!right) std::reverse(ids.begin(), ids.end());
@@ -1836,8 +1844,7 @@ float quick_ascend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int3
 // add_further_parent_families on the quick pass.
 void quick_further_parents(QuickPass& p, std::uint32_t focus, float x2, const Family* birth) {
   const auto families = p.index.child_families(focus);
-  if (std::none_of(families.begin(), families.end(), [&](const Family* f) { return !birth || f->id != birth->id; }))
-    return;
+  if (birth ? !p.ascents[focus].further_families : families.empty()) return;
   StampedSlots& slots = p.slots;
   const std::string& focus_id = p.id_of(focus);
   std::optional<MarriageDateMemo> dates;
@@ -2006,13 +2013,14 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   std::int32_t min_gen = std::numeric_limits<std::int32_t>::max();
   std::int32_t max_gen = std::numeric_limits<std::int32_t>::min();
   bool long_names = false;
+  const std::uint8_t* long_flags = templates.long_name_flags().data();  // a drawn set is whole
   auto place = [&](std::uint32_t key, SlotPosition pos) {
     s.keys[placed_count] = key;
     s.positions[placed_count++] = pos;
     min_bits = std::min(min_bits, total_order_bits(pos.slot));
     min_gen = std::min(min_gen, pos.generation);
     max_gen = std::max(max_gen, pos.generation);
-    long_names = long_names || (key < size && templates.long_name(key));
+    long_names = long_names || (key < size && long_flags[key]);
   };
   for (const std::uint32_t key : first_touched) {
     const SlotPosition* a = s.first.find(key);

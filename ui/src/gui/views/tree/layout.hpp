@@ -145,6 +145,8 @@ class TreeCardTemplates {
   // Whether the name of the card numbered k is longer than a card line
   // (18 characters); read once per person in a whole set.
   bool long_name(std::uint32_t k) const;
+  // The same flags of a whole set, by number (1 long); empty otherwise.
+  std::span<const std::uint8_t> long_name_flags() const { return long_names_; }
   // What the placement passes read of each person, worked out once over a
   // drawn set (none otherwise): a site's trees meet each person in the
   // trees of all its kin. Defined with the passes. A drawn set works them
@@ -164,7 +166,7 @@ class TreeCardTemplates {
   // through pending_.
   mutable std::vector<TreeCard> cards_;
   mutable std::vector<BirthYear> birth_years_;  // by number
-  std::vector<bool> long_names_;                 // by number, whole sets only
+  std::vector<std::uint8_t> long_names_;         // by number, whole sets only
   std::unique_ptr<const MarriageDateMemo> graph_dates_;  // whole sets only
   std::unique_ptr<Pending> pending_;
   struct StepsInFlight;
