@@ -83,6 +83,7 @@
 #include "gui/views/tree/layout.hpp"
 #include "gui/views/tree/model.hpp"
 #include "load/vault_load.hpp"
+#include "model/privacy.hpp"
 #include "synthetic_vault.hpp"
 
 namespace {
@@ -228,6 +229,66 @@ void BM_TreeExportJob(benchmark::State& state) {
   std::filesystem::remove(target);
 }
 BENCHMARK(BM_TreeExportJob)->Unit(benchmark::kMillisecond);
+
+// The site's mini-trees of the 10,000-person vault's privacy view, as
+// `corvane-vault-tool site` lays them out: every person's tree two
+// generations each way over one drawn card set, lean, on one thread (the
+// compose's layout half). And the drawn set itself, made once per export
+// before the first page.
+const FamilyTree& site_view() {
+  static const SharedTree view = build_privacy_view(
+      std::make_shared<const FamilyTree>(bench::bench_tree(10'000)), 2026);
+  return *view;
+}
+
+void BM_TreeSiteLayouts(benchmark::State& state) {
+  const FamilyTree& t = site_view();
+  static const TreeGraphIndex index = TreeGraphIndex::build(t);
+  static const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(t, index);
+  std::vector<const std::string*> focuses;
+  for (const auto& [id, person] : t.persons) focuses.push_back(&id);
+  static const ChosenFamilies none;
+  std::size_t cards = 0;
+  for (auto _ : state) {
+    cards = 0;
+    for (const std::string* focus : focuses) {
+      LeanTreeCards lean;
+      TreeModel m = layout_tree(t, *focus, 2, 2, false, 150, 48, false, none, nullptr, &index, &drawn, &lean);
+      cards += lean.keys.size();
+      benchmark::DoNotOptimize(m);
+    }
+  }
+  state.counters["cards"] = static_cast<double>(cards);
+}
+BENCHMARK(BM_TreeSiteLayouts)->Unit(benchmark::kMillisecond);
+
+// The same into one result kept from tree to tree (layout_lean_tree).
+void BM_TreeSiteLayoutsKept(benchmark::State& state) {
+  const FamilyTree& t = site_view();
+  static const TreeGraphIndex index = TreeGraphIndex::build(t);
+  static const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(t, index);
+  std::vector<const std::string*> focuses;
+  for (const auto& [id, person] : t.persons) focuses.push_back(&id);
+  LeanTreeLayout kept;
+  std::size_t cards = 0;
+  for (auto _ : state) {
+    cards = 0;
+    for (const std::string* focus : focuses) {
+      layout_lean_tree(kept, t, *focus, 2, 2, false, 150, 48, index, drawn);
+      cards += kept.cards.keys.size();
+      benchmark::DoNotOptimize(kept);
+    }
+  }
+  state.counters["cards"] = static_cast<double>(cards);
+}
+BENCHMARK(BM_TreeSiteLayoutsKept)->Unit(benchmark::kMillisecond);
+
+void BM_TreeDrawnSet(benchmark::State& state) {
+  const FamilyTree& t = site_view();
+  static const TreeGraphIndex index = TreeGraphIndex::build(t);
+  for (auto _ : state) benchmark::DoNotOptimize(TreeCardTemplates::build_drawn(t, index));
+}
+BENCHMARK(BM_TreeDrawnSet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

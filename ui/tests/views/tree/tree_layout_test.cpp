@@ -880,7 +880,8 @@ TreeBuilder random_site_graph(std::mt19937& rng, int n) {
 // The site's trees (a drawn card set, one union, no chosen families) take
 // a quick path of their own: on random graphs it gives the general passes'
 // lean cards and model, and the cards of the whole model made through the
-// graph's tables, at several depths each way, in both orientations.
+// graph's tables, at several depths each way, in both orientations; and
+// laid out again into one kept result, the same each time.
 TEST(TreeLayoutQuick, SameAsTheGeneralPasses) {
   struct QuickOn {
     ~QuickOn() { set_quick_lean_layouts(true); }
@@ -893,6 +894,12 @@ TEST(TreeLayoutQuick, SameAsTheGeneralPasses) {
     TreeBuilder b = random_site_graph(rng, n);
     const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
     const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(b.tree, index);
+    // One kept result laid out again for every tree of the round, on both
+    // paths: each time the same as a fresh layout, whatever it held before.
+    LeanTreeLayout kept;
+    auto same_kept = [&](const TreeModel& model, const LeanTreeCards& cards) {
+      return kept.model == model && kept.cards.keys == cards.keys && kept.cards.corners == cards.corners;
+    };
     for (const auto& [focus, person] : b.tree.persons) {
       for (const auto& [up, down] : depths)
         for (const bool horizontal : {false, true}) {
@@ -902,12 +909,18 @@ TEST(TreeLayoutQuick, SameAsTheGeneralPasses) {
           set_quick_lean_layouts(true);
           const TreeModel quick = layout_tree(b.tree, focus, up, down, horizontal, 150, 48, false, kNoChoice,
                                               nullptr, &index, &drawn, &quick_cards);
+          layout_lean_tree(kept, b.tree, focus, up, down, horizontal, 150, 48, index, drawn);
+          ASSERT_TRUE(same_kept(quick, quick_cards)) << at;
           set_quick_lean_layouts(false);
           const TreeModel general = layout_tree(b.tree, focus, up, down, horizontal, 150, 48, false, kNoChoice,
                                                 nullptr, &index, &drawn, &general_cards);
           ASSERT_EQ(quick, general) << at;
           ASSERT_EQ(quick_cards.keys, general_cards.keys) << at;
           ASSERT_EQ(quick_cards.corners, general_cards.corners) << at;
+          if (round % 5 == 0) {
+            layout_lean_tree(kept, b.tree, focus, up, down, horizontal, 150, 48, index, drawn);
+            ASSERT_TRUE(same_kept(general, general_cards)) << at;
+          }
           // Against the whole model: the same cards in the same places.
           const TreeModel whole = layout_tree(b.tree, focus, up, down, horizontal, 150, 48, false, kNoChoice);
           ASSERT_EQ(quick_cards.keys.size(), whole.cards.size()) << at;
@@ -935,6 +948,16 @@ TEST(TreeLayoutQuick, SameAsTheGeneralPasses) {
             crowded_rows += quick_cards.corners[c] == quick_cards.corners[c - 1];
         }
     }
+    // An id nobody has, then a tree again.
+    set_quick_lean_layouts(true);
+    layout_lean_tree(kept, b.tree, "@NOBODY@", 2, 2, false, 150, 48, index, drawn);
+    ASSERT_TRUE(same_kept(TreeModel{}, LeanTreeCards{})) << "round " << round;
+    const std::string& last = b.tree.persons.begin()->first;
+    LeanTreeCards again_cards;
+    const TreeModel again =
+        layout_tree(b.tree, last, 2, 2, false, 150, 48, false, kNoChoice, nullptr, &index, &drawn, &again_cards);
+    layout_lean_tree(kept, b.tree, last, 2, 2, false, 150, 48, index, drawn);
+    ASSERT_TRUE(same_kept(again, again_cards)) << "round " << round;
   }
   // Every rarer branch was met: laned couples, cards of partners the graph
   // lacks, further parent families, cards sharing a spot.

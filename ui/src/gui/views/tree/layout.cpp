@@ -8,6 +8,8 @@
 #include <cmath>
 #include <compare>
 #include <deque>
+#include <future>
+#include <mutex>
 #include <map>
 #include <span>
 #include <unordered_set>
@@ -61,6 +63,10 @@ struct AscentStep {
   std::array<std::uint32_t, 2> parents{};
   std::uint8_t parent_count = 0;
   std::uint8_t own_kind = 0;
+  // As the focus: its siblings go right of it (its first union's partner
+  // comes first), and it is a child of a family besides its birth family.
+  bool siblings_right = false;
+  bool further_families = false;
   std::optional<std::string> label;
 };
 
@@ -925,6 +931,16 @@ AscentStep ascent_step_of(KeyedPass& state, std::uint32_t person) {
   for (std::size_t i = 0; i < parents.size(); ++i) step.parents[i] = parents[i];
   step.own_kind = static_cast<std::uint8_t>(family_child_kind(family.child_kinds, id_of(state, person)));
   if (parents.size() == 2) step.label = first_marriage_label(state, family);
+  const std::string& id = id_of(state, person);
+  if (auto own_families = state.index->spouse_families(person); !own_families.empty())
+    if (auto other = family_other_partner(*own_families.front(), id)) {
+      const auto k = state.index->index_of(*other);
+      step.siblings_right =
+          partner_comes_first(person_of(state, person), k ? person_of(state, *k) : nullptr, *other == id);
+    }
+  const auto families = state.index->child_families(person);
+  step.further_families =
+      std::any_of(families.begin(), families.end(), [&](const Family* f) { return f->id != family.id; });
   return step;
 }
 
@@ -1203,6 +1219,26 @@ struct TreeCardTemplates::Steps {
   std::vector<AscentStep> ascents;    // by key
 };
 
+// The steps being worked out: `steps` is filled before `done` is ready;
+// the first to ask waits for it, the others for that one. Destroying it
+// waits for the work (std::async's future does).
+struct TreeCardTemplates::StepsInFlight {
+  std::future<void> done;
+  std::once_flag waited;
+  std::atomic<bool> ready{false};
+  Steps steps;
+};
+
+const TreeCardTemplates::Steps* TreeCardTemplates::steps() const {
+  if (!steps_) return nullptr;
+  if (!steps_->ready.load(std::memory_order_acquire))
+    std::call_once(steps_->waited, [&] {
+      steps_->done.get();
+      steps_->ready.store(true, std::memory_order_release);
+    });
+  return &steps_->steps;
+}
+
 TreeCardTemplates::TreeCardTemplates() = default;
 TreeCardTemplates::TreeCardTemplates(TreeCardTemplates&&) noexcept = default;
 TreeCardTemplates& TreeCardTemplates::operator=(TreeCardTemplates&&) noexcept = default;
@@ -1237,7 +1273,7 @@ TreeCardTemplates TreeCardTemplates::build(const FamilyTree& tree, const TreeGra
         },
         [&] { out.graph_dates_ = std::make_unique<const MarriageDateMemo>(MarriageDateMemo::of_graph(tree)); });
   });
-  out.long_names_.assign(long_names.begin(), long_names.end());
+  out.long_names_.assign(long_names.begin(), long_names.end());  // 0 or 1
   return out;
 }
 
@@ -1250,31 +1286,34 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
   }
   // Each person's steps as a pass over this set works them out, in blocks
   // on the pool (a pass per block: its memo of dates reads through the
-  // set's, which no one writes any more): an export waits for them before
-  // its first page.
-  auto steps = std::make_unique<Steps>();
-  const auto count = static_cast<std::uint32_t>(index.size());
-  steps->descents.resize(count);
-  steps->ascents.resize(count);
-  oneapi::tbb::this_task_arena::isolate([&] {
-    oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
-      KeyedPass pass;
-      pass.tree = &tree;
-      pass.index = &index;
-      pass.templates = &out;
-      pass.marriage_dates.read_through(out.graph_dates());
-      for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
-        steps->descents[k] = descent_step_of(pass, k, partner_groups_in(pass, k));
-        steps->ascents[k] = ascent_step_of(pass, k);
-      }
+  // set's, which no one writes any more), on a thread of their own: the
+  // set may move meanwhile, so the work reads none of it but the dates,
+  // which stay where they are, and reads birth years from the graph.
+  out.steps_ = std::make_unique<StepsInFlight>();
+  Steps* steps = &out.steps_->steps;
+  const MarriageDateMemo* dates = out.graph_dates();
+  out.steps_->done = std::async(std::launch::async, [&tree, &index, steps, dates] {
+    const auto count = static_cast<std::uint32_t>(index.size());
+    steps->descents.resize(count);
+    steps->ascents.resize(count);
+    oneapi::tbb::this_task_arena::isolate([&] {
+      oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
+        KeyedPass pass;
+        pass.tree = &tree;
+        pass.index = &index;
+        pass.marriage_dates.read_through(dates);
+        for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
+          steps->descents[k] = descent_step_of(pass, k, partner_groups_in(pass, k));
+          steps->ascents[k] = ascent_step_of(pass, k);
+        }
+      });
     });
   });
-  out.steps_ = std::move(steps);
   return out;
 }
 
 bool TreeCardTemplates::long_name(std::uint32_t k) const {
-  if (!pending_) return long_names_[k];
+  if (!pending_) return long_names_[k] != 0;
   return text::char_count(at(k).name) > kCardLineChars;
 }
 
@@ -1787,13 +1826,7 @@ float quick_ascend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int3
       if (a.year != b.year) return a.year < b.year;
       return a.key != b.key && p.id_of(a.key) < p.id_of(b.key);
     });
-    bool right = false;
-    const std::string& id = p.id_of(person);
-    if (auto own_families = p.index.spouse_families(person); !own_families.empty())
-      if (auto other = family_other_partner(*own_families.front(), id)) {
-        const auto k = p.index.index_of(*other);
-        right = partner_comes_first(&p.index.person_at(person), k ? &p.index.person_at(*k) : nullptr, *other == id);
-      }
+    const bool right = step.siblings_right;
     const float leaf = right ? kTreeLeafStep : -kTreeLeafStep;
     float running = right ? own + p.right_reach : own - p.left_reach;
     if (!right) std::reverse(ids.begin(), ids.end());
@@ -1811,8 +1844,7 @@ float quick_ascend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int3
 // add_further_parent_families on the quick pass.
 void quick_further_parents(QuickPass& p, std::uint32_t focus, float x2, const Family* birth) {
   const auto families = p.index.child_families(focus);
-  if (std::none_of(families.begin(), families.end(), [&](const Family* f) { return !birth || f->id != birth->id; }))
-    return;
+  if (birth ? !p.ascents[focus].further_families : families.empty()) return;
   StampedSlots& slots = p.slots;
   const std::string& focus_id = p.id_of(focus);
   std::optional<MarriageDateMemo> dates;
@@ -1884,8 +1916,61 @@ bool any_couple_crosses(std::span<const QuickCouple> couples, std::span<const Sl
   return false;
 }
 
+// A vertical layout's cards by row, each row in the card order (by x,
+// then by id): `order` holds the cards' places in keys, row g (from
+// min_gen) being [starts[g - 1], starts[g]) (from 0 for the first). A
+// card's corner y follows its generation, so these rows are the card order
+// itself, and the same rows serve the crossing check.
+template <class IdOf>
+void sort_cards_by_row(std::span<const SlotPosition> positions, std::span<const TreePoint> corners,
+                       std::int32_t min_gen, std::int32_t max_gen, const IdOf& id_of,
+                       std::span<const std::uint32_t> keys, std::vector<std::uint32_t>& starts,
+                       std::vector<std::uint32_t>& order) {
+  const auto count = static_cast<std::size_t>(max_gen - min_gen + 1);
+  starts.assign(count + 1, 0);
+  for (const SlotPosition& pos : positions) ++starts[static_cast<std::size_t>(pos.generation - min_gen) + 1];
+  for (std::size_t g = 0; g < count; ++g) starts[g + 1] += starts[g];
+  order.resize(positions.size());
+  for (std::uint32_t i = 0; i < positions.size(); ++i)
+    order[starts[static_cast<std::size_t>(positions[i].generation - min_gen)]++] = i;
+  // Rows are a few cards each: an insertion sort. x is never negative
+  // (24 or more), so its bits order it as strong_order does.
+  auto less = [&](std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t xa = std::bit_cast<std::uint32_t>(corners[a].x), xb = std::bit_cast<std::uint32_t>(corners[b].x);
+    if (xa != xb) return xa < xb;
+    return id_of(keys[a]) < id_of(keys[b]);
+  };
+  for (std::size_t g = 0; g < count; ++g) {
+    const std::uint32_t begin = g == 0 ? 0 : starts[g - 1], end = starts[g];
+    for (std::uint32_t i = begin + 1; i < end; ++i) {
+      const std::uint32_t moving = order[i];
+      std::uint32_t j = i;
+      for (; j > begin && less(moving, order[j - 1]); --j) order[j] = order[j - 1];
+      order[j] = moving;
+    }
+  }
+}
+
+// any_couple_crosses over rows that sort_cards_by_row made.
+bool any_couple_crosses_rows(std::span<const QuickCouple> couples, std::span<const SlotPosition> positions,
+                             std::int32_t min_gen, std::int32_t max_gen, std::span<const std::uint32_t> starts,
+                             std::span<const std::uint32_t> order) {
+  for (const QuickCouple& c : couples) {
+    if (c.generation < min_gen || c.generation > max_gen) continue;
+    const auto g = static_cast<std::size_t>(c.generation - min_gen);
+    const float lo = std::min(c.slot_a, c.slot_b) + 0.01f;
+    const float hi = std::max(c.slot_a, c.slot_b) - 0.01f;
+    for (std::uint32_t i = g == 0 ? 0 : starts[g - 1]; i < starts[g]; ++i) {
+      const float slot = positions[order[i]].slot;
+      if (slot > lo && slot < hi) return true;
+    }
+  }
+  return false;
+}
+
 // layout_tree's lean form over a drawn set's steps, without all spouses
-// and without chosen families; `model` and `lean` come in empty.
+// and without chosen families; `model` and `lean` come in empty or as an
+// earlier layout left them, and are overwritten whole.
 void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int32_t ancestor_generations,
                        std::int32_t descendant_generations, bool horizontal, float card_width, float card_height,
                        const TreeGraphIndex& index, const TreeCardTemplates& templates, TreeModel& model,
@@ -1928,13 +2013,14 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   std::int32_t min_gen = std::numeric_limits<std::int32_t>::max();
   std::int32_t max_gen = std::numeric_limits<std::int32_t>::min();
   bool long_names = false;
+  const std::uint8_t* long_flags = templates.long_name_flags().data();  // a drawn set is whole
   auto place = [&](std::uint32_t key, SlotPosition pos) {
     s.keys[placed_count] = key;
     s.positions[placed_count++] = pos;
     min_bits = std::min(min_bits, total_order_bits(pos.slot));
     min_gen = std::min(min_gen, pos.generation);
     max_gen = std::max(max_gen, pos.generation);
-    long_names = long_names || (key < size && templates.long_name(key));
+    long_names = long_names || (key < size && long_flags[key]);
   };
   for (const std::uint32_t key : first_touched) {
     const SlotPosition* a = s.first.find(key);
@@ -1960,9 +2046,22 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   model.name_lines = long_names ? 2 : 1;
   const float h = card_height + 16.0f * static_cast<float>(model.name_lines - 1);
 
+  const float slot_width = !horizontal ? card_width + 40 : h + 40;
+  auto id_of = [&](std::uint32_t k) -> const std::string& { return first.id_of(k); };
+  // Vertical: each card's x now, its y once the rows are known; the cards
+  // sorted by row once, for the crossing check and the card order.
+  s.corners.resize(s.keys.size());
+  bool crosses = false;
+  if (!horizontal) {
+    for (std::size_t i = 0; i < s.keys.size(); ++i) s.corners[i].x = (s.positions[i].slot - min_slot) * slot_width + 24;
+    sort_cards_by_row(s.positions, s.corners, min_gen, max_gen, id_of, s.keys, s.row_starts, s.order);
+    crosses = any_couple_crosses_rows(s.couples, s.positions, min_gen, max_gen, s.row_starts, s.order);
+  } else {
+    crosses = any_couple_crosses(s.couples, s.positions, min_gen, max_gen, s.row_starts, s.row_slots);
+  }
   std::unordered_map<std::size_t, CoupleLane> lanes;
   std::map<std::int32_t, float> extra;
-  if (any_couple_crosses(s.couples, s.positions, min_gen, max_gen, s.row_starts, s.row_slots)) {
+  if (crosses) {
     std::vector<CoupleRecord> records(s.couples.size());
     for (std::size_t i = 0; i < s.couples.size(); ++i) {
       records[i].slot_a = s.couples[i].slot_a;
@@ -2009,20 +2108,30 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   }
   const float* row_offset = s.row_offsets.data() - low;
   const float* half_gap_at = s.half_gaps.data() - low;
-  const float slot_width = !horizontal ? card_width + 40 : h + 40;
   auto corner = [&](float slot, std::int32_t g) {
     if (!horizontal) return TreePoint{(slot - min_slot) * slot_width + 24, row_offset[g]};
     return TreePoint{row_offset[g], (slot - min_slot) * slot_width + 24};
   };
 
-  s.corners.resize(s.keys.size());
-  for (std::size_t i = 0; i < s.keys.size(); ++i) s.corners[i] = corner(s.positions[i].slot, s.positions[i].generation);
-  lean_card_order_into(
-      s.keys, s.corners, focus_key, [&](std::uint32_t k) -> const std::string& { return first.id_of(k); }, s.sorted,
-      s.order);
+  if (!horizontal) {
+    for (std::size_t i = 0; i < s.keys.size(); ++i) s.corners[i].y = row_offset[s.positions[i].generation];
+    // The focus first, then the rows as sorted.
+    const auto focus_at = static_cast<std::size_t>(
+        std::find_if(s.order.begin(), s.order.end(), [&](std::uint32_t i) { return s.keys[i] == focus_key; }) -
+        s.order.begin());
+    std::rotate(s.order.begin(), s.order.begin() + static_cast<std::ptrdiff_t>(focus_at),
+                s.order.begin() + static_cast<std::ptrdiff_t>(focus_at) + 1);
+  } else {
+    for (std::size_t i = 0; i < s.keys.size(); ++i)
+      s.corners[i] = corner(s.positions[i].slot, s.positions[i].generation);
+    lean_card_order_into(s.keys, s.corners, focus_key, id_of, s.sorted, s.order);
+  }
+  // Into the model as it comes (empty, or an earlier tree's, whose
+  // vectors keep their room): each element overwritten, the rest dropped.
   lean.keys.resize(s.order.size());
   lean.corners.resize(s.order.size());
   std::optional<LifeLabelMemo> lives;  // for persons the graph lacks, which are rare
+  std::size_t whole = 0;
   for (std::size_t n = 0; n < s.order.size(); ++n) {
     const std::uint32_t key = s.keys[s.order[n]];
     const TreePoint at = s.corners[s.order[n]];
@@ -2032,20 +2141,27 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
       continue;
     }
     lean.keys[n] = kNoTreeCardKey;
+    if (whole == model.cards.size()) model.cards.emplace_back();
+    TreeCard& card = model.cards[whole++];
     if (key < size) {
-      model.cards.push_back(templates.at(key));
-      model.cards.back().is_focus = true;
+      card = templates.at(key);
+      card.is_focus = true;
     } else {
       if (!lives) lives.emplace();
-      model.cards.push_back(card_of(tree, first.id_of(key), nullptr, 0, 0, false, nullptr, &*lives, nullptr));
+      card = card_of(tree, first.id_of(key), nullptr, 0, 0, false, nullptr, &*lives, nullptr);
     }
-    model.cards.back().x = at.x;
-    model.cards.back().y = at.y;
+    card.x = at.x;
+    card.y = at.y;
   }
+  model.cards.resize(whole);
+  model.relation_lines.clear();
+  model.too_large = false;
 
-  model.links.reserve(s.links.size());
-  for (const QuickLink& link : s.links) {
-    TreeLink& out = model.links.emplace_back();
+  model.links.resize(s.links.size());
+  for (std::size_t l = 0; l < s.links.size(); ++l) {
+    const QuickLink& link = s.links[l];
+    TreeLink& out = model.links[l];
+    out.children.clear();
     out.children.reserve(link.count);
     const TreePoint pt = corner(link.parent_slot, link.parent_generation);
     place_link_parent(out, pt, card_width, h, half_gap_at[link.parent_generation], horizontal);
@@ -2059,22 +2175,23 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
 
   const float S = horizontal ? h : card_width;
   const float G = horizontal ? card_width : h;
-  model.connectors.reserve(s.couples.size());
+  model.connectors.resize(s.couples.size());
   for (std::size_t i = 0; i < s.couples.size(); ++i) {
     QuickCouple& c = s.couples[i];
     const TreePoint ca = corner(c.slot_a, c.generation), cb = corner(c.slot_b, c.generation);
     const float A = horizontal ? ca.y : ca.x;
     const float B = horizontal ? cb.y : cb.x;
     const float E = horizontal ? ca.x : ca.y;
-    CoupleConnector& out = model.connectors.emplace_back();
+    CoupleConnector& out = model.connectors[i];
     if (c.fields) {
       out.union_number = c.fields->union_number;
       out.other_labels = c.fields->other_labels;
       out.label = c.fields->label;
-    } else if (c.label) {
-      out.label = *c.label;
     } else {
-      out.label = std::move(s.further_labels[static_cast<std::size_t>(c.further)]);
+      out.union_number.reset();
+      out.other_labels.clear();
+      if (c.label) out.label = *c.label;
+      else out.label = std::move(s.further_labels[static_cast<std::size_t>(c.further)]);
     }
     out.has_label = out.union_number.has_value() || out.label.has_value();
     out.union_kind = c.union_kind;
@@ -2351,6 +2468,21 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   else set_tree_extent(model);
   model.horizontal = horizontal;
   return model;
+}
+
+void layout_lean_tree(LeanTreeLayout& out, const FamilyTree& tree, const std::string& focus,
+                      std::int32_t ancestor_generations, std::int32_t descendant_generations, bool horizontal,
+                      float card_width, float card_height, const TreeGraphIndex& index,
+                      const TreeCardTemplates& templates) {
+  static const ChosenFamilies kNone;
+  const std::optional<std::uint32_t> focus_key = index.index_of(focus);
+  if (focus_key && templates.steps() && quick_lean_layouts.load(std::memory_order_relaxed)) {
+    quick_lean_layout(tree, *focus_key, ancestor_generations, descendant_generations, horizontal, card_width,
+                      card_height, index, templates, out.model, out.cards);
+    return;
+  }
+  out.model = layout_tree(tree, focus, ancestor_generations, descendant_generations, horizontal, card_width,
+                          card_height, false, kNone, nullptr, &index, &templates, &out.cards);
 }
 
 void set_quick_lean_layouts(bool on) { quick_lean_layouts.store(on, std::memory_order_relaxed); }

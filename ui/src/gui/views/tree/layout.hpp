@@ -145,11 +145,16 @@ class TreeCardTemplates {
   // Whether the name of the card numbered k is longer than a card line
   // (18 characters); read once per person in a whole set.
   bool long_name(std::uint32_t k) const;
+  // The same flags of a whole set, by number (1 long); empty otherwise.
+  std::span<const std::uint8_t> long_name_flags() const { return long_names_; }
   // What the placement passes read of each person, worked out once over a
   // drawn set (none otherwise): a site's trees meet each person in the
-  // trees of all its kin. Defined with the passes.
+  // trees of all its kin. Defined with the passes. A drawn set works them
+  // out on a thread of its own once its cards are made, while its caller
+  // goes on (a site keeps its cards as SVG and names its pages meanwhile);
+  // the first call waits for them. Any thread may call it.
   struct Steps;
-  const Steps* steps() const { return steps_.get(); }
+  const Steps* steps() const;
 
  private:
   struct Pending;
@@ -161,10 +166,11 @@ class TreeCardTemplates {
   // through pending_.
   mutable std::vector<TreeCard> cards_;
   mutable std::vector<BirthYear> birth_years_;  // by number
-  std::vector<bool> long_names_;                 // by number, whole sets only
+  std::vector<std::uint8_t> long_names_;         // by number, whole sets only
   std::unique_ptr<const MarriageDateMemo> graph_dates_;  // whole sets only
   std::unique_ptr<Pending> pending_;
-  std::unique_ptr<const Steps> steps_;  // drawn sets only
+  struct StepsInFlight;
+  std::unique_ptr<StepsInFlight> steps_;  // drawn sets only
 };
 
 // The number of a person's descendants: reachable_relatives without
@@ -265,6 +271,24 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
                       bool all_spouses, const ChosenFamilies& chosen_families,
                       DescendantCounter* counter = nullptr, const TreeGraphIndex* index = nullptr,
                       const TreeCardTemplates* templates = nullptr, LeanTreeCards* lean = nullptr);
+
+// A lean layout's whole result kept by its caller and laid out again tree
+// after tree: its vectors, and each link's and connector's own, keep their
+// room, so that a site's many small trees allocate next to nothing once
+// warm. `model` and `cards` read as layout_tree's lean model and lean cards.
+struct LeanTreeLayout {
+  TreeModel model;
+  LeanTreeCards cards;
+};
+
+// layout_tree(tree, focus, ancestor_generations, descendant_generations,
+// horizontal, card_width, card_height, false, {}, nullptr, &index,
+// &templates, &out.cards) into `out`, whatever it held before. `templates`
+// is a drawn set over `index` (the site's trees).
+void layout_lean_tree(LeanTreeLayout& out, const FamilyTree& tree, const std::string& focus,
+                      std::int32_t ancestor_generations, std::int32_t descendant_generations, bool horizontal,
+                      float card_width, float card_height, const TreeGraphIndex& index,
+                      const TreeCardTemplates& templates);
 
 // Whether layout_tree takes its quick path for a lean layout over a drawn
 // set without all spouses and without chosen families (the site's trees):
