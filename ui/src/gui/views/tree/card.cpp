@@ -421,6 +421,57 @@ struct Svg {
   }
 };
 
+// One line of layout_couple_label's, its items (the number when not
+// empty, the symbol, the label when given) centred as couple_label_line
+// centres them, without the lists.
+void put_label_line(Svg& svg, float label_x, float label_y, float y_offset, std::string_view number,
+                    const std::string* label) {
+  auto text_width = [](std::string_view t) { return static_cast<float>(text::char_count(t)) * 0.55f * kLabelSize; };
+  enum class Item : std::uint8_t { Number, Symbol, Label };
+  std::array<Item, 3> items{};
+  std::array<float, 3> widths{};
+  std::size_t n = 0;
+  if (!number.empty()) {
+    items[n] = Item::Number;
+    widths[n++] = text_width(number);
+  }
+  items[n] = Item::Symbol;
+  widths[n++] = kLabelSize;
+  if (label) {
+    items[n] = Item::Label;
+    widths[n++] = text_width(*label);
+  }
+  const float gap = 0.35f * kLabelSize;
+  float total = 0;
+  for (std::size_t i = 0; i < n; ++i) total += widths[i];
+  float start = (total + static_cast<float>(n - 1) * gap) * -0.5f;
+  const float ax = label_x + kMargin, ay = label_y + kMargin + y_offset;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = start + widths[i] / 2;
+    start = start + gap + widths[i];
+    if (items[i] == Item::Symbol) {
+      for (float side : {-1.0f, 1.0f}) {
+        svg.open("circle");
+        svg.attr_num("cx", ax + x + side * 2.058f);
+        svg.attr_num("cy", ay + side * 1.029f);
+        svg.attr_num("r", 2.94f);
+        svg.attr("fill", "none");
+        svg.attr("stroke", "#2d251f");
+        svg.attr("stroke-width", "1.1");
+        svg.close_empty();
+      }
+      continue;
+    }
+    svg.open("text");
+    svg.attr_num("x", ax + x);
+    svg.attr_num("y", ay + 3.5f);
+    svg.attr("font-size", "10.5");
+    svg.attr("text-anchor", "middle");
+    svg.attr("fill", "#444");
+    svg.text_content(items[i] == Item::Number ? number : std::string_view(*label));
+  }
+}
+
 // A card's colours: fill, stroke and text.
 struct CardLook {
   std::string_view fill, stroke, ink;
@@ -898,32 +949,17 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
   for (const CoupleConnector& c : model.connectors) {
     put_polyline(svg.out, c.points, "#2d251f", "2.4", c.union_kind.has_value());
     if (!c.has_label) continue;
-    for (const CoupleLabelLine& line : layout_couple_label(c)) {
-      const float ax = c.label_x + m, ay = c.label_y + m + line.y_offset;
-      for (const CoupleLabelItem& item : line.items) {
-        if (const auto* symbol = std::get_if<CoupleLabelSymbol>(&item)) {
-          for (float side : {-1.0f, 1.0f}) {
-            svg.open("circle");
-            svg.attr_num("cx", ax + symbol->x + side * 2.058f);
-            svg.attr_num("cy", ay + side * 1.029f);
-            svg.attr_num("r", 2.94f);
-            svg.attr("fill", "none");
-            svg.attr("stroke", "#2d251f");
-            svg.attr("stroke-width", "1.1");
-            svg.close_empty();
-          }
-        } else {
-          const auto& t = std::get<CoupleLabelText>(item);
-          svg.open("text");
-          svg.attr_num("x", ax + t.x);
-          svg.attr_num("y", ay + 3.5f);
-          svg.attr("font-size", "10.5");
-          svg.attr("text-anchor", "middle");
-          svg.attr("fill", "#444");
-          svg.text_content(t.text);
-        }
-      }
+    // layout_couple_label's lines, written as they are worked out.
+    if (!c.union_number && !c.label) continue;
+    char number[16];
+    std::size_t number_length = 0;
+    if (c.union_number) {
+      number_length = static_cast<std::size_t>(std::to_chars(number, number + sizeof number - 1, *c.union_number).ptr - number);
+      number[number_length++] = '.';
     }
+    put_label_line(svg, c.label_x, c.label_y, 0.0f, std::string_view(number, number_length), c.label ? &*c.label : nullptr);
+    for (std::size_t i = 0; i < c.other_labels.size(); ++i)
+      put_label_line(svg, c.label_x, c.label_y, static_cast<float>(i + 1) * -kLabelSize * 1.3f, {}, &c.other_labels[i]);
   }
 
   for (const RelationLine& line : model.relation_lines) {
