@@ -117,6 +117,18 @@
 // medians: compose 201 -> 175 ms (CPU 364 -> 309 ms) against loads of
 // 200 / 203 ms, compose / load 1.07 -> 0.86, one-thread CPU 285 -> 259
 // ms; at load 7-10 another five: compose 184 -> 160 ms. The same files.
+// With a kept card's row numbers written with the fixed texts between
+// them (one copy per row run instead of a number and a text each), its
+// corner x and middle written once per column of the image, and a
+// couple's label lines written as they are worked out (no lists per
+// connector): one compose on one thread under callgrind 491 -> 470 M
+// instructions (the image 202 -> 178 M, the kept cards 111 -> 95 M);
+// --compose-only=7 alternating, 4-5 rounds each at load 3.6-3.8: on two
+// threads compose 115 -> 103 ms (CPU 199 -> 183 ms, medians of 28), on one
+// thread CPU 182 -> 182 ms (no change readable); five alternating runs of
+// the whole bench at load 3.7-6.0: compose 145 -> 128 ms, CPU 267 -> 228
+// ms, compose / load 0.91 -> 0.86 (the load itself 127-216 ms). The same
+// files, byte for byte, on the 10k, 2k and example vaults.
 #include <algorithm>
 #include <atomic>
 #include <charconv>

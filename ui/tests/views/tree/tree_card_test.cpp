@@ -384,6 +384,74 @@ TEST(TreeSvg, LinkLinesEqualTheirPointsWrittenOneByOne) {
   EXPECT_GT(lines, 200u);
 }
 
+// A couple's label as the writer draws it against the lines
+// layout_couple_label lays out, each item written on its own: random
+// union numbers, labels and further labels (escapes, several-byte
+// characters, empty texts) at odd anchors.
+TEST(TreeSvg, CoupleLabelsEqualTheirLaidOutLines) {
+  auto number = [](float v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0f); };
+  auto escaped = [](std::string_view text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '&') out += "&amp;";
+      else if (c == '<') out += "&lt;";
+      else if (c == '>') out += "&gt;";
+      else out += c;
+    }
+    return out;
+  };
+  std::mt19937 rng(4947);
+  const std::vector<std::string> texts = {"1890", "", "Jo & <Lee>", "\u00e9\u00e9\u00e9 \U0001F333", "abt 1851 \u2013 1902",
+                                          std::string(40, 'w')};
+  const std::vector<float> anchors = {0.0f, -0.0f, 0.25f, -16.0f, 251.0f, 1e20f, -3.35f, 76.05f,
+                                      std::numeric_limits<float>::quiet_NaN()};
+  std::size_t items = 0;
+  for (int round = 0; round < 400; ++round) {
+    TreeModel model;
+    std::vector<std::string> expected;
+    for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
+      CoupleConnector c;
+      c.points = {{0, 0}, {10, 0}};
+      c.has_label = rng() % 5 != 0;
+      if (rng() % 2) c.union_number = static_cast<std::uint32_t>(rng() % 3 == 0 ? rng() : rng() % 12);
+      if (rng() % 3) c.label = texts[rng() % texts.size()];
+      for (int l = static_cast<int>(rng() % 3); l > 0; --l) c.other_labels.push_back(texts[rng() % texts.size()]);
+      // Odd anchors, and random ones: some land next to a rounding edge.
+      std::uniform_real_distribution<float> spread(-600.0f, 600.0f);
+      c.label_x = rng() % 2 ? anchors[rng() % anchors.size()] : spread(rng);
+      c.label_y = rng() % 2 ? anchors[rng() % anchors.size()] : spread(rng);
+      if (c.has_label)
+        for (const CoupleLabelLine& line : layout_couple_label(c)) {
+          const float ax = c.label_x + 16, ay = c.label_y + 16 + line.y_offset;
+          for (const CoupleLabelItem& item : line.items) {
+            if (const auto* symbol = std::get_if<CoupleLabelSymbol>(&item)) {
+              for (float side : {-1.0f, 1.0f})
+                expected.push_back("<circle cx=\"" + number(ax + symbol->x + side * 2.058f) + "\" cy=\"" +
+                                   number(ay + side * 1.029f) +
+                                   "\" r=\"2.9\" fill=\"none\" stroke=\"#2d251f\" stroke-width=\"1.1\"/>");
+            } else {
+              const auto& t = std::get<CoupleLabelText>(item);
+              expected.push_back("<text x=\"" + number(ax + t.x) + "\" y=\"" + number(ay + 3.5f) +
+                                 "\" font-size=\"10.5\" text-anchor=\"middle\" fill=\"#444\">" + escaped(t.text) +
+                                 "</text>");
+            }
+          }
+        }
+      model.connectors.push_back(std::move(c));
+    }
+    const std::string svg = render_tree_card_svg(model, {}, true, true);
+    std::vector<std::string> written;
+    for (std::size_t at = svg.find('<', 1); at != std::string::npos; at = svg.find('<', at + 1)) {
+      const std::string_view rest = std::string_view(svg).substr(at);
+      if (rest.starts_with("<circle")) written.push_back(svg.substr(at, svg.find("/>", at) + 2 - at));
+      if (rest.starts_with("<text")) written.push_back(svg.substr(at, svg.find("</text>", at) + 7 - at));
+    }
+    ASSERT_EQ(written, expected) << "round " << round;
+    items += written.size();
+  }
+  EXPECT_GT(items, 2000u);
+}
+
 // The writer's own number formatting against fmt's "{:.1f}", which it
 // stands for: exact halves, signs, zeros, huge values and random floats.
 TEST(TreeSvg, NumbersEqualFmt) {

@@ -421,6 +421,57 @@ struct Svg {
   }
 };
 
+// One line of layout_couple_label's, its items (the number when not
+// empty, the symbol, the label when given) centred as couple_label_line
+// centres them, without the lists.
+void put_label_line(Svg& svg, float label_x, float label_y, float y_offset, std::string_view number,
+                    const std::string* label) {
+  auto text_width = [](std::string_view t) { return static_cast<float>(text::char_count(t)) * 0.55f * kLabelSize; };
+  enum class Item : std::uint8_t { Number, Symbol, Label };
+  std::array<Item, 3> items{};
+  std::array<float, 3> widths{};
+  std::size_t n = 0;
+  if (!number.empty()) {
+    items[n] = Item::Number;
+    widths[n++] = text_width(number);
+  }
+  items[n] = Item::Symbol;
+  widths[n++] = kLabelSize;
+  if (label) {
+    items[n] = Item::Label;
+    widths[n++] = text_width(*label);
+  }
+  const float gap = 0.35f * kLabelSize;
+  float total = 0;
+  for (std::size_t i = 0; i < n; ++i) total += widths[i];
+  float start = (total + static_cast<float>(n - 1) * gap) * -0.5f;
+  const float ax = label_x + kMargin, ay = label_y + kMargin + y_offset;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = start + widths[i] / 2;
+    start = start + gap + widths[i];
+    if (items[i] == Item::Symbol) {
+      for (float side : {-1.0f, 1.0f}) {
+        svg.open("circle");
+        svg.attr_num("cx", ax + x + side * 2.058f);
+        svg.attr_num("cy", ay + side * 1.029f);
+        svg.attr_num("r", 2.94f);
+        svg.attr("fill", "none");
+        svg.attr("stroke", "#2d251f");
+        svg.attr("stroke-width", "1.1");
+        svg.close_empty();
+      }
+      continue;
+    }
+    svg.open("text");
+    svg.attr_num("x", ax + x);
+    svg.attr_num("y", ay + 3.5f);
+    svg.attr("font-size", "10.5");
+    svg.attr("text-anchor", "middle");
+    svg.attr("fill", "#444");
+    svg.text_content(items[i] == Item::Number ? number : std::string_view(*label));
+  }
+}
+
 // A card's colours: fill, stroke and text.
 struct CardLook {
   std::string_view fill, stroke, ink;
@@ -582,26 +633,59 @@ struct KeptCardSink {
   void num() { holes[hole_count++] = offset(); }
 };
 
+// The fixed texts a kept card holds between its corner and size, and
+// before each line's y: where a row's numbers stand in every card.
+constexpr std::string_view kBeforeY = "\" y=\"";
+constexpr std::string_view kBeforeWidth = "\" width=\"";
+constexpr std::string_view kBeforeHeight = "\" height=\"";
+
 // The numbers of one row of kept cards (one corner y, one count of name
-// lines): the corner's y and the anchors of the name lines and the life
-// line. A tree's cards stand on a few rows.
+// lines), written with the fixed texts between them: from the corner's y
+// to the card's height (` y="…" width="…" height="…`, with the image's
+// card size), and each line's ` y="…` (the name lines', then the life
+// line's). A tree's cards stand on a few rows.
 struct RowTexts {
+  // Texts with room after them for copy_in_steps.
+  struct Run {
+    char text[3 * kNumberRoom + 32 + kStepSlack];
+    std::size_t length = 0;
+  };
   std::uint32_t y_bits = 0;
   std::uint8_t lines = 0;  // 0: not yet made
-  NumberText y, life;
-  std::array<NumberText, 2> line;
+  Run corner;
+  std::array<Run, 3> line_runs;  // by pair of a line's numbers after the size
 };
 
-// The numbers the kept cards of one image share: the card size and the
-// rows' numbers, each written once per image.
+// A column of kept cards (one corner x): the corner's x and the middle,
+// where the lines are anchored.
+struct ColumnTexts {
+  std::uint32_t x_bits = 0;
+  bool made = false;
+  NumberText x, middle;
+};
+
+// The numbers the kept cards of one image share: the rows' and the
+// columns' numbers, each written once per image.
 class KeptCardTexts {
  public:
   KeptCardTexts(const TreeModel& model, float reserve)
-      : width(model.card_width), height(model.card_height), card_width_(model.card_width), reserve_(reserve) {}
-  NumberText width, height;
+      : model_(model), width_(model.card_width), height_(model.card_height), reserve_(reserve) {}
 
-  // The card's middle, where its lines are anchored.
-  float middle_of(TreePoint card) const { return card.x + kMargin + card_width_ * 0.5f; }
+  const TreeModel& model() const { return model_; }
+  float reserve() const { return reserve_; }
+
+  // The column of cards at `x` (card_number's values).
+  const ColumnTexts& column(float x) {
+    const auto bits = std::bit_cast<std::uint32_t>(x);
+    ColumnTexts& column = columns_[(bits * 0x9E3779B1u) >> 28];
+    if (!column.made || column.x_bits != bits) {
+      column.x_bits = bits;
+      column.made = true;
+      column.x.set(x + kMargin);
+      column.middle.set(x + kMargin + model_.card_width * 0.5f);
+    }
+    return column;
+  }
 
   // The row of cards at `y` with `lines` (1 or 2) name lines
   // (card_number's values).
@@ -613,22 +697,51 @@ class KeptCardTexts {
     const float m = kMargin;
     row.y_bits = bits;
     row.lines = lines;
-    row.y.set(y + m);
+    {
+      Put put(row.corner.text);
+      put.lit(kBeforeY);
+      put.num(y + m);
+      put.lit(kBeforeWidth);
+      put.lit(width_.view());
+      put.lit(kBeforeHeight);
+      put.lit(height_.view());
+      row.corner.length = static_cast<std::size_t>(put.at() - row.corner.text);
+    }
     const auto n = static_cast<float>(lines);
     const float first_line = y + m + 19 + (reserve_ - (n - 1) * 16) * 0.5f;
-    for (std::size_t line = 0; line < lines && line < row.line.size(); ++line)
-      row.line[line].set(first_line + 16 * static_cast<float>(line));
-    row.life.set(y + m + 36 + reserve_);
+    for (std::size_t line = 0; line < row.line_runs.size(); ++line) {
+      RowTexts::Run& run = row.line_runs[line];
+      Put put(run.text);
+      put.lit(kBeforeY);
+      put.num(line < lines ? first_line + 16 * static_cast<float>(line) : y + m + 36 + reserve_);
+      run.length = static_cast<std::size_t>(put.at() - run.text);
+    }
     return row;
   }
 
  private:
-  float card_width_;
+  const TreeModel& model_;
+  NumberText width_, height_;
   float reserve_;
   std::array<RowTexts, 12> rows_;
+  std::array<ColumnTexts, 16> columns_;
   std::size_t made_ = 0;
   std::size_t next_ = 0;
 };
+
+// Whether a kept card's fixed texts between its numbers are the ones
+// RowTexts writes with the row's numbers: its corner, then its size, then
+// pairs of a line's middle and y.
+bool has_row_runs(const char* text, const TreeCardPieces::Kept& kept) {
+  if (kept.hole_count < 4 || kept.hole_count % 2 != 0 || kept.hole_count > 10) return false;
+  auto between = [&](std::size_t j) {
+    return std::string_view(text + kept.holes[j - 1], kept.holes[j] - kept.holes[j - 1]);
+  };
+  if (between(1) != kBeforeY || between(2) != kBeforeWidth || between(3) != kBeforeHeight) return false;
+  for (std::size_t j = 5; j < kept.hole_count; j += 2)
+    if (between(j) != kBeforeY) return false;
+  return true;
+}
 
 // The kept card's text with its numbers put back, between `opening` and
 // `closing` (its link): its corner, the image's card size, then each
@@ -637,25 +750,40 @@ class KeptCardTexts {
 void write_kept_card(std::string& out, const char* text, const TreeCardPieces::Kept& kept, TreePoint card,
                      KeptCardTexts& texts, std::string_view opening, std::string_view closing) {
   const RowTexts& row = texts.row(card.y, kept.lines);
-  const NumberText x(card.x + kMargin);
-  const NumberText middle(texts.middle_of(card));
-  std::array<const NumberText*, TreeCardPieces::kMostHoles> numbers{&x, &row.y, &texts.width, &texts.height};
-  for (std::size_t j = 4; j < kept.hole_count; ++j) {
-    const std::size_t line = (j - 4) / 2;
-    numbers[j] = j % 2 == 0 ? &middle : line < kept.lines ? &row.line[line] : &row.life;
+  const ColumnTexts& column = texts.column(card.x);
+  const std::size_t bound = opening.size() + kept.length + kept.hole_count * kNumberRoom + closing.size() + kStepSlack;
+  if (kept.row_runs) {
+    // The row's numbers with the fixed texts between them in one copy.
+    put_bounded(out, bound, [&](Put& put) {
+      put.lit(opening);
+      put.stepped(text, kept.holes[0]);
+      put.stepped(column.x.text, column.x.length);
+      put.stepped(row.corner.text, row.corner.length);
+      std::size_t at = kept.holes[3];
+      for (std::size_t j = 4; j < kept.hole_count; j += 2) {
+        put.stepped(text + at, kept.holes[j] - at);
+        put.stepped(column.middle.text, column.middle.length);
+        const RowTexts::Run& run = row.line_runs[(j - 4) / 2];
+        put.stepped(run.text, run.length);
+        at = kept.holes[j + 1];
+      }
+      put.stepped(text + at, kept.length - at);
+      put.lit(closing);
+    });
+    return;
   }
-  put_bounded(out, opening.size() + kept.length + kept.hole_count * kNumberRoom + closing.size() + kStepSlack,
-              [&](Put& put) {
-                put.lit(opening);
-                std::size_t at = 0;
-                for (std::size_t j = 0; j < kept.hole_count; ++j) {
-                  put.stepped(text + at, kept.holes[j] - at);
-                  at = kept.holes[j];
-                  put.stepped(numbers[j]->text, numbers[j]->length);
-                }
-                put.stepped(text + at, kept.length - at);
-                put.lit(closing);
-              });
+  // Each number on its own (card_number's values).
+  put_bounded(out, bound, [&](Put& put) {
+    put.lit(opening);
+    std::size_t at = 0;
+    for (std::size_t j = 0; j < kept.hole_count; ++j) {
+      put.stepped(text + at, kept.holes[j] - at);
+      at = kept.holes[j];
+      put.num(card_number(card, texts.model(), texts.reserve(), kept.lines, j));
+    }
+    put.stepped(text + at, kept.length - at);
+    put.lit(closing);
+  });
 }
 
 // The focus card from its person's kept card, when the model's focus card
@@ -821,32 +949,17 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
   for (const CoupleConnector& c : model.connectors) {
     put_polyline(svg.out, c.points, "#2d251f", "2.4", c.union_kind.has_value());
     if (!c.has_label) continue;
-    for (const CoupleLabelLine& line : layout_couple_label(c)) {
-      const float ax = c.label_x + m, ay = c.label_y + m + line.y_offset;
-      for (const CoupleLabelItem& item : line.items) {
-        if (const auto* symbol = std::get_if<CoupleLabelSymbol>(&item)) {
-          for (float side : {-1.0f, 1.0f}) {
-            svg.open("circle");
-            svg.attr_num("cx", ax + symbol->x + side * 2.058f);
-            svg.attr_num("cy", ay + side * 1.029f);
-            svg.attr_num("r", 2.94f);
-            svg.attr("fill", "none");
-            svg.attr("stroke", "#2d251f");
-            svg.attr("stroke-width", "1.1");
-            svg.close_empty();
-          }
-        } else {
-          const auto& t = std::get<CoupleLabelText>(item);
-          svg.open("text");
-          svg.attr_num("x", ax + t.x);
-          svg.attr_num("y", ay + 3.5f);
-          svg.attr("font-size", "10.5");
-          svg.attr("text-anchor", "middle");
-          svg.attr("fill", "#444");
-          svg.text_content(t.text);
-        }
-      }
+    // layout_couple_label's lines, written as they are worked out.
+    if (!c.union_number && !c.label) continue;
+    char number[16];
+    std::size_t number_length = 0;
+    if (c.union_number) {
+      number_length = static_cast<std::size_t>(std::to_chars(number, number + sizeof number - 1, *c.union_number).ptr - number);
+      number[number_length++] = '.';
     }
+    put_label_line(svg, c.label_x, c.label_y, 0.0f, std::string_view(number, number_length), c.label ? &*c.label : nullptr);
+    for (std::size_t i = 0; i < c.other_labels.size(); ++i)
+      put_label_line(svg, c.label_x, c.label_y, static_cast<float>(i + 1) * -kLabelSize * 1.3f, {}, &c.other_labels[i]);
   }
 
   for (const RelationLine& line : model.relation_lines) {
@@ -974,6 +1087,7 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
     kept.lines = static_cast<std::uint8_t>(lines.size());
     for (std::size_t j = 0; j < sink.hole_count; ++j) kept.holes[j] = static_cast<std::uint16_t>(holes[j]);
     kept.looks_kept = sink.looks_kept;
+    kept.row_runs = has_row_runs(out.text_.data() + start, kept);
     kept.look_count = static_cast<std::uint8_t>(sink.look_count);
     for (std::size_t j = 0; j < sink.look_count; ++j) kept.looks[j] = static_cast<std::uint16_t>(looks[j]);
     kept.usable = true;

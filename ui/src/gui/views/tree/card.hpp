@@ -79,6 +79,7 @@ class TreeCardPieces {
     std::uint8_t look_count = 0;
     std::uint8_t lines = 0;
     bool looks_kept = false;  // every colour's place is in looks
+    bool row_runs = false;    // the texts between its row's numbers are the usual ones (RowTexts)
     bool usable = false;
   };
   // The cards of `templates`, a whole set over `index`; both must outlive
