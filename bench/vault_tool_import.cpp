@@ -50,7 +50,8 @@ int import_command(int argc, char** argv) {
   const ImportMode mode = flag == "--replace" ? ImportMode::Replace
                           : flag == "--merge"  ? ImportMode::Merge
                                                : ImportMode::Fresh;
-  auto report = replace_import(argv[2], argv[3], mode, {}, forced);
+  // The command ends with the import: its graphs are left to the exit.
+  auto report = replace_import(argv[2], argv[3], mode, {}, forced, true);
   if (!report) {
     fmt::print(stderr, "error: {}\n", report.error().message);
     return 1;
