@@ -14,6 +14,25 @@
 #include "app_identity.hpp"
 #include "importer/import_file.hpp"
 
+#ifdef CORVANE_VAULT_TOOL_MIMALLOC
+#include <mimalloc.h>
+#endif
+
+namespace {
+
+// The command builds the whole imported graph, its notes and their pack in
+// memory once and exits: memory it touches for the first time is most of
+// its page faults (the conversion's nodes, the rendered notes, the blobs).
+// Large pages from here on take one fault where there were hundreds; the
+// memory is never given back before the exit anyway.
+void ask_for_large_pages() {
+#ifdef CORVANE_VAULT_TOOL_MIMALLOC
+  mi_option_set(mi_option_large_os_pages, 1);
+#endif
+}
+
+}  // namespace
+
 int import_command(int argc, char** argv) {
   using namespace corvane;
   const std::string_view flag = argc >= 5 ? std::string_view(argv[4]) : std::string_view();
@@ -22,6 +41,7 @@ int import_command(int argc, char** argv) {
     fmt::print(stderr, "usage: corvane-vault-tool import <file> <vault> [--replace [--force]|--merge]\n");
     return 2;
   }
+  ask_for_large_pages();
   AppIdentity identity;
   identity.short_name = "corvane-family";
   identity.display_name = "Corvane Family";
@@ -30,7 +50,8 @@ int import_command(int argc, char** argv) {
   const ImportMode mode = flag == "--replace" ? ImportMode::Replace
                           : flag == "--merge"  ? ImportMode::Merge
                                                : ImportMode::Fresh;
-  auto report = replace_import(argv[2], argv[3], mode, {}, forced);
+  // The command ends with the import: its graphs are left to the exit.
+  auto report = replace_import(argv[2], argv[3], mode, {}, forced, true);
   if (!report) {
     fmt::print(stderr, "error: {}\n", report.error().message);
     return 1;

@@ -185,7 +185,8 @@ class FreshFolderMark {
 }  // namespace
 
 Result<ImportReport> replace_import(const std::filesystem::path& path, const std::filesystem::path& vault,
-                                    ImportMode mode, const RewriteProgress& progress, bool forced) {
+                                    ImportMode mode, const RewriteProgress& progress, bool forced,
+                                    bool left_to_exit) {
   const ImporterEntry* row = importer_for_path(path);
   if (row == nullptr) return fail(fmt::format("no importer reads files like {}", path.filename().string()));
   auto imported = import_file(path, *row, progress);
@@ -240,6 +241,10 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
     request.snapshot_message = lookup_text_with_args("history.commit_before_reimport", {});
   }
 
+  // The counters' numbers of the written tree are counted while its notes
+  // are written.
+  IdNumberMaxima numbers;
+  request.beside_writing = [&numbers](const FamilyTree& written) { numbers = id_number_maxima(written); };
   auto rewritten = base ? rewrite_vault(*base, std::move(tree), request, progress)
                         : rewrite_vault(tree, std::nullopt, request, progress);
   if (!rewritten) {
@@ -249,7 +254,12 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
   report.rewrite = std::move(*rewritten);
   // The counters at the numbers the written notes use, so that a vault
   // only ever read afterwards still has them right.
-  seed_vault_counters(vault, base ? *base : tree, highest_place_note_number(vault));
+  seed_vault_counters(vault, base ? *base : tree, highest_place_note_number(vault), numbers);
+  if (left_to_exit) {
+    // Moved out to be dropped: a moved graph is left with nothing to free.
+    new FamilyTree(std::move(tree));
+    if (base) new FamilyTree(std::move(*base));
+  }
   return report;
 }
 

@@ -95,8 +95,12 @@ RewriteImportMerge import_merge_step(const std::filesystem::path& vault);
 // a Replace that is not `forced` would lose persons (replace_import_loss):
 // the report's `refused` tells. A Fresh import that fails takes away
 // what it made: the folder when it made it, else its history, .gitignore
-// and media folder.
+// and media folder. With `left_to_exit` (a command that ends its process
+// right after) the graphs of the pass are never freed: the exit takes them
+// back at once, where freeing 50,000 persons record by record took a tenth
+// of a second.
 Result<ImportReport> replace_import(const std::filesystem::path& path, const std::filesystem::path& vault,
-                                    ImportMode mode, const RewriteProgress& progress, bool forced = false);
+                                    ImportMode mode, const RewriteProgress& progress, bool forced = false,
+                                    bool left_to_exit = false);
 
 }  // namespace corvane

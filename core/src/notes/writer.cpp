@@ -27,7 +27,8 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
 std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const fs::path& vault,
                                                     const std::vector<std::string>& known_new,
                                                     const WrittenNoteSink& on_written,
-                                                    const NewNoteWrite& write_new) {
+                                                    const NewNoteWrite& write_new,
+                                                    const TitleMap* given_titles) {
   std::error_code ec;
   fs::create_directories(vault / kPersonsFolder, ec);
   if (ec || !fs::is_directory(vault / kPersonsFolder))
@@ -42,7 +43,9 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
   }
 
   const SourceLinkNames links = source_link_names(tree);
-  const TitleMap titles = assign_person_note_titles(tree.persons);
+  TitleMap made_titles;
+  if (!given_titles) made_titles = assign_person_note_titles(tree.persons);
+  const TitleMap& titles = given_titles ? *given_titles : made_titles;
   static const std::string kNoTitle;
   // Looked up once per person: a hash probe instead of a search of the
   // sorted list.

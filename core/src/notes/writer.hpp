@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "notes/note_errors.hpp"
+#include "notes/titles.hpp"
 #include "model/records.hpp"
 #include "result.hpp"
 
@@ -24,13 +25,16 @@ std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, cons
 // a look-up less in a large folder for each, each created in place
 // (AtomicWriteMode::NewInJournaledPass), or by `write_new` when given.
 // Each of those notes, once written, is handed with its bytes to
-// `on_written` if given.
+// `on_written` if given. `titles`, when given, are the persons' titles as
+// assign_person_note_titles gives them for `tree.persons` (worked out
+// beforehand by a caller with time to spare), else they are worked out here.
 using WrittenNoteSink = std::function<void(const std::filesystem::path&, std::string_view)>;
 using NewNoteWrite = std::function<Status(const std::filesystem::path&, std::string_view)>;
 std::expected<void, NoteWriteError> write_all_notes(const FamilyTree& tree, const std::filesystem::path& vault,
                                                     const std::vector<std::string>& known_new,
                                                     const WrittenNoteSink& on_written = {},
-                                                    const NewNoteWrite& write_new = {});
+                                                    const NewNoteWrite& write_new = {},
+                                                    const TitleMap* titles = nullptr);
 
 // Record "now" as the modification time of a note the program just wrote.
 void touch_person_mtime(FamilyTree& tree, const std::string& id);

@@ -19,6 +19,7 @@
 #include "notes/reader.hpp"
 #include "notes/walk.hpp"
 #include "wikilink.hpp"
+#include "notes/titles.hpp"
 #include "notes/writer.hpp"
 #include "yaml/yaml.hpp"
 #include "text.hpp"
@@ -281,6 +282,44 @@ std::set<std::string> tree_note_paths(const FamilyTree& tree) {
   return std::set<std::string>(std::make_move_iterator(rels.begin()), std::make_move_iterator(rels.end()));
 }
 
+// The paths the writing step writes (in the set's order), each one's full
+// path (none for a path that could leave the vault), and those of them that
+// are not there yet (in the same order).
+struct WrittenNotePaths {
+  std::set<std::string> rels;
+  std::vector<std::optional<fs::path>> at;
+  std::vector<std::string> created;
+};
+
+WrittenNotePaths written_note_paths(const FamilyTree& tree, const fs::path& vault) {
+  WrittenNotePaths out;
+  out.rels = tree_note_paths(tree);
+  out.at.reserve(out.rels.size());
+  for (const auto& rel : out.rels) out.at.push_back(join_vault_relative_path(vault, rel));
+  // A note in a folder that is not there is not there either: each run of
+  // notes in one folder looks at the folder first (a new vault's notes
+  // need one look each folder instead of one each note).
+  // The folder is told by the path's text up to its last slash: one
+  // path object less for each note.
+  std::optional<std::string_view> folder_rel;
+  bool folder_missing = false;
+  std::size_t n = 0;
+  for (const auto& rel : out.rels) {
+    const auto& path = out.at[n++];
+    if (!path) continue;
+    std::error_code ec;
+    const std::size_t slash = rel.rfind('/');
+    const std::string_view rel_folder = std::string_view(rel).substr(0, slash == std::string::npos ? 0 : slash);
+    if (!folder_rel || rel_folder != *folder_rel) {
+      folder_rel = rel_folder;
+      folder_missing = fs::symlink_status(path->parent_path(), ec).type() == fs::file_type::not_found;
+    }
+    if (folder_missing || fs::symlink_status(*path, ec).type() == fs::file_type::not_found)
+      out.created.push_back(rel);
+  }
+  return out;
+}
+
 bool same_file_content(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   if (fs::equivalent(a, b, ec) && !ec) return true;
@@ -405,10 +444,20 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (request.mode == RewriteMode::Merge && incoming)
     outcome.import_merge = request.import_merge(tree, std::move(*incoming));
   incoming.reset();
-  if (places) places->prepare(vault, tree, outcome, progress);
+  // The paths the pass writes and the persons' titles depend on the tree's
+  // records and names, which the place steps leave as they are (they only
+  // link place references), and on no file the pass changes before its
+  // writing step: both are worked out beside the place steps.
+  WrittenNotePaths paths;
+  TitleMap titles;
+  std::jthread titles_lane([&] { titles = assign_person_note_titles(tree.persons); });
+  {
+    std::jthread paths_lane([&] { paths = written_note_paths(tree, vault); });
+    if (places) places->prepare(vault, tree, outcome, progress);
+  }
 
   // The notes set aside, and the paths the writing step writes.
-  const std::set<std::string> written_paths = tree_note_paths(tree);
+  const std::set<std::string>& written_paths = paths.rels;
   std::vector<std::string> aside;
   if (request.mode == RewriteMode::Replace) {
     outcome.research_kept = count_research_notes(vault);
@@ -425,34 +474,8 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     if (!found) return take_back(found.error().message);
     aside = std::move(*found);
   }
-  // Each written note's full path, in the set's order (none for a path that
-  // could leave the vault).
-  std::vector<std::optional<fs::path>> written_at;
-  written_at.reserve(written_paths.size());
-  for (const auto& rel : written_paths) written_at.push_back(join_vault_relative_path(vault, rel));
-  std::vector<std::string> created;
-  {
-    // A note in a folder that is not there is not there either: each run of
-    // notes in one folder looks at the folder first (a new vault's notes
-    // need one look each folder instead of one each note).
-    // The folder is told by the path's text up to its last slash: one
-    // path object less for each note.
-    std::optional<std::string_view> folder_rel;
-    bool folder_missing = false;
-    std::size_t n = 0;
-    for (const auto& rel : written_paths) {
-      const auto& path = written_at[n++];
-      if (!path) continue;
-      std::error_code ec;
-      const std::size_t slash = rel.rfind('/');
-      const std::string_view rel_folder = std::string_view(rel).substr(0, slash == std::string::npos ? 0 : slash);
-      if (!folder_rel || rel_folder != *folder_rel) {
-        folder_rel = rel_folder;
-        folder_missing = fs::symlink_status(path->parent_path(), ec).type() == fs::file_type::not_found;
-      }
-      if (folder_missing || fs::symlink_status(*path, ec).type() == fs::file_type::not_found) created.push_back(rel);
-    }
-  }
+  std::vector<std::optional<fs::path>>& written_at = paths.at;
+  const std::vector<std::string>& created = paths.created;
   if (auto noted = pass->update(created, {}); !noted) return take_back(noted.error().message);
   for (const auto& rel : aside)
     if (auto kept = pass->keep_copy(rel); !kept) return take_back(kept.error().message);
@@ -472,16 +495,19 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   }
 
   report(RewriteStage::Writing);
+  std::jthread beside;
+  if (request.beside_writing) beside = std::jthread([&] { request.beside_writing(tree); });
   // The new notes' bytes, kept for the commit's blob stream as written.
   GitBlobStream blobs;
   // A new vault's first commit packs these blobs: named and compressed as they are written.
   if (request.mode == RewriteMode::Fresh) blobs.pack_ahead();
+  titles_lane.join();
   if (auto written = [&] {
         NewNoteFiles new_notes(history ? &blobs : nullptr);
-        auto all = write_all_notes(tree, vault, created, {},
-                                   [&new_notes](const fs::path& path, std::string_view bytes) {
-                                     return new_notes.write(path, bytes);
-                                   });
+        auto all = write_all_notes(
+            tree, vault, created, {},
+            [&new_notes](const fs::path& path, std::string_view bytes) { return new_notes.write(path, bytes); },
+            &titles);
         // The new notes are written behind the rendering: the last may fail after the rest.
         if (Status behind = new_notes.finish(); all && !behind)
           return decltype(all)(std::unexpected(NoteWriteError{NoteWriteError::Kind::Io, behind.error().message}));
@@ -532,6 +558,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   }
   pass_step_boundary();
   pass->close();
+  if (beside.joinable()) beside.join();
   return outcome;
 }
 

@@ -39,6 +39,8 @@ class RewritePlaceSteps {
  public:
   virtual ~RewritePlaceSteps() = default;
   // Before notes are set aside: places_created, places_bound, place_conflicts.
+  // It changes no more of the tree than its place references: the pass
+  // reads the records' ids and names beside it.
   virtual void prepare(const std::filesystem::path& vault, FamilyTree& tree, RewriteOutcome& outcome,
                        const RewriteProgress& progress) = 0;
   // After the notes are written: places_to_review, place_mirror_error.
@@ -59,6 +61,10 @@ struct RewriteRequest {
   // Merge mode with an imported tree: folds it into the vault's tree after
   // the media step (merge_imported_tree, handed in from the layer above).
   RewriteImportMerge import_merge = {};
+  // When given, run on a thread of its own while the notes are written,
+  // with the tree as written (it no longer changes then); done before the
+  // pass returns.
+  std::function<void(const FamilyTree&)> beside_writing;
 };
 
 struct RewriteOutcome {

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "import_test_support.hpp"
 #include "load/vault_load.hpp"
+#include "notes/writer.hpp"
+#include "vault/counters.hpp"
 #include "vault_test_support.hpp"
 
 namespace corvane::import_file_test {
@@ -203,6 +210,102 @@ TEST_F(ImportIntoVault, AFailedFreshImportTakesAwayWhatItMade) {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(there)) left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"mine.txt"});
+}
+
+
+// A random file of persons sharing names (their titles then need telling
+// apart), with places, couples and their families.
+std::string random_family_file(unsigned seed, std::size_t first_number) {
+  std::mt19937 rng(seed);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  const char* given[] = {"Anna", "Jan", "Ewa"};
+  const char* surnames[] = {"Nowak", "Lis"};
+  const char* places[] = {"Kraków, Polska", "Lwów", "Wilno, Litwa", "Poznań, Polska"};
+  const std::size_t persons = 12 + pick(20);
+  std::string text = "0 HEAD\n1 CHAR UTF-8\n";
+  for (std::size_t i = 0; i < persons; ++i) {
+    const std::size_t n = first_number + i;
+    text += fmt::format("0 @I{}@ INDI\n1 NAME {} /{}/\n1 SEX {}\n", n, given[pick(3)], surnames[pick(2)],
+                        i % 2 ? "F" : "M");
+    if (pick(3) != 0) text += fmt::format("1 BIRT\n2 DATE {}\n2 PLAC {}\n", 1800 + pick(40), places[pick(4)]);
+    if (pick(4) == 0) text += fmt::format("1 DEAT\n2 PLAC {}\n", places[pick(4)]);
+    if (i % 2 == 1) text += fmt::format("1 FAMS @F{}@\n", n);
+  }
+  for (std::size_t i = 1; i < persons; i += 2) {
+    const std::size_t n = first_number + i;
+    text += fmt::format("0 @F{}@ FAM\n1 HUSB @I{}@\n1 WIFE @I{}@\n", n, n - 1, n);
+    if (pick(2) == 0) text += fmt::format("1 MARR\n2 PLAC {}\n", places[pick(4)]);
+  }
+  return text + "0 TRLR\n";
+}
+
+// Every note file of the folder with its bytes.
+std::map<std::string, std::string> note_files(const fs::path& vault) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(vault)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".md") continue;
+    const std::string rel = entry.path().lexically_relative(vault).generic_string();
+    if (rel.starts_with(".")) continue;
+    out.emplace(rel, slurp(entry.path()));
+  }
+  return out;
+}
+
+// The highest number of the stems in a folder's notes that start with `letter`.
+std::uint64_t highest_stem_number(const fs::path& folder, char letter) {
+  std::uint64_t highest = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string stem = entry.path().stem().string();
+    if (stem.size() < 2 || stem[0] != letter) continue;
+    highest = std::max<std::uint64_t>(highest, std::stoull(stem.substr(1)));
+  }
+  return highest;
+}
+
+// Each kind of pass on random files: the counters stand at the highest
+// person and place numbers its notes use (counted while the notes are
+// written), and the notes of a fresh or replacing pass are those the writer
+// writes for the tree the vault then holds (the titles, the place links and
+// the relation lists agree, although the pass works the titles and the note
+// paths out beside its place steps).
+TEST_F(ImportIntoVault, APassWritesWhatTheWriterWritesAndCountsWhatItWrote) {
+  struct Case {
+    const char* name;
+    ImportMode mode;
+  };
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    for (const Case& c : {Case{"fresh", ImportMode::Fresh}, Case{"replace", ImportMode::Replace},
+                          Case{"merge", ImportMode::Merge}}) {
+      SCOPED_TRACE(fmt::format("{}, seed {}", c.name, seed));
+      const fs::path dir = base_ / fmt::format("{}-{}", c.name, seed);
+      const fs::path vault = dir / "vault";
+      if (c.mode != ImportMode::Fresh) {
+        spit(dir / "first.ged", random_family_file(seed + 100, 1));
+        ASSERT_TRUE(import(dir / "first.ged", vault, ImportMode::Fresh));
+      }
+      spit(dir / "in.ged", random_family_file(seed, c.mode == ImportMode::Merge ? 500 : 1));
+      // Counters only rise: a replaced vault's numbers stay taken.
+      const Counters before = load_counters(vault);
+      auto report = import(dir / "in.ged", vault, c.mode, true);
+      ASSERT_TRUE(report) << report.error().message;
+
+      const Counters counters = load_counters(vault);
+      EXPECT_EQ(counters.person, std::max(before.person, highest_stem_number(vault / "Persons", 'I')));
+      EXPECT_EQ(counters.place, std::max(before.place, highest_stem_number(vault / "Places", 'L')));
+      EXPECT_GT(counters.place, 0u);
+
+      // A merge orders a person's unions as it met them, a load as the
+      // notes list them: only a pass that writes every note from one tree
+      // is the writer's fixpoint.
+      if (c.mode == ImportMode::Merge) continue;
+      const auto written = note_files(vault);
+      auto loaded = read_family_tree(vault);
+      ASSERT_TRUE(loaded) << loaded.error().display();
+      ASSERT_TRUE(write_all_notes(*loaded, vault));
+      EXPECT_EQ(note_files(vault), written);
+    }
+  }
 }
 
 }  // namespace
