@@ -69,6 +69,48 @@ int NewNoteFiles::folder_fd(std::string_view folder) {
 #endif
 }
 
+void NewNoteFiles::expect(const fs::path& root, std::vector<std::string> rels) {
+  std::lock_guard hold(lock_);
+  if (writer_.joinable() || finished_) return;  // too late: the writer has begun
+  expected_root_ = root.string();
+  while (expected_root_.size() > 1 && expected_root_.back() == '/') expected_root_.pop_back();
+  expected_ = std::move(rels);
+}
+
+void NewNoteFiles::look_up_expected() {
+#ifndef _WIN32
+  // A folder that is not there yet (its notes' folder is made just before
+  // them) is passed over and not remembered: the writer opens it later.
+  std::string folder;
+  int dir = -1;
+  for (const std::string& rel : expected_) {
+    const std::size_t slash = rel.rfind('/');
+    const std::string_view rel_folder = std::string_view(rel).substr(0, slash == std::string::npos ? 0 : slash);
+    const std::string_view name = std::string_view(rel).substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string full = rel_folder.empty() ? expected_root_ : expected_root_ + "/" + std::string(rel_folder);
+    if (full != folder) {
+      folder = std::move(full);
+      dir = -1;
+      bool known = false;
+      for (const Folder& f : folders_)
+        if (f.path == folder) {
+          dir = f.fd;
+          known = true;
+        }
+      if (!known) {
+        dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) folders_.push_back(Folder{folder, dir});
+      }
+    }
+    if (dir < 0 || name.empty()) continue;
+    // Nothing is read from the answer: the look-up itself is the point.
+    struct stat st {};
+    (void)::fstatat(dir, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW);
+  }
+#endif
+  std::vector<std::string>().swap(expected_);
+}
+
 Status NewNoteFiles::write_now(const std::string& text, std::string_view bytes, std::optional<GitFileStat>& stat,
                                bool& fast) {
   fast = false;
@@ -127,6 +169,7 @@ void NewNoteFiles::run_flusher(std::string folder) {
 }
 
 void NewNoteFiles::run_writer() {
+  look_up_expected();
   std::unique_lock hold(lock_);
   for (;;) {
     changed_.wait(hold, [this] { return next_ < jobs_.size() || closing_; });
