@@ -1,10 +1,12 @@
 #include "vault/new_note_files.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #ifndef _WIN32
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +35,27 @@ Status write_whole(int fd, const std::string& path, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};
+}
+
+// True when the folder holds no entry but "." and "..".
+bool folder_is_empty(int dir) {
+  const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return false;
+  DIR* entries = ::fdopendir(listed);
+  if (!entries) {
+    ::close(listed);
+    return false;
+  }
+  bool empty = true;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(entries);
+  return empty;
 }
 
 Status write_new_bytes(int fd, const std::string& path, std::string_view bytes) {
@@ -79,8 +102,17 @@ void NewNoteFiles::expect(const fs::path& root, std::vector<std::string> rels) {
 
 void NewNoteFiles::look_up_expected() {
 #ifndef _WIN32
-  // A folder that is not there yet (its notes' folder is made just before
-  // them) is passed over and not remembered: the writer opens it later.
+  // Only in a folder empty at the start: there each look-up is cheap and
+  // spares the search the creation would make of the full folder later;
+  // in a folder already full it would cost that search itself, only
+  // sooner. A folder that is not there yet (its notes' folder is made just
+  // before them) is passed over and not remembered: the writer opens it
+  // later.
+  struct Looked {
+    std::string path;
+    int fd;  // -1: not looked in
+  };
+  std::vector<Looked> looked;
   std::string folder;
   int dir = -1;
   for (const std::string& rel : expected_) {
@@ -90,16 +122,16 @@ void NewNoteFiles::look_up_expected() {
     std::string full = rel_folder.empty() ? expected_root_ : expected_root_ + "/" + std::string(rel_folder);
     if (full != folder) {
       folder = std::move(full);
-      dir = -1;
-      bool known = false;
-      for (const Folder& f : folders_)
-        if (f.path == folder) {
-          dir = f.fd;
-          known = true;
-        }
-      if (!known) {
+      auto seen = std::find_if(looked.begin(), looked.end(), [&](const Looked& l) { return l.path == folder; });
+      if (seen != looked.end()) {
+        dir = seen->fd;
+      } else {
         dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) folders_.push_back(Folder{folder, dir});
+        if (dir >= 0) {
+          folders_.push_back(Folder{folder, dir});
+          if (!folder_is_empty(dir)) dir = -1;
+        }
+        looked.push_back(Looked{folder, dir});
       }
     }
     if (dir < 0 || name.empty()) continue;

@@ -54,10 +54,10 @@ class NewNoteFiles {
 
   // Names the files (vault-relative paths under `root`) the pass will
   // give, before the first: the writer looks each name up once while its
-  // folder is still (nearly) empty, so that creating it later needs no
-  // search of a folder of tens of thousands of entries for it (the kernel
-  // then knows the name is free). Only a hint: files not named here are
-  // written the same, names never given cost nothing but the look-up.
+  // folder is still empty, so that creating it later needs no search of a
+  // folder of tens of thousands of entries for it (the kernel then knows
+  // the name is free). Only a hint: files not named here are written the
+  // same, names never given cost nothing but the look-up.
   void expect(const std::filesystem::path& root, std::vector<std::string> rels);
 
   // Waits until every file given is written (or the first failure), puts

@@ -315,13 +315,14 @@ TEST_F(GitOwnCommit, NewNotesStopAtTheFirstFailure) {
 // the same files, the same blobs in the same order, each with the status
 // of its file whenever the plain way has one. Folders made only later,
 // names never given, names given but not named, a name taken after the
-// look-up, a note at the top.
+// look-up, a note at the top, a folder not empty at the start.
 TEST_F(GitOwnCommit, NewNotesNamedBeforehandAreWrittenAsWithout) {
   struct Case {
     std::string name;
     std::vector<std::string> rels;      // given in this order
     std::vector<std::string> expected;  // named beforehand
     std::string taken;                  // put there once the first note is on the disk
+    std::vector<std::string> there = {};  // files there before the pass
   };
   std::vector<std::string> persons;
   for (int i = 0; i < 300; ++i) persons.push_back(fmt::format("Persons/I{}.md", i));
@@ -338,6 +339,7 @@ TEST_F(GitOwnCommit, NewNotesNamedBeforehandAreWrittenAsWithout) {
        ""},
       {"a name taken after the look-up", persons, persons, "Persons/I200.md"},
       {"a note at the top", with({"top.md"}, persons), with({"top.md"}, persons), ""},
+      {"a folder holding notes already", persons, persons, "Persons/I250.md", {"Persons/older.md", "Persons/I9.md"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,6 +347,7 @@ TEST_F(GitOwnCommit, NewNotesNamedBeforehandAreWrittenAsWithout) {
     for (const bool named : {false, true}) {
       const fs::path root = fresh_dir(named ? "named" : "unnamed");
       fs::create_directories(root / "Persons");
+      for (const std::string& rel : c.there) put(root / fs::path(rel), "there before\n");
       GitBlobStream blobs;
       {
         NewNoteFiles files(&blobs, 40);
