@@ -205,6 +205,22 @@
 # 0.8 s before the writer); the commit about 0.6 s; the counters, the
 # tree's release and the exit about 0.25 s.
 #
+# Then each new note's name looked up once before the first note is made,
+# while its folder is still empty: the kernel then knows the name is free,
+# and creating the file no longer searches a folder of tens of thousands of
+# entries for it first (about a fifth of the writer's time). 50,000 persons,
+# new vault, cores 6,7, two series of five alternating runs, medians, wall /
+# CPU: at load 9 to 14, 6.83 / 8.01 s -> 5.71 / 7.33 s; at load 4 to 11,
+# 6.32 / 8.17 s -> 5.51 / 6.95 s; against BM_ImportFile/50000 1.63 and
+# 1.59 s in the same minutes: wall about 4.0 -> 3.5 times. The same tree
+# (3fe086ff), notes, pack, ref logs and index entries. The writer's thread
+# now takes about 2.0 s of CPU instead of 2.7 (0.2 s of it the look-ups);
+# the rest is the kernel's: each name's insertion into the folder (ext4
+# searching a directory block for room), the inode, the write. The writer
+# still ends 0.4 to 0.9 s after the rendering, and the first commit's
+# preparation after it (about 0.35 s: the walk 0.15 s, the pack 0.12 s) is
+# now longer than the last flush, which the flushing thread keeps short.
+#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 # CORVANE_BENCH_CORES names the two cores (default 0,1).
 set -eu

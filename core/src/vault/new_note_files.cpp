@@ -1,10 +1,12 @@
 #include "vault/new_note_files.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #ifndef _WIN32
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +35,27 @@ Status write_whole(int fd, const std::string& path, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};
+}
+
+// True when the folder holds no entry but "." and "..".
+bool folder_is_empty(int dir) {
+  const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return false;
+  DIR* entries = ::fdopendir(listed);
+  if (!entries) {
+    ::close(listed);
+    return false;
+  }
+  bool empty = true;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(entries);
+  return empty;
 }
 
 Status write_new_bytes(int fd, const std::string& path, std::string_view bytes) {
@@ -67,6 +90,57 @@ int NewNoteFiles::folder_fd(std::string_view folder) {
   folders_.push_back(Folder{std::move(text), fd});
   return fd;
 #endif
+}
+
+void NewNoteFiles::expect(const fs::path& root, std::vector<std::string> rels) {
+  std::lock_guard hold(lock_);
+  if (writer_.joinable() || finished_) return;  // too late: the writer has begun
+  expected_root_ = root.string();
+  while (expected_root_.size() > 1 && expected_root_.back() == '/') expected_root_.pop_back();
+  expected_ = std::move(rels);
+}
+
+void NewNoteFiles::look_up_expected() {
+#ifndef _WIN32
+  // Only in a folder empty at the start: there each look-up is cheap and
+  // spares the search the creation would make of the full folder later;
+  // in a folder already full it would cost that search itself, only
+  // sooner. A folder that is not there yet (its notes' folder is made just
+  // before them) is passed over and not remembered: the writer opens it
+  // later.
+  struct Looked {
+    std::string path;
+    int fd;  // -1: not looked in
+  };
+  std::vector<Looked> looked;
+  std::string folder;
+  int dir = -1;
+  for (const std::string& rel : expected_) {
+    const std::size_t slash = rel.rfind('/');
+    const std::string_view rel_folder = std::string_view(rel).substr(0, slash == std::string::npos ? 0 : slash);
+    const std::string_view name = std::string_view(rel).substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string full = rel_folder.empty() ? expected_root_ : expected_root_ + "/" + std::string(rel_folder);
+    if (full != folder) {
+      folder = std::move(full);
+      auto seen = std::find_if(looked.begin(), looked.end(), [&](const Looked& l) { return l.path == folder; });
+      if (seen != looked.end()) {
+        dir = seen->fd;
+      } else {
+        dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+          folders_.push_back(Folder{folder, dir});
+          if (!folder_is_empty(dir)) dir = -1;
+        }
+        looked.push_back(Looked{folder, dir});
+      }
+    }
+    if (dir < 0 || name.empty()) continue;
+    // Nothing is read from the answer: the look-up itself is the point.
+    struct stat st {};
+    (void)::fstatat(dir, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW);
+  }
+#endif
+  std::vector<std::string>().swap(expected_);
 }
 
 Status NewNoteFiles::write_now(const std::string& text, std::string_view bytes, std::optional<GitFileStat>& stat,
@@ -127,6 +201,7 @@ void NewNoteFiles::run_flusher(std::string folder) {
 }
 
 void NewNoteFiles::run_writer() {
+  look_up_expected();
   std::unique_lock hold(lock_);
   for (;;) {
     changed_.wait(hold, [this] { return next_ < jobs_.size() || closing_; });

@@ -52,6 +52,14 @@ class NewNoteFiles {
   // on a failure no file is left at the path that failed.
   Status write(const std::filesystem::path& path, std::string_view bytes);
 
+  // Names the files (vault-relative paths under `root`) the pass will
+  // give, before the first: the writer looks each name up once while its
+  // folder is still empty, so that creating it later needs no search of a
+  // folder of tens of thousands of entries for it (the kernel then knows
+  // the name is free). Only a hint: files not named here are written the
+  // same, names never given cost nothing but the look-up.
+  void expect(const std::filesystem::path& root, std::vector<std::string> rels);
+
   // Waits until every file given is written (or the first failure), puts
   // the written ones in the blob stream in the order given, and gives the
   // first failure. Later writes are made at once, on the calling thread.
@@ -78,6 +86,9 @@ class NewNoteFiles {
   static constexpr std::size_t kMostOwnCopiesWaiting = 256;
 
   int folder_fd(std::string_view folder);
+  // Looks up each expected name in its folder (those that exist), once,
+  // before the first file is created; the folders opened are kept.
+  void look_up_expected();
   // Creates and writes one file: `stat` is its status after the write
   // when the fast way made it.
   Status write_now(const std::string& path, std::string_view bytes, std::optional<GitFileStat>& stat,
@@ -90,6 +101,8 @@ class NewNoteFiles {
 
   GitBlobStream* keep_;
   std::vector<Folder> folders_;  // the writer's only, once it runs
+  std::string expected_root_;
+  std::vector<std::string> expected_;  // the writer's only, once it runs
 
   std::mutex lock_;
   std::condition_variable changed_;

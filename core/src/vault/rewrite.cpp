@@ -504,6 +504,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   titles_lane.join();
   if (auto written = [&] {
         NewNoteFiles new_notes(history ? &blobs : nullptr);
+        new_notes.expect(vault, created);
         auto all = write_all_notes(
             tree, vault, created, {},
             [&new_notes](const fs::path& path, std::string_view bytes) { return new_notes.write(path, bytes); },

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -306,6 +307,91 @@ TEST_F(GitOwnCommit, NewNotesStopAtTheFirstFailure) {
       std::error_code ec;
       fs::remove_all(root, ec);
     }
+  }
+}
+
+// Files named beforehand (so that the writer looks their names up while
+// their folder is still empty) are written exactly as files not named:
+// the same files, the same blobs in the same order, each with the status
+// of its file whenever the plain way has one. Folders made only later,
+// names never given, names given but not named, a name taken after the
+// look-up, a note at the top, a folder not empty at the start.
+TEST_F(GitOwnCommit, NewNotesNamedBeforehandAreWrittenAsWithout) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> rels;      // given in this order
+    std::vector<std::string> expected;  // named beforehand
+    std::string taken;                  // put there once the first note is on the disk
+    std::vector<std::string> there = {};  // files there before the pass
+  };
+  std::vector<std::string> persons;
+  for (int i = 0; i < 300; ++i) persons.push_back(fmt::format("Persons/I{}.md", i));
+  auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<std::string> later = {"Persons/sub/A.md", "Persons/sub/B.md", "Sources/S1.md", "Sources/S2.md"};
+  const std::vector<Case> cases = {
+      {"one folder", persons, persons, ""},
+      {"folders made later", with(persons, later), with(later, persons), ""},
+      {"names never given, names not named", persons,
+       with({"Persons/ghost.md", "Nowhere/x.md", "Persons/"}, std::vector<std::string>(persons.begin(), persons.begin() + 100)),
+       ""},
+      {"a name taken after the look-up", persons, persons, "Persons/I200.md"},
+      {"a note at the top", with({"top.md"}, persons), with({"top.md"}, persons), ""},
+      {"a folder holding notes already", persons, persons, "Persons/I250.md", {"Persons/older.md", "Persons/I9.md"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> seen[2];  // each held blob, then each file
+    for (const bool named : {false, true}) {
+      const fs::path root = fresh_dir(named ? "named" : "unnamed");
+      fs::create_directories(root / "Persons");
+      for (const std::string& rel : c.there) put(root / fs::path(rel), "there before\n");
+      GitBlobStream blobs;
+      {
+        NewNoteFiles files(&blobs, 40);
+        if (named) files.expect(root, c.expected);
+        for (std::size_t i = 0; i < c.rels.size(); ++i) {
+          const fs::path path = root / fs::path(c.rels[i]);
+          // The first note on the disk: the names have been looked up.
+          if (i == 1) {
+            for (int wait = 0; wait < 500 && !fs::exists(root / fs::path(c.rels[0])); ++wait)
+              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!c.taken.empty()) put(root / fs::path(c.taken), "someone else's\n");
+          }
+          fs::create_directories(path.parent_path());  // as the notes' writer does, just before
+          ASSERT_TRUE(files.write(path, fmt::format("note {}{}\n", i, std::string(i % 50, 'x'))));
+        }
+        ASSERT_TRUE(files.finish());
+      }
+      std::vector<std::string>& out = seen[named];
+      for (const GitBlobStream::Held& h : blobs.held()) {
+        const std::string rel = fs::path(h.file).lexically_relative(root).generic_string();
+        out.push_back(fmt::format("{} {} {}", rel, blobs.bytes_of(h), h.stat ? "with its status" : "without"));
+        if (!h.stat) continue;
+        struct stat st {};
+        ASSERT_EQ(::lstat(h.file.c_str(), &st), 0) << rel;
+        EXPECT_EQ(h.stat->inode, git_file_stat_of(st).inode) << rel;
+        EXPECT_EQ(h.stat->size, git_file_stat_of(st).size) << rel;
+        EXPECT_EQ(h.stat->mtime_nanoseconds, git_file_stat_of(st).mtime_nanoseconds) << rel;
+      }
+      std::vector<std::string> on_disk;
+      for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+          on_disk.push_back(entry.path().lexically_relative(root).generic_string() + " = " + slurp(entry.path()));
+      std::sort(on_disk.begin(), on_disk.end());
+      out.insert(out.end(), on_disk.begin(), on_disk.end());
+      std::error_code ec;
+      fs::remove_all(root, ec);
+    }
+    ASSERT_EQ(seen[0].size(), seen[1].size());
+    EXPECT_GT(seen[0].size(), c.rels.size());
+    for (std::size_t k = 0; k < seen[0].size(); ++k)
+      if (seen[0][k] != seen[1][k]) {
+        ADD_FAILURE() << "not named: " << seen[0][k] << "\nnamed:     " << seen[1][k];
+        break;
+      }
   }
 }
 
