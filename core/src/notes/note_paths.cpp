@@ -22,9 +22,7 @@ std::string default_note_rel_path(NoteKind kind, std::string_view id) {
   return fmt::format("{}/{}.md", kind_folder(kind), note_stem_from_id(id));
 }
 
-namespace {
-
-bool recorded_with_id_stem(std::string_view default_path, std::string_view id_stem, std::string_view stem,
+bool is_recorded_note_path(std::string_view default_path, std::string_view id, std::string_view stem,
                            std::string_view rel_path) {
   std::size_t start = 0;
   for (std::size_t slash = rel_path.find('/'); slash != std::string_view::npos;
@@ -33,22 +31,7 @@ bool recorded_with_id_stem(std::string_view default_path, std::string_view id_st
     start = slash + 1;
   }
   if (rel_path == default_path) return false;
-  return stem == id_stem;
-}
-
-}  // namespace
-
-bool is_recorded_note_path(std::string_view default_path, std::string_view id, std::string_view stem,
-                           std::string_view rel_path) {
-  return recorded_with_id_stem(default_path, note_stem_from_id(id), stem, rel_path);
-}
-
-void record_note_path_with_id_stem(NotePathMap& paths, std::string_view default_path, const std::string& id,
-                                   std::string_view id_stem, std::string_view stem, std::string_view rel_path) {
-  if (recorded_with_id_stem(default_path, id_stem, stem, rel_path))
-    paths.insert_or_assign(id, std::string(rel_path));
-  else
-    paths.erase(id);
+  return stem == note_stem_from_id(id);
 }
 
 void record_note_path(NotePathMap& paths, std::string_view default_path, const std::string& id,

@@ -31,9 +31,6 @@ bool is_recorded_note_path(std::string_view default_path, std::string_view id, s
                            std::string_view rel_path);
 void record_note_path(NotePathMap& paths, std::string_view default_path, const std::string& id,
                       std::string_view stem, std::string_view rel_path);
-// The same with the id's default stem already at hand.
-void record_note_path_with_id_stem(NotePathMap& paths, std::string_view default_path, const std::string& id,
-                                   std::string_view id_stem, std::string_view stem, std::string_view rel_path);
 void record_person_note_path(NotePathMap& paths, const std::string& id, std::string_view stem,
                              std::string_view rel_path);
 void record_source_note_path(NotePathMap& paths, const std::string& id, std::string_view stem,

@@ -92,12 +92,12 @@ int NewNoteFiles::folder_fd(std::string_view folder) {
 #endif
 }
 
-void NewNoteFiles::expect(const fs::path& root, std::vector<std::string> rels) {
+void NewNoteFiles::expect(const fs::path& root, std::span<const std::string> rels) {
   std::lock_guard hold(lock_);
   if (writer_.joinable() || finished_) return;  // too late: the writer has begun
   expected_root_ = root.string();
   while (expected_root_.size() > 1 && expected_root_.back() == '/') expected_root_.pop_back();
-  expected_ = std::move(rels);
+  expected_ = rels;
 }
 
 void NewNoteFiles::look_up_expected() {
@@ -140,7 +140,7 @@ void NewNoteFiles::look_up_expected() {
     (void)::fstatat(dir, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW);
   }
 #endif
-  std::vector<std::string>().swap(expected_);
+  expected_ = {};
 }
 
 Status NewNoteFiles::write_now(const std::string& text, std::string_view bytes, std::optional<GitFileStat>& stat,

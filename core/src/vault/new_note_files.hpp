@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -57,8 +58,9 @@ class NewNoteFiles {
   // folder is still empty, so that creating it later needs no search of a
   // folder of tens of thousands of entries for it (the kernel then knows
   // the name is free). Only a hint: files not named here are written the
-  // same, names never given cost nothing but the look-up.
-  void expect(const std::filesystem::path& root, std::vector<std::string> rels);
+  // same, names never given cost nothing but the look-up. `rels` is read
+  // by the writer when it starts: it outlives the first write.
+  void expect(const std::filesystem::path& root, std::span<const std::string> rels);
 
   // Waits until every file given is written (or the first failure), puts
   // the written ones in the blob stream in the order given, and gives the
@@ -102,7 +104,7 @@ class NewNoteFiles {
   GitBlobStream* keep_;
   std::vector<Folder> folders_;  // the writer's only, once it runs
   std::string expected_root_;
-  std::vector<std::string> expected_;  // the writer's only, once it runs
+  std::span<const std::string> expected_;  // the writer's only, once it runs
 
   std::mutex lock_;
   std::condition_variable changed_;

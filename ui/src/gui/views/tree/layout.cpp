@@ -1355,6 +1355,35 @@ TreeCard build_tree_card(const FamilyTree& tree, const std::string& id, float x,
 
 namespace {
 
+// The room laned couples need below their row: each generation's gap grows
+// by 14 a lane of its most laned couple (`generation_of` a couple's index).
+template <class GenerationOf>
+std::map<std::int32_t, float> lane_gaps(const std::unordered_map<std::size_t, CoupleLane>& lanes,
+                                        GenerationOf generation_of) {
+  std::map<std::int32_t, float> extra;
+  for (const auto& [i, lane] : lanes) {
+    float& e = extra[generation_of(i)];
+    e = std::max(e, 14.0f * static_cast<float>(lane.lane_count));
+  }
+  return extra;
+}
+
+// What the gaps of the generations before `g` grew by.
+float gap_before(const std::map<std::int32_t, float>& extra, std::int32_t g) {
+  float sum = 0;
+  for (const auto& [k, e] : extra) {
+    if (k >= g) break;
+    sum += e;
+  }
+  return sum;
+}
+
+// Half the gap below generation `g`: where its parent links' bus runs.
+float half_gap(const std::map<std::int32_t, float>& extra, std::int32_t g) {
+  auto it = extra.find(g);
+  return it == extra.end() ? 38.0f : (76.0f + it->second) / 2.0f;
+}
+
 // A parent link's start at the foot (or the right side) of its parent's
 // card at `p`, and its bus `half_gap` beyond that edge.
 void place_link_parent(TreeLink& out, TreePoint p, float card_width, float h, float half_gap, bool horizontal) {
@@ -1384,8 +1413,7 @@ void place_connector(CoupleConnector& out, float A, float B, float E, float S, f
   } else {
     const float L = static_cast<float>(lane->lane), N = static_cast<float>(lane->lane_count);
     const float sign = std::signbit(B - A) ? -1.0f : 1.0f;
-    auto e = extra.find(generation);
-    const float D = e != extra.end() ? (76 + e->second) / 2 - 22 : 16;
+    const float D = half_gap(extra, generation) - 22;
     const float step = N <= 1 ? 0 : std::min(D / (N - 1), 14.0f);
     const float s = A + S / 2 + sign * (16 + 12 * (L - 1));
     const float d = E + G + 18 + step * (L - 1);
@@ -2060,7 +2088,6 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     crosses = any_couple_crosses(s.couples, s.positions, min_gen, max_gen, s.row_starts, s.row_slots);
   }
   std::unordered_map<std::size_t, CoupleLane> lanes;
-  std::map<std::int32_t, float> extra;
   if (crosses) {
     std::vector<CoupleRecord> records(s.couples.size());
     for (std::size_t i = 0; i < s.couples.size(); ++i) {
@@ -2069,23 +2096,8 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
       records[i].generation = s.couples[i].generation;
     }
     lanes = assign_couple_lanes(records, s.positions);
-    for (const auto& [i, lane] : lanes) {
-      float& e = extra[s.couples[i].generation];
-      e = std::max(e, 14.0f * static_cast<float>(lane.lane_count));
-    }
   }
-  auto gap_before = [&](std::int32_t g) {
-    float sum = 0;
-    for (const auto& [k, e] : extra) {
-      if (k >= g) break;
-      sum += e;
-    }
-    return sum;
-  };
-  auto half_gap = [&](std::int32_t g) {
-    auto it = extra.find(g);
-    return it == extra.end() ? 38.0f : (76.0f + it->second) / 2.0f;
-  };
+  const auto extra = lane_gaps(lanes, [&](std::size_t i) { return s.couples[i].generation; });
   // Each generation's row offset and half gap worked out once: links and
   // couples may lie a generation beyond the cards (a loop's child is never
   // placed), so the rows cover theirs too.
@@ -2102,9 +2114,10 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   s.half_gaps.resize(s.row_offsets.size());
   for (std::int32_t g = low; g <= high; ++g) {
     const auto rows = static_cast<float>(g - min_gen);
+    const float before = gap_before(extra, g);
     s.row_offsets[static_cast<std::size_t>(g - low)] =
-        !horizontal ? rows * (h + 76) + 24 + gap_before(g) : rows * (card_width + 76) + 24 + gap_before(g);
-    s.half_gaps[static_cast<std::size_t>(g - low)] = half_gap(g);
+        !horizontal ? rows * (h + 76) + 24 + before : rows * (card_width + 76) + 24 + before;
+    s.half_gaps[static_cast<std::size_t>(g - low)] = half_gap(extra, g);
   }
   const float* row_offset = s.row_offsets.data() - low;
   const float* half_gap_at = s.half_gaps.data() - low;
@@ -2348,27 +2361,11 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
   }
 
   const auto lanes = assign_couple_lanes(couples, placed);
-  std::map<std::int32_t, float> extra;
-  for (const auto& [i, lane] : lanes) {
-    float& e = extra[couples[i].generation];
-    e = std::max(e, 14.0f * static_cast<float>(lane.lane_count));
-  }
-  auto gap_before = [&](std::int32_t g) {
-    float sum = 0;
-    for (const auto& [k, e] : extra) {
-      if (k >= g) break;
-      sum += e;
-    }
-    return sum;
-  };
-  auto half_gap = [&](std::int32_t g) {
-    auto it = extra.find(g);
-    return it == extra.end() ? 38.0f : (76.0f + it->second) / 2.0f;
-  };
+  const auto extra = lane_gaps(lanes, [&](std::size_t i) { return couples[i].generation; });
   auto corner = [&](float s, std::int32_t g) {
     const auto rows = static_cast<float>(g - min_gen);
-    if (!horizontal) return TreePoint{(s - min_slot) * (card_width + 40) + 24, rows * (h + 76) + 24 + gap_before(g)};
-    return TreePoint{rows * (card_width + 76) + 24 + gap_before(g), (s - min_slot) * (h + 40) + 24};
+    if (!horizontal) return TreePoint{(s - min_slot) * (card_width + 40) + 24, rows * (h + 76) + 24 + gap_before(extra, g)};
+    return TreePoint{rows * (card_width + 76) + 24 + gap_before(extra, g), (s - min_slot) * (h + 40) + 24};
   };
 
   if (lean_keys) {
@@ -2433,7 +2430,7 @@ TreeModel layout_tree(const FamilyTree& tree, const std::string& focus, std::int
     TreeLink out;
     out.children.reserve(link.children.size());
     const TreePoint p = corner(link.parent_slot, link.parent_generation);
-    place_link_parent(out, p, card_width, h, half_gap(link.parent_generation), horizontal);
+    place_link_parent(out, p, card_width, h, half_gap(extra, link.parent_generation), horizontal);
     for (const ChildSlot& c : link.children) {
       const TreePoint q = corner(c.slot, link.child_generation);
       if (!horizontal) out.children.push_back(TreeLinkChild{q.x + card_width / 2, q.y, c.kind});
