@@ -17,11 +17,13 @@
 #include "yaml/yaml_flat.hpp"
 #include "text.hpp"
 
-// The document is checked whole before anything is made: a note this
-// reader is unsure of leaves the person as it was, for the full reading.
-// Each check below names the reading whose result it stands in for; what
-// the checks let through is built as that reading and the person's
-// making build it, from the document's texts directly.
+// The document is walked once, each value checked as it is read and its
+// lists (events, citations, unions) made on the way; the person is filled
+// only once the whole document is taken, so a note this reader is unsure
+// of leaves the person as it was, for the full reading. Each check below
+// names the reading whose result it stands in for; what the checks let
+// through is built as that reading and the person's making build it, from
+// the document's texts directly.
 
 namespace corvane {
 
@@ -185,78 +187,34 @@ CiteKey cite_key(std::string_view k) {
   return CiteKey::None;
 }
 
-// A mapping whose keys are each one of `key`'s, at most once (a second one
-// fails the generic check of the list), with values `value` takes.
-template <class KeyOf, class Value>
-bool known_keys(const Node* map, KeyOf key_of, Value value) {
+// Each list below is checked and made in one walk: a value the reader is
+// unsure of stops it midway (false), and whatever it has made so far is
+// dropped with the rest of the note's reading, which the full reading
+// then takes from the start.
+
+// The texts of a citation entry, by key.
+using CiteTexts = std::array<View, static_cast<std::size_t>(CiteKey::None)>;
+
+View cite_at(const CiteTexts& c, CiteKey key) { return c[static_cast<std::size_t>(key)]; }
+
+// A mapping of citation keys, each at most once (a second one fails the
+// generic check of the list), with the values read_entry_text takes.
+bool cite_map_texts(const Node* map, CiteTexts& c) {
   std::uint32_t seen = 0;
   for (const auto& [k, v] : map->entries()) {
     if (!scalar(k)) return false;
-    auto key = key_of(k->text());
+    CiteKey key = cite_key(k->text());
     auto bit = static_cast<std::uint32_t>(key);
-    if (bit >= 32 || (seen >> bit & 1u)) return false;
+    if (key == CiteKey::None || (seen >> bit & 1u)) return false;
     seen |= 1u << bit;
-    if (!value(key, v)) return false;
+    if (!entry_text(v, c[bit])) return false;
   }
+  View& source = c[static_cast<std::size_t>(CiteKey::Source)];
+  if (!source) source = cite_at(c, CiteKey::Id);
   return true;
 }
 
-bool cite_map(const Node* map) {
-  return known_keys(map, cite_key, [](CiteKey key, const Node* v) {
-    View ignored;
-    return key != CiteKey::None && entry_text(v, ignored);
-  });
-}
-
-// A list item of citations: a mapping of their keys, or a text (plain
-// nulls are passed over).
-bool cite_item(const Node* item) {
-  if (mapping(item)) return cite_map(item);
-  return text_node(item) || plain_null(item);
-}
-
-// Lenient: anything but a list gives no citations. A mapping there is
-// checked by the generic reading, which this reader leaves to it.
-bool cite_list(const Node* v) {
-  if (scalar(v)) return true;
-  if (!sequence(v)) return false;
-  for (const Node* item : v->items())
-    if (!cite_item(item)) return false;
-  return true;
-}
-
-struct CiteTexts {
-  View source, page, certainty, note, date, text, event, role;
-};
-
-// The item's texts; false when the reading makes no entry of it.
-bool cite_texts(const Node* item, CiteTexts& c) {
-  if (item->kind == Kind::Mapping) {
-    View id;
-    for (const auto& [k, v] : item->entries()) {
-      switch (cite_key(k->text())) {
-        case CiteKey::Source: entry_text(v, c.source); break;
-        case CiteKey::Id: entry_text(v, id); break;
-        case CiteKey::Page: entry_text(v, c.page); break;
-        case CiteKey::Certainty: entry_text(v, c.certainty); break;
-        case CiteKey::Note: entry_text(v, c.note); break;
-        case CiteKey::Date: entry_text(v, c.date); break;
-        case CiteKey::Text: entry_text(v, c.text); break;
-        case CiteKey::Event: entry_text(v, c.event); break;
-        case CiteKey::Role: entry_text(v, c.role); break;
-        case CiteKey::None: break;
-      }
-    }
-    if (!c.source) c.source = id;
-    return true;
-  }
-  if (!text_node(item)) return false;
-  std::string_view t = text::trim(item->text());
-  if (t.empty()) return false;
-  c.source = t;
-  return true;
-}
-
+// An item that makes an entry: a mapping, or a text that is not blank.
 bool gives_entry(const Node* item) {
   if (item->kind == Kind::Mapping) return true;
   return text_node(item) && !text::trim(item->text()).empty();
@@ -268,31 +226,45 @@ void set_text(OptionalText& out, View v) {
 
 // take_citation.
 bool citation_of(const CiteTexts& e, SourceCitation& c) {
-  if (!set_citation_source(e.source ? text::trim(*e.source) : std::string_view(), c)) return false;
-  if (e.certainty) c.certainty = certainty_from_word(text::trim(*e.certainty));
-  set_text(c.page, e.page);
-  set_text(c.note, e.note);
-  set_text(c.data_date, e.date);
-  set_text(c.text, e.text);
-  set_text(c.event, e.event);
-  set_text(c.role, e.role);
+  View source = cite_at(e, CiteKey::Source);
+  if (!set_citation_source(source ? text::trim(*source) : std::string_view(), c)) return false;
+  if (View certainty = cite_at(e, CiteKey::Certainty)) c.certainty = certainty_from_word(text::trim(*certainty));
+  set_text(c.page, cite_at(e, CiteKey::Page));
+  set_text(c.note, cite_at(e, CiteKey::Note));
+  set_text(c.data_date, cite_at(e, CiteKey::Date));
+  set_text(c.text, cite_at(e, CiteKey::Text));
+  set_text(c.event, cite_at(e, CiteKey::Event));
+  set_text(c.role, cite_at(e, CiteKey::Role));
   return true;
 }
 
-// take_citations over what cite_list took (room for every entry read).
-std::vector<SourceCitation> citations_of(const Node* list) {
-  std::vector<SourceCitation> out;
-  if (!list || list->kind != Kind::Sequence) return out;
+// read_citation_entries, then take_citations, into an empty `out` (room
+// for every entry read). Lenient: anything but a list gives no citations;
+// a mapping there is checked by the generic reading, which this reader
+// leaves to it. Items are mappings of citation keys, or texts (plain
+// nulls and blank texts are passed over).
+bool read_citations(const Node* v, std::vector<SourceCitation>& out) {
+  if (scalar(v)) return true;
+  if (!sequence(v)) return false;
   std::size_t entries = 0;
-  for (const Node* item : list->items()) entries += gives_entry(item);
-  if (entries == 0) return out;
-  out.reserve(entries);
-  for (const Node* item : list->items()) {
-    CiteTexts texts;
-    if (!cite_texts(item, texts)) continue;
+  for (const Node* item : v->items()) entries += gives_entry(item);
+  if (entries) out.reserve(entries);
+  for (const Node* item : v->items()) {
+    CiteTexts texts{};
+    if (mapping(item)) {
+      if (!cite_map_texts(item, texts)) return false;
+    } else if (text_node(item)) {
+      std::string_view t = text::trim(item->text());
+      if (t.empty()) continue;
+      texts[static_cast<std::size_t>(CiteKey::Source)] = t;
+    } else if (plain_null(item)) {
+      continue;
+    } else {
+      return false;
+    }
     if (!citation_of(texts, out.emplace_back(fm::DefaultMade{}))) out.pop_back();
   }
-  return out;
+  return true;
 }
 
 // --- Events (read_event_entries, then take_event) ---------------------------
@@ -349,34 +321,6 @@ bool with_value(const Node* v) {
   return text_node(v) || plain_null(v);
 }
 
-bool event_map(const Node* map) {
-  return known_keys(map, event_key, [](EventKey key, const Node* v) {
-    View ignored;
-    switch (key) {
-      case EventKey::With: return with_value(v);
-      case EventKey::Sources: return cite_list(v);
-      case EventKey::Highlight: return plain_scalar(v) && yaml::parse_bool_word(v->text()).has_value();
-      case EventKey::None: return false;
-      default: return entry_text(v, ignored);
-    }
-  });
-}
-
-// Lenient: anything but a list gives no events; items that are not
-// mappings are passed over.
-bool event_list(const Node* v) {
-  if (scalar(v)) return true;
-  if (!sequence(v)) return false;
-  for (const Node* item : v->items()) {
-    if (mapping(item)) {
-      if (!event_map(item)) return false;
-    } else if (!scalar(item)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The entries the reading makes of an event list (its mappings).
 std::size_t event_entries(const Node* list) {
   std::size_t n = 0;
@@ -385,25 +329,41 @@ std::size_t event_entries(const Node* list) {
   return n;
 }
 
-// take_event of an item event_list took; false when it gives no event.
-bool event_of(const Node* item, Event& ev) {
+// An event mapping (its keys each at most once) read into the default-made
+// `ev`, as take_event makes it; `made` is false when it gives no event.
+bool read_event(const Node* map, Event& ev, bool& made) {
   std::array<View, static_cast<std::size_t>(EventKey::Text0) + kTexts> texts{};
   const Node* with = nullptr;
-  const Node* sources = nullptr;
   std::optional<bool> highlight;
-  for (const auto& [k, v] : item->entries()) {
+  std::uint32_t seen = 0;
+  for (const auto& [k, v] : map->entries()) {
+    if (!scalar(k)) return false;
     EventKey key = event_key(k->text());
+    auto bit = static_cast<std::uint32_t>(key);
+    if (key == EventKey::None || (seen >> bit & 1u)) return false;
+    seen |= 1u << bit;
     switch (key) {
-      case EventKey::With: with = v; break;
-      case EventKey::Sources: sources = v; break;
-      case EventKey::Highlight: highlight = yaml::parse_bool_word(v->text()); break;
-      case EventKey::None: break;
-      default: entry_text(v, texts[static_cast<std::size_t>(key)]); break;
+      case EventKey::With:
+        if (!with_value(v)) return false;
+        with = v;
+        break;
+      case EventKey::Sources:
+        if (!read_citations(v, ev.sources)) return false;
+        break;
+      case EventKey::Highlight:
+        if (!plain_scalar(v)) return false;
+        highlight = yaml::parse_bool_word(v->text());
+        if (!highlight) return false;
+        break;
+      default:
+        if (!entry_text(v, texts[bit])) return false;
+        break;
     }
   }
   auto at = [&](EventKey key) { return texts[static_cast<std::size_t>(key)]; };
   View kind = at(EventKey::Kind);
-  if (!kind) return false;
+  made = kind.has_value();
+  if (!made) return true;
   if (auto k = event_kind_from_word(*kind)) {
     ev.kind = *k;
     set_text(ev.event_type, at(EventKey::Type));
@@ -419,7 +379,6 @@ bool event_of(const Node* item, Event& ev) {
     if (View v = texts[static_cast<std::size_t>(EventKey::Text0) + i]) event_texts.*t.member = std::string(*v);
   });
   ev.set_texts(std::move(event_texts));
-  ev.sources = citations_of(sources);
   auto participant = [&](const Node* n) {
     if (!text_node(n)) return;
     std::string_view target = parse_wikilink(n->text()).target;
@@ -433,6 +392,25 @@ bool event_of(const Node* item, Event& ev) {
     }
   }
   ev.highlight = highlight.value_or(false);
+  return true;
+}
+
+// read_event_entries, then take_event of each, into an empty `out` (room
+// for every mapping). Lenient: anything but a list gives no events; items
+// that are not mappings are passed over.
+bool read_events(const Node* v, std::vector<Event>& out) {
+  if (scalar(v)) return true;
+  if (!sequence(v)) return false;
+  if (std::size_t n = event_entries(v)) out.reserve(n);
+  for (const Node* item : v->items()) {
+    if (mapping(item)) {
+      bool made = false;
+      if (!read_event(item, out.emplace_back(fm::DefaultMade{}), made)) return false;
+      if (!made) out.pop_back();
+    } else if (!scalar(item)) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -457,60 +435,37 @@ UnionKey union_key(std::string_view k) {
   return UnionKey::None;
 }
 
-bool union_map(const Node* map) {
-  return known_keys(map, union_key, [](UnionKey key, const Node* v) {
-    View ignored;
-    switch (key) {
-      case UnionKey::Spouse: return scalar(v);
-      case UnionKey::Union:
-      case UnionKey::UnionId:
-      case UnionKey::Note: return optional_text(v, ignored);
-      case UnionKey::Events: return event_list(v);
-      case UnionKey::Sources: return cite_list(v);
-      case UnionKey::Media: return text_list(v);
-      case UnionKey::None: return false;
-    }
-    return false;
-  });
-}
-
-// Strict: an empty plain value, or a list of entries.
-bool union_list(const Node* v) {
-  if (empty_plain(v)) return true;
-  if (!sequence(v)) return false;
-  for (const Node* item : v->items())
-    if (!mapping(item) || !union_map(item)) return false;
-  return true;
-}
-
-std::size_t union_entries(const Node* list) { return list && list->kind == Kind::Sequence ? list->items().size() : 0; }
-
-WrittenUnion union_of(const Node* item) {
+// A union entry (its keys each at most once).
+bool read_union(const Node* map, std::vector<WrittenUnion>& out) {
   std::string_view spouse;
   View union_kind, union_id, note;
-  const Node* events = nullptr;
-  const Node* sources = nullptr;
   const Node* media = nullptr;
-  for (const auto& [k, v] : item->entries()) {
-    switch (union_key(k->text())) {
-      case UnionKey::Spouse: spouse = v->text(); break;
-      case UnionKey::Union: optional_text(v, union_kind); break;
-      case UnionKey::UnionId: optional_text(v, union_id); break;
-      case UnionKey::Note: optional_text(v, note); break;
-      case UnionKey::Events: events = v; break;
-      case UnionKey::Sources: sources = v; break;
-      case UnionKey::Media: media = v; break;
-      case UnionKey::None: break;
-    }
-  }
   UnresolvedUnion u;
-  std::vector<Event> list;
-  list.reserve(event_entries(events));
-  if (events && events->kind == Kind::Sequence) {
-    for (const Node* e : events->items()) {
-      if (e->kind != Kind::Mapping) continue;
-      if (!event_of(e, list.emplace_back(fm::DefaultMade{}))) list.pop_back();
+  std::uint32_t seen = 0;
+  for (const auto& [k, v] : map->entries()) {
+    if (!scalar(k)) return false;
+    UnionKey key = union_key(k->text());
+    auto bit = static_cast<std::uint32_t>(key);
+    if (key == UnionKey::None || (seen >> bit & 1u)) return false;
+    seen |= 1u << bit;
+    bool good = true;
+    switch (key) {
+      case UnionKey::Spouse:
+        good = scalar(v);
+        spouse = v->text();
+        break;
+      case UnionKey::Union: good = optional_text(v, union_kind); break;
+      case UnionKey::UnionId: good = optional_text(v, union_id); break;
+      case UnionKey::Note: good = optional_text(v, note); break;
+      case UnionKey::Events: good = read_events(v, u.events); break;
+      case UnionKey::Sources: good = read_citations(v, u.sources); break;
+      case UnionKey::Media:
+        good = text_list(v);
+        media = v;
+        break;
+      case UnionKey::None: return false;
     }
+    if (!good) return false;
   }
   if (union_kind) u.union_kind = union_kind_from_phrase(*union_kind);
   if (union_id) {
@@ -519,11 +474,20 @@ WrittenUnion union_of(const Node* item) {
     else
       u.custom_fields.insert_or_assign("union_id", YamlValue::string(std::string(*union_id), true));
   }
-  u.events = std::move(list);
-  u.sources = citations_of(sources);
   u.media = texts_of(media);
   if (note) u.notes = std::string(*note);
-  return WrittenUnion{std::string(spouse), FamilyUnion::of(u, nullptr)};
+  out.push_back(WrittenUnion{std::string(spouse), FamilyUnion::of(u, nullptr)});
+  return true;
+}
+
+// Strict: an empty plain value, or a list of entries; into an empty `out`.
+bool read_unions(const Node* v, std::vector<WrittenUnion>& out) {
+  if (empty_plain(v)) return true;
+  if (!sequence(v)) return false;
+  out.reserve(v->items().size());
+  for (const Node* item : v->items())
+    if (!mapping(item) || !read_union(item, out)) return false;
+  return true;
 }
 
 // --- The person's own keys ---------------------------------------------------
@@ -580,15 +544,13 @@ struct Fields {
   const Node* aliases = nullptr;
   std::array<const Node*, 4> parents{};
   std::array<Links, 4> parent_shapes{};
-  const Node* marriages = nullptr;
-  const Node* remarriages = nullptr;
   const Node* parent_unions = nullptr;
   const Node* tags = nullptr;
   const Node* media = nullptr;
-  const Node* events = nullptr;
-  const Node* sources = nullptr;
-  const Node* born_sources = nullptr;
-  const Node* died_sources = nullptr;
+  // Made as they are read.
+  std::vector<WrittenUnion> marriages, remarriages;
+  std::vector<Event> events;
+  std::vector<SourceCitation> sources, born_sources, died_sources;
 };
 
 // One key's value into `f`; false when the reader is unsure of it.
@@ -640,15 +602,15 @@ bool take_field(F field, const Node* v, Fields& f) {
     case F::Adoptive: return parents(1);
     case F::Step: return parents(2);
     case F::Foster: return parents(3);
-    case F::Marriages: f.marriages = v; return union_list(v);
-    case F::Remarriages: f.remarriages = v; return union_list(v);
+    case F::Marriages: return read_unions(v, f.marriages);
+    case F::Remarriages: return read_unions(v, f.remarriages);
     case F::ParentUnions: f.parent_unions = v; return text_list(v);
     case F::Tags: f.tags = v; return text_list(v);
     case F::Media: f.media = v; return text_list(v);
-    case F::Events: f.events = v; return event_list(v);
-    case F::Sources: f.sources = v; return cite_list(v);
-    case F::BornSources: f.born_sources = v; return cite_list(v);
-    case F::DiedSources: f.died_sources = v; return cite_list(v);
+    case F::Events: return read_events(v, f.events);
+    case F::Sources: return read_citations(v, f.sources);
+    case F::BornSources: return read_citations(v, f.born_sources);
+    case F::DiedSources: return read_citations(v, f.died_sources);
     default: break;
   }
   if (index >= static_cast<std::size_t>(F::DiedText0))
@@ -695,7 +657,7 @@ std::optional<std::string> as_is(View v) {
 
 // build_life_event, the event holding none yet.
 void life_event(EventKind kind, View date, View place_text, const std::array<View, kTexts>& texts,
-                const Node* sources, bool deceased, OptionalEvent& ev) {
+                std::vector<SourceCitation>& sources, bool deceased, OptionalEvent& ev) {
   auto make = [&] {
     if (!ev) {
       ev.emplace(fm::DefaultMade{});
@@ -724,14 +686,13 @@ void life_event(EventKind kind, View date, View place_text, const std::array<Vie
     make();
     ev->set_texts(std::move(event_texts));
   }
-  auto cites = citations_of(sources);
-  if (!cites.empty()) {
+  if (!sources.empty()) {
     make();
-    ev->sources = std::move(cites);
+    ev->sources = std::move(sources);
   }
 }
 
-void build_person(const Fields& f, Person& p) {
+void build_person(Fields& f, Person& p) {
   life_event(EventKind::Birth, f.born, f.birthplace, f.born_texts, f.born_sources, false, p.birth);
   life_event(EventKind::Death, f.died, f.deathplace, f.died_texts, f.died_sources, f.deceased.value_or(false),
              p.death);
@@ -748,14 +709,8 @@ void build_person(const Fields& f, Person& p) {
       a.value = std::move(v);
     }
   }
-  if (std::size_t n = event_entries(f.events)) {
-    p.events.reserve(n);
-    for (const Node* e : f.events->items()) {
-      if (e->kind != Kind::Mapping) continue;
-      if (!event_of(e, p.events.emplace_back(fm::DefaultMade{}))) p.events.pop_back();
-    }
-  }
-  p.sources = citations_of(f.sources);
+  p.events = std::move(f.events);
+  p.sources = std::move(f.sources);
 
   auto married = trimmed(f.married);
   auto older = trimmed(f.surname);
@@ -787,11 +742,11 @@ void build_person(const Fields& f, Person& p) {
   }
 }
 
-void build_links(const Fields& f, RelationEntries& links) {
+void build_links(Fields& f, RelationEntries& links) {
   std::size_t groups = 0;
   for (std::size_t kind = 0; kind < 4; ++kind)
     if (f.parents[kind]) groups += group_count(f.parents[kind], f.parent_shapes[kind]);
-  const std::size_t unions = union_entries(f.marriages) + union_entries(f.remarriages);
+  const std::size_t unions = f.marriages.size() + f.remarriages.size();
   const bool parent_unions = f.parent_unions && f.parent_unions->kind == Kind::Sequence && !f.parent_unions->items().empty();
   if (groups == 0 && unions == 0 && !parent_unions) return;
   auto block = std::make_unique<RelationEntries::Converted>();
@@ -800,10 +755,14 @@ void build_links(const Fields& f, RelationEntries& links) {
       if (f.parents[kind]) each_link(f.parents[kind], f.parent_shapes[kind], kind, add);
   });
   block->parent_unions = texts_of(f.parent_unions);
-  block->marriages.reserve(unions);
-  for (const Node* list : {f.marriages, f.remarriages})
-    if (list && list->kind == Kind::Sequence)
-      for (const Node* item : list->items()) block->marriages.push_back(union_of(item));
+  // `marriages` then `remarriages`, whichever the note wrote first.
+  if (f.remarriages.empty()) {
+    block->marriages = std::move(f.marriages);
+  } else {
+    block->marriages.reserve(unions);
+    for (auto* list : {&f.marriages, &f.remarriages})
+      for (WrittenUnion& u : *list) block->marriages.push_back(std::move(u));
+  }
   links = RelationEntries(std::move(block));
 }
 
