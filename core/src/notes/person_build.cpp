@@ -253,28 +253,19 @@ bool set_citation_source(std::string_view source, SourceCitation& c) {
   CitationTarget target = parse_citation_target(std::string(link.target));
   if (is_source_id(target)) {
     c.target = std::move(target);
-    if (link.alias && !link.alias->empty()) c.display = std::string(*link.alias);
+    if (link.alias && !link.alias->empty()) c.display.emplace(*link.alias);
   } else {
-    c.target = std::string(source);
+    c.target.emplace<std::string>(source);
   }
   return true;
 }
 
 void set_surname_and_maiden(PersonName& name, std::optional<std::string> married, std::optional<std::string> older,
                             std::optional<std::string> maiden) {
-  if (married) {
-    name.surname = std::move(married);
-    name.maiden = maiden ? std::move(maiden) : std::move(older);
-  } else if (older) {
-    if (maiden) {
-      name.surname = std::move(older);
-      name.maiden = std::move(maiden);
-    } else {
-      name.maiden = std::move(older);
-    }
-  } else {
-    name.maiden = std::move(maiden);
-  }
+  std::optional<std::string>* given[] = {&married, &older, &maiden};
+  const SurnameChoice choice = choose_surname_and_maiden(married.has_value(), older.has_value(), maiden.has_value());
+  if (choice.surname != SurnameChoice::kNone) name.surname = std::move(*given[choice.surname]);
+  if (choice.maiden != SurnameChoice::kNone) name.maiden = std::move(*given[choice.maiden]);
 }
 
 std::pair<Person, PersonNoteLinks> person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string> body) {

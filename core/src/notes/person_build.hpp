@@ -132,6 +132,19 @@ struct PersonNoteLinks {
 // source text; false when that names nothing.
 bool set_citation_source(std::string_view source, SourceCitation& c);
 
+// Which of a note's married name, surname and maiden name keys (0, 1, 2;
+// those given) become the surname and the maiden name.
+struct SurnameChoice {
+  static constexpr int kNone = -1;
+  int surname = kNone;
+  int maiden = kNone;
+};
+constexpr SurnameChoice choose_surname_and_maiden(bool married, bool older, bool maiden) {
+  if (married) return {0, maiden ? 2 : older ? 1 : SurnameChoice::kNone};
+  if (older) return maiden ? SurnameChoice{1, 2} : SurnameChoice{SurnameChoice::kNone, 1};
+  return {SurnameChoice::kNone, maiden ? 2 : SurnameChoice::kNone};
+}
+
 // The surname and maiden name from a note's married name, surname and
 // maiden name keys (each trimmed, absent when empty).
 void set_surname_and_maiden(PersonName& name, std::optional<std::string> married, std::optional<std::string> older,

@@ -220,8 +220,13 @@ bool gives_entry(const Node* item) {
   return text_node(item) && !text::trim(item->text()).empty();
 }
 
+// Texts are made in their places, never moved there.
 void set_text(OptionalText& out, View v) {
-  if (v) out = std::string(*v);
+  if (v) out.emplace(*v);
+}
+
+void set_text(std::optional<std::string>& out, View v) {
+  if (v) out.emplace(*v);
 }
 
 // take_citation.
@@ -369,14 +374,14 @@ bool read_event(const Node* map, Event& ev, bool& made) {
     set_text(ev.event_type, at(EventKey::Type));
   } else {
     ev.kind = EventKind::Other;
-    ev.event_type = std::string(*kind);
+    ev.event_type.emplace(*kind);
   }
-  if (View date = at(EventKey::Date)) ev.date = std::string(*date);
+  set_text(ev.date, at(EventKey::Date));
   if (View place = at(EventKey::Place)) ev.place = PlaceRef::parse(*place);
   set_text(ev.value, at(EventKey::Value));
   EventTexts event_texts;
   for_each_event_text([&](const EventTextKey& t, std::size_t i) {
-    if (View v = texts[static_cast<std::size_t>(EventKey::Text0) + i]) event_texts.*t.member = std::string(*v);
+    set_text(event_texts.*t.member, texts[static_cast<std::size_t>(EventKey::Text0) + i]);
   });
   ev.set_texts(std::move(event_texts));
   auto participant = [&](const Node* n) {
@@ -475,8 +480,10 @@ bool read_union(const Node* map, std::vector<WrittenUnion>& out) {
       u.custom_fields.insert_or_assign("union_id", YamlValue::string(std::string(*union_id), true));
   }
   u.media = texts_of(media);
-  if (note) u.notes = std::string(*note);
-  out.push_back(WrittenUnion{std::string(spouse), FamilyUnion::of(u, nullptr)});
+  set_text(u.notes, note);
+  WrittenUnion& written = out.emplace_back();
+  written.spouse.assign(spouse);
+  written.details = FamilyUnion::of(u, nullptr);
   return true;
 }
 
@@ -643,16 +650,12 @@ bool read_fields(const yaml::FlatDocument& document, Fields& f) {
   return typed && (seen >> static_cast<std::size_t>(F::Id) & 1u);
 }
 
-std::optional<std::string> trimmed(View v) {
+// A text trimmed, absent when nothing is left.
+View trimmed(View v) {
   if (!v) return std::nullopt;
   std::string_view t = text::trim(*v);
   if (t.empty()) return std::nullopt;
-  return std::string(t);
-}
-
-std::optional<std::string> as_is(View v) {
-  if (!v) return std::nullopt;
-  return std::string(*v);
+  return t;
 }
 
 // build_life_event, the event holding none yet.
@@ -667,7 +670,7 @@ void life_event(EventKind kind, View date, View place_text, const std::array<Vie
   std::optional<PlaceRef> place = place_text ? PlaceRef::parse(*place_text) : std::nullopt;
   if (date) {
     make();
-    ev->date = std::string(*date);
+    ev->date.emplace(*date);
     ev->place = std::move(place);
   } else if (place) {
     make();
@@ -678,7 +681,7 @@ void life_event(EventKind kind, View date, View place_text, const std::array<Vie
   bool any = false;
   for_each_event_text([&](const EventTextKey& t, std::size_t i) {
     if (texts[i] && !text::is_blank(*texts[i])) {
-      event_texts.*t.member = std::string(*texts[i]);
+      (event_texts.*t.member).emplace(*texts[i]);
       any = true;
     }
   });
@@ -703,31 +706,31 @@ void build_person(Fields& f, Person& p) {
   for (const View& v : f.simple) attributes += v.has_value();
   if (attributes) p.attributes.reserve(attributes);
   for (std::size_t i = 0; i < f.simple.size(); ++i) {
-    if (auto v = trimmed(f.simple[i])) {
+    if (View v = trimmed(f.simple[i])) {
       Attribute& a = p.attributes.emplace_back(fm::DefaultMade{});
       a.kind = kSimple[i];
-      a.value = std::move(v);
+      a.value.emplace(*v);
     }
   }
   p.events = std::move(f.events);
   p.sources = std::move(f.sources);
 
-  auto married = trimmed(f.married);
-  auto older = trimmed(f.surname);
-  auto maiden = trimmed(f.maiden);
-  set_surname_and_maiden(p.name, std::move(married), std::move(older), std::move(maiden));
-  std::optional<std::string> given = as_is(f.given);
-  p.name.full = join_name_parts(given, p.name.surname ? p.name.surname : p.name.maiden);
-  p.name.given = std::move(given);
-  p.name.nickname = as_is(f.nickname);
-  p.name.prefix = as_is(f.prefix);
-  p.name.suffix = as_is(f.suffix);
-  p.name.surname_prefix = as_is(f.surname_prefix);
+  const std::array<View, 3> family = {trimmed(f.married), trimmed(f.surname), trimmed(f.maiden)};
+  const SurnameChoice choice = choose_surname_and_maiden(family[0].has_value(), family[1].has_value(),
+                                                         family[2].has_value());
+  if (choice.surname != SurnameChoice::kNone) p.name.surname.emplace(*family[choice.surname]);
+  if (choice.maiden != SurnameChoice::kNone) p.name.maiden.emplace(*family[choice.maiden]);
+  set_text(p.name.given, f.given);
+  p.name.full = join_name_parts(p.name.given, p.name.surname ? p.name.surname : p.name.maiden);
+  set_text(p.name.nickname, f.nickname);
+  set_text(p.name.prefix, f.prefix);
+  set_text(p.name.suffix, f.suffix);
+  set_text(p.name.surname_prefix, f.surname_prefix);
   p.sex = sex_from_word(f.sex);
 
-  p.id = std::string(f.id);
+  p.id.assign(f.id);
   p.set_tags(texts_of(f.tags));
-  p.restriction = as_is(f.restriction);
+  set_text(p.restriction, f.restriction);
   p.research = f.research.value_or(false);
   p.no_descendants = f.no_descendants.value_or(false);
   p.media = texts_of(f.media);

@@ -215,6 +215,30 @@ TEST(PersonStraight, TakesTheCommonFormsAsTheFullReadingDoes) {
       {"gedcom_id: I1\nmarriages:\n- spouse: a\n  spouse: b\n", false},
       {"gedcom_id: I1\nmarriages:\n- a\n", false},
       {"gedcom_id: I1\nmarriages: ~\n", false},
+      // Lists made in part before a value the reader is unsure of: the
+      // note is left whole, wherever that value falls.
+      {"gedcom_id: I1\nevents:\n- kind: birth\n  date: '1850'\n  sources:\n  - '[[S1]]'\n- kind: death\n"
+       "  place: '[[L1|Here]]'\n  bad: x\n",
+       false},
+      {"gedcom_id: I1\nevents:\n- kind: birth\n  sources:\n  - '[[S1]]'\n  - source: '[[S2]]'\n    page: 3\n", false},
+      {"gedcom_id: I1\nsources:\n- '[[S1]]'\n- source: '[[S2]]'\n  page: '3'\n- source: a\n  source: b\n", false},
+      {"gedcom_id: I1\nmarriages:\n- spouse: '[[I2]]'\n  events:\n  - kind: marriage\n- spouse: '[[I3]]'\n"
+       "  events:\n  - kind: divorce\n    kind: marriage\n",
+       false},
+      {"gedcom_id: I1\nmarriages:\n- spouse: '[[I2]]'\n  sources:\n  - '[[S1]]'\n  - - nested\n", false},
+      {"gedcom_id: I1\nborn_sources:\n- '[[S1]]'\nevents:\n- kind: birth\nmarriages:\n- spouse: '[[I2]]'\n"
+       "deceased: 'true'\n",
+       false},
+      {"events:\n- kind: birth\nsources:\n- '[[S1]]'\ncustom_key: 1\ngedcom_id: I1\n", false},
+      {"died_sources:\n- '[[S1]]'\nremarriages:\n- spouse: '[[I2]]'\n", false},
+      // Remarriages written first still follow the marriages.
+      {"gedcom_id: I1\nremarriages:\n- spouse: '[[I4|Ewa]]'\n  union_id: U9\nmarriages:\n- spouse: '[[I2]]'\n"
+       "  union_id: U7\n- spouse: '[[I3]]'\n",
+       true},
+      {"gedcom_id: I1\nremarriages:\n- spouse: '[[I4]]'\nmarriages:\n", true},
+      // Citations whose source is missing or blank take their id.
+      {"gedcom_id: I1\nsources:\n- id: S3\n  source: ' '\n- id: '@S4@'\n  page: '2'\n- source: '[[S5]]'\n  id: S6\n",
+       true},
       // Left to the full reading.
       {"gedcom_id: I1\nfacts:\n- kind: occupation\n", false},
       {"gedcom_id: I1\nrelations:\n- kind: friend\n  person: '[[I2]]'\n", false},
