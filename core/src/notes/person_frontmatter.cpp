@@ -357,6 +357,10 @@ std::size_t person_front_matter_field_count() { return kFieldCount; }
 
 std::string_view person_front_matter_field_key(std::size_t field) { return kFields[field].key; }
 
+void for_each_person_front_matter_key(fm::FunctionRef<void(std::string_view key, std::size_t field)> f) {
+  for (const KeyName& name : kKeyNames) f(name.text, name.field);
+}
+
 Result<PersonFrontmatter> read_person_front_matter(std::string_view block) {
   auto document = yaml::parse_document(block);
   if (!document) return fail(document.error().display());

@@ -39,5 +39,8 @@ bool read_person_straight(const yaml::FlatDocument& document, StraightPlace plac
 std::optional<std::size_t> person_front_matter_field(std::string_view key);
 std::size_t person_front_matter_field_count();
 std::string_view person_front_matter_field_key(std::size_t field);
+// Every key the person reader takes (older spellings among them), each with
+// its field's number.
+void for_each_person_front_matter_key(fm::FunctionRef<void(std::string_view key, std::size_t field)> f);
 
 }  // namespace corvane

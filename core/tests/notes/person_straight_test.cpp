@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -272,6 +273,34 @@ TEST(PersonStraight, TakesTheCommonFormsAsTheFullReadingDoes) {
   const Outcome flow = compare_readings("type: person\ngedcom_id: I1\nparents: ['[[I2]]', '[[I3]]']\naliases: [a, ' b']\n");
   EXPECT_TRUE(flow.straight);
   EXPECT_FALSE(flow.flat);
+}
+
+// Every key the person reader takes, and keys one byte off them: the
+// straight reader must take each as that reader does, and never take a
+// key that reader keeps as a custom one.
+TEST(PersonStraight, EachKeyIsTheFieldThePersonReaderMakesOfIt) {
+  std::vector<std::string> keys;
+  for_each_person_front_matter_key([&](std::string_view key, std::size_t) { keys.emplace_back(key); });
+  ASSERT_GT(keys.size(), 40u);
+  std::size_t taken = 0;
+  for (const std::string& key : keys) {
+    if (key == "gedcom_id") continue;
+    taken += compare_readings(std::string(kHead) + "gedcom_id: I1\n" + key + ": '1850'\n").straight;
+    std::vector<std::string> near = {key + "s", key.substr(1), key.substr(0, key.size() - 1), std::string(40, 'b') + key};
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      for (char c : {'a', 'e', 's', '_', 'B'}) {
+        std::string other = key;
+        other[i] = c;
+        near.push_back(other);
+      }
+    }
+    for (const std::string& other : near) {
+      if (other.empty() || std::find(keys.begin(), keys.end(), other) != keys.end() || other == "type") continue;
+      EXPECT_FALSE(compare_readings(std::string(kHead) + "gedcom_id: I1\n" + other + ": '1850'\n").straight) << other;
+    }
+  }
+  // Every key but the lists' takes a text.
+  EXPECT_GE(taken, 30u);
 }
 
 // Random front matters of the keys and values that matter: the straight
