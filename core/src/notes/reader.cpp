@@ -1,6 +1,9 @@
 #include "notes/reader.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -63,14 +66,21 @@ struct FrontMatterSpan {
 // call per line of the block, for every note of a load.
 std::size_t find_closing_line(std::string_view s, std::size_t from) {
 #if defined(__SSE2__)
+  // The line breaks first, then the three bytes after each: a block has
+  // about one line break in sixteen bytes.
   const __m128i nl = _mm_set1_epi8('\n');
-  const __m128i dash = _mm_set1_epi8('-');
+  static_assert(std::endian::native == std::endian::little);
+  constexpr std::uint32_t kClosing = '\n' | '-' << 8 | '-' << 16 | '-' << 24;
   for (; from + 16 + 3 <= s.size(); from += 16) {
     const char* p = s.data() + from;
-    auto at = [&](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
-    const __m128i hit = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(at(0), nl), _mm_cmpeq_epi8(at(1), dash)),
-                                      _mm_and_si128(_mm_cmpeq_epi8(at(2), dash), _mm_cmpeq_epi8(at(3), dash)));
-    if (const int mask = _mm_movemask_epi8(hit)) return from + static_cast<std::size_t>(__builtin_ctz(mask));
+    auto breaks = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), nl)));
+    for (; breaks != 0; breaks &= breaks - 1) {
+      const auto k = static_cast<std::size_t>(__builtin_ctz(breaks));
+      std::uint32_t word;
+      std::memcpy(&word, p + k, 4);
+      if (word == kClosing) return from + k;
+    }
   }
 #endif
   return s.find("\n---", from);
