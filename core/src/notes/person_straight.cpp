@@ -540,86 +540,6 @@ const std::vector<F>& field_table() {
   return table;
 }
 
-// A key's field as this reader takes it, without asking the person
-// reader key by key: the keys it takes (older spellings among them) by
-// their length and first byte, a few to a slot. kCustomKey for a key that
-// reader keeps as a custom one.
-constexpr F kCustomKey = F::End;
-
-class FieldKeys {
- public:
-  FieldKeys() {
-    const std::vector<F>& table = field_table();
-    for_each_person_front_matter_key([&](std::string_view key, std::size_t index) {
-      if (key.size() > kLongest) {
-        long_keys_ = true;
-        return;
-      }
-      Slot& slot = slots_[slot_of(key)];
-      if (slot.count == kPerSlot) {
-        slot.full = true;
-        return;
-      }
-      slot.keys[slot.count++] = {key, table[index]};
-    });
-  }
-
-  F find(std::string_view k) const {
-    if (k.size() > kLongest || k.empty()) return k.empty() || !long_keys_ ? kCustomKey : asked(k);
-    const Slot& slot = slots_[slot_of(k)];
-    for (std::uint8_t i = 0; i < slot.count; ++i)
-      if (same(slot.keys[i].key, k)) return slot.keys[i].field;
-    return slot.full ? asked(k) : kCustomKey;
-  }
-
- private:
-  static constexpr std::size_t kLongest = 24;
-  static constexpr std::uint8_t kPerSlot = 4;
-  struct Key {
-    std::string_view key;
-    F field = kCustomKey;
-  };
-  struct Slot {
-    std::array<Key, kPerSlot> keys{};
-    std::uint8_t count = 0;
-    bool full = false;  // more keys than it holds: the rest are asked for
-  };
-
-  static std::size_t slot_of(std::string_view k) {
-    return k.size() * 64 + (static_cast<unsigned char>(k[0]) & 63u);
-  }
-  // Keys of one length compared by two overlapping loads from each.
-  static bool same(std::string_view a, std::string_view b) {
-    const std::size_t n = b.size();
-    if (a.size() != n) return false;
-    auto load8 = [](const char* p) {
-      std::uint64_t w;
-      __builtin_memcpy(&w, p, 8);
-      return w;
-    };
-    auto load4 = [](const char* p) {
-      std::uint32_t w;
-      __builtin_memcpy(&w, p, 4);
-      return w;
-    };
-    if (n >= 8) return ((load8(a.data()) ^ load8(b.data())) | (load8(a.data() + n - 8) ^ load8(b.data() + n - 8))) == 0;
-    if (n >= 4) return ((load4(a.data()) ^ load4(b.data())) | (load4(a.data() + n - 4) ^ load4(b.data() + n - 4))) == 0;
-    return a == b;
-  }
-  static F asked(std::string_view k) {
-    auto index = person_front_matter_field(k);
-    return index ? field_table()[*index] : kCustomKey;
-  }
-
-  std::array<Slot, (kLongest + 1) * 64> slots_{};
-  bool long_keys_ = false;
-};
-
-const FieldKeys& field_keys() {
-  static const FieldKeys keys;
-  return keys;
-}
-
 struct Fields {
   std::string_view id;
   std::string_view sex;
@@ -708,19 +628,20 @@ bool take_field(F field, const Node* v, Fields& f) {
 bool read_fields(const yaml::FlatDocument& document, Fields& f) {
   const Node* root = document.root();
   if (!root || !mapping(root)) return false;
-  const FieldKeys& keys = field_keys();
+  const std::vector<F>& table = field_table();
   std::uint64_t seen = 0;
   bool typed = false;
   for (const auto& [k, v] : root->entries()) {
     if (!scalar(k)) return false;
-    const F field = keys.find(k->text());
-    if (field == kCustomKey) {
+    auto index = person_front_matter_field(k->text());
+    if (!index) {
       // The one custom key the person leaves out: its `type`, naming a person.
       if (k->text() != "type" || typed || !text_node(v) || note_kind_from_type(v->text()) != NoteKind::Person)
         return false;
       typed = true;
       continue;
     }
+    F field = table[*index];
     auto bit = static_cast<std::size_t>(field);
     if (field == F::Unsupported || (seen >> bit & 1u)) return false;
     seen |= std::uint64_t{1} << bit;
