@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "gui/views/tree/card.hpp"
+#include "gui/views/tree/layout.hpp"
 #include "gui/views/tree/model.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "test_support.hpp"
@@ -529,6 +530,58 @@ TEST(TreeSvg, NumbersEqualFmt) {
                                                     "\" font-family=\"Inter, sans-serif\">")
         << sizes[i] << " " << sizes[i + 1];
   }
+}
+
+// The kept cards' rows and columns are written once per thread and reused
+// by later images: image after image on one thread, of trees whose cards
+// are of other sizes, with one or two name lines, and with or without
+// kept links, each kept-card image is the image of the whole model.
+TEST(TreeSvg, KeptCardsDrawTheWholeCardsImageAfterImage) {
+  TreeBuilder b;
+  const char* names[] = {"Ann", "Maximiliana Josephina Theresia", "Jo & <Lee>", "Bo"};
+  for (int i = 0; i < 15; ++i)
+    b.person("@I" + std::to_string(i) + "@", i % 2 ? Sex::Female : Sex::Male,
+             i % 3 ? std::optional(std::to_string(1800 + 10 * i)) : std::nullopt, names[i % 4]);
+  // Three generations: 0 and 1 the parents of 2, 3; 2 weds 4; and so on.
+  for (int f = 0; f < 5; ++f) {
+    const int a = 3 * f, c = a + 2;
+    std::vector<std::string> kids = {"@I" + std::to_string(c) + "@"};
+    if (c + 1 < 15) kids.push_back("@I" + std::to_string(c + 1) + "@");
+    b.family("@F" + std::to_string(f) + "@", "@I" + std::to_string(a) + "@", "@I" + std::to_string(a + 1) + "@",
+             kids);
+  }
+  const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
+  const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(b.tree, index);
+  const TreeCardPieces pieces = TreeCardPieces::build(drawn, index);
+  std::unordered_map<std::string, std::string> links;
+  for (int i = 0; i < 15; i += 2) links["@I" + std::to_string(i) + "@"] = "p" + std::to_string(i) + ".html?a&b";
+  const TreeCardLinkOf link_of = [&](const std::string& id) -> std::optional<std::string_view> {
+    auto it = links.find(id);
+    if (it == links.end()) return std::nullopt;
+    return std::string_view(it->second);
+  };
+  TreeCardPieces linked = TreeCardPieces::build(drawn, index);
+  linked.keep_links(link_of);
+  const std::pair<float, float> sizes[] = {{150, 48}, {180, 60}, {150.5f, 48}, {150, 52}, {150, 48}};
+  std::size_t two_line_images = 0;
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 15; ++i)
+      for (const auto& [width, height] : sizes) {
+        const std::string focus = "@I" + std::to_string(i) + "@";
+        SCOPED_TRACE(focus + " " + std::to_string(width) + " x " + std::to_string(height));
+        const TreeModel plain = layout_tree(b.tree, focus, 2, 2, false, width, height, false, {});
+        LeanTreeCards cards;
+        const TreeModel thin =
+            layout_tree(b.tree, focus, 2, 2, false, width, height, false, {}, nullptr, &index, &drawn, &cards);
+        if (plain.name_lines == 2) ++two_line_images;
+        const std::string expected = render_tree_card_svg(plain, links, true, true);
+        const bool kept_links = (i + round) % 2 == 0;
+        std::string got;
+        append_linked_tree_card_svg(got, thin, link_of, true, true, kept_links ? &linked : &pieces, &cards,
+                                    kept_links);
+        ASSERT_EQ(got, expected);
+      }
+  EXPECT_GT(two_line_images, 0u);
 }
 
 }  // namespace
