@@ -204,6 +204,31 @@ TEST(TreeSvg, EscapesAndLinks) {
   EXPECT_EQ(finite.find("inf"), std::string::npos);
 }
 
+// Bytes that are not UTF-8 become U+FFFD each, as do characters XML
+// forbids; well-formed characters stay as they are, in names and links.
+TEST(TreeSvg, MalformedBytesBecomeReplacementCharacters) {
+  const std::string r = "\xef\xbf\xbd";
+  const std::pair<std::string, std::string> cases[] = {
+      {"A\xff" "B", "A" + r + "B"},
+      {"\xc3(", r + "("},
+      {"x\xe2\x82", "x" + r + r},                  // cut short at the end
+      {"\xed\xa0\x80", r + r + r},                 // a surrogate's encoding
+      {"\xc0\x80" "a", r + r + "a"},               // an overlong encoding
+      {"\xf4\x90\x80\x80", r + r + r + r},         // past U+10FFFF
+      {"\x80\xbf", r + r},                         // continuation bytes alone
+      {"\xef\xbf\xbf", r},                         // U+FFFF
+      {r, r},
+      {"Zo\xc3\xab \xe2\x80\x93 \xf0\x9f\x8c\xb3 \xd7\x90", "Zo\xc3\xab \xe2\x80\x93 \xf0\x9f\x8c\xb3 \xd7\x90"},
+  };
+  for (const auto& [name, written] : cases) {
+    TreeModel m = one_card(false);
+    m.cards[0].name = name;
+    const std::string svg = render_tree_card_svg(m, {{"@I1@", name + ".html"}}, true, true);
+    EXPECT_NE(svg.find(">" + written + "</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<a href=\"" + written + ".html\">"), std::string::npos) << svg;
+  }
+}
+
 // --- xmllint and rsvg-convert over real documents ---------------------------------
 
 std::string run(const std::string& command) {
@@ -538,10 +563,13 @@ TEST(TreeSvg, NumbersEqualFmt) {
 // kept links, each kept-card image is the image of the whole model.
 TEST(TreeSvg, KeptCardsDrawTheWholeCardsImageAfterImage) {
   TreeBuilder b;
-  const char* names[] = {"Ann", "Maximiliana Josephina Theresia", "Jo & <Lee>", "Bo"};
+  // One long name, in the last generation: trees near it have two name
+  // lines, the others one.
+  const char* names[] = {"Ann", "Jo & <Lee>", "Bo"};
   for (int i = 0; i < 15; ++i)
     b.person("@I" + std::to_string(i) + "@", i % 2 ? Sex::Female : Sex::Male,
-             i % 3 ? std::optional(std::to_string(1800 + 10 * i)) : std::nullopt, names[i % 4]);
+             i % 3 ? std::optional(std::to_string(1800 + 10 * i)) : std::nullopt,
+             i == 13 ? "Maximiliana Josephina Theresia" : names[i % 3]);
   // Three generations: 0 and 1 the parents of 2, 3; 2 weds 4; and so on.
   for (int f = 0; f < 5; ++f) {
     const int a = 3 * f, c = a + 2;
@@ -562,8 +590,10 @@ TEST(TreeSvg, KeptCardsDrawTheWholeCardsImageAfterImage) {
   };
   TreeCardPieces linked = TreeCardPieces::build(drawn, index);
   linked.keep_links(link_of);
-  const std::pair<float, float> sizes[] = {{150, 48}, {180, 60}, {150.5f, 48}, {150, 52}, {150, 48}};
-  std::size_t two_line_images = 0;
+  // 150 x 64 cards of one name line are as tall as 150 x 48 ones with room
+  // for a second.
+  const std::pair<float, float> sizes[] = {{150, 48}, {180, 60}, {150.5f, 48}, {150, 64}, {150, 52}, {150, 48}};
+  std::size_t two_line_images = 0, one_line_images = 0;
   for (int round = 0; round < 3; ++round)
     for (int i = 0; i < 15; ++i)
       for (const auto& [width, height] : sizes) {
@@ -573,7 +603,7 @@ TEST(TreeSvg, KeptCardsDrawTheWholeCardsImageAfterImage) {
         LeanTreeCards cards;
         const TreeModel thin =
             layout_tree(b.tree, focus, 2, 2, false, width, height, false, {}, nullptr, &index, &drawn, &cards);
-        if (plain.name_lines == 2) ++two_line_images;
+        ++(plain.name_lines == 2 ? two_line_images : one_line_images);
         const std::string expected = render_tree_card_svg(plain, links, true, true);
         const bool kept_links = (i + round) % 2 == 0;
         std::string got;
@@ -582,6 +612,7 @@ TEST(TreeSvg, KeptCardsDrawTheWholeCardsImageAfterImage) {
         ASSERT_EQ(got, expected);
       }
   EXPECT_GT(two_line_images, 0u);
+  EXPECT_GT(one_line_images, 0u);
 }
 
 }  // namespace
