@@ -599,10 +599,20 @@ TEST(TreeSvg, KeptCardsDrawTheWholeCardsImageAfterImage) {
       for (const auto& [width, height] : sizes) {
         const std::string focus = "@I" + std::to_string(i) + "@";
         SCOPED_TRACE(focus + " " + std::to_string(width) + " x " + std::to_string(height));
-        const TreeModel plain = layout_tree(b.tree, focus, 2, 2, false, width, height, false, {});
+        TreeModel plain = layout_tree(b.tree, focus, 2, 2, false, width, height, false, {});
         LeanTreeCards cards;
-        const TreeModel thin =
+        TreeModel thin =
             layout_tree(b.tree, focus, 2, 2, false, width, height, false, {}, nullptr, &index, &drawn, &cards);
+        // In the last round the cards stand far out, where numbers are long.
+        if (round == 2) {
+          ASSERT_EQ(cards.corners.size(), plain.cards.size());
+          std::size_t whole = 0;
+          for (std::size_t c = 0; c < plain.cards.size(); ++c) {
+            const float x = plain.cards[c].x * (c % 2 ? 3e16f : -7e9f) + 0.25f;
+            plain.cards[c].x = cards.corners[c].x = x;
+            if (cards.keys[c] == kNoTreeCardKey) thin.cards[whole++].x = x;
+          }
+        }
         ++(plain.name_lines == 2 ? two_line_images : one_line_images);
         const std::string expected = render_tree_card_svg(plain, links, true, true);
         const bool kept_links = (i + round) % 2 == 0;

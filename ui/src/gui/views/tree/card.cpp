@@ -665,13 +665,30 @@ struct RowTexts {
   std::array<Run, 3> line_runs;  // by pair of a line's numbers after the size
 };
 
+// A number's text of at most kShortNumber bytes, with room after it for
+// copy_in_steps: small enough for many to be kept.
+constexpr std::size_t kShortNumber = 16;
+struct ShortNumber {
+  char text[kShortNumber + kStepSlack];
+  std::uint8_t length = 0;
+};
+
 // A column of kept cards (one corner x, one card width): the corner's x
 // and the middle, where the lines are anchored.
 struct ColumnTexts {
   std::uint32_t x_bits = 0;
   std::uint32_t width_bits = 0;
   bool made = false;
-  NumberText x, middle;
+  ShortNumber x, middle;
+};
+
+// A column's two texts as the writer reads them, each followed by
+// kStepSlack readable bytes.
+struct ColumnView {
+  const char* x;
+  std::size_t x_length;
+  const char* middle;
+  std::size_t middle_length;
 };
 
 // The rows' and columns' texts this thread made last, by their values'
@@ -681,7 +698,7 @@ struct ColumnTexts {
 // Each slot is checked against every value it was made of.
 struct KeptNumberMemo {
   std::array<RowTexts, 32> rows;
-  std::array<ColumnTexts, 64> columns;
+  std::array<ColumnTexts, 512> columns;
 };
 
 // The numbers the kept cards of one image share: the rows' and the
@@ -701,17 +718,24 @@ class KeptCardTexts {
 
   // The column of cards at `x` (card_number's values); valid until the
   // next call.
-  const ColumnTexts& column(float x) {
+  ColumnView column(float x) {
     const auto bits = std::bit_cast<std::uint32_t>(x);
-    ColumnTexts& column = memo().columns[(bits * 0x9E3779B1u) >> 26];
+    ColumnTexts& column = memo().columns[(bits * 0x9E3779B1u) >> 23];
     if (!column.made || column.x_bits != bits || column.width_bits != width_bits_) {
+      wide_x_.set(x + kMargin);
+      wide_middle_.set(x + kMargin + model_.card_width * 0.5f);
+      // Longer texts (huge values) are written afresh at each use.
+      if (wide_x_.length > kShortNumber || wide_middle_.length > kShortNumber)
+        return {wide_x_.text, wide_x_.length, wide_middle_.text, wide_middle_.length};
       column.x_bits = bits;
       column.width_bits = width_bits_;
       column.made = true;
-      column.x.set(x + kMargin);
-      column.middle.set(x + kMargin + model_.card_width * 0.5f);
+      std::memcpy(column.x.text, wide_x_.text, wide_x_.length);
+      column.x.length = static_cast<std::uint8_t>(wide_x_.length);
+      std::memcpy(column.middle.text, wide_middle_.text, wide_middle_.length);
+      column.middle.length = static_cast<std::uint8_t>(wide_middle_.length);
     }
-    return column;
+    return {column.x.text, column.x.length, column.middle.text, column.middle.length};
   }
 
   // The row of cards at `y` with `lines` (1 or 2) name lines
@@ -763,6 +787,7 @@ class KeptCardTexts {
   const TreeModel& model_;
   NumberText width_, height_;  // made at the first row made
   bool size_made_ = false;
+  NumberText wide_x_, wide_middle_;  // a column's texts too long to keep
   float reserve_;
   std::uint32_t width_bits_, height_bits_, reserve_bits_;
 };
@@ -790,19 +815,19 @@ void write_kept_card(std::string& out, const char* text, const TreeCardPieces::K
                      KeptCardTexts& texts, std::string_view opening, bool close_link) {
   constexpr std::string_view kClosing = "</a>";
   const RowTexts& row = texts.row(card.y, kept.lines);
-  const ColumnTexts& column = texts.column(card.x);
+  const ColumnView column = texts.column(card.x);
   const std::size_t bound = opening.size() + kept.length + kept.hole_count * kNumberRoom + kClosing.size() + kStepSlack;
   if (kept.row_runs) {
     // The row's numbers with the fixed texts between them in one copy.
     put_bounded(out, bound, [&](Put& put) {
       put.stepped(opening.data(), opening.size());
       put.stepped(text, kept.holes[0]);
-      put.stepped(column.x.text, column.x.length);
+      put.stepped(column.x, column.x_length);
       put.stepped(row.corner.text, row.corner.length);
       std::size_t at = kept.holes[3];
       for (std::size_t j = 4; j < kept.hole_count; j += 2) {
         put.stepped(text + at, kept.holes[j] - at);
-        put.stepped(column.middle.text, column.middle.length);
+        put.stepped(column.middle, column.middle_length);
         const RowTexts::Run& run = row.line_runs[(j - 4) / 2];
         put.stepped(run.text, run.length);
         at = kept.holes[j + 1];
