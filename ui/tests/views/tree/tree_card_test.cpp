@@ -371,14 +371,21 @@ TEST(TreeSvg, LinkLinesEqualTheirPointsWrittenOneByOne) {
   std::uniform_real_distribution<float> coordinates(-3000.0f, 3000.0f);
   const std::vector<float> odd = {0.25f, -0.05f, 2.25f, 1e20f, -3e30f, std::numeric_limits<float>::quiet_NaN(),
                                   std::numeric_limits<float>::infinity(), 174.0f, 0.0f, -0.0f};
+  // Some rounds take their numbers from a few places only: links then
+  // share a parent, a bus or both with earlier links, of this image or of
+  // an earlier one, in other orders and orientations.
+  const std::vector<float> few = {24.0f, 100.0f, 176.0f, 0.0f, -0.0f};
+  bool few_places = false;
   auto value = [&] {
+    if (few_places) return few[rng() % few.size()];
     const std::uint32_t pick = static_cast<std::uint32_t>(rng()) % 4;
     if (pick == 0) return odd[rng() % odd.size()];
     if (pick == 1) return std::round(coordinates(rng) * 4) / 4;
     return coordinates(rng);
   };
   std::size_t lines = 0;
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 90; ++round) {
+    few_places = round >= 60;
     TreeModel model;
     model.horizontal = round % 2 == 1;
     std::vector<std::string> expected;

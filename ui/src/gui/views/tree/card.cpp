@@ -212,18 +212,43 @@ struct NumberText {
   std::string_view view() const { return {text, length}; }
 };
 
+// The start of a link's polylines (its parent's and its bus's points) and
+// its bus's text, as put_child_lines writes them, with room after each
+// for copy_in_steps.
+struct LinkStart {
+  std::uint32_t parent_x_bits = 0, parent_y_bits = 0, bus_bits = 0;
+  bool horizontal = false;
+  bool made = false;
+  char text[4 * kNumberRoom + 32 + kStepSlack];
+  std::size_t length = 0;
+  NumberText bus;
+};
+
+// The link starts this thread wrote last, by their numbers' bits: a
+// site's trees put their links' parents and buses on the same few places.
+struct LinkStartMemo {
+  std::array<LinkStart, 128> starts;
+};
+
 // The polylines from a link's parent point over its bus to each child,
 // as put_polyline writes them: the points a link's lines share (the
-// parent's and the bus's) written once for all of its children.
+// parent's and the bus's) written once for all of its children, and kept
+// for the next links at the same place.
 void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
   if (link.children.empty()) return;
   const float px = link.parent_x, py = link.parent_y, b = link.bus;
-  // Vertical: "px,py px,b cx,b cx,cy"; horizontal: "px,py b,py b,cy cx,cy".
-  const NumberText parent_x(px + kMargin), parent_y(py + kMargin), bus(b + kMargin);
-  char shared[4 * kNumberRoom + 32 + kStepSlack];
-  std::size_t shared_length = 0;
-  {
-    Put put(shared);
+  const auto px_bits = std::bit_cast<std::uint32_t>(px), py_bits = std::bit_cast<std::uint32_t>(py),
+             bus_bits = std::bit_cast<std::uint32_t>(b);
+  thread_local LinkStartMemo memo;
+  LinkStart& kept =
+      memo.starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^ (bus_bits * 0xC2B2AE3Du) ^ horizontal) >> 25];
+  if (!kept.made || kept.parent_x_bits != px_bits || kept.parent_y_bits != py_bits || kept.bus_bits != bus_bits ||
+      kept.horizontal != horizontal) {
+    // Vertical: "px,py px,b cx,b cx,cy"; horizontal: "px,py b,py b,cy cx,cy".
+    const NumberText parent_x(px + kMargin), parent_y(py + kMargin);
+    kept.bus.set(b + kMargin);
+    const NumberText& bus = kept.bus;
+    Put put(kept.text);
     put.lit("<polyline points=\"");
     put.lit(parent_x.view());
     put.ch(',');
@@ -237,8 +262,16 @@ void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
       put.lit(bus.view());
       put.ch(',');
     }
-    shared_length = static_cast<std::size_t>(put.at() - shared);
+    kept.length = static_cast<std::size_t>(put.at() - kept.text);
+    kept.parent_x_bits = px_bits;
+    kept.parent_y_bits = py_bits;
+    kept.bus_bits = bus_bits;
+    kept.horizontal = horizontal;
+    kept.made = true;
   }
+  const NumberText& bus = kept.bus;
+  const char* const shared = kept.text;
+  const std::size_t shared_length = kept.length;
   const std::string_view start(shared, shared_length);
   constexpr std::string_view kRest = "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
   constexpr std::string_view kDashed = " stroke-dasharray=\"3 3\"";
