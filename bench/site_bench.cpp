@@ -129,6 +129,21 @@
 // the whole bench at load 3.7-6.0: compose 145 -> 128 ms, CPU 267 -> 228
 // ms, compose / load 0.91 -> 0.86 (the load itself 127-216 ms). The same
 // files, byte for byte, on the 10k, 2k and example vaults.
+// With each tree laid out again into what an earlier tree of the export
+// left (spares kept by the export, taken back first by the thread that
+// let them go), the kept cards' rows and columns and the links' starts
+// written once per thread for all its images, and a kept link copied in
+// steps: one compose on the calling thread under callgrind 442 -> 397 M
+// instructions (the image 176 -> 144 M, the kept cards 93 -> 68 M, the
+// trees' layout 147 -> 135 M; the binding's share, 32-47 M, swings with
+// how TBB splits the cards between threads); five alternating runs at
+// load 9-11, medians: compose 165 -> 164 ms, CPU 283 -> 246 ms, loads
+// 153 / 139 ms (an earlier five at load 9-11: compose 135 -> 127 ms, CPU
+// 230 -> 212 ms). The helper thread's pages are not dearer in CPU:
+// sampled per thread over eight composes, image / layout is 1.27 on it
+// against 1.23 on the calling thread, and it runs 88-97 % of its life;
+// its pages' wall times also count the time its core served the naming
+// and steps threads. The same files.
 #include <algorithm>
 #include <atomic>
 #include <charconv>

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "gui/views/tree/card.hpp"
+#include "gui/views/tree/layout.hpp"
 #include "gui/views/tree/model.hpp"
 #include "i18n/relation_kinds.hpp"
 #include "test_support.hpp"
@@ -203,6 +204,31 @@ TEST(TreeSvg, EscapesAndLinks) {
   EXPECT_EQ(finite.find("inf"), std::string::npos);
 }
 
+// Bytes that are not UTF-8 become U+FFFD each, as do characters XML
+// forbids; well-formed characters stay as they are, in names and links.
+TEST(TreeSvg, MalformedBytesBecomeReplacementCharacters) {
+  const std::string r = "\xef\xbf\xbd";
+  const std::pair<std::string, std::string> cases[] = {
+      {"A\xff" "B", "A" + r + "B"},
+      {"\xc3(", r + "("},
+      {"x\xe2\x82", "x" + r + r},                  // cut short at the end
+      {"\xed\xa0\x80", r + r + r},                 // a surrogate's encoding
+      {"\xc0\x80" "a", r + r + "a"},               // an overlong encoding
+      {"\xf4\x90\x80\x80", r + r + r + r},         // past U+10FFFF
+      {"\x80\xbf", r + r},                         // continuation bytes alone
+      {"\xef\xbf\xbf", r},                         // U+FFFF
+      {r, r},
+      {"Zo\xc3\xab \xe2\x80\x93 \xf0\x9f\x8c\xb3 \xd7\x90", "Zo\xc3\xab \xe2\x80\x93 \xf0\x9f\x8c\xb3 \xd7\x90"},
+  };
+  for (const auto& [name, written] : cases) {
+    TreeModel m = one_card(false);
+    m.cards[0].name = name;
+    const std::string svg = render_tree_card_svg(m, {{"@I1@", name + ".html"}}, true, true);
+    EXPECT_NE(svg.find(">" + written + "</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<a href=\"" + written + ".html\">"), std::string::npos) << svg;
+  }
+}
+
 // --- xmllint and rsvg-convert over real documents ---------------------------------
 
 std::string run(const std::string& command) {
@@ -345,14 +371,21 @@ TEST(TreeSvg, LinkLinesEqualTheirPointsWrittenOneByOne) {
   std::uniform_real_distribution<float> coordinates(-3000.0f, 3000.0f);
   const std::vector<float> odd = {0.25f, -0.05f, 2.25f, 1e20f, -3e30f, std::numeric_limits<float>::quiet_NaN(),
                                   std::numeric_limits<float>::infinity(), 174.0f, 0.0f, -0.0f};
+  // Some rounds take their numbers from a few places only: links then
+  // share a parent, a bus or both with earlier links, of this image or of
+  // an earlier one, in other orders and orientations.
+  const std::vector<float> few = {24.0f, 100.0f, 176.0f, 0.0f, -0.0f};
+  bool few_places = false;
   auto value = [&] {
+    if (few_places) return few[rng() % few.size()];
     const std::uint32_t pick = static_cast<std::uint32_t>(rng()) % 4;
     if (pick == 0) return odd[rng() % odd.size()];
     if (pick == 1) return std::round(coordinates(rng) * 4) / 4;
     return coordinates(rng);
   };
   std::size_t lines = 0;
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 90; ++round) {
+    few_places = round >= 60;
     TreeModel model;
     model.horizontal = round % 2 == 1;
     std::vector<std::string> expected;
@@ -529,6 +562,74 @@ TEST(TreeSvg, NumbersEqualFmt) {
                                                     "\" font-family=\"Inter, sans-serif\">")
         << sizes[i] << " " << sizes[i + 1];
   }
+}
+
+// The kept cards' rows and columns are written once per thread and reused
+// by later images: image after image on one thread, of trees whose cards
+// are of other sizes, with one or two name lines, and with or without
+// kept links, each kept-card image is the image of the whole model.
+TEST(TreeSvg, KeptCardsDrawTheWholeCardsImageAfterImage) {
+  TreeBuilder b;
+  // One long name, in the last generation: trees near it have two name
+  // lines, the others one.
+  const char* names[] = {"Ann", "Jo & <Lee>", "Bo"};
+  for (int i = 0; i < 15; ++i)
+    b.person("@I" + std::to_string(i) + "@", i % 2 ? Sex::Female : Sex::Male,
+             i % 3 ? std::optional(std::to_string(1800 + 10 * i)) : std::nullopt,
+             i == 13 ? "Maximiliana Josephina Theresia" : names[i % 3]);
+  // Three generations: 0 and 1 the parents of 2, 3; 2 weds 4; and so on.
+  for (int f = 0; f < 5; ++f) {
+    const int a = 3 * f, c = a + 2;
+    std::vector<std::string> kids = {"@I" + std::to_string(c) + "@"};
+    if (c + 1 < 15) kids.push_back("@I" + std::to_string(c + 1) + "@");
+    b.family("@F" + std::to_string(f) + "@", "@I" + std::to_string(a) + "@", "@I" + std::to_string(a + 1) + "@",
+             kids);
+  }
+  const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
+  const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(b.tree, index);
+  const TreeCardPieces pieces = TreeCardPieces::build(drawn, index);
+  std::unordered_map<std::string, std::string> links;
+  for (int i = 0; i < 15; i += 2) links["@I" + std::to_string(i) + "@"] = "p" + std::to_string(i) + ".html?a&b";
+  const TreeCardLinkOf link_of = [&](const std::string& id) -> std::optional<std::string_view> {
+    auto it = links.find(id);
+    if (it == links.end()) return std::nullopt;
+    return std::string_view(it->second);
+  };
+  TreeCardPieces linked = TreeCardPieces::build(drawn, index);
+  linked.keep_links(link_of);
+  // 150 x 64 cards of one name line are as tall as 150 x 48 ones with room
+  // for a second.
+  const std::pair<float, float> sizes[] = {{150, 48}, {180, 60}, {150.5f, 48}, {150, 64}, {150, 52}, {150, 48}};
+  std::size_t two_line_images = 0, one_line_images = 0;
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 15; ++i)
+      for (const auto& [width, height] : sizes) {
+        const std::string focus = "@I" + std::to_string(i) + "@";
+        SCOPED_TRACE(focus + " " + std::to_string(width) + " x " + std::to_string(height));
+        TreeModel plain = layout_tree(b.tree, focus, 2, 2, false, width, height, false, {});
+        LeanTreeCards cards;
+        TreeModel thin =
+            layout_tree(b.tree, focus, 2, 2, false, width, height, false, {}, nullptr, &index, &drawn, &cards);
+        // In the last round the cards stand far out, where numbers are long.
+        if (round == 2) {
+          ASSERT_EQ(cards.corners.size(), plain.cards.size());
+          std::size_t whole = 0;
+          for (std::size_t c = 0; c < plain.cards.size(); ++c) {
+            const float x = plain.cards[c].x * (c % 2 ? 3e16f : -7e9f) + 0.25f;
+            plain.cards[c].x = cards.corners[c].x = x;
+            if (cards.keys[c] == kNoTreeCardKey) thin.cards[whole++].x = x;
+          }
+        }
+        ++(plain.name_lines == 2 ? two_line_images : one_line_images);
+        const std::string expected = render_tree_card_svg(plain, links, true, true);
+        const bool kept_links = (i + round) % 2 == 0;
+        std::string got;
+        append_linked_tree_card_svg(got, thin, link_of, true, true, kept_links ? &linked : &pieces, &cards,
+                                    kept_links);
+        ASSERT_EQ(got, expected);
+      }
+  EXPECT_GT(two_line_images, 0u);
+  EXPECT_GT(one_line_images, 0u);
 }
 
 }  // namespace

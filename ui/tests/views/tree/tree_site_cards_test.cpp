@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <random>
+#include <thread>
+#include <unordered_map>
 
 #include "gui/views/tree/site_cards.hpp"
 #include "reports/site_files.hpp"
@@ -126,6 +129,80 @@ TEST(SiteTreeCards, BoundTreesNameTheCardsOfTreesLaidOutAlone) {
   }
   // Persons the graph lacks are drawn: the whole cards are not only the focus.
   EXPECT_GT(whole_cards_after_the_first, 20u);
+}
+
+// A bound export lays each tree out again into what an earlier tree of
+// the export left, once the page let go of it. Trees held at once, let go
+// in any order, on two threads at once, and outliving what bound them:
+// each draws what the same tree laid out afresh and drawn from a map of
+// links draws.
+TEST(SiteTreeCards, TreesLaidOutAgainDrawWhatFreshTreesDraw) {
+  const std::shared_ptr<const SiteTreeCards> cards = site_tree_cards();
+  std::mt19937 rng(4931);
+  for (int round = 0; round < 16; ++round) {
+    const FamilyTree tree = random_family(rng);
+    // Links for some persons, some of them persons the graph lacks.
+    std::unordered_map<std::string, std::string> links;
+    auto maybe_link = [&](const std::string& id) {
+      if (id.size() % 2 == 1) links.emplace(id, "p/" + id + "?a&b");
+    };
+    std::vector<std::string> foci;
+    for (const auto& [id, person] : tree.persons) {
+      foci.push_back(id);
+      maybe_link(id);
+    }
+    for (const auto& [id, family] : tree.families) {
+      for (const auto* partner : {&family.partner1, &family.partner2})
+        if (*partner) maybe_link(**partner);
+      for (const std::string& child : family.children) maybe_link(child);
+    }
+    auto link_of = [&links](const std::string& id) -> std::optional<std::string_view> {
+      auto it = links.find(id);
+      if (it == links.end()) return std::nullopt;
+      return std::string_view(it->second);
+    };
+    std::sort(foci.begin(), foci.end());
+    foci.push_back("@I999@");  // nobody
+    auto bound = cards->bind_pages(tree, link_of);
+    // Each thread walks the foci in an order of its own, holding up to
+    // four trees and letting a random one go at each step.
+    auto walk = [&](std::uint32_t seed, std::vector<std::string>& failures) {
+      std::mt19937 order(seed);
+      std::deque<std::pair<std::string, SiteTreeLayout>> held;
+      auto draw = [&](std::size_t k) {
+        const auto& [what, layout] = held[k];
+        std::string got = "<p>";
+        cards->append_page_linked(got, layout, link_of);
+        const std::string focus = what.substr(1);
+        const std::int32_t generations = what[0] - '0';
+        const std::string expected = "<p>" + cards->render(cards->lay_out(tree, focus, generations), links);
+        if (got != expected) failures.push_back(what);
+        held.erase(held.begin() + static_cast<std::ptrdiff_t>(k));
+      };
+      for (int pass = 0; pass < 3; ++pass) {
+        std::vector<std::string> mine = foci;
+        std::shuffle(mine.begin(), mine.end(), order);
+        for (const std::string& focus : mine) {
+          const std::int32_t generations = 1 + static_cast<std::int32_t>(order() % 3);
+          held.emplace_back(std::to_string(generations) + focus, bound(focus, generations));
+          if (held.size() > 1 + order() % 4) draw(order() % held.size());
+        }
+      }
+      while (!held.empty()) draw(order() % held.size());
+    };
+    std::vector<std::string> first_failures, second_failures;
+    std::thread second([&] { walk(static_cast<std::uint32_t>(round) * 2 + 1, second_failures); });
+    walk(static_cast<std::uint32_t>(round) * 2, first_failures);
+    second.join();
+    EXPECT_EQ(first_failures, std::vector<std::string>{}) << "round " << round;
+    EXPECT_EQ(second_failures, std::vector<std::string>{}) << "round " << round;
+    // A tree outlives the function that laid it out.
+    SiteTreeLayout last = bound(foci.front(), 2);
+    bound = nullptr;
+    std::string got;
+    cards->append_page_linked(got, last, link_of);
+    EXPECT_EQ(got, cards->render(cards->lay_out(tree, foci.front(), 2), links)) << "round " << round;
+  }
 }
 
 }  // namespace

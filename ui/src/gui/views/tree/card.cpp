@@ -212,18 +212,43 @@ struct NumberText {
   std::string_view view() const { return {text, length}; }
 };
 
+// The start of a link's polylines (its parent's and its bus's points) and
+// its bus's text, as put_child_lines writes them, with room after each
+// for copy_in_steps.
+struct LinkStart {
+  std::uint32_t parent_x_bits = 0, parent_y_bits = 0, bus_bits = 0;
+  bool horizontal = false;
+  bool made = false;
+  char text[4 * kNumberRoom + 32 + kStepSlack];
+  std::size_t length = 0;
+  NumberText bus;
+};
+
+// The link starts this thread wrote last, by their numbers' bits: a
+// site's trees put their links' parents and buses on the same few places.
+struct LinkStartMemo {
+  std::array<LinkStart, 128> starts;
+};
+
 // The polylines from a link's parent point over its bus to each child,
 // as put_polyline writes them: the points a link's lines share (the
-// parent's and the bus's) written once for all of its children.
+// parent's and the bus's) written once for all of its children, and kept
+// for the next links at the same place.
 void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
   if (link.children.empty()) return;
   const float px = link.parent_x, py = link.parent_y, b = link.bus;
-  // Vertical: "px,py px,b cx,b cx,cy"; horizontal: "px,py b,py b,cy cx,cy".
-  const NumberText parent_x(px + kMargin), parent_y(py + kMargin), bus(b + kMargin);
-  char shared[4 * kNumberRoom + 32 + kStepSlack];
-  std::size_t shared_length = 0;
-  {
-    Put put(shared);
+  const auto px_bits = std::bit_cast<std::uint32_t>(px), py_bits = std::bit_cast<std::uint32_t>(py),
+             bus_bits = std::bit_cast<std::uint32_t>(b);
+  thread_local LinkStartMemo memo;
+  LinkStart& kept =
+      memo.starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^ (bus_bits * 0xC2B2AE3Du) ^ horizontal) >> 25];
+  if (!kept.made || kept.parent_x_bits != px_bits || kept.parent_y_bits != py_bits || kept.bus_bits != bus_bits ||
+      kept.horizontal != horizontal) {
+    // Vertical: "px,py px,b cx,b cx,cy"; horizontal: "px,py b,py b,cy cx,cy".
+    const NumberText parent_x(px + kMargin), parent_y(py + kMargin);
+    kept.bus.set(b + kMargin);
+    const NumberText& bus = kept.bus;
+    Put put(kept.text);
     put.lit("<polyline points=\"");
     put.lit(parent_x.view());
     put.ch(',');
@@ -237,8 +262,16 @@ void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
       put.lit(bus.view());
       put.ch(',');
     }
-    shared_length = static_cast<std::size_t>(put.at() - shared);
+    kept.length = static_cast<std::size_t>(put.at() - kept.text);
+    kept.parent_x_bits = px_bits;
+    kept.parent_y_bits = py_bits;
+    kept.bus_bits = bus_bits;
+    kept.horizontal = horizontal;
+    kept.made = true;
   }
+  const NumberText& bus = kept.bus;
+  const char* const shared = kept.text;
+  const std::size_t shared_length = kept.length;
   const std::string_view start(shared, shared_length);
   constexpr std::string_view kRest = "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
   constexpr std::string_view kDashed = " stroke-dasharray=\"3 3\"";
@@ -339,8 +372,12 @@ void escaped(std::string& out, std::string_view text, bool attribute) {
       }
       continue;
     }
+    const std::size_t from = pos;
     const char32_t c = text::next_char(text, pos);  // invalid bytes come back as U+FFFD
-    text::append_char(out, xml_allowed(c) ? c : U'\uFFFD');
+    // A well-formed sequence is its character's only encoding: copied
+    // as it stands.
+    if (c != U'\uFFFD' && xml_allowed(c)) out.append(text.data() + from, pos - from);
+    else out += "\uFFFD";
   }
 }
 
@@ -650,53 +687,109 @@ struct RowTexts {
     char text[3 * kNumberRoom + 32 + kStepSlack];
     std::size_t length = 0;
   };
+  // What the texts were made of: the row's y, the card size and the room
+  // kept for further name lines, by their bits, and the count of lines.
   std::uint32_t y_bits = 0;
+  std::uint32_t width_bits = 0;
+  std::uint32_t height_bits = 0;
+  std::uint32_t reserve_bits = 0;
   std::uint8_t lines = 0;  // 0: not yet made
   Run corner;
   std::array<Run, 3> line_runs;  // by pair of a line's numbers after the size
 };
 
-// A column of kept cards (one corner x): the corner's x and the middle,
-// where the lines are anchored.
+// A number's text of at most kShortNumber bytes, with room after it for
+// copy_in_steps: small enough for many to be kept.
+constexpr std::size_t kShortNumber = 16;
+struct ShortNumber {
+  char text[kShortNumber + kStepSlack];
+  std::uint8_t length = 0;
+};
+
+// A column of kept cards (one corner x, one card width): the corner's x
+// and the middle, where the lines are anchored.
 struct ColumnTexts {
   std::uint32_t x_bits = 0;
+  std::uint32_t width_bits = 0;
   bool made = false;
-  NumberText x, middle;
+  ShortNumber x, middle;
+};
+
+// A column's two texts as the writer reads them, each followed by
+// kStepSlack readable bytes.
+struct ColumnView {
+  const char* x;
+  std::size_t x_length;
+  const char* middle;
+  std::size_t middle_length;
+};
+
+// The rows' and columns' texts this thread made last, by their values'
+// bits: a site's trees put their cards on the same few rows and columns
+// (each layout starts at the same corner and steps the same widths), so
+// nearly every row and column of an image was made for an earlier one.
+// Each slot is checked against every value it was made of.
+struct KeptNumberMemo {
+  std::array<RowTexts, 32> rows;
+  std::array<ColumnTexts, 512> columns;
 };
 
 // The numbers the kept cards of one image share: the rows' and the
-// columns' numbers, each written once per image.
+// columns' numbers, each written once per thread while they stay in its
+// memo.
 class KeptCardTexts {
  public:
   KeptCardTexts(const TreeModel& model, float reserve)
-      : model_(model), width_(model.card_width), height_(model.card_height), reserve_(reserve) {}
+      : model_(model),
+        reserve_(reserve),
+        width_bits_(std::bit_cast<std::uint32_t>(model.card_width)),
+        height_bits_(std::bit_cast<std::uint32_t>(model.card_height)),
+        reserve_bits_(std::bit_cast<std::uint32_t>(reserve)) {}
 
   const TreeModel& model() const { return model_; }
   float reserve() const { return reserve_; }
 
-  // The column of cards at `x` (card_number's values).
-  const ColumnTexts& column(float x) {
+  // The column of cards at `x` (card_number's values); valid until the
+  // next call.
+  ColumnView column(float x) {
     const auto bits = std::bit_cast<std::uint32_t>(x);
-    ColumnTexts& column = columns_[(bits * 0x9E3779B1u) >> 28];
-    if (!column.made || column.x_bits != bits) {
+    ColumnTexts& column = memo().columns[(bits * 0x9E3779B1u) >> 23];
+    if (!column.made || column.x_bits != bits || column.width_bits != width_bits_) {
+      wide_x_.set(x + kMargin);
+      wide_middle_.set(x + kMargin + model_.card_width * 0.5f);
+      // Longer texts (huge values) are written afresh at each use.
+      if (wide_x_.length > kShortNumber || wide_middle_.length > kShortNumber)
+        return {wide_x_.text, wide_x_.length, wide_middle_.text, wide_middle_.length};
       column.x_bits = bits;
+      column.width_bits = width_bits_;
       column.made = true;
-      column.x.set(x + kMargin);
-      column.middle.set(x + kMargin + model_.card_width * 0.5f);
+      std::memcpy(column.x.text, wide_x_.text, wide_x_.length);
+      column.x.length = static_cast<std::uint8_t>(wide_x_.length);
+      std::memcpy(column.middle.text, wide_middle_.text, wide_middle_.length);
+      column.middle.length = static_cast<std::uint8_t>(wide_middle_.length);
     }
-    return column;
+    return {column.x.text, column.x.length, column.middle.text, column.middle.length};
   }
 
   // The row of cards at `y` with `lines` (1 or 2) name lines
-  // (card_number's values).
+  // (card_number's values); valid until the next call.
   const RowTexts& row(float y, std::uint8_t lines) {
     const auto bits = std::bit_cast<std::uint32_t>(y);
-    for (std::size_t i = 0; i < made_; ++i)
-      if (rows_[i].y_bits == bits && rows_[i].lines == lines) return rows_[i];
-    RowTexts& row = rows_[made_ < rows_.size() ? made_++ : (next_++ % rows_.size())];
+    RowTexts& row = memo().rows[((bits ^ (std::uint32_t{lines} << 29)) * 0x9E3779B1u) >> 27];
+    if (row.lines == lines && row.y_bits == bits && row.width_bits == width_bits_ &&
+        row.height_bits == height_bits_ && row.reserve_bits == reserve_bits_)
+      return row;
     const float m = kMargin;
     row.y_bits = bits;
+    row.width_bits = width_bits_;
+    row.height_bits = height_bits_;
+    row.reserve_bits = reserve_bits_;
     row.lines = lines;
+    if (!size_made_) {
+      width_.set(model_.card_width);
+      height_.set(model_.card_height);
+      size_made_ = true;
+    }
     {
       Put put(row.corner.text);
       put.lit(kBeforeY);
@@ -720,13 +813,16 @@ class KeptCardTexts {
   }
 
  private:
+  static KeptNumberMemo& memo() {
+    thread_local KeptNumberMemo kept;
+    return kept;
+  }
   const TreeModel& model_;
-  NumberText width_, height_;
+  NumberText width_, height_;  // made at the first row made
+  bool size_made_ = false;
+  NumberText wide_x_, wide_middle_;  // a column's texts too long to keep
   float reserve_;
-  std::array<RowTexts, 12> rows_;
-  std::array<ColumnTexts, 16> columns_;
-  std::size_t made_ = 0;
-  std::size_t next_ = 0;
+  std::uint32_t width_bits_, height_bits_, reserve_bits_;
 };
 
 // Whether a kept card's fixed texts between its numbers are the ones
@@ -743,38 +839,40 @@ bool has_row_runs(const char* text, const TreeCardPieces::Kept& kept) {
   return true;
 }
 
-// The kept card's text with its numbers put back, between `opening` and
-// `closing` (its link): its corner, the image's card size, then each
-// line's anchor, whose x is the card's middle (card_number's values).
-// `text` is followed by at least kStepSlack readable bytes.
+// The kept card's text with its numbers put back, after `opening` and,
+// with `close_link`, before "</a>" (its link): its corner, the image's
+// card size, then each line's anchor, whose x is the card's middle
+// (card_number's values). `text` and `opening` are each followed by at
+// least kStepSlack readable bytes.
 void write_kept_card(std::string& out, const char* text, const TreeCardPieces::Kept& kept, TreePoint card,
-                     KeptCardTexts& texts, std::string_view opening, std::string_view closing) {
+                     KeptCardTexts& texts, std::string_view opening, bool close_link) {
+  constexpr std::string_view kClosing = "</a>";
   const RowTexts& row = texts.row(card.y, kept.lines);
-  const ColumnTexts& column = texts.column(card.x);
-  const std::size_t bound = opening.size() + kept.length + kept.hole_count * kNumberRoom + closing.size() + kStepSlack;
+  const ColumnView column = texts.column(card.x);
+  const std::size_t bound = opening.size() + kept.length + kept.hole_count * kNumberRoom + kClosing.size() + kStepSlack;
   if (kept.row_runs) {
     // The row's numbers with the fixed texts between them in one copy.
     put_bounded(out, bound, [&](Put& put) {
-      put.lit(opening);
+      put.stepped(opening.data(), opening.size());
       put.stepped(text, kept.holes[0]);
-      put.stepped(column.x.text, column.x.length);
+      put.stepped(column.x, column.x_length);
       put.stepped(row.corner.text, row.corner.length);
       std::size_t at = kept.holes[3];
       for (std::size_t j = 4; j < kept.hole_count; j += 2) {
         put.stepped(text + at, kept.holes[j] - at);
-        put.stepped(column.middle.text, column.middle.length);
+        put.stepped(column.middle, column.middle_length);
         const RowTexts::Run& run = row.line_runs[(j - 4) / 2];
         put.stepped(run.text, run.length);
         at = kept.holes[j + 1];
       }
       put.stepped(text + at, kept.length - at);
-      put.lit(closing);
+      if (close_link) put.lit(kClosing);
     });
     return;
   }
   // Each number on its own (card_number's values).
   put_bounded(out, bound, [&](Put& put) {
-    put.lit(opening);
+    put.stepped(opening.data(), opening.size());
     std::size_t at = 0;
     for (std::size_t j = 0; j < kept.hole_count; ++j) {
       put.stepped(text + at, kept.holes[j] - at);
@@ -782,7 +880,7 @@ void write_kept_card(std::string& out, const char* text, const TreeCardPieces::K
       put.num(card_number(card, texts.model(), texts.reserve(), kept.lines, j));
     }
     put.stepped(text + at, kept.length - at);
-    put.lit(closing);
+    if (close_link) put.lit(kClosing);
   });
 }
 
@@ -822,7 +920,7 @@ bool write_kept_focus(std::string& out, const TreeCard& card, const TreeCardPiec
   shifted.length = static_cast<std::uint16_t>(kept->length + kClass.size());
   for (std::size_t j = 0; j < kept->hole_count; ++j)
     shifted.holes[j] = static_cast<std::uint16_t>(kept->holes[j] + kClass.size());
-  write_kept_card(out, focus.data(), shifted, TreePoint{card.x, card.y}, texts, {}, {});
+  write_kept_card(out, focus.data(), shifted, TreePoint{card.x, card.y}, texts, {}, false);
   return true;
 }
 
@@ -1034,8 +1132,7 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
       if (!opening.empty()) link = opening;
       // The link and the card in one write.
       if (kept) {
-        write_kept_card(svg.out, pieces->text_of(*kept), *kept, at, texts, opening,
-                        link ? std::string_view("</a>") : std::string_view());
+        write_kept_card(svg.out, pieces->text_of(*kept), *kept, at, texts, opening, link.has_value());
         continue;
       }
       svg.out += opening;
@@ -1045,7 +1142,7 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
       svg.out += "\">";
     }
     if (kept) {
-      write_kept_card(svg.out, pieces->text_of(*kept), *kept, at, texts, {}, {});
+      write_kept_card(svg.out, pieces->text_of(*kept), *kept, at, texts, {}, false);
     } else {
       TreeCard whole = pieces->card_of(key);
       whole.x = at.x;
@@ -1127,6 +1224,8 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
     }
   }
   link_starts_.push_back(static_cast<std::uint32_t>(links_.size()));
+  // Room for the writer's copies in steps past the last link.
+  links_.append(kStepSlack, '\0');
 }
 
 const std::string& TreeCardPieces::id_of(std::uint32_t key) const { return index_->id_at(key); }

@@ -1,7 +1,11 @@
 #include "gui/views/tree/site_cards.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "gui/views/tree/card.hpp"
 #include "gui/views/tree/layout.hpp"
@@ -10,19 +14,31 @@ namespace corvane::ui {
 
 namespace {
 
+struct SiteTree;
+
 // What one export prepares for all of its trees: the graph's index, each
-// person's card and each card's SVG with its numbers left out.
+// person's card and each card's SVG with its numbers left out, and the
+// laid-out trees its pages have let go of, to be laid out again.
 struct Bound {
   TreeGraphIndex index;
   TreeCardTemplates templates;
   TreeCardPieces pieces;
+  // A tree laid out again into what another tree left keeps its vectors'
+  // room: once warm, a page's tree allocates next to nothing. Each spare
+  // is marked with the thread that let it go, which takes it back first
+  // (its memory is still in that core's cache).
+  struct Spare {
+    std::unique_ptr<SiteTree> tree;
+    std::thread::id thread;
+  };
+  mutable std::mutex spares_mutex;
+  mutable std::vector<Spare> spares;
 };
 
 // A laid-out mini-tree as the provider hands it back to itself: the model
 // and, when bound, its lean cards and the export's kept cards.
 struct SiteTree {
-  TreeModel model;
-  LeanTreeCards lean;
+  LeanTreeLayout laid;
   std::shared_ptr<const Bound> bound;
 };
 
@@ -31,28 +47,63 @@ struct SiteTree {
 // lacks) in the model between them.
 std::string_view site_card_id(const void* source, std::size_t i) {
   const auto& site = *static_cast<const SiteTree*>(source);
-  if (site.lean.keys.empty()) return site.model.cards[i].id;
-  if (const std::uint32_t key = site.lean.keys[i]; key != kNoTreeCardKey) return site.bound->index.id_at(key);
-  const auto whole_before =
-      std::count(site.lean.keys.begin(), site.lean.keys.begin() + static_cast<std::ptrdiff_t>(i), kNoTreeCardKey);
-  return site.model.cards[static_cast<std::size_t>(whole_before)].id;
+  const std::vector<std::uint32_t>& keys = site.laid.cards.keys;
+  if (keys.empty()) return site.laid.model.cards[i].id;
+  if (const std::uint32_t key = keys[i]; key != kNoTreeCardKey) return site.bound->index.id_at(key);
+  const auto whole_before = std::count(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(i), kNoTreeCardKey);
+  return site.laid.model.cards[static_cast<std::size_t>(whole_before)].id;
+}
+
+// A bound export's spare tree, or a new one; given back to the export's
+// spares when the page lets go of it. A spare holds no share of the
+// export, so the export's cards go when its last tree does.
+std::shared_ptr<SiteTree> kept_site_tree(std::shared_ptr<const Bound> bound) {
+  std::unique_ptr<SiteTree> tree;
+  {
+    const std::thread::id me = std::this_thread::get_id();
+    std::lock_guard lock(bound->spares_mutex);
+    auto& spares = bound->spares;
+    if (!spares.empty()) {
+      auto mine = std::find_if(spares.rbegin(), spares.rend(), [&](const Bound::Spare& s) { return s.thread == me; });
+      auto taken = mine != spares.rend() ? std::prev(mine.base()) : std::prev(spares.end());
+      tree = std::move(taken->tree);
+      spares.erase(taken);
+    }
+  }
+  if (!tree) tree = std::make_unique<SiteTree>();
+  tree->bound = std::move(bound);
+  return std::shared_ptr<SiteTree>(tree.release(), [](SiteTree* done) {
+    std::unique_ptr<SiteTree> owned(done);
+    const std::shared_ptr<const Bound> bound = std::move(owned->bound);
+    try {
+      std::lock_guard lock(bound->spares_mutex);
+      bound->spares.push_back({std::move(owned), std::this_thread::get_id()});
+    } catch (...) {
+      // No room to keep it: it goes.
+    }
+  });
 }
 
 SiteTreeLayout site_tree_layout(const FamilyTree& tree, const std::string& focus, std::int32_t generations,
                                 std::shared_ptr<const Bound> bound) {
   static const ChosenFamilies kNone;
-  auto site = std::make_shared<SiteTree>();
+  std::shared_ptr<SiteTree> site;
   // No descendant counts: the site draws no markers, and the mini-trees
   // of early ancestors would each walk whole lines of descendants.
   // Bound, only the focus and persons the graph lacks get cards made: the
   // writer draws the others from the export's kept cards.
-  site->model = layout_tree(tree, focus, generations, generations, false, 150.0f, 48.0f, false, kNone, nullptr,
-                            bound ? &bound->index : nullptr, bound ? &bound->templates : nullptr,
-                            bound ? &site->lean : nullptr);
-  site->bound = std::move(bound);
+  if (bound) {
+    site = kept_site_tree(std::move(bound));
+    layout_lean_tree(site->laid, tree, focus, generations, generations, false, 150.0f, 48.0f, site->bound->index,
+                     site->bound->templates);
+  } else {
+    site = std::make_shared<SiteTree>();
+    site->laid.model = layout_tree(tree, focus, generations, generations, false, 150.0f, 48.0f, false, kNone);
+  }
   SiteTreeLayout layout;
   // The ids are read where the layout keeps them, not copied per tree.
-  const std::size_t count = site->lean.keys.empty() ? site->model.cards.size() : site->lean.keys.size();
+  const LeanTreeLayout& laid = site->laid;
+  const std::size_t count = laid.cards.keys.empty() ? laid.model.cards.size() : laid.cards.keys.size();
   layout.card_person_ids = SiteTreeCardIds(count, site.get(), &site_card_id);
   layout.detail = std::move(site);
   return layout;
@@ -64,8 +115,9 @@ void append_site_tree(std::string& out, const SiteTreeLayout& layout, const Tree
                       bool kept_links = false) {
   const auto* site = static_cast<const SiteTree*>(layout.detail.get());
   if (!site) return append_linked_tree_card_svg(out, TreeModel{}, link_of, true, true);
-  if (!site->bound) return append_linked_tree_card_svg(out, site->model, link_of, true, true);
-  append_linked_tree_card_svg(out, site->model, link_of, true, true, &site->bound->pieces, &site->lean, kept_links);
+  if (!site->bound) return append_linked_tree_card_svg(out, site->laid.model, link_of, true, true);
+  append_linked_tree_card_svg(out, site->laid.model, link_of, true, true, &site->bound->pieces, &site->laid.cards,
+                              kept_links);
 }
 
 // Made in place: the pieces point at the index and the templates.
