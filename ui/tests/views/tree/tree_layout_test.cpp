@@ -873,6 +873,8 @@ TreeBuilder random_site_graph(std::mt19937& rng, int n) {
                               rng() % 3 ? std::optional(married[rng() % std::size(married)]) : std::nullopt);
     for (const std::string& child : family.children)
       if (const unsigned kind = rng() % 8; kind < 4) family.child_kinds[child] = static_cast<ChildKind>(kind);
+    // Every union kind, the unknown one too, without another draw.
+    if (f % 3 != 0) family.union_kind = static_cast<UnionKind>(f % 3 - 1);
   }
   return b;
 }

@@ -68,7 +68,47 @@ struct AscentStep {
   bool siblings_right = false;
   bool further_families = false;
   std::optional<std::string> label;
+  // The birth family's children in the order siblings are placed, in
+  // Steps::sibling_order (worked out once per family in a drawn set).
+  std::uint32_t siblings_begin = 0;
+  std::uint32_t siblings_end = 0;
 };
+
+// What the quick pass reads of a person's steps at every visit, packed
+// apart from the texts and lists it rarely reads: 16 and 12 bytes, so
+// that the steps of one tree's persons are a few cache lines rather than
+// several per person. The union kinds are 0 for none, else the code + 1.
+struct PackedDescent {
+  std::uint32_t partner = 0;      // with kHasPartner: a person of the graph
+  std::uint32_t children = 0;     // first in Steps::descent_children
+  std::uint32_t child_count = 0;
+  std::uint8_t flags = 0;
+  std::uint8_t union_kind = 0;
+};
+inline constexpr std::uint8_t kHasPartner = 1, kOutsidePartner = 2, kPartnerFirst = 4;
+
+struct PackedAscent {
+  std::array<std::uint32_t, 2> parents{};
+  std::uint8_t parent_count = 0;
+  std::uint8_t own_kind = 0;
+  std::uint8_t union_kind = 0;
+};
+
+// A sibling in its family's placing order: by birth year, unknown last,
+// then by id.
+struct SortedSibling {
+  std::int32_t year = 0;
+  std::uint32_t key = 0;
+  ChildKind kind = ChildKind::Birth;
+};
+
+inline std::uint8_t union_kind_code(std::optional<UnionKind> kind) {
+  return kind ? static_cast<std::uint8_t>(static_cast<std::uint8_t>(*kind) + 1) : 0;
+}
+inline std::optional<UnionKind> union_kind_of_code(std::uint8_t code) {
+  if (code == 0) return std::nullopt;
+  return static_cast<UnionKind>(code - 1);
+}
 
 }  // namespace tree_steps
 
@@ -1217,7 +1257,75 @@ struct TreeCardTemplates::Pending {
 struct TreeCardTemplates::Steps {
   std::vector<DescentStep> descents;  // by key
   std::vector<AscentStep> ascents;    // by key
+  std::vector<tree_steps::PackedDescent> packed_descents;  // by key
+  std::vector<tree_steps::PackedAscent> packed_ascents;    // by key
+  std::vector<KeyedChild> descent_children;                // the packed descents' children
+  std::vector<tree_steps::SortedSibling> sibling_order;    // the families' children, each family once
 };
+
+namespace {
+
+// The packed steps and the families' sibling orders of the steps worked
+// out; the birth years read from the graph.
+void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
+  using namespace tree_steps;
+  const std::size_t count = steps.descents.size();
+  steps.packed_descents.resize(count);
+  steps.packed_ascents.resize(count);
+  std::size_t children = 0;
+  for (const DescentStep& step : steps.descents) children += step.children.size();
+  steps.descent_children.clear();
+  steps.descent_children.reserve(children);
+  for (std::size_t k = 0; k < count; ++k) {
+    const DescentStep& step = steps.descents[k];
+    PackedDescent& packed = steps.packed_descents[k];
+    packed.flags = 0;
+    if (step.partner) {
+      packed.partner = *step.partner;
+      packed.flags |= kHasPartner;
+    }
+    if (step.outside_partner) packed.flags |= kOutsidePartner;
+    if (step.partner_first) packed.flags |= kPartnerFirst;
+    packed.union_kind = union_kind_code(step.fields.union_kind);
+    packed.children = static_cast<std::uint32_t>(steps.descent_children.size());
+    packed.child_count = static_cast<std::uint32_t>(step.children.size());
+    steps.descent_children.insert(steps.descent_children.end(), step.children.begin(), step.children.end());
+  }
+  // Each birth family's children sorted once, however many of them are
+  // focuses: a strict order on persons (a child named twice is the same
+  // entry twice), so a tree's siblings keep it with some left out.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> family_ranges(index.family_count(), {0, 0});
+  std::vector<std::uint8_t> sorted(index.family_count(), 0);
+  steps.sibling_order.clear();
+  for (std::size_t k = 0; k < count; ++k) {
+    AscentStep& step = steps.ascents[k];
+    PackedAscent& packed = steps.packed_ascents[k];
+    packed.parents = step.parents;
+    packed.parent_count = step.parent_count;
+    packed.own_kind = step.own_kind;
+    packed.union_kind = step.family ? union_kind_code(step.family->union_kind) : 0;
+    if (!step.family) continue;
+    const std::optional<std::uint32_t> f = index.family_number(*step.family);
+    if (!f) continue;
+    if (!sorted[*f]) {
+      sorted[*f] = 1;
+      const auto from = static_cast<std::uint32_t>(steps.sibling_order.size());
+      const auto [kids, kinds] = index.family_children_with_kinds(*step.family);
+      for (std::size_t i = 0; i < kids.size(); ++i)
+        steps.sibling_order.push_back(SortedSibling{birth_order_year_of(&index.person_at(kids[i])), kids[i], kinds[i]});
+      std::sort(steps.sibling_order.begin() + from, steps.sibling_order.end(),
+                [&](const SortedSibling& a, const SortedSibling& b) {
+                  if (a.year != b.year) return a.year < b.year;
+                  return a.key != b.key && index.id_at(a.key) < index.id_at(b.key);
+                });
+      family_ranges[*f] = {from, static_cast<std::uint32_t>(steps.sibling_order.size())};
+    }
+    step.siblings_begin = family_ranges[*f].first;
+    step.siblings_end = family_ranges[*f].second;
+  }
+}
+
+}  // namespace
 
 // The steps being worked out: `steps` is filled before `done` is ready;
 // the first to ask waits for it, the others for that one. Destroying it
@@ -1308,6 +1416,7 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
         }
       });
     });
+    pack_steps(*steps, index);
   });
   return out;
 }
@@ -1655,12 +1764,6 @@ struct QuickLink {
   std::uint32_t count = 0;
 };
 
-struct QuickSibling {
-  std::int32_t year = 0;  // birth_order_year
-  std::uint32_t key = 0;
-  ChildKind kind = ChildKind::Birth;
-};
-
 struct QuickScratch {
   StampedSlots first;
   StampedSlots second;
@@ -1669,7 +1772,6 @@ struct QuickScratch {
   std::vector<ChildSlot> link_children;
   std::vector<KeyedChild> to_place;     // a stack: each person's children to place
   std::vector<ChildSlot> placed_slots;  // a stack: each link's children as placed
-  std::vector<QuickSibling> siblings;
   std::vector<std::string> extra_ids;  // keys from the index's size on
   std::vector<std::optional<std::string>> further_labels;
   std::vector<std::uint32_t> keys;
@@ -1706,6 +1808,10 @@ struct QuickPass {
   const DescentStep* descents = nullptr;
   const AscentStep* ascents = nullptr;
   std::uint32_t size = 0;
+  const tree_steps::PackedDescent* packed_descents = nullptr;
+  const tree_steps::PackedAscent* packed_ascents = nullptr;
+  const KeyedChild* descent_children = nullptr;
+  const tree_steps::SortedSibling* sibling_order = nullptr;
   float cursor = 0;
   float left_reach = 0;
   float right_reach = 0;
@@ -1728,8 +1834,11 @@ struct QuickPass {
     scratch.extra_ids.push_back(id);
     return size + static_cast<std::uint32_t>(scratch.extra_ids.size() - 1);
   }
-  [[gnu::always_inline]] void couple(const UnionFields& fields, float a, float b, std::int32_t generation) {
-    scratch.couples.push_back(QuickCouple{&fields, nullptr, -1, fields.union_kind, a, b, generation});
+  // The couple of a descent's union; its texts are read where the step
+  // keeps them only once the connector is made.
+  [[gnu::always_inline]] void couple(const UnionFields& fields, std::optional<UnionKind> kind, float a, float b,
+                                     std::int32_t generation) {
+    scratch.couples.push_back(QuickCouple{&fields, nullptr, -1, kind, a, b, generation});
   }
   // The link of the children placed from `from` on, which leave the stack.
   void link(float parent_slot, std::int32_t parent_generation, std::size_t from) {
@@ -1750,16 +1859,19 @@ float quick_descend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int
     if (const SlotPosition* at = slots.find(person)) return at->slot;
     return p.take_leaf_slot();  // a loop in the descent: nothing recorded
   }
-  const DescentStep& step = p.descents[person];
-  std::optional<std::uint32_t> partner = step.partner;
-  if (step.outside_partner) partner = p.outside_key(*step.outside_partner);
-  const UnionFields& fields = step.fields;
+  const tree_steps::PackedDescent step = p.packed_descents[person];
+  std::optional<std::uint32_t> partner;
+  if (step.flags & tree_steps::kHasPartner) partner = step.partner;
+  if (step.flags & tree_steps::kOutsidePartner) partner = p.outside_key(*p.descents[person].outside_partner);
+  const UnionFields& fields = p.descents[person].fields;  // read only by the connectors
+  const std::optional<UnionKind> kind = tree_steps::union_kind_of_code(step.union_kind);
+  const bool partner_first = (step.flags & tree_steps::kPartnerFirst) != 0;
   std::vector<KeyedChild>& to_place = p.scratch.to_place;
   const std::size_t base = to_place.size();
   // At the last generation the children are not looked at: a leaf either way.
   if (g < m)
-    for (const KeyedChild& c : step.children)
-      if (!slots.visited(c.key)) to_place.push_back(c);
+    for (const KeyedChild *c = p.descent_children + step.children, *end = c + step.child_count; c != end; ++c)
+      if (!slots.visited(c->key)) to_place.push_back(*c);
   const std::size_t n = to_place.size() - base;
 
   if (n == 0) {
@@ -1771,16 +1883,15 @@ float quick_descend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int
     if (const SlotPosition* q = slots.find(*partner)) {
       const float qs = q->slot;
       p.record(person, s, g);
-      p.couple(fields, s, qs, g);
+      p.couple(fields, kind, s, qs, g);
       return s;
     }
     const float t = s + kTreeLeafStep;
     p.cursor += kTreeLeafStep;
     slots.visit(*partner);
-    const bool partner_first = step.partner_first;
     p.record(*partner, partner_first ? s : t, g);
     p.record(person, partner_first ? t : s, g);
-    p.couple(fields, s, t, g);
+    p.couple(fields, kind, s, t, g);
     return partner_first ? t : s;
   }
 
@@ -1801,14 +1912,13 @@ float quick_descend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int
   } else if (const SlotPosition* q = slots.find(*partner)) {
     const float qs = q->slot;
     p.record(person, c, g);
-    p.couple(fields, c, qs, g);
+    p.couple(fields, kind, c, qs, g);
   } else {
-    const bool partner_first = step.partner_first;
     own = partner_first ? c + 0.5f : c - 0.5f;
     slots.visit(*partner);
     p.record(person, own, g);
     p.record(*partner, partner_first ? c - 0.5f : c + 0.5f, g);
-    p.couple(fields, c - 0.5f, c + 0.5f, g);
+    p.couple(fields, kind, c - 0.5f, c + 0.5f, g);
   }
   p.link(c, g, from);
   return own;
@@ -1821,13 +1931,12 @@ float quick_ascend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int3
     if (const SlotPosition* at = slots.find(person)) return at->slot;
     return p.take_leaf_slot();  // a loop in the ancestry: nothing recorded
   }
-  const AscentStep& step = p.ascents[person];
+  const tree_steps::PackedAscent step = p.packed_ascents[person];
   if (step.parent_count == 0 || m <= -g) {
     const float s = p.take_leaf_slot();
     p.record(person, s, g);
     return s;
   }
-  const Family& family = *step.family;
   std::array<float, 2> parent_slots{};
   for (std::size_t i = 0; i < step.parent_count; ++i)
     parent_slots[i] = quick_ascend(p, step.parents[i], g - 1, m, false);
@@ -1837,33 +1946,30 @@ float quick_ascend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int3
   const std::size_t from = placed.size();
   placed.push_back(ChildSlot{own, step.own_kind});
   if (step.parent_count == 2)
-    p.scratch.couples.push_back(QuickCouple{nullptr, &step.label, -1, family.union_kind,
+    p.scratch.couples.push_back(QuickCouple{nullptr, &p.ascents[person].label, -1,
+                                            tree_steps::union_kind_of_code(step.union_kind),
                                             std::min(parent_slots[0], parent_slots[1]),
                                             std::max(parent_slots[0], parent_slots[1]), g - 1});
   if (siblings) {
-    std::vector<QuickSibling>& ids = p.scratch.siblings;
-    ids.clear();
-    const auto [children, kinds] = p.index.family_children_with_kinds(family);
-    for (std::size_t i = 0; i < children.size(); ++i)
-      if (children[i] != person && !slots.visited(children[i]))
-        ids.push_back(QuickSibling{p.templates.birth_order_year(children[i]), children[i], kinds[i]});
-    // By birth year, unknown last, then by id: a strict order on persons,
-    // so any sort gives the general pass's order (a child named twice is
-    // the same entry twice).
-    std::sort(ids.begin(), ids.end(), [&](const QuickSibling& a, const QuickSibling& b) {
-      if (a.year != b.year) return a.year < b.year;
-      return a.key != b.key && p.id_of(a.key) < p.id_of(b.key);
-    });
-    const bool right = step.siblings_right;
+    // The family's children in their placing order, worked out once per
+    // family; those visited before this point are left out (a later
+    // repeat of a child is visited by then).
+    const AscentStep& whole = p.ascents[person];
+    const bool right = whole.siblings_right;
     const float leaf = right ? kTreeLeafStep : -kTreeLeafStep;
     float running = right ? own + p.right_reach : own - p.left_reach;
-    if (!right) std::reverse(ids.begin(), ids.end());
-    for (const QuickSibling& sibling : ids) {
-      if (!slots.visit(sibling.key)) continue;
+    auto place = [&](const tree_steps::SortedSibling& sibling) {
+      if (sibling.key == person || !slots.visit(sibling.key)) return;
       running += leaf;
       p.record(sibling.key, running, g);
       placed.push_back(ChildSlot{running, static_cast<std::uint8_t>(sibling.kind)});
-    }
+    };
+    const tree_steps::SortedSibling* begin = p.sibling_order + whole.siblings_begin;
+    const tree_steps::SortedSibling* end = p.sibling_order + whole.siblings_end;
+    if (right)
+      for (const auto* s = begin; s != end; ++s) place(*s);
+    else
+      for (const auto* s = end; s != begin;) place(*--s);
   }
   p.link(own, g - 1, from);
   return own;
@@ -2008,7 +2114,17 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const TreeCardTemplates::Steps& steps = *templates.steps();
   const auto size = static_cast<std::uint32_t>(index.size());
   s.first.start();
-  QuickPass first{s, s.first, index, templates, steps.descents.data(), steps.ascents.data(), size};
+  QuickPass first{s,
+                  s.first,
+                  index,
+                  templates,
+                  steps.descents.data(),
+                  steps.ascents.data(),
+                  size,
+                  steps.packed_descents.data(),
+                  steps.packed_ascents.data(),
+                  steps.descent_children.data(),
+                  steps.sibling_order.data()};
   quick_descend(first, focus_key, 0, descendant_generations);
   const float xf = s.first.find(focus_key)->slot;
   float left = 0, right = 0;
@@ -2021,7 +2137,17 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const std::size_t first_couples = s.couples.size(), first_links = s.links.size();
   const std::size_t first_children = s.link_children.size();
   s.second.start();
-  QuickPass second{s, s.second, index, templates, steps.descents.data(), steps.ascents.data(), size};
+  QuickPass second{s,
+                   s.second,
+                   index,
+                   templates,
+                   steps.descents.data(),
+                   steps.ascents.data(),
+                   size,
+                   steps.packed_descents.data(),
+                   steps.packed_ascents.data(),
+                   steps.descent_children.data(),
+                   steps.sibling_order.data()};
   second.left_reach = left;
   second.right_reach = right;
   quick_ascend(second, focus_key, 0, ancestor_generations, true);
