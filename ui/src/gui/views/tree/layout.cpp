@@ -2174,7 +2174,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     min_bits = std::min(min_bits, total_order_bits(pos.slot));
     min_gen = std::min(min_gen, pos.generation);
     max_gen = std::max(max_gen, pos.generation);
-    long_names = long_names || (key < size && long_flags[key]);
+    long_names |= key < size && long_flags[key] != 0;
   };
   for (const std::uint32_t key : first_touched) {
     const SlotPosition* a = s.first.find(key);
@@ -2253,8 +2253,8 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   };
 
   if (!horizontal) {
-    for (std::size_t i = 0; i < s.keys.size(); ++i) s.corners[i].y = row_offset[s.positions[i].generation];
-    // The focus first, then the rows as sorted.
+    // The focus first, then the rows as sorted (the corners' y follow as
+    // the cards are written out).
     const auto focus_at = static_cast<std::size_t>(
         std::find_if(s.order.begin(), s.order.end(), [&](std::uint32_t i) { return s.keys[i] == focus_key; }) -
         s.order.begin());
@@ -2271,10 +2271,16 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   lean.corners.resize(s.order.size());
   std::optional<LifeLabelMemo> lives;  // for persons the graph lacks, which are rare
   std::size_t whole = 0;
+  // The extent as set_tree_extent finds it, on the way: the corners in
+  // card order, then the connectors' points in theirs.
+  float max_x = 0, max_y = 0;
   for (std::size_t n = 0; n < s.order.size(); ++n) {
-    const std::uint32_t key = s.keys[s.order[n]];
-    const TreePoint at = s.corners[s.order[n]];
+    const std::uint32_t o = s.order[n];
+    const std::uint32_t key = s.keys[o];
+    const TreePoint at = horizontal ? s.corners[o] : TreePoint{s.corners[o].x, row_offset[s.positions[o].generation]};
     lean.corners[n] = at;
+    max_x = std::max(max_x, at.x + card_width);
+    max_y = std::max(max_y, at.y + h);
     if (key < size && key != focus_key) {
       lean.keys[n] = key;
       continue;
@@ -2324,7 +2330,8 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     CoupleConnector& out = model.connectors[i];
     if (c.fields) {
       out.union_number = c.fields->union_number;
-      out.other_labels = c.fields->other_labels;
+      if (c.fields->other_labels.empty()) out.other_labels.clear();
+      else out.other_labels = c.fields->other_labels;
       out.label = c.fields->label;
     } else {
       out.union_number.reset();
@@ -2336,11 +2343,16 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     out.union_kind = c.union_kind;
     const auto lane = lanes.empty() ? lanes.end() : lanes.find(i);
     place_connector(out, A, B, E, S, G, horizontal, lane == lanes.end() ? nullptr : &lane->second, extra, c.generation);
+    for (const TreePoint& point : out.points) {
+      max_x = std::max(max_x, point.x);
+      max_y = std::max(max_y, point.y);
+    }
   }
 
   model.card_width = card_width;
   model.card_height = h;
-  set_tree_extent(model, lean.corners);
+  model.width = max_x + 24;
+  model.height = max_y + 24;
   model.horizontal = horizontal;
 }
 
