@@ -1685,49 +1685,52 @@ std::vector<std::uint32_t> lean_card_order(const std::vector<std::uint32_t>& key
 std::atomic<bool> quick_lean_layouts{true};
 
 // One pass's marks by key, as PassSlots keeps them, cleared by a new stamp
-// rather than entry by entry.
+// rather than entry by entry. An entry is 12 bytes, its stamp and both
+// marks in one word: a tree's persons are scattered over a table of the
+// whole graph.
 class StampedSlots {
  public:
   void start() {
     touched_count_ = 0;
-    if (++stamp_ == 0) {  // wrapped: forget every earlier pass
+    if (++stamp_ == kStampLimit) {  // wrapped: forget every earlier pass
       std::fill(table_.begin(), table_.end(), Entry{});
       stamp_ = 1;
     }
   }
   [[gnu::always_inline]] bool visit(std::uint32_t key) {
     Entry& e = entry(key);
-    const bool fresh = e.visited != stamp_;
-    e.visited = stamp_;
+    const bool fresh = (e.marks & kVisited) == 0;
+    e.marks |= kVisited;
     return fresh;
   }
   [[gnu::always_inline]] bool visited(std::uint32_t key) const {
-    return key < table_.size() && table_[key].visited == stamp_;
+    return key < table_.size() && (table_[key].marks | kPlaced) == ((stamp_ << 2) | kPlaced | kVisited);
   }
   [[gnu::always_inline]] const SlotPosition* find(std::uint32_t key) const {
-    return key < table_.size() && table_[key].placed == stamp_ ? &table_[key].position : nullptr;
+    return key < table_.size() && (table_[key].marks | kVisited) == ((stamp_ << 2) | kPlaced | kVisited)
+               ? &table_[key].position
+               : nullptr;
   }
   [[gnu::always_inline]] void record(std::uint32_t key, SlotPosition position) {
     Entry& e = entry(key);
-    e.placed = stamp_;
+    e.marks |= kPlaced;
     e.position = position;
   }
   // Every key visited or placed, in the order first met.
   std::span<const std::uint32_t> touched() const { return {touched_.data(), touched_count_}; }
 
  private:
+  static constexpr std::uint32_t kVisited = 1, kPlaced = 2, kStampLimit = 1u << 30;
   struct Entry {
     SlotPosition position;
-    std::uint32_t touched = 0;
-    std::uint32_t visited = 0;
-    std::uint32_t placed = 0;
+    std::uint32_t marks = 0;  // the stamp of the pass that touched it << 2 | kPlaced | kVisited
   };
   [[gnu::always_inline]] Entry& entry(std::uint32_t key) {
     if (key >= table_.size()) [[unlikely]]
       grow(key);
     Entry& e = table_[key];
-    if (e.touched != stamp_) {
-      e.touched = stamp_;
+    if ((e.marks >> 2) != stamp_) {
+      e.marks = stamp_ << 2;
       if (touched_count_ == touched_.size()) [[unlikely]]
         touched_.resize(2 * touched_.size() + 64);
       touched_[touched_count_++] = key;
