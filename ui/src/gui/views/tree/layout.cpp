@@ -1329,12 +1329,16 @@ void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
 
 // The steps being worked out: `steps` is filled before `done` is ready;
 // the first to ask waits for it, the others for that one. Destroying it
-// waits for the work (std::async's future does).
+// waits for the work before `steps` goes (the future, declared first,
+// would wait only after).
 struct TreeCardTemplates::StepsInFlight {
   std::future<void> done;
   std::once_flag waited;
   std::atomic<bool> ready{false};
   Steps steps;
+  ~StepsInFlight() {
+    if (done.valid()) done.wait();
+  }
 };
 
 const TreeCardTemplates::Steps* TreeCardTemplates::steps() const {
