@@ -235,6 +235,13 @@ BENCHMARK(BM_TreeExportJob)->Unit(benchmark::kMillisecond);
 // generations each way over one drawn card set, lean, on one thread (the
 // compose's layout half). And the drawn set itself, made once per export
 // before the first page.
+// With the steps packed (16 and 12 bytes a person, the children in one
+// list, each family's sibling order once) and 12-byte marks, callgrind, one
+// iteration: fresh 144.3 -> 142.0 M instructions, kept 133.3 -> 131.0 M;
+// on 2 cores at load 10-12, medians of 5 alternating runs: fresh 35.5 ->
+// 36.1 ms, kept 33.3 -> 24.2 ms (the fewer cache lines a tree reads show
+// in the time more than in the count). BM_TreeDrawnSet crashed before a
+// dropped set waited for its steps.
 const FamilyTree& site_view() {
   static const SharedTree view = build_privacy_view(
       std::make_shared<const FamilyTree>(bench::bench_tree(10'000)), 2026);

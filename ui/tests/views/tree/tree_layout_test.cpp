@@ -873,6 +873,8 @@ TreeBuilder random_site_graph(std::mt19937& rng, int n) {
                               rng() % 3 ? std::optional(married[rng() % std::size(married)]) : std::nullopt);
     for (const std::string& child : family.children)
       if (const unsigned kind = rng() % 8; kind < 4) family.child_kinds[child] = static_cast<ChildKind>(kind);
+    // Every union kind, the unknown one too, without another draw.
+    if (f % 3 != 0) family.union_kind = static_cast<UnionKind>(f % 3 - 1);
   }
   return b;
 }
@@ -965,6 +967,27 @@ TEST(TreeLayoutQuick, SameAsTheGeneralPasses) {
   EXPECT_GT(outside, 0u);
   EXPECT_GT(further, 0u);
   EXPECT_GT(crowded_rows, 0u);
+}
+
+// A drawn set works out its steps on a thread of its own; a set let go
+// before any layout asked for them waits for that work rather than leaving
+// it to write into steps already freed (a site export cancelled early, the
+// tree bench's set made and dropped).
+TEST(TreeLayoutQuick, ADrawnSetDroppedAtOnceWaitsForItsSteps) {
+  std::mt19937 rng(4950);
+  TreeBuilder b = random_site_graph(rng, 10000);
+  const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
+  for (int round = 0; round < 40; ++round) {
+    TreeCardTemplates dropped = TreeCardTemplates::build_drawn(b.tree, index);
+  }
+  // And one kept: its steps are whole once asked for.
+  const TreeCardTemplates kept = TreeCardTemplates::build_drawn(b.tree, index);
+  LeanTreeCards cards;
+  const TreeModel model =
+      layout_tree(b.tree, "@I1@", 2, 2, false, 150, 48, false, kNoChoice, nullptr, &index, &kept, &cards);
+  const TreeModel whole = layout_tree(b.tree, "@I1@", 2, 2, false, 150, 48, false, kNoChoice);
+  EXPECT_EQ(cards.keys.size(), whole.cards.size());
+  EXPECT_EQ(model.connectors, whole.connectors);
 }
 
 // The shortcuts of the layout against the forms they stand for, on random

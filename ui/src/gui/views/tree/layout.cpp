@@ -68,7 +68,47 @@ struct AscentStep {
   bool siblings_right = false;
   bool further_families = false;
   std::optional<std::string> label;
+  // The birth family's children in the order siblings are placed, in
+  // Steps::sibling_order (worked out once per family in a drawn set).
+  std::uint32_t siblings_begin = 0;
+  std::uint32_t siblings_end = 0;
 };
+
+// What the quick pass reads of a person's steps at every visit, packed
+// apart from the texts and lists it rarely reads: 16 and 12 bytes, so
+// that the steps of one tree's persons are a few cache lines rather than
+// several per person. The union kinds are 0 for none, else the code + 1.
+struct PackedDescent {
+  std::uint32_t partner = 0;      // with kHasPartner: a person of the graph
+  std::uint32_t children = 0;     // first in Steps::descent_children
+  std::uint32_t child_count = 0;
+  std::uint8_t flags = 0;
+  std::uint8_t union_kind = 0;
+};
+inline constexpr std::uint8_t kHasPartner = 1, kOutsidePartner = 2, kPartnerFirst = 4;
+
+struct PackedAscent {
+  std::array<std::uint32_t, 2> parents{};
+  std::uint8_t parent_count = 0;
+  std::uint8_t own_kind = 0;
+  std::uint8_t union_kind = 0;
+};
+
+// A sibling in its family's placing order: by birth year, unknown last,
+// then by id.
+struct SortedSibling {
+  std::int32_t year = 0;
+  std::uint32_t key = 0;
+  ChildKind kind = ChildKind::Birth;
+};
+
+inline std::uint8_t union_kind_code(std::optional<UnionKind> kind) {
+  return kind ? static_cast<std::uint8_t>(static_cast<std::uint8_t>(*kind) + 1) : 0;
+}
+inline std::optional<UnionKind> union_kind_of_code(std::uint8_t code) {
+  if (code == 0) return std::nullopt;
+  return static_cast<UnionKind>(code - 1);
+}
 
 }  // namespace tree_steps
 
@@ -1217,16 +1257,88 @@ struct TreeCardTemplates::Pending {
 struct TreeCardTemplates::Steps {
   std::vector<DescentStep> descents;  // by key
   std::vector<AscentStep> ascents;    // by key
+  std::vector<tree_steps::PackedDescent> packed_descents;  // by key
+  std::vector<tree_steps::PackedAscent> packed_ascents;    // by key
+  std::vector<KeyedChild> descent_children;                // the packed descents' children
+  std::vector<tree_steps::SortedSibling> sibling_order;    // the families' children, each family once
 };
+
+namespace {
+
+// The packed steps and the families' sibling orders of the steps worked
+// out; the birth years read from the graph.
+void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
+  using namespace tree_steps;
+  const std::size_t count = steps.descents.size();
+  steps.packed_descents.resize(count);
+  steps.packed_ascents.resize(count);
+  std::size_t children = 0;
+  for (const DescentStep& step : steps.descents) children += step.children.size();
+  steps.descent_children.clear();
+  steps.descent_children.reserve(children);
+  for (std::size_t k = 0; k < count; ++k) {
+    const DescentStep& step = steps.descents[k];
+    PackedDescent& packed = steps.packed_descents[k];
+    packed.flags = 0;
+    if (step.partner) {
+      packed.partner = *step.partner;
+      packed.flags |= kHasPartner;
+    }
+    if (step.outside_partner) packed.flags |= kOutsidePartner;
+    if (step.partner_first) packed.flags |= kPartnerFirst;
+    packed.union_kind = union_kind_code(step.fields.union_kind);
+    packed.children = static_cast<std::uint32_t>(steps.descent_children.size());
+    packed.child_count = static_cast<std::uint32_t>(step.children.size());
+    steps.descent_children.insert(steps.descent_children.end(), step.children.begin(), step.children.end());
+  }
+  // Each birth family's children sorted once, however many of them are
+  // focuses: a strict order on persons (a child named twice is the same
+  // entry twice), so a tree's siblings keep it with some left out.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> family_ranges(index.family_count(), {0, 0});
+  std::vector<std::uint8_t> sorted(index.family_count(), 0);
+  steps.sibling_order.clear();
+  for (std::size_t k = 0; k < count; ++k) {
+    AscentStep& step = steps.ascents[k];
+    PackedAscent& packed = steps.packed_ascents[k];
+    packed.parents = step.parents;
+    packed.parent_count = step.parent_count;
+    packed.own_kind = step.own_kind;
+    packed.union_kind = step.family ? union_kind_code(step.family->union_kind) : 0;
+    if (!step.family) continue;
+    const std::optional<std::uint32_t> f = index.family_number(*step.family);
+    if (!f) continue;
+    if (!sorted[*f]) {
+      sorted[*f] = 1;
+      const auto from = static_cast<std::uint32_t>(steps.sibling_order.size());
+      const auto [kids, kinds] = index.family_children_with_kinds(*step.family);
+      for (std::size_t i = 0; i < kids.size(); ++i)
+        steps.sibling_order.push_back(SortedSibling{birth_order_year_of(&index.person_at(kids[i])), kids[i], kinds[i]});
+      std::sort(steps.sibling_order.begin() + from, steps.sibling_order.end(),
+                [&](const SortedSibling& a, const SortedSibling& b) {
+                  if (a.year != b.year) return a.year < b.year;
+                  return a.key != b.key && index.id_at(a.key) < index.id_at(b.key);
+                });
+      family_ranges[*f] = {from, static_cast<std::uint32_t>(steps.sibling_order.size())};
+    }
+    step.siblings_begin = family_ranges[*f].first;
+    step.siblings_end = family_ranges[*f].second;
+  }
+}
+
+}  // namespace
 
 // The steps being worked out: `steps` is filled before `done` is ready;
 // the first to ask waits for it, the others for that one. Destroying it
-// waits for the work (std::async's future does).
+// waits for the work before `steps` goes (the future, declared first,
+// would wait only after).
 struct TreeCardTemplates::StepsInFlight {
   std::future<void> done;
   std::once_flag waited;
   std::atomic<bool> ready{false};
   Steps steps;
+  ~StepsInFlight() {
+    if (done.valid()) done.wait();
+  }
 };
 
 const TreeCardTemplates::Steps* TreeCardTemplates::steps() const {
@@ -1308,6 +1420,7 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
         }
       });
     });
+    pack_steps(*steps, index);
   });
   return out;
 }
@@ -1576,49 +1689,52 @@ std::vector<std::uint32_t> lean_card_order(const std::vector<std::uint32_t>& key
 std::atomic<bool> quick_lean_layouts{true};
 
 // One pass's marks by key, as PassSlots keeps them, cleared by a new stamp
-// rather than entry by entry.
+// rather than entry by entry. An entry is 12 bytes, its stamp and both
+// marks in one word: a tree's persons are scattered over a table of the
+// whole graph.
 class StampedSlots {
  public:
   void start() {
     touched_count_ = 0;
-    if (++stamp_ == 0) {  // wrapped: forget every earlier pass
+    if (++stamp_ == kStampLimit) {  // wrapped: forget every earlier pass
       std::fill(table_.begin(), table_.end(), Entry{});
       stamp_ = 1;
     }
   }
   [[gnu::always_inline]] bool visit(std::uint32_t key) {
     Entry& e = entry(key);
-    const bool fresh = e.visited != stamp_;
-    e.visited = stamp_;
+    const bool fresh = (e.marks & kVisited) == 0;
+    e.marks |= kVisited;
     return fresh;
   }
   [[gnu::always_inline]] bool visited(std::uint32_t key) const {
-    return key < table_.size() && table_[key].visited == stamp_;
+    return key < table_.size() && (table_[key].marks | kPlaced) == ((stamp_ << 2) | kPlaced | kVisited);
   }
   [[gnu::always_inline]] const SlotPosition* find(std::uint32_t key) const {
-    return key < table_.size() && table_[key].placed == stamp_ ? &table_[key].position : nullptr;
+    return key < table_.size() && (table_[key].marks | kVisited) == ((stamp_ << 2) | kPlaced | kVisited)
+               ? &table_[key].position
+               : nullptr;
   }
   [[gnu::always_inline]] void record(std::uint32_t key, SlotPosition position) {
     Entry& e = entry(key);
-    e.placed = stamp_;
+    e.marks |= kPlaced;
     e.position = position;
   }
   // Every key visited or placed, in the order first met.
   std::span<const std::uint32_t> touched() const { return {touched_.data(), touched_count_}; }
 
  private:
+  static constexpr std::uint32_t kVisited = 1, kPlaced = 2, kStampLimit = 1u << 30;
   struct Entry {
     SlotPosition position;
-    std::uint32_t touched = 0;
-    std::uint32_t visited = 0;
-    std::uint32_t placed = 0;
+    std::uint32_t marks = 0;  // the stamp of the pass that touched it << 2 | kPlaced | kVisited
   };
   [[gnu::always_inline]] Entry& entry(std::uint32_t key) {
     if (key >= table_.size()) [[unlikely]]
       grow(key);
     Entry& e = table_[key];
-    if (e.touched != stamp_) {
-      e.touched = stamp_;
+    if ((e.marks >> 2) != stamp_) {
+      e.marks = stamp_ << 2;
       if (touched_count_ == touched_.size()) [[unlikely]]
         touched_.resize(2 * touched_.size() + 64);
       touched_[touched_count_++] = key;
@@ -1655,12 +1771,6 @@ struct QuickLink {
   std::uint32_t count = 0;
 };
 
-struct QuickSibling {
-  std::int32_t year = 0;  // birth_order_year
-  std::uint32_t key = 0;
-  ChildKind kind = ChildKind::Birth;
-};
-
 struct QuickScratch {
   StampedSlots first;
   StampedSlots second;
@@ -1669,7 +1779,6 @@ struct QuickScratch {
   std::vector<ChildSlot> link_children;
   std::vector<KeyedChild> to_place;     // a stack: each person's children to place
   std::vector<ChildSlot> placed_slots;  // a stack: each link's children as placed
-  std::vector<QuickSibling> siblings;
   std::vector<std::string> extra_ids;  // keys from the index's size on
   std::vector<std::optional<std::string>> further_labels;
   std::vector<std::uint32_t> keys;
@@ -1706,6 +1815,10 @@ struct QuickPass {
   const DescentStep* descents = nullptr;
   const AscentStep* ascents = nullptr;
   std::uint32_t size = 0;
+  const tree_steps::PackedDescent* packed_descents = nullptr;
+  const tree_steps::PackedAscent* packed_ascents = nullptr;
+  const KeyedChild* descent_children = nullptr;
+  const tree_steps::SortedSibling* sibling_order = nullptr;
   float cursor = 0;
   float left_reach = 0;
   float right_reach = 0;
@@ -1728,8 +1841,11 @@ struct QuickPass {
     scratch.extra_ids.push_back(id);
     return size + static_cast<std::uint32_t>(scratch.extra_ids.size() - 1);
   }
-  [[gnu::always_inline]] void couple(const UnionFields& fields, float a, float b, std::int32_t generation) {
-    scratch.couples.push_back(QuickCouple{&fields, nullptr, -1, fields.union_kind, a, b, generation});
+  // The couple of a descent's union; its texts are read where the step
+  // keeps them only once the connector is made.
+  [[gnu::always_inline]] void couple(const UnionFields& fields, std::optional<UnionKind> kind, float a, float b,
+                                     std::int32_t generation) {
+    scratch.couples.push_back(QuickCouple{&fields, nullptr, -1, kind, a, b, generation});
   }
   // The link of the children placed from `from` on, which leave the stack.
   void link(float parent_slot, std::int32_t parent_generation, std::size_t from) {
@@ -1750,16 +1866,19 @@ float quick_descend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int
     if (const SlotPosition* at = slots.find(person)) return at->slot;
     return p.take_leaf_slot();  // a loop in the descent: nothing recorded
   }
-  const DescentStep& step = p.descents[person];
-  std::optional<std::uint32_t> partner = step.partner;
-  if (step.outside_partner) partner = p.outside_key(*step.outside_partner);
-  const UnionFields& fields = step.fields;
+  const tree_steps::PackedDescent step = p.packed_descents[person];
+  std::optional<std::uint32_t> partner;
+  if (step.flags & tree_steps::kHasPartner) partner = step.partner;
+  if (step.flags & tree_steps::kOutsidePartner) partner = p.outside_key(*p.descents[person].outside_partner);
+  const UnionFields& fields = p.descents[person].fields;  // read only by the connectors
+  const std::optional<UnionKind> kind = tree_steps::union_kind_of_code(step.union_kind);
+  const bool partner_first = (step.flags & tree_steps::kPartnerFirst) != 0;
   std::vector<KeyedChild>& to_place = p.scratch.to_place;
   const std::size_t base = to_place.size();
   // At the last generation the children are not looked at: a leaf either way.
   if (g < m)
-    for (const KeyedChild& c : step.children)
-      if (!slots.visited(c.key)) to_place.push_back(c);
+    for (const KeyedChild *c = p.descent_children + step.children, *end = c + step.child_count; c != end; ++c)
+      if (!slots.visited(c->key)) to_place.push_back(*c);
   const std::size_t n = to_place.size() - base;
 
   if (n == 0) {
@@ -1771,16 +1890,15 @@ float quick_descend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int
     if (const SlotPosition* q = slots.find(*partner)) {
       const float qs = q->slot;
       p.record(person, s, g);
-      p.couple(fields, s, qs, g);
+      p.couple(fields, kind, s, qs, g);
       return s;
     }
     const float t = s + kTreeLeafStep;
     p.cursor += kTreeLeafStep;
     slots.visit(*partner);
-    const bool partner_first = step.partner_first;
     p.record(*partner, partner_first ? s : t, g);
     p.record(person, partner_first ? t : s, g);
-    p.couple(fields, s, t, g);
+    p.couple(fields, kind, s, t, g);
     return partner_first ? t : s;
   }
 
@@ -1801,14 +1919,13 @@ float quick_descend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int
   } else if (const SlotPosition* q = slots.find(*partner)) {
     const float qs = q->slot;
     p.record(person, c, g);
-    p.couple(fields, c, qs, g);
+    p.couple(fields, kind, c, qs, g);
   } else {
-    const bool partner_first = step.partner_first;
     own = partner_first ? c + 0.5f : c - 0.5f;
     slots.visit(*partner);
     p.record(person, own, g);
     p.record(*partner, partner_first ? c - 0.5f : c + 0.5f, g);
-    p.couple(fields, c - 0.5f, c + 0.5f, g);
+    p.couple(fields, kind, c - 0.5f, c + 0.5f, g);
   }
   p.link(c, g, from);
   return own;
@@ -1821,13 +1938,12 @@ float quick_ascend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int3
     if (const SlotPosition* at = slots.find(person)) return at->slot;
     return p.take_leaf_slot();  // a loop in the ancestry: nothing recorded
   }
-  const AscentStep& step = p.ascents[person];
+  const tree_steps::PackedAscent step = p.packed_ascents[person];
   if (step.parent_count == 0 || m <= -g) {
     const float s = p.take_leaf_slot();
     p.record(person, s, g);
     return s;
   }
-  const Family& family = *step.family;
   std::array<float, 2> parent_slots{};
   for (std::size_t i = 0; i < step.parent_count; ++i)
     parent_slots[i] = quick_ascend(p, step.parents[i], g - 1, m, false);
@@ -1837,33 +1953,30 @@ float quick_ascend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int3
   const std::size_t from = placed.size();
   placed.push_back(ChildSlot{own, step.own_kind});
   if (step.parent_count == 2)
-    p.scratch.couples.push_back(QuickCouple{nullptr, &step.label, -1, family.union_kind,
+    p.scratch.couples.push_back(QuickCouple{nullptr, &p.ascents[person].label, -1,
+                                            tree_steps::union_kind_of_code(step.union_kind),
                                             std::min(parent_slots[0], parent_slots[1]),
                                             std::max(parent_slots[0], parent_slots[1]), g - 1});
   if (siblings) {
-    std::vector<QuickSibling>& ids = p.scratch.siblings;
-    ids.clear();
-    const auto [children, kinds] = p.index.family_children_with_kinds(family);
-    for (std::size_t i = 0; i < children.size(); ++i)
-      if (children[i] != person && !slots.visited(children[i]))
-        ids.push_back(QuickSibling{p.templates.birth_order_year(children[i]), children[i], kinds[i]});
-    // By birth year, unknown last, then by id: a strict order on persons,
-    // so any sort gives the general pass's order (a child named twice is
-    // the same entry twice).
-    std::sort(ids.begin(), ids.end(), [&](const QuickSibling& a, const QuickSibling& b) {
-      if (a.year != b.year) return a.year < b.year;
-      return a.key != b.key && p.id_of(a.key) < p.id_of(b.key);
-    });
-    const bool right = step.siblings_right;
+    // The family's children in their placing order, worked out once per
+    // family; those visited before this point are left out (a later
+    // repeat of a child is visited by then).
+    const AscentStep& whole = p.ascents[person];
+    const bool right = whole.siblings_right;
     const float leaf = right ? kTreeLeafStep : -kTreeLeafStep;
     float running = right ? own + p.right_reach : own - p.left_reach;
-    if (!right) std::reverse(ids.begin(), ids.end());
-    for (const QuickSibling& sibling : ids) {
-      if (!slots.visit(sibling.key)) continue;
+    auto place = [&](const tree_steps::SortedSibling& sibling) {
+      if (sibling.key == person || !slots.visit(sibling.key)) return;
       running += leaf;
       p.record(sibling.key, running, g);
       placed.push_back(ChildSlot{running, static_cast<std::uint8_t>(sibling.kind)});
-    }
+    };
+    const tree_steps::SortedSibling* begin = p.sibling_order + whole.siblings_begin;
+    const tree_steps::SortedSibling* end = p.sibling_order + whole.siblings_end;
+    if (right)
+      for (const auto* s = begin; s != end; ++s) place(*s);
+    else
+      for (const auto* s = end; s != begin;) place(*--s);
   }
   p.link(own, g - 1, from);
   return own;
@@ -2008,7 +2121,17 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const TreeCardTemplates::Steps& steps = *templates.steps();
   const auto size = static_cast<std::uint32_t>(index.size());
   s.first.start();
-  QuickPass first{s, s.first, index, templates, steps.descents.data(), steps.ascents.data(), size};
+  QuickPass first{s,
+                  s.first,
+                  index,
+                  templates,
+                  steps.descents.data(),
+                  steps.ascents.data(),
+                  size,
+                  steps.packed_descents.data(),
+                  steps.packed_ascents.data(),
+                  steps.descent_children.data(),
+                  steps.sibling_order.data()};
   quick_descend(first, focus_key, 0, descendant_generations);
   const float xf = s.first.find(focus_key)->slot;
   float left = 0, right = 0;
@@ -2021,7 +2144,17 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const std::size_t first_couples = s.couples.size(), first_links = s.links.size();
   const std::size_t first_children = s.link_children.size();
   s.second.start();
-  QuickPass second{s, s.second, index, templates, steps.descents.data(), steps.ascents.data(), size};
+  QuickPass second{s,
+                   s.second,
+                   index,
+                   templates,
+                   steps.descents.data(),
+                   steps.ascents.data(),
+                   size,
+                   steps.packed_descents.data(),
+                   steps.packed_ascents.data(),
+                   steps.descent_children.data(),
+                   steps.sibling_order.data()};
   second.left_reach = left;
   second.right_reach = right;
   quick_ascend(second, focus_key, 0, ancestor_generations, true);
@@ -2048,7 +2181,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     min_bits = std::min(min_bits, total_order_bits(pos.slot));
     min_gen = std::min(min_gen, pos.generation);
     max_gen = std::max(max_gen, pos.generation);
-    long_names = long_names || (key < size && long_flags[key]);
+    long_names |= key < size && long_flags[key] != 0;
   };
   for (const std::uint32_t key : first_touched) {
     const SlotPosition* a = s.first.find(key);
@@ -2127,8 +2260,8 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   };
 
   if (!horizontal) {
-    for (std::size_t i = 0; i < s.keys.size(); ++i) s.corners[i].y = row_offset[s.positions[i].generation];
-    // The focus first, then the rows as sorted.
+    // The focus first, then the rows as sorted (the corners' y follow as
+    // the cards are written out).
     const auto focus_at = static_cast<std::size_t>(
         std::find_if(s.order.begin(), s.order.end(), [&](std::uint32_t i) { return s.keys[i] == focus_key; }) -
         s.order.begin());
@@ -2145,10 +2278,16 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   lean.corners.resize(s.order.size());
   std::optional<LifeLabelMemo> lives;  // for persons the graph lacks, which are rare
   std::size_t whole = 0;
+  // The extent as set_tree_extent finds it, on the way: the corners in
+  // card order, then the connectors' points in theirs.
+  float max_x = 0, max_y = 0;
   for (std::size_t n = 0; n < s.order.size(); ++n) {
-    const std::uint32_t key = s.keys[s.order[n]];
-    const TreePoint at = s.corners[s.order[n]];
+    const std::uint32_t o = s.order[n];
+    const std::uint32_t key = s.keys[o];
+    const TreePoint at = horizontal ? s.corners[o] : TreePoint{s.corners[o].x, row_offset[s.positions[o].generation]};
     lean.corners[n] = at;
+    max_x = std::max(max_x, at.x + card_width);
+    max_y = std::max(max_y, at.y + h);
     if (key < size && key != focus_key) {
       lean.keys[n] = key;
       continue;
@@ -2198,7 +2337,8 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     CoupleConnector& out = model.connectors[i];
     if (c.fields) {
       out.union_number = c.fields->union_number;
-      out.other_labels = c.fields->other_labels;
+      if (c.fields->other_labels.empty()) out.other_labels.clear();
+      else out.other_labels = c.fields->other_labels;
       out.label = c.fields->label;
     } else {
       out.union_number.reset();
@@ -2210,11 +2350,16 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     out.union_kind = c.union_kind;
     const auto lane = lanes.empty() ? lanes.end() : lanes.find(i);
     place_connector(out, A, B, E, S, G, horizontal, lane == lanes.end() ? nullptr : &lane->second, extra, c.generation);
+    for (const TreePoint& point : out.points) {
+      max_x = std::max(max_x, point.x);
+      max_y = std::max(max_y, point.y);
+    }
   }
 
   model.card_width = card_width;
   model.card_height = h;
-  set_tree_extent(model, lean.corners);
+  model.width = max_x + 24;
+  model.height = max_y + 24;
   model.horizontal = horizontal;
 }
 

@@ -50,6 +50,10 @@ class TreeGraphIndex {
     std::span<const ChildKind> kinds;
   };
   KindedChildren family_children_with_kinds(const Family& family) const;
+  // The graph's families are numbered from 0 to family_count(); none for
+  // a family outside the graph.
+  std::size_t family_count() const { return family_ranges_.size(); }
+  std::optional<std::uint32_t> family_number(const Family& family) const { return family_number_of(family); }
 
  private:
   friend class DescendantCounter;
