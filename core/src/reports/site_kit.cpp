@@ -50,6 +50,15 @@ std::string encode_site_path(std::string_view path) {
 }
 
 std::optional<std::string> site_page_file_name(const SiteContext& context, const std::string& person_id) {
+  if (context.people) {
+    const auto place = context.people->place_of(person_id);
+    if (!place || !context.people->has_page(*place)) return std::nullopt;
+    std::string file;
+    file.reserve(context.people->stem(*place).size() + 5);
+    file += context.people->stem(*place);
+    file += std::string_view(".html");
+    return file;
+  }
   auto it = context.page_stems.find(person_id);
   if (it == context.page_stems.end()) return std::nullopt;
   return it->second + ".html";
@@ -100,7 +109,12 @@ void append_site_text(std::string& out, const SiteContext& context, SiteText tex
   append_xml_escaped(out, site_text(context, site_text_key(text), scratch), text == SiteText::Lang);
 }
 
+namespace {
+void fill_fixed_texts(SiteContext& context);
+}  // namespace
+
 void fill_site_page_links(SiteContext& context) {
+  context.people.reset();
   context.page_links.clear();
   context.page_links.reserve(context.page_stems.size());
   for (const auto& [id, stem] : context.page_stems) {
@@ -128,6 +142,76 @@ void fill_site_page_links(SiteContext& context) {
     }
     context.person_texts.emplace(id, std::move(text));
   }
+  fill_fixed_texts(context);
+}
+
+namespace {
+
+// The link markup of site_person_link for a person with the page `link`
+// (none: the escaped name alone), appended to `out`.
+void append_link_markup(std::string& out, std::optional<std::string_view> link, std::string_view name) {
+  if (!link) {
+    append_xml_escaped(out, name);
+    return;
+  }
+  out += std::string_view("<a href=\"");
+  append_html_escaped(out, *link);
+  out += std::string_view("\">");
+  append_xml_escaped(out, name);
+  out += std::string_view("</a>");
+}
+
+}  // namespace
+
+SitePeople SitePeople::make(std::vector<const Person*> persons,
+                            const std::vector<std::optional<std::string_view>>& stems) {
+  SitePeople made;
+  made.persons_ = std::move(persons);
+  const std::size_t count = made.persons_.size();
+  made.places_.reserve(count);
+  made.entries_.resize(count);
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < count; ++i) size += 3 * (stems[i] ? stems[i]->size() : 0) + 48;
+  made.text_.reserve(size);
+  std::string name;
+  std::string link;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const Person& person = *made.persons_[i];
+    made.places_.emplace(person.id, i);
+    Entry& entry = made.entries_[i];
+    std::string& text = made.text_;
+    entry.stem = static_cast<std::uint32_t>(text.size());
+    entry.page = stems[i].has_value();
+    if (entry.page) {
+      text += *stems[i];
+      // ".html" needs no encoding.
+      link.clear();
+      append_encoded_site_path(link, *stems[i]);
+      link += std::string_view(".html");
+    }
+    entry.link = static_cast<std::uint32_t>(text.size());
+    if (entry.page) text += link;
+    entry.name = static_cast<std::uint32_t>(text.size());
+    name = person_display_name(person);
+    text += name;
+    entry.markup = static_cast<std::uint32_t>(text.size());
+    append_link_markup(text, entry.page ? std::optional<std::string_view>(link) : std::nullopt, name);
+    entry.end = static_cast<std::uint32_t>(text.size());
+  }
+  return made;
+}
+
+void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
+                      const std::vector<std::optional<std::string_view>>& stems) {
+  context.page_links.clear();
+  context.person_texts.clear();
+  context.people = std::make_shared<const SitePeople>(SitePeople::make(std::move(persons), stems));
+  fill_fixed_texts(context);
+}
+
+namespace {
+
+void fill_fixed_texts(SiteContext& context) {
   context.fixed_texts.clear();
   for (std::size_t i = 0; i < kSiteTextCount; ++i) {
     const std::string_view key = kSiteFixedTextKeys[i];
@@ -147,6 +231,8 @@ void fill_site_page_links(SiteContext& context) {
   frame.person_crumb += "</a></p><header><h1>"sv;
 }
 
+}  // namespace
+
 std::string_view site_text(const SiteContext& context, std::string_view key, std::string& scratch) {
   if (auto it = context.fixed_texts.find(key); it != context.fixed_texts.end()) return it->second;
   scratch = lookup_text(key);
@@ -154,6 +240,9 @@ std::string_view site_text(const SiteContext& context, std::string_view key, std
 }
 
 std::string_view site_person_name(const SiteContext& context, const Person& person, std::string& scratch) {
+  if (context.people) {
+    if (const auto place = context.people->place_of(person.id)) return context.people->name(*place);
+  }
   if (!context.person_texts.empty()) {
     auto it = context.person_texts.find(person.id);
     if (it != context.person_texts.end()) return it->second.name;
@@ -164,6 +253,11 @@ std::string_view site_person_name(const SiteContext& context, const Person& pers
 
 std::optional<std::string_view> site_page_link(const SiteContext& context, const std::string& person_id,
                                                std::string& scratch) {
+  if (context.people) {
+    const auto place = context.people->place_of(person_id);
+    if (!place || !context.people->has_page(*place)) return std::nullopt;
+    return context.people->link(*place);
+  }
   if (!context.page_links.empty()) {
     auto it = context.page_links.find(person_id);
     if (it == context.page_links.end()) return std::nullopt;

@@ -36,7 +36,7 @@ void append_heading(std::string& out, const SiteContext& context, SiteText text)
 // Whether the export's tables were made (fill_site_page_links): the pages
 // then take the quicker ways below, which give the same bytes as the ways
 // without them.
-bool made_once(const SiteContext& context) { return !context.person_texts.empty(); }
+bool made_once(const SiteContext& context) { return context.people || !context.person_texts.empty(); }
 
 // union_ordinal_of_couple gives an ordinal only when the couple's first
 // partner is a partner in at least two families.
@@ -51,6 +51,34 @@ bool may_have_union_ordinal(const SiteContext& context, const Family& family) {
 // year (none last), then by id, each person's year read once.
 void append_children_by_birth_year(std::string& line, const SiteContext& context, const Family& family) {
   constexpr std::int32_t kNoYear = std::numeric_limits<std::int32_t>::max();
+  if (const SitePeople* people = context.people.get()) {
+    // Each child found once: its year and its link's markup from its place.
+    struct Child {
+      std::int32_t year;
+      const std::string* id;
+      std::optional<std::uint32_t> place;
+    };
+    thread_local std::vector<Child> placed;
+    placed.clear();
+    for (const std::string& child : family.children) {
+      const auto place = people->place_of(child);
+      placed.push_back({place ? people->person(*place).birth_year().value_or(kNoYear) : kNoYear, &child, place});
+    }
+    std::sort(placed.begin(), placed.end(), [](const Child& a, const Child& b) {
+      if (a.year != b.year) return a.year < b.year;
+      return *a.id < *b.id;
+    });
+    for (const Child& child : placed) {
+      line += "<li>"sv;
+      if (child.place) {
+        line += people->link_markup(*child.place);
+      } else {
+        append_site_person_link(line, context, *child.id);
+      }
+      line += "</li>"sv;
+    }
+    return;
+  }
   thread_local std::vector<std::pair<std::int32_t, const std::string*>> children;
   children.clear();
   for (const std::string& child : family.children) {
@@ -181,6 +209,12 @@ std::string site_person_link(const SiteContext& context, const std::string& pers
 }
 
 void append_site_person_link(std::string& out, const SiteContext& context, const std::string& person_id) {
+  if (context.people) {
+    if (const auto place = context.people->place_of(person_id)) {
+      out += context.people->link_markup(*place);
+      return;
+    }
+  }
   if (!context.person_texts.empty()) {
     if (auto made = context.person_texts.find(person_id); made != context.person_texts.end()) {
       out += made->second.link_markup;

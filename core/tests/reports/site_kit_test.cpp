@@ -189,7 +189,7 @@ TEST_P(SiteTreeLinkForms, TreeSvgLinksCardsByTheFocusRule) {
     };
   }
   const std::string tail = GetParam() ? "<!--asked-->" : "";
-  SiteContext context{t, {{"@I1@", "Adam"}, {"@I2@", "Ewa 2"}, {"@I3@", "Kain"}}, {}, &cards, {}, {}, {}, {}, {}};
+  SiteContext context{t, {{"@I1@", "Adam"}, {"@I2@", "Ewa 2"}, {"@I3@", "Kain"}}, {}, &cards, {}, {}, {}, {}, {}, {}};
   // The tree page: every card linked into persons/, the focus included.
   EXPECT_EQ(site_tree_svg(context, "@I1@", kSiteTreeAllGenerations, "persons/", true),
             "<svg><a href=\"persons/Adam.html\"><rect class=\"focus\" data-id=\"@I1@\"/></a>"
@@ -216,7 +216,7 @@ TEST_P(SiteTreeLinkForms, TreeSvgLinksCardsByTheFocusRule) {
 TEST(SiteKit, PageLinksMadeOnceEqualTheLinksMadeAtEachUse) {
   FamilyTree t = small_family();
   SiteTreeCards cards = testing::fake_tree_cards();
-  SiteContext each{t, {{"@I1@", "Adam #1"}, {"@I2@", "Ewa 100%"}, {"@I3@", "Kain?"}}, {}, &cards, {}, {}, {}, {}, {}};
+  SiteContext each{t, {{"@I1@", "Adam #1"}, {"@I2@", "Ewa 100%"}, {"@I3@", "Kain?"}}, {}, &cards, {}, {}, {}, {}, {}, {}};
   SiteContext once = each;
   fill_site_page_links(once);
   ASSERT_EQ(once.page_links.size(), 3u);
@@ -286,7 +286,7 @@ TEST(SiteKit, TreePageOnlyForTwoCardsUpTo3000Persons) {
 TEST(SiteKit, MiniTreeHeadingOnlyWithAnSvg) {
   FamilyTree t = small_family();
   SiteTreeCards cards = testing::fake_tree_cards();
-  SiteContext context{t, {{"@I1@", "Adam"}, {"@I2@", "Ewa"}, {"@I3@", "Kain"}, {"@I4@", "Lone"}}, {}, &cards, {}, {}, {}, {}, {}};
+  SiteContext context{t, {{"@I1@", "Adam"}, {"@I2@", "Ewa"}, {"@I3@", "Kain"}, {"@I4@", "Lone"}}, {}, &cards, {}, {}, {}, {}, {}, {}};
   context.options.mini_tree_generations = 2;
   const std::string heading = "<h2>Family tree</h2><div class=\"treeblock breakout\">";
   EXPECT_NE(site_person_page(context, t.persons.at("@I1@")).find(heading), std::string::npos);

@@ -41,7 +41,7 @@ struct Fixture {
   // Pages for everyone but the ids given.
   std::string page(const std::string& id, std::vector<std::string> without = {}) {
     tree.rebuild_family_memberships();
-    SiteContext context{tree, {}, options, nullptr, {}, {}, {}, {}, {}};
+    SiteContext context{tree, {}, options, nullptr, {}, {}, {}, {}, {}, {}};
     for (const auto& [pid, p] : tree.persons)
       if (std::find(without.begin(), without.end(), pid) == without.end())
         context.page_stems[pid] = p.name.given.value_or("Unknown");
@@ -264,7 +264,7 @@ TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
     }
     tree.rebuild_family_memberships();
     SiteOptions options{titles[pick(std::size(titles))], std::nullopt, static_cast<std::uint32_t>(pick(2) * 2)};
-    SiteContext each{tree, {}, options, &cards, {}, {}, {}, {}, {}};
+    SiteContext each{tree, {}, options, &cards, {}, {}, {}, {}, {}, {}};
     std::vector<const Person*> persons;
     for (const auto& [pid, person] : tree.persons) {
       persons.push_back(&person);
@@ -315,7 +315,7 @@ TEST(SitePersonPage, IndexRowsSortByKeyThenMarkup) {
       if (random() % 3 == 0) p.birth = event_of(EventKind::Birth, std::to_string(1800 + random() % 3));
       tree.persons.emplace(p.id, std::move(p));
     }
-    SiteContext context{tree, {}, SiteOptions{"T", std::nullopt, 0}, nullptr, {}, {}, {}, {}, {}};
+    SiteContext context{tree, {}, SiteOptions{"T", std::nullopt, 0}, nullptr, {}, {}, {}, {}, {}, {}};
     for (const auto& [id, person] : tree.persons) {
       persons.push_back(&person);
       context.page_stems[id] = fmt::format("p{}", id.substr(2, id.size() - 3));
