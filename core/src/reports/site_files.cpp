@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -56,13 +57,11 @@ std::uint64_t eight_bytes_from(std::string_view text, std::size_t from) {
 // context.people with a page, sorted, their texts in two blocks.
 struct IndexRows {
   struct Row {
-    std::uint32_t key, key_end;  // in keys
-    std::uint32_t begin, end;    // in markup
+    std::uint32_t begin, end;  // in markup
   };
-  std::string keys;
+  std::string keys;  // each name's sort key once
   std::string markup;
   std::vector<Row> rows;
-  std::string_view key(const Row& row) const { return std::string_view(keys).substr(row.key, row.key_end - row.key); }
   std::string_view text(const Row& row) const {
     return std::string_view(markup).substr(row.begin, row.end - row.begin);
   }
@@ -90,6 +89,38 @@ void append_index_body(std::string& out, const SiteContext& context, const Index
 // Sorts `order` (places of rows) by key, then markup, as site_people_rows
 // sorts its rows: by key on its first eight bytes as a number, then each run
 // of one key by its markups from where they first differ.
+// Sorts one run of rows of one key, `order[begin, end)`, by their markups
+// from where they first differ, each on its eight bytes from there as a
+// number (a run's markups share their start, often a long one).
+template <class Text>
+void sort_run_by_text(std::vector<std::uint32_t>& order, std::size_t begin, std::size_t end, Text text_of) {
+  if (end - begin < 2) return;
+  struct Place {
+    std::uint64_t head;
+    std::uint32_t row;
+  };
+  const std::string_view first = text_of(order[begin]);
+  std::size_t shared = first.size();
+  for (std::size_t k = begin + 1; k < end; ++k) {
+    const std::string_view other = text_of(order[k]);
+    shared = std::min(shared, static_cast<std::size_t>(
+                                  std::mismatch(first.begin(), first.begin() + std::min(shared, other.size()),
+                                                other.begin()).first - first.begin()));
+  }
+  std::vector<Place> places;
+  places.reserve(end - begin);
+  for (std::size_t k = begin; k < end; ++k) places.push_back({eight_bytes_from(text_of(order[k]), shared), order[k]});
+  std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return text_of(a.row) < text_of(b.row);
+  });
+  for (std::size_t k = begin; k < end; ++k) order[k] = places[k - begin].row;
+}
+
+// Sorts `order` (places of rows) by key, then markup: by key on its first
+// eight bytes as a number, then each run of one key by sort_run_by_text.
+// Rows equal in both are the same text, so sorting their places instead of
+// the texts themselves gives the same list.
 template <class Key, class Text>
 void sort_index_rows(std::vector<std::uint32_t>& order, Key key_of, Text text_of) {
   struct Place {
@@ -103,29 +134,14 @@ void sort_index_rows(std::vector<std::uint32_t>& order, Key key_of, Text text_of
     if (a.head != b.head) return a.head < b.head;
     return key_of(a.row) < key_of(b.row);
   });
-  for (std::size_t begin = 0; begin < places.size();) {
-    const std::string_view key = key_of(places[begin].row);
+  for (std::size_t i = 0; i < places.size(); ++i) order[i] = places[i].row;
+  for (std::size_t begin = 0; begin < order.size();) {
+    const std::string_view key = key_of(order[begin]);
     std::size_t end = begin + 1;
-    while (end < places.size() && key_of(places[end].row) == key) ++end;
-    if (end - begin > 1) {
-      const std::string_view first = text_of(places[begin].row);
-      std::size_t shared = first.size();
-      for (std::size_t k = begin + 1; k < end; ++k) {
-        const std::string_view other = text_of(places[k].row);
-        shared = std::min(shared, static_cast<std::size_t>(
-                                      std::mismatch(first.begin(), first.begin() + std::min(shared, other.size()),
-                                                    other.begin()).first - first.begin()));
-      }
-      for (std::size_t k = begin; k < end; ++k) places[k].head = eight_bytes_from(text_of(places[k].row), shared);
-      std::sort(places.begin() + static_cast<std::ptrdiff_t>(begin), places.begin() + static_cast<std::ptrdiff_t>(end),
-                [&](const Place& a, const Place& b) {
-                  if (a.head != b.head) return a.head < b.head;
-                  return text_of(a.row) < text_of(b.row);
-                });
-    }
+    while (end < order.size() && key_of(order[end]) == key) ++end;
+    sort_run_by_text(order, begin, end, text_of);
     begin = end;
   }
-  for (std::size_t i = 0; i < places.size(); ++i) order[i] = places[i].row;
 }
 
 // The person pages are the bulk of a site (a mini-tree each): they are
@@ -306,21 +322,33 @@ IndexRows index_rows(const SiteContext& context) {
   for (std::uint32_t i = 0; i < people.size(); ++i)
     if (people.has_page(i)) size += 2 * people.link_markup(i).size() + 48;
   made.markup.reserve(size);
-  // Names repeat (the privacy view's placeholders all have one): the last key is kept.
+  // Names repeat (the privacy view's placeholders all have one): each
+  // name's key is made once, and the rows are sorted by the keys' ranks.
+  struct Key {
+    std::uint32_t begin, end;
+  };
+  std::vector<Key> keys;
+  std::unordered_map<std::string_view, std::uint32_t> key_of_name;  // views into the table
+  std::vector<std::uint32_t> row_keys;
+  row_keys.reserve(people.size());
   std::string_view last_name;
-  bool any_key = false;
-  std::uint32_t key = 0, key_end = 0;
+  std::uint32_t k = 0;
   for (std::uint32_t i = 0; i < people.size(); ++i) {
     if (!people.has_page(i)) continue;
     const Person& person = people.person(i);
     const std::string_view name = people.name(i);
-    if (!any_key || name != last_name) {
-      key = static_cast<std::uint32_t>(made.keys.size());
-      made.keys += strip_diacritics(name);
-      key_end = static_cast<std::uint32_t>(made.keys.size());
+    if (keys.empty() || name != last_name) {
+      auto [it, fresh] = key_of_name.try_emplace(name, static_cast<std::uint32_t>(keys.size()));
+      if (fresh) {
+        const auto begin = static_cast<std::uint32_t>(made.keys.size());
+        made.keys += strip_diacritics(name);
+        keys.push_back({begin, static_cast<std::uint32_t>(made.keys.size())});
+      }
+      k = it->second;
       last_name = name;
-      any_key = true;
     }
+    row_keys.push_back(k);
+    const std::uint32_t key = keys[k].begin, key_end = keys[k].end;
     std::string& out = made.markup;
     const auto begin = static_cast<std::uint32_t>(out.size());
     out += "<li data-k=\""sv;
@@ -338,12 +366,30 @@ IndexRows index_rows(const SiteContext& context) {
       out += "</span>"sv;
     }
     out += "</li>"sv;
-    rows.push_back({key, key_end, begin, static_cast<std::uint32_t>(out.size())});
+    rows.push_back({begin, static_cast<std::uint32_t>(out.size())});
   }
+  // The keys ranked by their texts (names apart may share a key), the rows
+  // put in runs of one rank in rank order, each run sorted by markup.
+  std::vector<std::uint32_t> ranked(keys.size());
+  for (std::uint32_t i = 0; i < ranked.size(); ++i) ranked[i] = i;
+  auto key_text = [&](std::uint32_t i) { return std::string_view(made.keys).substr(keys[i].begin, keys[i].end - keys[i].begin); };
+  std::sort(ranked.begin(), ranked.end(), [&](std::uint32_t a, std::uint32_t b) { return key_text(a) < key_text(b); });
+  std::vector<std::uint32_t> rank(keys.size());
+  std::uint32_t ranks = 0;
+  for (std::size_t i = 0; i < ranked.size(); ++i) {
+    if (i > 0 && key_text(ranked[i]) != key_text(ranked[i - 1])) ++ranks;
+    rank[ranked[i]] = ranks;
+  }
+  std::vector<std::uint32_t> run_start(keys.empty() ? 1 : ranks + 2, 0);
+  for (const std::uint32_t key : row_keys) ++run_start[rank[key] + 1];
+  for (std::size_t i = 1; i < run_start.size(); ++i) run_start[i] += run_start[i - 1];
   std::vector<std::uint32_t> order(rows.size());
-  for (std::uint32_t r = 0; r < rows.size(); ++r) order[r] = r;
-  sort_index_rows(
-      order, [&](std::uint32_t r) { return made.key(rows[r]); }, [&](std::uint32_t r) { return made.text(rows[r]); });
+  {
+    std::vector<std::uint32_t> at(run_start.begin(), run_start.end() - 1);
+    for (std::uint32_t r = 0; r < rows.size(); ++r) order[at[rank[row_keys[r]]]++] = r;
+  }
+  for (std::size_t i = 0; i + 1 < run_start.size(); ++i)
+    sort_run_by_text(order, run_start[i], run_start[i + 1], [&](std::uint32_t r) { return made.text(rows[r]); });
   made.rows.reserve(rows.size());
   for (const std::uint32_t r : order) made.rows.push_back(rows[r]);
   return made;
@@ -497,11 +543,7 @@ class SiteComposer {
   }
   // The whole page appended to `out`.
   void append_page(std::string& out, std::size_t i) const {
-    const Person& person = context_.people->person(pages_[i]);
-    append_site_page_head(out, context_.options, context_.people->name(pages_[i]), "../style.css", false,
-                          &context_);
-    append_site_person_page(out, context_, person);
-    append_site_page_tail(out, &context_);
+    append_site_person_document(out, context_, context_.people->person(pages_[i]));
   }
 
  private:

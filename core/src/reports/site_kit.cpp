@@ -111,6 +111,7 @@ void append_site_text(std::string& out, const SiteContext& context, SiteText tex
 
 namespace {
 void fill_fixed_texts(SiteContext& context);
+void open_site_tree_block(std::string& out, bool breakout, const SiteContext* context = nullptr);
 }  // namespace
 
 void fill_site_page_links(SiteContext& context) {
@@ -145,24 +146,6 @@ void fill_site_page_links(SiteContext& context) {
   fill_fixed_texts(context);
 }
 
-namespace {
-
-// The link markup of site_person_link for a person with the page `link`
-// (none: the escaped name alone), appended to `out`.
-void append_link_markup(std::string& out, std::optional<std::string_view> link, std::string_view name) {
-  if (!link) {
-    append_xml_escaped(out, name);
-    return;
-  }
-  out += std::string_view("<a href=\"");
-  append_html_escaped(out, *link);
-  out += std::string_view("\">");
-  append_xml_escaped(out, name);
-  out += std::string_view("</a>");
-}
-
-}  // namespace
-
 SitePeople SitePeople::make(std::vector<const Person*> persons,
                             const std::vector<std::optional<std::string_view>>& stems) {
   SitePeople made;
@@ -195,7 +178,15 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
     name = person_display_name(person);
     text += name;
     entry.markup = static_cast<std::uint32_t>(text.size());
-    append_link_markup(text, entry.page ? std::optional<std::string_view>(link) : std::nullopt, name);
+    if (entry.page) {
+      text += std::string_view("<a href=\"");
+      append_html_escaped(text, link);
+      text += std::string_view("\">");
+    }
+    entry.escaped = static_cast<std::uint32_t>(text.size());
+    append_xml_escaped(text, name);
+    entry.escaped_end = static_cast<std::uint32_t>(text.size());
+    if (entry.page) text += std::string_view("</a>");
     entry.end = static_cast<std::uint32_t>(text.size());
   }
   return made;
@@ -229,6 +220,17 @@ void fill_fixed_texts(SiteContext& context) {
   frame.person_crumb = "<p class=\"crumb\"><a href=\"../index.html\">\u2190 ";
   append_xml_escaped(frame.person_crumb, context.options.site_title);
   frame.person_crumb += "</a></p><header><h1>"sv;
+  // As append_site_page_head continues after the title, for "../style.css".
+  frame.person_head_to_name = frame.title_close;
+  append_html_escaped(frame.person_head_to_name, "../style.css");
+  frame.person_head_to_name += "\">\n</head>\n<body>\n<main>\n"sv;
+  frame.person_head_to_name += frame.person_crumb;
+  for (std::size_t i = 0; i < kSiteTextCount; ++i) {
+    frame.headings[i] = "<h2>";
+    frame.headings[i] += context.fixed_markup[i];
+    frame.headings[i] += "</h2>"sv;
+  }
+  open_site_tree_block(frame.tree_block_open, true, &context);
 }
 
 }  // namespace
@@ -370,7 +372,11 @@ std::string rendered_site_tree(const SiteContext& context, const SiteTreeLayout&
   return cards->render(layout, links);
 }
 
-void open_site_tree_block(std::string& out, bool breakout, const SiteContext* context = nullptr) {
+void open_site_tree_block(std::string& out, bool breakout, const SiteContext* context) {
+  if (context && breakout && !context->frame.tree_block_open.empty()) {
+    out += context->frame.tree_block_open;
+    return;
+  }
   out += "<div class=\"treeblock"sv;
   if (breakout) out += " breakout"sv;
   out += "\"><button class=\"fsbtn\" onclick=\"var w=this.nextElementSibling;document.fullscreenElement?"

@@ -167,6 +167,13 @@ struct SitePageFrame {
   std::string title_close;  // from " \u2014 {site title}" to the stylesheet's opening quote
   std::string tail;         // from the footer to the document's end
   std::string person_crumb; // a person page's start, to its "<h1>"
+  // A person page's document from its title's end through person_crumb
+  // (its title and its heading are the person's escaped name).
+  std::string person_head_to_name;
+  // "<h2>{text}</h2>" of each SiteText, escaped.
+  std::array<std::string, kSiteTextCount> headings;
+  // The opening of a person page's tree block, to the image.
+  std::string tree_block_open;
 };
 
 // Every person of one export in a table made once per export: each in id
@@ -191,6 +198,8 @@ class SitePeople {
   std::string_view link(std::uint32_t i) const { return piece(entries_[i].link, entries_[i].name); }
   std::string_view name(std::uint32_t i) const { return piece(entries_[i].name, entries_[i].markup); }
   std::string_view link_markup(std::uint32_t i) const { return piece(entries_[i].markup, entries_[i].end); }
+  // The name escaped for element content (inside link_markup).
+  std::string_view name_markup(std::uint32_t i) const { return piece(entries_[i].escaped, entries_[i].escaped_end); }
 
   // The table of `persons` (in id order, each id once) whose pages' stems
   // are `stems` (none: no page), in that order.
@@ -198,7 +207,7 @@ class SitePeople {
 
  private:
   struct Entry {
-    std::uint32_t stem = 0, link = 0, name = 0, markup = 0, end = 0;
+    std::uint32_t stem = 0, link = 0, name = 0, markup = 0, end = 0, escaped = 0, escaped_end = 0;
     bool page = false;
   };
   std::string_view piece(std::uint32_t from, std::uint32_t to) const {

@@ -28,6 +28,10 @@ constexpr std::string_view kDot = " \u00B7 ";
 bool has_text(OptionalTextRef value) { return value && !text::is_blank(*value); }
 
 void append_heading(std::string& out, const SiteContext& context, SiteText text) {
+  if (const std::string& made = context.frame.headings[static_cast<std::size_t>(text)]; !made.empty()) {
+    out += made;
+    return;
+  }
   out += "<h2>"sv;
   append_site_text(out, context, text);
   out += "</h2>"sv;
@@ -243,6 +247,13 @@ std::string site_person_page(const SiteContext& context, const Person& person) {
   return out;
 }
 
+namespace {
+
+// The page after its heading's name.
+void append_person_page_rest(std::string& out, const SiteContext& context, const Person& person);
+
+}  // namespace
+
 void append_site_person_page(std::string& out, const SiteContext& context, const Person& person) {
   if (!context.frame.person_crumb.empty()) {
     out += context.frame.person_crumb;
@@ -253,6 +264,34 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
   }
   std::string name;
   append_xml_escaped(out, site_person_name(context, person, name));
+  append_person_page_rest(out, context, person);
+}
+
+void append_site_person_document(std::string& out, const SiteContext& context, const Person& person) {
+  const SitePeople* people = context.people.get();
+  if (people && !context.frame.person_head_to_name.empty()) {
+    if (const auto place = people->place_of(person.id)) {
+      // The frame's pieces around the name escaped once per export.
+      const std::string_view name = people->name_markup(*place);
+      out += context.frame.head_open;
+      out += name;
+      out += context.frame.person_head_to_name;
+      out += name;
+      append_person_page_rest(out, context, person);
+      out += context.frame.tail;
+      return;
+    }
+  }
+  std::string scratch;
+  append_site_page_head(out, context.options, site_person_name(context, person, scratch), "../style.css", false,
+                        &context);
+  append_site_person_page(out, context, person);
+  append_site_page_tail(out, &context);
+}
+
+namespace {
+
+void append_person_page_rest(std::string& out, const SiteContext& context, const Person& person) {
   out += "</h1>"sv;
   if (std::string span = person_life_span_label(person); !span.empty()) {
     out += "<p class=\"sub\">"sv;
@@ -312,40 +351,41 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
     auto it = context.tree.families.find(family_id);
     return it == context.tree.families.end() ? nullptr : &it->second;
   };
-  const bool any_parents = std::any_of(person.families_as_child.begin(), person.families_as_child.end(),
-                                       [&](const std::string& id) { return parent_family(id) != nullptr; });
-  if (any_parents) {
-    append_heading(out, context, SiteText::Parents);
-    out += "<ul class=\"kin\">"sv;
-    for (const std::string& family_id : person.families_as_child) {
-      const Family* family = parent_family(family_id);
-      if (!family) continue;
-      out += "<li>"sv;
-      if (family->partner1 && family->partner2) {
-        append_site_person_link(out, context, *family->partner1);
-        out += " &amp; "sv;
-        append_site_person_link(out, context, *family->partner2);
-      } else {
-        append_site_person_link(out, context, family->partner1 ? *family->partner1 : *family->partner2);
-      }
-      out += "</li>"sv;
+  // Each list opened at its first line: each family looked up once.
+  bool listed = false;
+  for (const std::string& family_id : person.families_as_child) {
+    const Family* family = parent_family(family_id);
+    if (!family) continue;
+    if (!listed) {
+      append_heading(out, context, SiteText::Parents);
+      out += "<ul class=\"kin\">"sv;
+      listed = true;
     }
-    out += "</ul>"sv;
-  }
-  const bool any_families = std::any_of(person.families_as_spouse.begin(), person.families_as_spouse.end(),
-                                        [&](const std::string& id) { return spouse_family(id) != nullptr; });
-  if (any_families) {
-    append_heading(out, context, SiteText::Family);
-    out += "<ul class=\"kin\">"sv;
-    for (const std::string& family_id : person.families_as_spouse) {
-      const Family* family = spouse_family(family_id);
-      if (!family) continue;
-      out += "<li>"sv;
-      append_family_line(out, context, person, *family);
-      out += "</li>"sv;
+    out += "<li>"sv;
+    if (family->partner1 && family->partner2) {
+      append_site_person_link(out, context, *family->partner1);
+      out += " &amp; "sv;
+      append_site_person_link(out, context, *family->partner2);
+    } else {
+      append_site_person_link(out, context, family->partner1 ? *family->partner1 : *family->partner2);
     }
-    out += "</ul>"sv;
+    out += "</li>"sv;
   }
+  if (listed) out += "</ul>"sv;
+  listed = false;
+  for (const std::string& family_id : person.families_as_spouse) {
+    const Family* family = spouse_family(family_id);
+    if (!family) continue;
+    if (!listed) {
+      append_heading(out, context, SiteText::Family);
+      out += "<ul class=\"kin\">"sv;
+      listed = true;
+    }
+    out += "<li>"sv;
+    append_family_line(out, context, person, *family);
+    out += "</li>"sv;
+  }
+  if (listed) out += "</ul>"sv;
 
   if (context.options.mini_tree_generations != 0) {
     // The count is a setting capped at 3 by the starter; anything larger still means "no limit".
@@ -381,5 +421,7 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
     }
   }
 }
+
+}  // namespace
 
 }  // namespace corvane

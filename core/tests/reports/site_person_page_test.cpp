@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 
@@ -309,6 +310,11 @@ TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
       const std::string page = whole_page(each, *person);
       EXPECT_EQ(whole_page(once, *person), page) << person->id;
       EXPECT_EQ(whole_page(table, *person), page) << person->id;
+      for (const SiteContext* context : std::array<const SiteContext*, 3>{&each, &once, &table}) {
+        std::string document;
+        append_site_person_document(document, *context, *person);
+        EXPECT_EQ(document, page) << person->id;
+      }
     }
     const auto rows = site_people_rows(once, persons);
     EXPECT_EQ(rows, site_people_rows(each, persons));
@@ -323,11 +329,14 @@ TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
 // of build_site_files are those made from maps of the note titles' pass
 // (a title that is no plain file name leaves its person without a page),
 // in id order, and the index lists site_people_rows' rows. On random
-// families of namesakes (their titles collide and are numbered), hostile
-// names, the privacy view's placeholders, births with and without places,
-// in two languages, on one thread and two.
+// families of namesakes (their titles collide and are numbered), names
+// apart sharing a sort key, hostile names, the privacy view's
+// placeholders, births with and without places, in two languages, on one
+// thread and two.
 TEST(SitePersonPage, AnExportsFilesEqualThoseMadeAtEachUse) {
-  const std::string givens[] = {"Anna", "Jan & <Syn>", "Quote's \"x\"", "Zo\u00EB", "bad \x01\xFF", "Living", "", "a/b"};
+  // Names apart that share a sort key ("Anna", "ANNA"; "Zoë", "Zoe").
+  const std::string givens[] = {"Anna", "ANNA", "Jan & <Syn>", "Quote's \"x\"", "Zo\u00EB", "Zoe", "bad \x01\xFF",
+                                "Living", "", "a/b"};
   const std::string surnames[] = {"Nowak", "Nowak", "\u05D0\u05D1", "100% #1?", "", "x\\y"};
   const std::string places[] = {"Hill & Dale", "<Town>", "\xF0\x9F\x8C\xB3"};
   std::mt19937 random(4950);
