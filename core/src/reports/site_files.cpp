@@ -431,7 +431,8 @@ class SiteComposer {
       for (std::size_t i = 0; i < titles.size(); ++i)
         // A page name is one plain path component. Note titles are sanitised
         // already; this keeps an odd title from ever naming a path elsewhere.
-        if (titles[i].find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos) stems[i] = titles[i];
+        if (std::none_of(titles[i].begin(), titles[i].end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; }))
+          stems[i] = titles[i];
       fill_site_people(context_, std::move(persons), stems);
       const SitePeople& people = *context_.people;
       pages_.reserve(people.size());

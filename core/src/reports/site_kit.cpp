@@ -1,5 +1,7 @@
 #include "reports/site_kit.hpp"
 
+#include <array>
+
 #include "i18n/locale.hpp"
 #include "query/display.hpp"
 #include "text.hpp"
@@ -9,7 +11,35 @@ namespace corvane {
 
 using namespace std::string_view_literals;
 
-void append_html_escaped(std::string& out, std::string_view text) { append_xml_escaped(out, text, true); }
+namespace {
+
+// Bytes that both escapes keep as they are: printable ASCII but & < > " '.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = true;
+  for (const char c : std::string_view("&<>\"'")) plain[static_cast<unsigned char>(c)] = false;
+  return plain;
+}();
+
+bool is_plain_text(std::string_view text) {
+  for (const char c : text)
+    if (!kPlainBytes[static_cast<unsigned char>(c)]) return false;
+  return true;
+}
+
+// append_xml_escaped, a text that needs no escape (most names and links)
+// appended whole after one look at each byte.
+void append_escaped(std::string& out, std::string_view text, bool quotes) {
+  if (is_plain_text(text)) {
+    out += text;
+    return;
+  }
+  append_xml_escaped(out, text, quotes);
+}
+
+}  // namespace
+
+void append_html_escaped(std::string& out, std::string_view text) { append_escaped(out, text, true); }
 
 std::string html_escape(std::string_view text) {
   std::string out;
@@ -23,6 +53,10 @@ namespace {
 // encode_site_path's text appended to `out`, the runs between the encoded
 // characters appended whole.
 void append_encoded_site_path(std::string& out, std::string_view path) {
+  if (path.find_first_of("% #?") == std::string_view::npos) {
+    out += path;
+    return;
+  }
   std::size_t start = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
     std::string_view code;
@@ -184,7 +218,7 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
       text += std::string_view("\">");
     }
     entry.escaped = static_cast<std::uint32_t>(text.size());
-    append_xml_escaped(text, name);
+    append_escaped(text, name, false);
     entry.escaped_end = static_cast<std::uint32_t>(text.size());
     if (entry.page) text += std::string_view("</a>");
     entry.end = static_cast<std::uint32_t>(text.size());
@@ -401,7 +435,7 @@ void close_site_tree_block(std::string& out) {
          "}\n"
          "c(); w.addEventListener(\"fullscreenchange\",function(){setTimeout(c,50)});\n"
          "})();\n"
-         "</script></div>";
+         "</script></div>"sv;
 }
 
 }  // namespace

@@ -46,6 +46,20 @@ TEST(SiteKit, EscapeReplacesWhatXmlForbids) {
   EXPECT_EQ(attr, "\uFFFD&quot;&#39;");
 }
 
+// html_escape takes most texts whole: every byte alone, between plain
+// letters and beside a multi-byte character is escaped as the escape with
+// quotes escapes it.
+TEST(SiteKit, HtmlEscapeIsTheEscapeWithQuotes) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string c(1, static_cast<char>(byte));
+    for (const std::string& text : {c, "ab" + c + "cd", c + "\u00EB", std::string("plain text ") + c}) {
+      std::string expected;
+      append_xml_escaped(expected, text, true);
+      EXPECT_EQ(html_escape(text), expected) << byte;
+    }
+  }
+}
+
 TEST(SiteKit, PersonSearchText) {
   struct Case {
     std::vector<std::string_view> used, dates, trimmed;

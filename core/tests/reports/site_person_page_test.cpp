@@ -244,7 +244,8 @@ TEST(SitePersonPage, MediaAndNotes) {
 // most persons are placeholders of one name whose rows differ only late.
 TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
   const std::string names[] = {"Anna",   "Jan & <Syn>", "Quote's \"x\"", "Zo\u00EB", "\u05D0\u05D1\u05D2",
-                               "\xF0\x9F\x8C\xB3 Oak", "bad \x01\xFF", "",          "Living", "100% #1?"};
+                               "\xF0\x9F\x8C\xB3 Oak", "bad \x01\xFF", "",          "Living", "100% #1?",
+                               "ctl \x01", "It's", "tab\there"};
   const std::string dates[] = {"1850", "ABT 1850", "1850-03-01", "1901", "BEF 1700", "nonsense", "1850"};
   const std::string titles[] = {"Hill & Dale", "<T> \"quoted\" 'x'", "\x02odd\xC3", ""};
   std::mt19937 random(4049);
