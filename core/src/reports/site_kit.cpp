@@ -2,7 +2,12 @@
 
 #include <array>
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_group.h>
+
 #include "i18n/locale.hpp"
+#include "i18n/thread_locale.hpp"
 #include "query/display.hpp"
 #include "text.hpp"
 #include "xml_escape.hpp"
@@ -185,44 +190,78 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
   SitePeople made;
   made.persons_ = std::move(persons);
   const std::size_t count = made.persons_.size();
-  made.places_.reserve(count);
   made.entries_.resize(count);
+  // The texts are made in runs of persons on the pool, each run in a block
+  // of its own, and joined: the ids' look-up table is filled meanwhile. The
+  // names speak the caller's language on every thread.
+  constexpr std::size_t kRun = 1024;
+  const std::size_t runs = (count + kRun - 1) / kRun;
+  std::vector<std::string> blocks(runs);
+  const LocaleTable* language = thread_locale_override();
+  auto make_run = [&](std::size_t r) {
+    std::optional<ThreadLocaleOverride> same_language;
+    if (language && thread_locale_override() != language) same_language.emplace(*language);
+    const std::size_t begin = r * kRun, end = std::min(count, begin + kRun);
+    std::string& text = blocks[r];
+    std::size_t size = 0;
+    for (std::size_t i = begin; i < end; ++i) size += 3 * (stems[i] ? stems[i]->size() : 0) + 48;
+    text.reserve(size);
+    std::string name;
+    std::string link;
+    for (std::size_t i = begin; i < end; ++i) {
+      const Person& person = *made.persons_[i];
+      Entry& entry = made.entries_[i];
+      entry.stem = static_cast<std::uint32_t>(text.size());
+      entry.page = stems[i].has_value();
+      if (entry.page) {
+        text += *stems[i];
+        // ".html" needs no encoding.
+        link.clear();
+        append_encoded_site_path(link, *stems[i]);
+        link += std::string_view(".html");
+      }
+      entry.link = static_cast<std::uint32_t>(text.size());
+      if (entry.page) text += link;
+      entry.name = static_cast<std::uint32_t>(text.size());
+      name = person_display_name(person);
+      text += name;
+      entry.markup = static_cast<std::uint32_t>(text.size());
+      if (entry.page) {
+        text += std::string_view("<a href=\"");
+        append_html_escaped(text, link);
+        text += std::string_view("\">");
+      }
+      entry.escaped = static_cast<std::uint32_t>(text.size());
+      append_escaped(text, name, false);
+      entry.escaped_end = static_cast<std::uint32_t>(text.size());
+      if (entry.page) text += std::string_view("</a>");
+      entry.end = static_cast<std::uint32_t>(text.size());
+    }
+  };
+  oneapi::tbb::task_group places;
+  places.run([&made, count] {
+    made.places_.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) made.places_.emplace(made.persons_[i]->id, i);
+  });
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, runs, 1),
+                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                              for (std::size_t r = range.begin(); r != range.end(); ++r) make_run(r);
+                            });
   std::size_t size = 0;
-  for (std::size_t i = 0; i < count; ++i) size += 3 * (stems[i] ? stems[i]->size() : 0) + 48;
+  for (const std::string& block : blocks) size += block.size();
   made.text_.reserve(size);
-  std::string name;
-  std::string link;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const Person& person = *made.persons_[i];
-    made.places_.emplace(person.id, i);
-    Entry& entry = made.entries_[i];
-    std::string& text = made.text_;
-    entry.stem = static_cast<std::uint32_t>(text.size());
-    entry.page = stems[i].has_value();
-    if (entry.page) {
-      text += *stems[i];
-      // ".html" needs no encoding.
-      link.clear();
-      append_encoded_site_path(link, *stems[i]);
-      link += std::string_view(".html");
+  for (std::size_t r = 0; r < runs; ++r) {
+    const auto base = static_cast<std::uint32_t>(made.text_.size());
+    made.text_ += blocks[r];
+    if (base == 0) continue;
+    for (std::size_t i = r * kRun, end = std::min(count, i + kRun); i < end; ++i) {
+      Entry& entry = made.entries_[i];
+      for (std::uint32_t* at : {&entry.stem, &entry.link, &entry.name, &entry.markup, &entry.end, &entry.escaped,
+                                &entry.escaped_end})
+        *at += base;
     }
-    entry.link = static_cast<std::uint32_t>(text.size());
-    if (entry.page) text += link;
-    entry.name = static_cast<std::uint32_t>(text.size());
-    name = person_display_name(person);
-    text += name;
-    entry.markup = static_cast<std::uint32_t>(text.size());
-    if (entry.page) {
-      text += std::string_view("<a href=\"");
-      append_html_escaped(text, link);
-      text += std::string_view("\">");
-    }
-    entry.escaped = static_cast<std::uint32_t>(text.size());
-    append_escaped(text, name, false);
-    entry.escaped_end = static_cast<std::uint32_t>(text.size());
-    if (entry.page) text += std::string_view("</a>");
-    entry.end = static_cast<std::uint32_t>(text.size());
   }
+  places.wait();
   return made;
 }
 

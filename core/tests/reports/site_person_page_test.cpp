@@ -348,7 +348,8 @@ TEST(SitePersonPage, AnExportsFilesEqualThoseMadeAtEachUse) {
     std::optional<ThreadLocaleOverride> german;
     if (round % 3 == 1) german.emplace(build_locale_table("de"));
     FamilyTree tree = FamilyTree::new_empty();
-    const std::size_t count = 10 + pick(round % 4 == 3 ? 400 : 60);
+    // Now and then enough persons for the table's texts to be made in several runs.
+    const std::size_t count = round % 6 == 4 ? 2100 + pick(1500) : 10 + pick(round % 4 == 3 ? 400 : 60);
     auto id = [](std::size_t i) { return fmt::format("@I{}@", i); };
     for (std::size_t i = 0; i < count; ++i) {
       Person p = Person::create(id(i));
