@@ -129,6 +129,19 @@
 // the whole bench at load 3.7-6.0: compose 145 -> 128 ms, CPU 267 -> 228
 // ms, compose / load 0.91 -> 0.86 (the load itself 127-216 ms). The same
 // files, byte for byte, on the 10k, 2k and example vaults.
+// With the persons of an export in one table (each found by one look-up,
+// its page's stem and link, name and link markup in one block, made in
+// runs on the pool), the page names taken in id order from the packed
+// title pass with no map, the index's rows written into one block and
+// sorted by the ranks of their names' keys, a person page's frame,
+// headings and tree block opening made once per export, and texts that
+// need no escape copied whole: one compose on one thread under callgrind,
+// all threads counted, 541 -> 482 M instructions (naming 65 -> 42 M, the
+// index's rows 34 -> 21 M, the pages' own text and frame 65 -> 47 M);
+// five alternating runs at load 12-22, medians: compose 160 -> 130 ms
+// (CPU 265 -> 225 ms), against the ten runs' load (median 161 ms, spread
+// 124-266 ms) 1.00 -> 0.81. The same files, byte for byte, on the 10k, 2k
+// and example vaults and two vaults of namesakes and hostile names.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
