@@ -144,6 +144,19 @@
 // against 1.23 on the calling thread, and it runs 88-97 % of its life;
 // its pages' wall times also count the time its core served the naming
 // and steps threads. The same files.
+// With the persons of an export in one table (each found by one look-up,
+// its page's stem and link, name and link markup in one block, made in
+// runs on the pool), the page names taken in id order from the packed
+// title pass with no map, the index's rows written into one block and
+// sorted by the ranks of their names' keys, a person page's frame,
+// headings and tree block opening made once per export, and texts that
+// need no escape copied whole: one compose on one thread under callgrind,
+// all threads counted, 541 -> 482 M instructions (naming 65 -> 42 M, the
+// index's rows 34 -> 21 M, the pages' own text and frame 65 -> 47 M);
+// five alternating runs at load 12-22, medians: compose 160 -> 130 ms
+// (CPU 265 -> 225 ms), against the ten runs' load (median 161 ms, spread
+// 124-266 ms) 1.00 -> 0.81. The same files, byte for byte, on the 10k, 2k
+// and example vaults and two vaults of namesakes and hostile names.
 #include <algorithm>
 #include <atomic>
 #include <charconv>

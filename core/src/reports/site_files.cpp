@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <future>
 #include <iterator>
@@ -11,7 +12,10 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_arena.h>
 
 #include "dates/display.hpp"
@@ -20,7 +24,7 @@
 #include "i18n/text_args.hpp"
 #include "i18n/thread_locale.hpp"
 #include "model/labels.hpp"
-#include "notes/titles.hpp"
+#include "notes/title.hpp"
 #include "query/display.hpp"
 #include "reports/site_person_page.hpp"
 #include "reports/site_style.hpp"
@@ -31,13 +35,6 @@ namespace corvane {
 using namespace std::string_view_literals;
 
 namespace {
-
-// A page name is one plain path component. Note titles are sanitised
-// already; this keeps an odd title from ever naming a path elsewhere.
-bool is_plain_file_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
 
 // The privacy view writes its placeholders with this given name in every
 // language and without birth or death.
@@ -56,16 +53,25 @@ std::uint64_t eight_bytes_from(std::string_view text, std::size_t from) {
   return value;
 }
 
-std::string index_body(const SiteContext& context, const std::vector<std::pair<std::string, std::string>>& rows,
-                       bool tree_page) {
-  std::string out;
-  std::size_t size = 1024;
-  for (const auto& row : rows) size += row.second.size();
-  out.reserve(size);
+// The index's rows as site_people_rows makes them for the persons of
+// context.people with a page, sorted, their texts in two blocks.
+struct IndexRows {
+  struct Row {
+    std::uint32_t begin, end;  // in markup
+  };
+  std::string keys;  // each name's sort key once
+  std::string markup;
+  std::vector<Row> rows;
+  std::string_view text(const Row& row) const {
+    return std::string_view(markup).substr(row.begin, row.end - row.begin);
+  }
+};
+
+void append_index_body(std::string& out, const SiteContext& context, const IndexRows& rows, bool tree_page) {
   out += "<header><h1>"sv;
   append_xml_escaped(out, context.options.site_title);
   out += "</h1><p class=\"sub\">"sv;
-  append_xml_escaped(out, lookup_plural_text("count.people", rows.size()));
+  append_xml_escaped(out, lookup_plural_text("count.people", rows.rows.size()));
   out += "</p></header>"sv;
   if (tree_page) {
     out += "<p><a href=\"tree.html\">"sv;
@@ -75,10 +81,67 @@ std::string index_body(const SiteContext& context, const std::vector<std::pair<s
   out += "<input id=\"q\" type=\"search\" placeholder=\""sv;
   append_html_escaped(out, lookup_text("site.search"));
   out += "\" autofocus><ul id=\"people\">"sv;
-  for (const auto& row : rows) out += row.second;
+  for (const IndexRows::Row& row : rows.rows) out += rows.text(row);
   out += "</ul><script>\n"sv;
   out += site_search_script();
-  return out;
+}
+
+// Sorts `order` (places of rows) by key, then markup, as site_people_rows
+// sorts its rows: by key on its first eight bytes as a number, then each run
+// of one key by its markups from where they first differ.
+// Sorts one run of rows of one key, `order[begin, end)`, by their markups
+// from where they first differ, each on its eight bytes from there as a
+// number (a run's markups share their start, often a long one).
+template <class Text>
+void sort_run_by_text(std::vector<std::uint32_t>& order, std::size_t begin, std::size_t end, Text text_of) {
+  if (end - begin < 2) return;
+  struct Place {
+    std::uint64_t head;
+    std::uint32_t row;
+  };
+  const std::string_view first = text_of(order[begin]);
+  std::size_t shared = first.size();
+  for (std::size_t k = begin + 1; k < end; ++k) {
+    const std::string_view other = text_of(order[k]);
+    shared = std::min(shared, static_cast<std::size_t>(
+                                  std::mismatch(first.begin(), first.begin() + std::min(shared, other.size()),
+                                                other.begin()).first - first.begin()));
+  }
+  std::vector<Place> places;
+  places.reserve(end - begin);
+  for (std::size_t k = begin; k < end; ++k) places.push_back({eight_bytes_from(text_of(order[k]), shared), order[k]});
+  std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return text_of(a.row) < text_of(b.row);
+  });
+  for (std::size_t k = begin; k < end; ++k) order[k] = places[k - begin].row;
+}
+
+// Sorts `order` (places of rows) by key, then markup: by key on its first
+// eight bytes as a number, then each run of one key by sort_run_by_text.
+// Rows equal in both are the same text, so sorting their places instead of
+// the texts themselves gives the same list.
+template <class Key, class Text>
+void sort_index_rows(std::vector<std::uint32_t>& order, Key key_of, Text text_of) {
+  struct Place {
+    std::uint64_t head;
+    std::uint32_t row;
+  };
+  std::vector<Place> places;
+  places.reserve(order.size());
+  for (const std::uint32_t row : order) places.push_back({eight_bytes_from(key_of(row), 0), row});
+  std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return key_of(a.row) < key_of(b.row);
+  });
+  for (std::size_t i = 0; i < places.size(); ++i) order[i] = places[i].row;
+  for (std::size_t begin = 0; begin < order.size();) {
+    const std::string_view key = key_of(order[begin]);
+    std::size_t end = begin + 1;
+    while (end < order.size() && key_of(order[end]) == key) ++end;
+    sort_run_by_text(order, begin, end, text_of);
+    begin = end;
+  }
 }
 
 // The person pages are the bulk of a site (a mini-tree each): they are
@@ -231,57 +294,113 @@ std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteCont
     made.emplace_back(std::move(key), std::move(markup));
   }
   // By key, then markup. Rows equal in both are the same text, so sorting
-  // their places instead of the texts themselves gives the same list. The
-  // places are sorted by key first, each by its first eight bytes as a
-  // number, then each run of one key by its markups from where they first
-  // differ (a run's markups share their start, often a long one).
-  struct Place {
-    std::uint64_t head;
-    std::uint32_t row;
-  };
-  std::vector<Place> order;
-  order.reserve(made.size());
-  for (std::uint32_t i = 0; i < made.size(); ++i) order.push_back({eight_bytes_from(made[i].first, 0), i});
-  std::sort(order.begin(), order.end(), [&made](const Place& a, const Place& b) {
-    if (a.head != b.head) return a.head < b.head;
-    return made[a.row].first < made[b.row].first;
-  });
-  for (std::size_t begin = 0; begin < order.size();) {
-    const std::string& key = made[order[begin].row].first;
-    std::size_t end = begin + 1;
-    while (end < order.size() && made[order[end].row].first == key) ++end;
-    if (end - begin > 1) {
-      const std::string_view first = made[order[begin].row].second;
-      std::size_t shared = first.size();
-      for (std::size_t k = begin + 1; k < end; ++k) {
-        const std::string_view other = made[order[k].row].second;
-        shared = std::min(shared, static_cast<std::size_t>(
-                                      std::mismatch(first.begin(), first.begin() + std::min(shared, other.size()),
-                                                    other.begin()).first - first.begin()));
-      }
-      for (std::size_t k = begin; k < end; ++k) order[k].head = eight_bytes_from(made[order[k].row].second, shared);
-      std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin), order.begin() + static_cast<std::ptrdiff_t>(end),
-                [&made](const Place& a, const Place& b) {
-                  if (a.head != b.head) return a.head < b.head;
-                  return made[a.row].second < made[b.row].second;
-                });
-    }
-    begin = end;
-  }
+  // their places instead of the texts themselves gives the same list.
+  std::vector<std::uint32_t> order(made.size());
+  for (std::uint32_t i = 0; i < made.size(); ++i) order[i] = i;
+  sort_index_rows(
+      order, [&made](std::uint32_t r) { return std::string_view(made[r].first); },
+      [&made](std::uint32_t r) { return std::string_view(made[r].second); });
   std::vector<std::pair<std::string, std::string>> rows;
   rows.reserve(made.size());
-  for (const Place& place : order) rows.push_back(std::move(made[place.row]));
+  for (const std::uint32_t row : order) rows.push_back(std::move(made[row]));
   return rows;
 }
 
 namespace {
+
+// site_people_rows of every person of context.people in id order, read
+// from the table: each row written into one block, its link and name taken
+// from the person's link markup ("<a href=\"" + link + "\">" + name + "</a>",
+// the same escapes).
+IndexRows index_rows(const SiteContext& context) {
+  const SitePeople& people = *context.people;
+  constexpr std::string_view kLinkOpen = "<a href=\"";
+  IndexRows made;
+  std::vector<IndexRows::Row> rows;
+  rows.reserve(people.size());
+  std::size_t size = 0;
+  for (std::uint32_t i = 0; i < people.size(); ++i)
+    if (people.has_page(i)) size += 2 * people.link_markup(i).size() + 48;
+  made.markup.reserve(size);
+  // Names repeat (the privacy view's placeholders all have one): each
+  // name's key is made once, and the rows are sorted by the keys' ranks.
+  struct Key {
+    std::uint32_t begin, end;
+  };
+  std::vector<Key> keys;
+  std::unordered_map<std::string_view, std::uint32_t> key_of_name;  // views into the table
+  std::vector<std::uint32_t> row_keys;
+  row_keys.reserve(people.size());
+  std::string_view last_name;
+  std::uint32_t k = 0;
+  for (std::uint32_t i = 0; i < people.size(); ++i) {
+    if (!people.has_page(i)) continue;
+    const Person& person = people.person(i);
+    const std::string_view name = people.name(i);
+    if (keys.empty() || name != last_name) {
+      auto [it, fresh] = key_of_name.try_emplace(name, static_cast<std::uint32_t>(keys.size()));
+      if (fresh) {
+        const auto begin = static_cast<std::uint32_t>(made.keys.size());
+        made.keys += strip_diacritics(name);
+        keys.push_back({begin, static_cast<std::uint32_t>(made.keys.size())});
+      }
+      k = it->second;
+      last_name = name;
+    }
+    row_keys.push_back(k);
+    const std::uint32_t key = keys[k].begin, key_end = keys[k].end;
+    std::string& out = made.markup;
+    const auto begin = static_cast<std::uint32_t>(out.size());
+    out += "<li data-k=\""sv;
+    // A placeholder is searched by its sort key.
+    if (is_privacy_placeholder(person)) {
+      append_html_escaped(out, std::string_view(made.keys).substr(key, key_end - key));
+    } else {
+      append_html_escaped(out, person_search_text(person, name));
+    }
+    out += "\"><a href=\"persons/"sv;
+    out += people.link_markup(i).substr(kLinkOpen.size());
+    if (std::string years = person_life_span_label(person); !years.empty()) {
+      out += " <span class=\"years\">"sv;
+      append_xml_escaped(out, years);
+      out += "</span>"sv;
+    }
+    out += "</li>"sv;
+    rows.push_back({begin, static_cast<std::uint32_t>(out.size())});
+  }
+  // The keys ranked by their texts (names apart may share a key), the rows
+  // put in runs of one rank in rank order, each run sorted by markup.
+  std::vector<std::uint32_t> ranked(keys.size());
+  for (std::uint32_t i = 0; i < ranked.size(); ++i) ranked[i] = i;
+  auto key_text = [&](std::uint32_t i) { return std::string_view(made.keys).substr(keys[i].begin, keys[i].end - keys[i].begin); };
+  std::sort(ranked.begin(), ranked.end(), [&](std::uint32_t a, std::uint32_t b) { return key_text(a) < key_text(b); });
+  std::vector<std::uint32_t> rank(keys.size());
+  std::uint32_t ranks = 0;
+  for (std::size_t i = 0; i < ranked.size(); ++i) {
+    if (i > 0 && key_text(ranked[i]) != key_text(ranked[i - 1])) ++ranks;
+    rank[ranked[i]] = ranks;
+  }
+  std::vector<std::uint32_t> run_start(keys.empty() ? 1 : ranks + 2, 0);
+  for (const std::uint32_t key : row_keys) ++run_start[rank[key] + 1];
+  for (std::size_t i = 1; i < run_start.size(); ++i) run_start[i] += run_start[i - 1];
+  std::vector<std::uint32_t> order(rows.size());
+  {
+    std::vector<std::uint32_t> at(run_start.begin(), run_start.end() - 1);
+    for (std::uint32_t r = 0; r < rows.size(); ++r) order[at[rank[row_keys[r]]]++] = r;
+  }
+  for (std::size_t i = 0; i + 1 < run_start.size(); ++i)
+    sort_run_by_text(order, run_start[i], run_start[i + 1], [&](std::uint32_t r) { return made.text(rows[r]); });
+  made.rows.reserve(rows.size());
+  for (const std::uint32_t r : order) made.rows.push_back(rows[r]);
+  return made;
+}
 
 // What every file of one export is made from: the persons in id order, the
 // provider bound to the tree, the context and the person pages' names.
 class SiteComposer {
  public:
   SiteComposer(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards)
-      : context_{tree, {}, options, nullptr, {}, {}, {}, {}, {}} {
+      : context_{tree, {}, options, nullptr, {}, {}, {}, {}, {}, {}} {
     // Every tree of this export is of `tree`: a provider that binds to it
     // serves them all through what it prepared once. What the pages are
     // named needs nothing of the provider's.
@@ -295,14 +414,30 @@ class SiteComposer {
         if (a.first != b.first) return a.first < b.first;
         return a.second->id < b.second->id;
       });
-      persons_.reserve(by_id.size());
-      for (const auto& [head, person] : by_id) persons_.push_back(person);
-      context_.page_stems = assign_person_note_titles(persons_);
-      std::erase_if(context_.page_stems, [](const auto& entry) { return !is_plain_file_name(entry.second + ".html"); });
-      fill_site_page_links(context_);
-      pages_.reserve(persons_.size());
-      for (const Person* person : persons_)
-        if (auto file = site_page_file_name(context_, person->id)) pages_.emplace_back(person, std::move(*file));
+      std::vector<const Person*> persons;
+      persons.reserve(by_id.size());
+      for (const auto& [head, person] : by_id) persons.push_back(person);
+      // The note titles' pass (assign_person_note_titles) over candidates
+      // packed in blocks, its titles in id order: no map of them is made.
+      PackedTitleCandidates candidates(persons.size());
+      using Range = oneapi::tbb::blocked_range<std::size_t>;
+      oneapi::tbb::parallel_for(Range(0, persons.size(), 512), [&](const Range& range) {
+        PackedTitleCandidates::RangeFill fill(candidates, range.begin());
+        for (std::size_t i = range.begin(); i != range.end(); ++i) fill.add(i, *persons[i]);
+      });
+      std::deque<std::string> made;
+      const std::vector<std::string_view> titles = note_titles_of_packed(candidates, made);
+      std::vector<std::optional<std::string_view>> stems(titles.size());
+      for (std::size_t i = 0; i < titles.size(); ++i)
+        // A page name is one plain path component. Note titles are sanitised
+        // already; this keeps an odd title from ever naming a path elsewhere.
+        if (std::none_of(titles[i].begin(), titles[i].end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; }))
+          stems[i] = titles[i];
+      fill_site_people(context_, std::move(persons), stems);
+      const SitePeople& people = *context_.people;
+      pages_.reserve(people.size());
+      for (std::uint32_t i = 0; i < people.size(); ++i)
+        if (people.has_page(i)) pages_.push_back(i);
     };
     // A provider that keeps the pages' links prepares its cards first: the
     // pages are named meanwhile on a thread of their own, and its first
@@ -324,7 +459,7 @@ class SiteComposer {
           return;
         }
         naming_.set_value();
-        rows_ = site_people_rows(context_, persons_);
+        rows_ = index_rows(context_);
       });
     } else {
       name_pages();
@@ -373,12 +508,15 @@ class SiteComposer {
     if (rows_ready_.valid()) {
       rows_ready_.get();
     } else {
-      rows_ = site_people_rows(context_, persons_);
+      rows_ = index_rows(context_);
     }
-    const auto& rows = rows_;
-    if (!take({"index.html", site_page_html(options, options.site_title, "style.css",
-                                            index_body(context_, rows, tree_svg.has_value()), false)}))
-      return false;
+    // site_page_html's document, made in one text.
+    std::string index;
+    index.reserve(rows_.markup.size() + 4096);
+    append_site_page_head(index, options, options.site_title, "style.css", false);
+    append_index_body(index, context_, rows_, tree_svg.has_value());
+    append_site_page_tail(index);
+    if (!take({"index.html", std::move(index)})) return false;
 
     if (tree_svg) {
       std::string body = "<p class=\"crumb\"><a href=\"index.html\">\u2190 ";
@@ -395,25 +533,27 @@ class SiteComposer {
 
   std::size_t page_count() const { return pages_.size(); }
   // persons/{stem}.html, relative to the output folder.
-  std::string page_path(std::size_t i) const { return "persons/" + pages_[i].second; }
+  std::string page_path(std::size_t i) const {
+    const std::string_view stem = context_.people->stem(pages_[i]);
+    std::string path;
+    path.reserve(stem.size() + 13);
+    path += "persons/"sv;
+    path += stem;
+    path += ".html"sv;
+    return path;
+  }
   // The whole page appended to `out`.
   void append_page(std::string& out, std::size_t i) const {
-    const Person& person = *pages_[i].first;
-    std::string scratch;
-    append_site_page_head(out, context_.options, site_person_name(context_, person, scratch), "../style.css", false,
-                          &context_);
-    append_site_person_page(out, context_, person);
-    append_site_page_tail(out, &context_);
+    append_site_person_document(out, context_, context_.people->person(pages_[i]));
   }
 
  private:
-  std::vector<const Person*> persons_;
   SiteTreeCards bound_cards_;
   SiteContext context_;
-  std::vector<std::pair<const Person*, std::string>> pages_;  // person, page file name
+  std::vector<std::uint32_t> pages_;  // the places in context_.people of the persons with a page
   // The index's rows, made once by first_files or beside the provider's
   // cards (the future, last so that it is waited for before the rest goes).
-  mutable std::vector<std::pair<std::string, std::string>> rows_;
+  mutable IndexRows rows_;
   std::promise<void> naming_;  // the pages named, when that thread names them
   mutable std::future<void> rows_ready_;
 };

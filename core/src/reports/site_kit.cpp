@@ -1,6 +1,13 @@
 #include "reports/site_kit.hpp"
 
+#include <array>
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_group.h>
+
 #include "i18n/locale.hpp"
+#include "i18n/thread_locale.hpp"
 #include "query/display.hpp"
 #include "text.hpp"
 #include "xml_escape.hpp"
@@ -9,7 +16,35 @@ namespace corvane {
 
 using namespace std::string_view_literals;
 
-void append_html_escaped(std::string& out, std::string_view text) { append_xml_escaped(out, text, true); }
+namespace {
+
+// Bytes that both escapes keep as they are: printable ASCII but & < > " '.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = true;
+  for (const char c : std::string_view("&<>\"'")) plain[static_cast<unsigned char>(c)] = false;
+  return plain;
+}();
+
+bool is_plain_text(std::string_view text) {
+  for (const char c : text)
+    if (!kPlainBytes[static_cast<unsigned char>(c)]) return false;
+  return true;
+}
+
+// append_xml_escaped, a text that needs no escape (most names and links)
+// appended whole after one look at each byte.
+void append_escaped(std::string& out, std::string_view text, bool quotes) {
+  if (is_plain_text(text)) {
+    out += text;
+    return;
+  }
+  append_xml_escaped(out, text, quotes);
+}
+
+}  // namespace
+
+void append_html_escaped(std::string& out, std::string_view text) { append_escaped(out, text, true); }
 
 std::string html_escape(std::string_view text) {
   std::string out;
@@ -23,6 +58,10 @@ namespace {
 // encode_site_path's text appended to `out`, the runs between the encoded
 // characters appended whole.
 void append_encoded_site_path(std::string& out, std::string_view path) {
+  if (path.find_first_of("% #?") == std::string_view::npos) {
+    out += path;
+    return;
+  }
   std::size_t start = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
     std::string_view code;
@@ -50,6 +89,15 @@ std::string encode_site_path(std::string_view path) {
 }
 
 std::optional<std::string> site_page_file_name(const SiteContext& context, const std::string& person_id) {
+  if (context.people) {
+    const auto place = context.people->place_of(person_id);
+    if (!place || !context.people->has_page(*place)) return std::nullopt;
+    std::string file;
+    file.reserve(context.people->stem(*place).size() + 5);
+    file += context.people->stem(*place);
+    file += std::string_view(".html");
+    return file;
+  }
   auto it = context.page_stems.find(person_id);
   if (it == context.page_stems.end()) return std::nullopt;
   return it->second + ".html";
@@ -100,7 +148,13 @@ void append_site_text(std::string& out, const SiteContext& context, SiteText tex
   append_xml_escaped(out, site_text(context, site_text_key(text), scratch), text == SiteText::Lang);
 }
 
+namespace {
+void fill_fixed_texts(SiteContext& context);
+void open_site_tree_block(std::string& out, bool breakout, const SiteContext* context = nullptr);
+}  // namespace
+
 void fill_site_page_links(SiteContext& context) {
+  context.people.reset();
   context.page_links.clear();
   context.page_links.reserve(context.page_stems.size());
   for (const auto& [id, stem] : context.page_stems) {
@@ -128,6 +182,100 @@ void fill_site_page_links(SiteContext& context) {
     }
     context.person_texts.emplace(id, std::move(text));
   }
+  fill_fixed_texts(context);
+}
+
+SitePeople SitePeople::make(std::vector<const Person*> persons,
+                            const std::vector<std::optional<std::string_view>>& stems) {
+  SitePeople made;
+  made.persons_ = std::move(persons);
+  const std::size_t count = made.persons_.size();
+  made.entries_.resize(count);
+  // The texts are made in runs of persons on the pool, each run in a block
+  // of its own, and joined: the ids' look-up table is filled meanwhile. The
+  // names speak the caller's language on every thread.
+  constexpr std::size_t kRun = 1024;
+  const std::size_t runs = (count + kRun - 1) / kRun;
+  std::vector<std::string> blocks(runs);
+  const LocaleTable* language = thread_locale_override();
+  auto make_run = [&](std::size_t r) {
+    std::optional<ThreadLocaleOverride> same_language;
+    if (language && thread_locale_override() != language) same_language.emplace(*language);
+    const std::size_t begin = r * kRun, end = std::min(count, begin + kRun);
+    std::string& text = blocks[r];
+    std::size_t size = 0;
+    for (std::size_t i = begin; i < end; ++i) size += 3 * (stems[i] ? stems[i]->size() : 0) + 48;
+    text.reserve(size);
+    std::string name;
+    std::string link;
+    for (std::size_t i = begin; i < end; ++i) {
+      const Person& person = *made.persons_[i];
+      Entry& entry = made.entries_[i];
+      entry.stem = static_cast<std::uint32_t>(text.size());
+      entry.page = stems[i].has_value();
+      if (entry.page) {
+        text += *stems[i];
+        // ".html" needs no encoding.
+        link.clear();
+        append_encoded_site_path(link, *stems[i]);
+        link += std::string_view(".html");
+      }
+      entry.link = static_cast<std::uint32_t>(text.size());
+      if (entry.page) text += link;
+      entry.name = static_cast<std::uint32_t>(text.size());
+      name = person_display_name(person);
+      text += name;
+      entry.markup = static_cast<std::uint32_t>(text.size());
+      if (entry.page) {
+        text += std::string_view("<a href=\"");
+        append_html_escaped(text, link);
+        text += std::string_view("\">");
+      }
+      entry.escaped = static_cast<std::uint32_t>(text.size());
+      append_escaped(text, name, false);
+      entry.escaped_end = static_cast<std::uint32_t>(text.size());
+      if (entry.page) text += std::string_view("</a>");
+      entry.end = static_cast<std::uint32_t>(text.size());
+    }
+  };
+  oneapi::tbb::task_group places;
+  places.run([&made, count] {
+    made.places_.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) made.places_.emplace(made.persons_[i]->id, i);
+  });
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, runs, 1),
+                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                              for (std::size_t r = range.begin(); r != range.end(); ++r) make_run(r);
+                            });
+  std::size_t size = 0;
+  for (const std::string& block : blocks) size += block.size();
+  made.text_.reserve(size);
+  for (std::size_t r = 0; r < runs; ++r) {
+    const auto base = static_cast<std::uint32_t>(made.text_.size());
+    made.text_ += blocks[r];
+    if (base == 0) continue;
+    for (std::size_t i = r * kRun, end = std::min(count, i + kRun); i < end; ++i) {
+      Entry& entry = made.entries_[i];
+      for (std::uint32_t* at : {&entry.stem, &entry.link, &entry.name, &entry.markup, &entry.end, &entry.escaped,
+                                &entry.escaped_end})
+        *at += base;
+    }
+  }
+  places.wait();
+  return made;
+}
+
+void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
+                      const std::vector<std::optional<std::string_view>>& stems) {
+  context.page_links.clear();
+  context.person_texts.clear();
+  context.people = std::make_shared<const SitePeople>(SitePeople::make(std::move(persons), stems));
+  fill_fixed_texts(context);
+}
+
+namespace {
+
+void fill_fixed_texts(SiteContext& context) {
   context.fixed_texts.clear();
   for (std::size_t i = 0; i < kSiteTextCount; ++i) {
     const std::string_view key = kSiteFixedTextKeys[i];
@@ -145,7 +293,20 @@ void fill_site_page_links(SiteContext& context) {
   frame.person_crumb = "<p class=\"crumb\"><a href=\"../index.html\">\u2190 ";
   append_xml_escaped(frame.person_crumb, context.options.site_title);
   frame.person_crumb += "</a></p><header><h1>"sv;
+  // As append_site_page_head continues after the title, for "../style.css".
+  frame.person_head_to_name = frame.title_close;
+  append_html_escaped(frame.person_head_to_name, "../style.css");
+  frame.person_head_to_name += "\">\n</head>\n<body>\n<main>\n"sv;
+  frame.person_head_to_name += frame.person_crumb;
+  for (std::size_t i = 0; i < kSiteTextCount; ++i) {
+    frame.headings[i] = "<h2>";
+    frame.headings[i] += context.fixed_markup[i];
+    frame.headings[i] += "</h2>"sv;
+  }
+  open_site_tree_block(frame.tree_block_open, true, &context);
 }
+
+}  // namespace
 
 std::string_view site_text(const SiteContext& context, std::string_view key, std::string& scratch) {
   if (auto it = context.fixed_texts.find(key); it != context.fixed_texts.end()) return it->second;
@@ -154,6 +315,9 @@ std::string_view site_text(const SiteContext& context, std::string_view key, std
 }
 
 std::string_view site_person_name(const SiteContext& context, const Person& person, std::string& scratch) {
+  if (context.people) {
+    if (const auto place = context.people->place_of(person.id)) return context.people->name(*place);
+  }
   if (!context.person_texts.empty()) {
     auto it = context.person_texts.find(person.id);
     if (it != context.person_texts.end()) return it->second.name;
@@ -164,6 +328,11 @@ std::string_view site_person_name(const SiteContext& context, const Person& pers
 
 std::optional<std::string_view> site_page_link(const SiteContext& context, const std::string& person_id,
                                                std::string& scratch) {
+  if (context.people) {
+    const auto place = context.people->place_of(person_id);
+    if (!place || !context.people->has_page(*place)) return std::nullopt;
+    return context.people->link(*place);
+  }
   if (!context.page_links.empty()) {
     auto it = context.page_links.find(person_id);
     if (it == context.page_links.end()) return std::nullopt;
@@ -276,7 +445,11 @@ std::string rendered_site_tree(const SiteContext& context, const SiteTreeLayout&
   return cards->render(layout, links);
 }
 
-void open_site_tree_block(std::string& out, bool breakout, const SiteContext* context = nullptr) {
+void open_site_tree_block(std::string& out, bool breakout, const SiteContext* context) {
+  if (context && breakout && !context->frame.tree_block_open.empty()) {
+    out += context->frame.tree_block_open;
+    return;
+  }
   out += "<div class=\"treeblock"sv;
   if (breakout) out += " breakout"sv;
   out += "\"><button class=\"fsbtn\" onclick=\"var w=this.nextElementSibling;document.fullscreenElement?"
@@ -301,7 +474,7 @@ void close_site_tree_block(std::string& out) {
          "}\n"
          "c(); w.addEventListener(\"fullscreenchange\",function(){setTimeout(c,50)});\n"
          "})();\n"
-         "</script></div>";
+         "</script></div>"sv;
 }
 
 }  // namespace

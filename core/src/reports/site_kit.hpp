@@ -167,6 +167,56 @@ struct SitePageFrame {
   std::string title_close;  // from " \u2014 {site title}" to the stylesheet's opening quote
   std::string tail;         // from the footer to the document's end
   std::string person_crumb; // a person page's start, to its "<h1>"
+  // A person page's document from its title's end through person_crumb
+  // (its title and its heading are the person's escaped name).
+  std::string person_head_to_name;
+  // "<h2>{text}</h2>" of each SiteText, escaped.
+  std::array<std::string, kSiteTextCount> headings;
+  // The opening of a person page's tree block, to the image.
+  std::string tree_block_open;
+};
+
+// Every person of one export in a table made once per export: each in id
+// order, found by its id with one look-up, beside its page's stem and link,
+// its shown name and the markup of a link to it (the escaped name alone
+// without a page), all in one block of text. The pages name a person many
+// times (kin lists, index rows), and one table costs less to make, to read
+// and to free than a map per text.
+class SitePeople {
+ public:
+  std::size_t size() const { return persons_.size(); }
+  const Person& person(std::uint32_t i) const { return *persons_[i]; }
+  // Its place in id order, or nothing for an id the tree does not hold.
+  std::optional<std::uint32_t> place_of(std::string_view id) const {
+    auto it = places_.find(id);
+    if (it == places_.end()) return std::nullopt;
+    return it->second;
+  }
+  bool has_page(std::uint32_t i) const { return entries_[i].page; }
+  // encode_site_path's text is the link; both only where has_page.
+  std::string_view stem(std::uint32_t i) const { return piece(entries_[i].stem, entries_[i].link); }
+  std::string_view link(std::uint32_t i) const { return piece(entries_[i].link, entries_[i].name); }
+  std::string_view name(std::uint32_t i) const { return piece(entries_[i].name, entries_[i].markup); }
+  std::string_view link_markup(std::uint32_t i) const { return piece(entries_[i].markup, entries_[i].end); }
+  // The name escaped for element content (inside link_markup).
+  std::string_view name_markup(std::uint32_t i) const { return piece(entries_[i].escaped, entries_[i].escaped_end); }
+
+  // The table of `persons` (in id order, each id once) whose pages' stems
+  // are `stems` (none: no page), in that order.
+  static SitePeople make(std::vector<const Person*> persons, const std::vector<std::optional<std::string_view>>& stems);
+
+ private:
+  struct Entry {
+    std::uint32_t stem = 0, link = 0, name = 0, markup = 0, end = 0, escaped = 0, escaped_end = 0;
+    bool page = false;
+  };
+  std::string_view piece(std::uint32_t from, std::uint32_t to) const {
+    return std::string_view(text_.data() + from, to - from);
+  }
+  std::vector<const Person*> persons_;
+  std::unordered_map<std::string_view, std::uint32_t> places_;  // views into the persons' ids
+  std::vector<Entry> entries_;
+  std::string text_;
 };
 
 // Shared, read-only, by every page builder of one export.
@@ -192,12 +242,21 @@ struct SiteContext {
   // options' site title. Empty: made at each use.
   std::array<std::string, kSiteTextCount> fixed_markup;
   SitePageFrame frame;
+  // When made (fill_site_people), read instead of page_stems, page_links
+  // and person_texts, which are then left empty: the same texts.
+  std::shared_ptr<const SitePeople> people;
 };
 
 // Fills context.page_links from context.page_stems,
 // context.person_texts for every person of the tree and
 // context.fixed_texts, fixed_markup and frame in the calling thread's language.
 void fill_site_page_links(SiteContext& context);
+
+// Fills context.people from the persons in id order (every person of the
+// tree) and their pages' stems (none: no page), and the fixed texts, fixed
+// markup and frame as fill_site_page_links does.
+void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
+                      const std::vector<std::optional<std::string_view>>& stems);
 
 // The text escaped as fixed_markup holds it, appended to `out`.
 void append_site_text(std::string& out, const SiteContext& context, SiteText text);

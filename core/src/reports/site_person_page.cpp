@@ -28,6 +28,10 @@ constexpr std::string_view kDot = " \u00B7 ";
 bool has_text(OptionalTextRef value) { return value && !text::is_blank(*value); }
 
 void append_heading(std::string& out, const SiteContext& context, SiteText text) {
+  if (const std::string& made = context.frame.headings[static_cast<std::size_t>(text)]; !made.empty()) {
+    out += made;
+    return;
+  }
   out += "<h2>"sv;
   append_site_text(out, context, text);
   out += "</h2>"sv;
@@ -36,7 +40,7 @@ void append_heading(std::string& out, const SiteContext& context, SiteText text)
 // Whether the export's tables were made (fill_site_page_links): the pages
 // then take the quicker ways below, which give the same bytes as the ways
 // without them.
-bool made_once(const SiteContext& context) { return !context.person_texts.empty(); }
+bool made_once(const SiteContext& context) { return context.people || !context.person_texts.empty(); }
 
 // union_ordinal_of_couple gives an ordinal only when the couple's first
 // partner is a partner in at least two families.
@@ -51,6 +55,34 @@ bool may_have_union_ordinal(const SiteContext& context, const Family& family) {
 // year (none last), then by id, each person's year read once.
 void append_children_by_birth_year(std::string& line, const SiteContext& context, const Family& family) {
   constexpr std::int32_t kNoYear = std::numeric_limits<std::int32_t>::max();
+  if (const SitePeople* people = context.people.get()) {
+    // Each child found once: its year and its link's markup from its place.
+    struct Child {
+      std::int32_t year;
+      const std::string* id;
+      std::optional<std::uint32_t> place;
+    };
+    thread_local std::vector<Child> placed;
+    placed.clear();
+    for (const std::string& child : family.children) {
+      const auto place = people->place_of(child);
+      placed.push_back({place ? people->person(*place).birth_year().value_or(kNoYear) : kNoYear, &child, place});
+    }
+    std::sort(placed.begin(), placed.end(), [](const Child& a, const Child& b) {
+      if (a.year != b.year) return a.year < b.year;
+      return *a.id < *b.id;
+    });
+    for (const Child& child : placed) {
+      line += "<li>"sv;
+      if (child.place) {
+        line += people->link_markup(*child.place);
+      } else {
+        append_site_person_link(line, context, *child.id);
+      }
+      line += "</li>"sv;
+    }
+    return;
+  }
   thread_local std::vector<std::pair<std::int32_t, const std::string*>> children;
   children.clear();
   for (const std::string& child : family.children) {
@@ -181,6 +213,12 @@ std::string site_person_link(const SiteContext& context, const std::string& pers
 }
 
 void append_site_person_link(std::string& out, const SiteContext& context, const std::string& person_id) {
+  if (context.people) {
+    if (const auto place = context.people->place_of(person_id)) {
+      out += context.people->link_markup(*place);
+      return;
+    }
+  }
   if (!context.person_texts.empty()) {
     if (auto made = context.person_texts.find(person_id); made != context.person_texts.end()) {
       out += made->second.link_markup;
@@ -209,6 +247,13 @@ std::string site_person_page(const SiteContext& context, const Person& person) {
   return out;
 }
 
+namespace {
+
+// The page after its heading's name.
+void append_person_page_rest(std::string& out, const SiteContext& context, const Person& person);
+
+}  // namespace
+
 void append_site_person_page(std::string& out, const SiteContext& context, const Person& person) {
   if (!context.frame.person_crumb.empty()) {
     out += context.frame.person_crumb;
@@ -219,6 +264,34 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
   }
   std::string name;
   append_xml_escaped(out, site_person_name(context, person, name));
+  append_person_page_rest(out, context, person);
+}
+
+void append_site_person_document(std::string& out, const SiteContext& context, const Person& person) {
+  const SitePeople* people = context.people.get();
+  if (people && !context.frame.person_head_to_name.empty()) {
+    if (const auto place = people->place_of(person.id)) {
+      // The frame's pieces around the name escaped once per export.
+      const std::string_view name = people->name_markup(*place);
+      out += context.frame.head_open;
+      out += name;
+      out += context.frame.person_head_to_name;
+      out += name;
+      append_person_page_rest(out, context, person);
+      out += context.frame.tail;
+      return;
+    }
+  }
+  std::string scratch;
+  append_site_page_head(out, context.options, site_person_name(context, person, scratch), "../style.css", false,
+                        &context);
+  append_site_person_page(out, context, person);
+  append_site_page_tail(out, &context);
+}
+
+namespace {
+
+void append_person_page_rest(std::string& out, const SiteContext& context, const Person& person) {
   out += "</h1>"sv;
   if (std::string span = person_life_span_label(person); !span.empty()) {
     out += "<p class=\"sub\">"sv;
@@ -278,40 +351,41 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
     auto it = context.tree.families.find(family_id);
     return it == context.tree.families.end() ? nullptr : &it->second;
   };
-  const bool any_parents = std::any_of(person.families_as_child.begin(), person.families_as_child.end(),
-                                       [&](const std::string& id) { return parent_family(id) != nullptr; });
-  if (any_parents) {
-    append_heading(out, context, SiteText::Parents);
-    out += "<ul class=\"kin\">"sv;
-    for (const std::string& family_id : person.families_as_child) {
-      const Family* family = parent_family(family_id);
-      if (!family) continue;
-      out += "<li>"sv;
-      if (family->partner1 && family->partner2) {
-        append_site_person_link(out, context, *family->partner1);
-        out += " &amp; "sv;
-        append_site_person_link(out, context, *family->partner2);
-      } else {
-        append_site_person_link(out, context, family->partner1 ? *family->partner1 : *family->partner2);
-      }
-      out += "</li>"sv;
+  // Each list opened at its first line: each family looked up once.
+  bool listed = false;
+  for (const std::string& family_id : person.families_as_child) {
+    const Family* family = parent_family(family_id);
+    if (!family) continue;
+    if (!listed) {
+      append_heading(out, context, SiteText::Parents);
+      out += "<ul class=\"kin\">"sv;
+      listed = true;
     }
-    out += "</ul>"sv;
-  }
-  const bool any_families = std::any_of(person.families_as_spouse.begin(), person.families_as_spouse.end(),
-                                        [&](const std::string& id) { return spouse_family(id) != nullptr; });
-  if (any_families) {
-    append_heading(out, context, SiteText::Family);
-    out += "<ul class=\"kin\">"sv;
-    for (const std::string& family_id : person.families_as_spouse) {
-      const Family* family = spouse_family(family_id);
-      if (!family) continue;
-      out += "<li>"sv;
-      append_family_line(out, context, person, *family);
-      out += "</li>"sv;
+    out += "<li>"sv;
+    if (family->partner1 && family->partner2) {
+      append_site_person_link(out, context, *family->partner1);
+      out += " &amp; "sv;
+      append_site_person_link(out, context, *family->partner2);
+    } else {
+      append_site_person_link(out, context, family->partner1 ? *family->partner1 : *family->partner2);
     }
-    out += "</ul>"sv;
+    out += "</li>"sv;
   }
+  if (listed) out += "</ul>"sv;
+  listed = false;
+  for (const std::string& family_id : person.families_as_spouse) {
+    const Family* family = spouse_family(family_id);
+    if (!family) continue;
+    if (!listed) {
+      append_heading(out, context, SiteText::Family);
+      out += "<ul class=\"kin\">"sv;
+      listed = true;
+    }
+    out += "<li>"sv;
+    append_family_line(out, context, person, *family);
+    out += "</li>"sv;
+  }
+  if (listed) out += "</ul>"sv;
 
   if (context.options.mini_tree_generations != 0) {
     // The count is a setting capped at 3 by the starter; anything larger still means "no limit".
@@ -347,5 +421,7 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
     }
   }
 }
+
+}  // namespace
 
 }  // namespace corvane

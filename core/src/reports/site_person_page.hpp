@@ -11,6 +11,11 @@ namespace corvane {
 // families, mini-tree, gallery and notes; empty sections are left out.
 std::string site_person_page(const SiteContext& context, const Person& person);
 void append_site_person_page(std::string& out, const SiteContext& context, const Person& person);
+// The whole document of a person's page: append_site_page_head (the
+// person's name as its title, "../style.css"), append_site_person_page and
+// append_site_page_tail, from the pieces the context made once per export
+// where it holds them.
+void append_site_person_document(std::string& out, const SiteContext& context, const Person& person);
 
 // Date and place, value, cause, age, agency and address joined by " · ",
 // then " — " and the note. Not escaped.

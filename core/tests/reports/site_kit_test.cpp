@@ -46,6 +46,20 @@ TEST(SiteKit, EscapeReplacesWhatXmlForbids) {
   EXPECT_EQ(attr, "\uFFFD&quot;&#39;");
 }
 
+// html_escape takes most texts whole: every byte alone, between plain
+// letters and beside a multi-byte character is escaped as the escape with
+// quotes escapes it.
+TEST(SiteKit, HtmlEscapeIsTheEscapeWithQuotes) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string c(1, static_cast<char>(byte));
+    for (const std::string& text : {c, "ab" + c + "cd", c + "\u00EB", std::string("plain text ") + c}) {
+      std::string expected;
+      append_xml_escaped(expected, text, true);
+      EXPECT_EQ(html_escape(text), expected) << byte;
+    }
+  }
+}
+
 TEST(SiteKit, PersonSearchText) {
   struct Case {
     std::vector<std::string_view> used, dates, trimmed;
@@ -189,7 +203,7 @@ TEST_P(SiteTreeLinkForms, TreeSvgLinksCardsByTheFocusRule) {
     };
   }
   const std::string tail = GetParam() ? "<!--asked-->" : "";
-  SiteContext context{t, {{"@I1@", "Adam"}, {"@I2@", "Ewa 2"}, {"@I3@", "Kain"}}, {}, &cards, {}, {}, {}, {}, {}};
+  SiteContext context{t, {{"@I1@", "Adam"}, {"@I2@", "Ewa 2"}, {"@I3@", "Kain"}}, {}, &cards, {}, {}, {}, {}, {}, {}};
   // The tree page: every card linked into persons/, the focus included.
   EXPECT_EQ(site_tree_svg(context, "@I1@", kSiteTreeAllGenerations, "persons/", true),
             "<svg><a href=\"persons/Adam.html\"><rect class=\"focus\" data-id=\"@I1@\"/></a>"
@@ -216,7 +230,7 @@ TEST_P(SiteTreeLinkForms, TreeSvgLinksCardsByTheFocusRule) {
 TEST(SiteKit, PageLinksMadeOnceEqualTheLinksMadeAtEachUse) {
   FamilyTree t = small_family();
   SiteTreeCards cards = testing::fake_tree_cards();
-  SiteContext each{t, {{"@I1@", "Adam #1"}, {"@I2@", "Ewa 100%"}, {"@I3@", "Kain?"}}, {}, &cards, {}, {}, {}, {}, {}};
+  SiteContext each{t, {{"@I1@", "Adam #1"}, {"@I2@", "Ewa 100%"}, {"@I3@", "Kain?"}}, {}, &cards, {}, {}, {}, {}, {}, {}};
   SiteContext once = each;
   fill_site_page_links(once);
   ASSERT_EQ(once.page_links.size(), 3u);
@@ -286,7 +300,7 @@ TEST(SiteKit, TreePageOnlyForTwoCardsUpTo3000Persons) {
 TEST(SiteKit, MiniTreeHeadingOnlyWithAnSvg) {
   FamilyTree t = small_family();
   SiteTreeCards cards = testing::fake_tree_cards();
-  SiteContext context{t, {{"@I1@", "Adam"}, {"@I2@", "Ewa"}, {"@I3@", "Kain"}, {"@I4@", "Lone"}}, {}, &cards, {}, {}, {}, {}, {}};
+  SiteContext context{t, {{"@I1@", "Adam"}, {"@I2@", "Ewa"}, {"@I3@", "Kain"}, {"@I4@", "Lone"}}, {}, &cards, {}, {}, {}, {}, {}, {}};
   context.options.mini_tree_generations = 2;
   const std::string heading = "<h2>Family tree</h2><div class=\"treeblock breakout\">";
   EXPECT_NE(site_person_page(context, t.persons.at("@I1@")).find(heading), std::string::npos);

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 
 #include <fmt/format.h>
 
 #include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
 #include "i18n/thread_locale.hpp"
+#include "notes/titles.hpp"
 #include "reports/pdf_tools.hpp"
 #include "reports/site_files.hpp"
 #include "reports/site_person_page.hpp"
@@ -18,6 +21,34 @@ namespace corvane::site_person_page_test {
 namespace {
 
 using testing::event_of;
+
+// The same context with the export's persons' table (fill_site_people)
+// in place of its maps: every person in id order, a page where page_stems
+// gives one.
+SiteContext with_people_table(const SiteContext& each) {
+  std::vector<const Person*> persons;
+  for (const auto& [id, person] : each.tree.persons) persons.push_back(&person);
+  std::sort(persons.begin(), persons.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
+  std::vector<std::optional<std::string_view>> stems;
+  for (const Person* person : persons) {
+    auto stem = each.page_stems.find(person->id);
+    stems.push_back(stem == each.page_stems.end() ? std::nullopt : std::optional<std::string_view>(stem->second));
+  }
+  SiteContext table = each;
+  fill_site_people(table, std::move(persons), stems);
+  return table;
+}
+
+// A person's whole page, its frame included, as an export writes it.
+std::string whole_page(const SiteContext& context, const Person& person) {
+  std::string page;
+  std::string scratch;
+  append_site_page_head(page, context.options, site_person_name(context, person, scratch), "../style.css", false,
+                        &context);
+  append_site_person_page(page, context, person);
+  append_site_page_tail(page, &context);
+  return page;
+}
 
 struct Fixture {
   FamilyTree tree;
@@ -41,7 +72,7 @@ struct Fixture {
   // Pages for everyone but the ids given.
   std::string page(const std::string& id, std::vector<std::string> without = {}) {
     tree.rebuild_family_memberships();
-    SiteContext context{tree, {}, options, nullptr, {}, {}, {}, {}, {}};
+    SiteContext context{tree, {}, options, nullptr, {}, {}, {}, {}, {}, {}};
     for (const auto& [pid, p] : tree.persons)
       if (std::find(without.begin(), without.end(), pid) == without.end())
         context.page_stems[pid] = p.name.given.value_or("Unknown");
@@ -50,6 +81,7 @@ struct Fixture {
     fill_site_page_links(once);
     std::string made = site_person_page(context, tree.persons.at(id));
     EXPECT_EQ(site_person_page(once, tree.persons.at(id)), made) << id;
+    EXPECT_EQ(site_person_page(with_people_table(context), tree.persons.at(id)), made) << id;
     return made;
   }
 };
@@ -212,7 +244,8 @@ TEST(SitePersonPage, MediaAndNotes) {
 // most persons are placeholders of one name whose rows differ only late.
 TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
   const std::string names[] = {"Anna",   "Jan & <Syn>", "Quote's \"x\"", "Zo\u00EB", "\u05D0\u05D1\u05D2",
-                               "\xF0\x9F\x8C\xB3 Oak", "bad \x01\xFF", "",          "Living", "100% #1?"};
+                               "\xF0\x9F\x8C\xB3 Oak", "bad \x01\xFF", "",          "Living", "100% #1?",
+                               "ctl \x01", "It's", "tab\there"};
   const std::string dates[] = {"1850", "ABT 1850", "1850-03-01", "1901", "BEF 1700", "nonsense", "1850"};
   const std::string titles[] = {"Hill & Dale", "<T> \"quoted\" 'x'", "\x02odd\xC3", ""};
   std::mt19937 random(4049);
@@ -264,7 +297,7 @@ TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
     }
     tree.rebuild_family_memberships();
     SiteOptions options{titles[pick(std::size(titles))], std::nullopt, static_cast<std::uint32_t>(pick(2) * 2)};
-    SiteContext each{tree, {}, options, &cards, {}, {}, {}, {}, {}};
+    SiteContext each{tree, {}, options, &cards, {}, {}, {}, {}, {}, {}};
     std::vector<const Person*> persons;
     for (const auto& [pid, person] : tree.persons) {
       persons.push_back(&person);
@@ -273,22 +306,108 @@ TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
     std::sort(persons.begin(), persons.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
     SiteContext once = each;
     fill_site_page_links(once);
-    auto whole_page = [](const SiteContext& context, const Person& person) {
-      std::string page;
-      std::string scratch;
-      append_site_page_head(page, context.options, site_person_name(context, person, scratch), "../style.css", false,
-                            &context);
-      append_site_person_page(page, context, person);
-      append_site_page_tail(page, &context);
-      return page;
-    };
-    for (const Person* person : persons) EXPECT_EQ(whole_page(once, *person), whole_page(each, *person)) << person->id;
+    const SiteContext table = with_people_table(each);
+    for (const Person* person : persons) {
+      const std::string page = whole_page(each, *person);
+      EXPECT_EQ(whole_page(once, *person), page) << person->id;
+      EXPECT_EQ(whole_page(table, *person), page) << person->id;
+      for (const SiteContext* context : std::array<const SiteContext*, 3>{&each, &once, &table}) {
+        std::string document;
+        append_site_person_document(document, *context, *person);
+        EXPECT_EQ(document, page) << person->id;
+      }
+    }
     const auto rows = site_people_rows(once, persons);
     EXPECT_EQ(rows, site_people_rows(each, persons));
     EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
     // Whatever order the persons come in.
     std::shuffle(persons.begin(), persons.end(), random);
     EXPECT_EQ(site_people_rows(once, persons), rows);
+  }
+}
+
+// A whole export against its pieces made at each use: the person pages
+// of build_site_files are those made from maps of the note titles' pass
+// (a title that is no plain file name leaves its person without a page),
+// in id order, and the index lists site_people_rows' rows. On random
+// families of namesakes (their titles collide and are numbered), names
+// apart sharing a sort key, hostile names, the privacy view's
+// placeholders, births with and without places, in two languages, on one
+// thread and two.
+TEST(SitePersonPage, AnExportsFilesEqualThoseMadeAtEachUse) {
+  // Names apart that share a sort key ("Anna", "ANNA"; "Zoë", "Zoe").
+  const std::string givens[] = {"Anna", "ANNA", "Jan & <Syn>", "Quote's \"x\"", "Zo\u00EB", "Zoe", "bad \x01\xFF",
+                                "Living", "", "a/b"};
+  const std::string surnames[] = {"Nowak", "Nowak", "\u05D0\u05D1", "100% #1?", "", "x\\y"};
+  const std::string places[] = {"Hill & Dale", "<Town>", "\xF0\x9F\x8C\xB3"};
+  std::mt19937 random(4950);
+  auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const SiteTreeCards cards = testing::fake_tree_cards();
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    std::optional<ThreadLocaleOverride> german;
+    if (round % 3 == 1) german.emplace(build_locale_table("de"));
+    FamilyTree tree = FamilyTree::new_empty();
+    // Now and then enough persons for the table's texts to be made in several runs.
+    const std::size_t count = round % 6 == 4 ? 2100 + pick(1500) : 10 + pick(round % 4 == 3 ? 400 : 60);
+    auto id = [](std::size_t i) { return fmt::format("@I{}@", i); };
+    for (std::size_t i = 0; i < count; ++i) {
+      Person p = Person::create(id(i));
+      p.name.given = givens[pick(std::size(givens))];
+      if (p.name.given == "Living" && pick(2)) {
+        tree.persons.emplace(p.id, std::move(p));  // a placeholder
+        continue;
+      }
+      if (pick(4)) p.name.surname = surnames[pick(std::size(surnames))];
+      if (pick(2)) {
+        p.birth = event_of(EventKind::Birth, fmt::format("{}", 1800 + pick(5)));
+        if (pick(2)) p.birth->place = PlaceRef{std::nullopt, places[pick(std::size(places))]};
+      }
+      if (pick(4) == 0) p.death = event_of(EventKind::Death, "1900");
+      tree.persons.emplace(p.id, std::move(p));
+    }
+    for (std::size_t f = 0, families = count / 3; f < families; ++f) {
+      Family family;
+      family.id = fmt::format("@F{}@", f);
+      if (pick(6)) family.partner1 = id(pick(count + 2));
+      if (pick(6)) family.partner2 = id(pick(count + 2));
+      for (std::size_t c = pick(5); c > 0; --c) family.children.push_back(id(pick(count + 2)));
+      tree.families.emplace(family.id, std::move(family));
+    }
+    tree.rebuild_family_memberships();
+    const SiteOptions options{pick(2) ? "Hill & Dale" : "T", std::nullopt, static_cast<std::uint32_t>(pick(2) * 2)};
+    const std::vector<SiteFile> files = build_site_files(tree, options, &cards, 1 + round % 2);
+
+    SiteContext each{tree, {}, options, &cards, {}, {}, {}, {}, {}, {}};
+    for (auto& [pid, stem] : assign_person_note_titles(tree.persons))
+      if (stem.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos) each.page_stems[pid] = stem;
+    std::vector<const Person*> persons;
+    for (const auto& [pid, person] : tree.persons) persons.push_back(&person);
+    std::sort(persons.begin(), persons.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
+    std::vector<SiteFile> expected;
+    for (const Person* person : persons)
+      if (auto stem = each.page_stems.find(person->id); stem != each.page_stems.end())
+        expected.push_back({"persons/" + stem->second + ".html", whole_page(each, *person)});
+    std::vector<SiteFile> pages;
+    const SiteFile* index = nullptr;
+    for (const SiteFile& file : files) {
+      if (file.path.generic_string().starts_with("persons/")) pages.push_back(file);
+      if (file.path == "index.html") index = &file;
+    }
+    ASSERT_EQ(pages.size(), expected.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      EXPECT_EQ(pages[i].path, expected[i].path);
+      EXPECT_EQ(pages[i].contents, expected[i].contents) << expected[i].path;
+    }
+    ASSERT_NE(index, nullptr);
+    std::string rows;
+    for (const auto& [key, markup] : site_people_rows(each, persons)) rows += markup;
+    const std::string_view listed = "<ul id=\"people\">";
+    const std::size_t from = index->contents.find(listed);
+    ASSERT_NE(from, std::string::npos);
+    EXPECT_EQ(index->contents.substr(from + listed.size(), rows.size() + 13), rows + "</ul><script>");
+    EXPECT_NE(index->contents.find(fmt::format(">{}</p>", xml_escape(lookup_plural_text("count.people", expected.size())))),
+              std::string::npos);
   }
 }
 
@@ -315,7 +434,7 @@ TEST(SitePersonPage, IndexRowsSortByKeyThenMarkup) {
       if (random() % 3 == 0) p.birth = event_of(EventKind::Birth, std::to_string(1800 + random() % 3));
       tree.persons.emplace(p.id, std::move(p));
     }
-    SiteContext context{tree, {}, SiteOptions{"T", std::nullopt, 0}, nullptr, {}, {}, {}, {}, {}};
+    SiteContext context{tree, {}, SiteOptions{"T", std::nullopt, 0}, nullptr, {}, {}, {}, {}, {}, {}};
     for (const auto& [id, person] : tree.persons) {
       persons.push_back(&person);
       context.page_stems[id] = fmt::format("p{}", id.substr(2, id.size() - 3));
