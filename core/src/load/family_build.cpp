@@ -245,9 +245,13 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
   std::vector<UnionLink> union_links;
   for (std::size_t p = 0; p < order.size(); ++p) {
     const auto& [pid, r] = order[p];
+    // Each couple's ids lie with their persons, apart from one another: the
+    // union entries a few persons ahead are fetched first, then their ids.
+    if (p + 16 < order.size()) prefetch(order[p + 16].second->marriages.data());
     if (p + 8 < order.size()) {
       prefetch(order[p + 8].first);
-      prefetch(order[p + 8].second->marriages.data());
+      for (const FamilyUnion& ahead : order[p + 8].second->marriages)
+        if (ahead.spouse) prefetch(ahead.spouse);
     }
     for (auto& m : r->marriages) {
       CoupleView key = union_couple(*pid, m);
@@ -270,13 +274,17 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
   std::vector<std::uint64_t> candidates, used;  // one person's at a time
   for (std::size_t p = 0; p < order.size(); ++p) {
     const auto& [pid, r] = order[p];
-    if (p + 8 < order.size()) {
-      const FamilyLinks& ahead = *order[p + 8].second;
+    if (p + 16 < order.size()) {
+      const FamilyLinks& ahead = *order[p + 16].second;
       prefetch(ahead.parents.data());
       prefetch(ahead.parent_unions.data());
     }
-    if (p + 4 < order.size() && !order[p + 4].second->parents.empty())
-      prefetch(order[p + 4].second->parents.front().first);
+    if (p + 8 < order.size()) {
+      for (const ParentPair& ahead : order[p + 8].second->parents) {
+        prefetch(ahead.first);
+        if (ahead.second) prefetch(ahead.second);
+      }
+    }
     candidates.clear();
     for (const auto& t : r->parent_unions)
       if (auto n = parse_union_number(t)) candidates.push_back(*n);
