@@ -1,4 +1,5 @@
 #include "load/family_build.hpp"
+#include "load/prefetch.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -76,16 +77,6 @@ struct FamilyKey {
     return number < o.number;
   }
 };
-
-// The parent groups are read person by person, each from allocations of its
-// own: the next persons' are asked for ahead.
-inline void prefetch(const void* p) {
-#if defined(__GNUC__)
-  __builtin_prefetch(p);
-#else
-  (void)p;
-#endif
-}
 
 constexpr std::uint32_t kNoFamily = std::numeric_limits<std::uint32_t>::max();
 
