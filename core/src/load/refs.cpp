@@ -251,6 +251,17 @@ IdNumberMaxima resolve_citation_targets_of(std::span<Person* const> persons,
       Range(0, persons.size(), 256), IdNumberMaxima{},
       [&](const Range& range, IdNumberMaxima acc) {
         for (std::size_t i = range.begin(); i != range.end(); ++i) {
+          if (i + 4 < range.end()) {
+            const Person& ahead = *persons[i + 4];
+            prefetch(&ahead.sources);
+            prefetch(&ahead.events);
+          }
+          if (i + 2 < range.end()) {
+            const Person& ahead = *persons[i + 2];
+            if (ahead.birth) prefetch(&*ahead.birth);
+            prefetch(ahead.sources.data());
+            prefetch(ahead.events.data());
+          }
           Person& p = *persons[i];
           for_each_citation_list(p, resolve);
           if constexpr (Count) raise_id_maxima(acc, p.id, p);
