@@ -52,6 +52,15 @@ class HashSlots {
   // Gone with its room.
   void release() { std::vector<std::uint64_t>().swap(slots_); }
 
+  // Asks for the first slot a probe of `hash` reads, ahead of the probe.
+  void prefetch(std::size_t hash) const {
+#if defined(__GNUC__)
+    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+#else
+    (void)hash;
+#endif
+  }
+
  private:
   static constexpr std::uint64_t kTagBits = ~std::uint64_t{0xffffffff};
   static std::uint64_t tag_of(std::size_t hash) { return static_cast<std::uint64_t>(hash >> 32) << 32; }
@@ -95,6 +104,9 @@ class ViewTable {
     const auto found = slots_.find(hash, [&](std::uint32_t i) { return entries_[i].text == text; });
     return found == HashSlots::kMissing ? nullptr : &entries_[found];
   }
+
+  // Asks for the slot a lookup of this hash starts at.
+  void prefetch(std::size_t hash) const { slots_.prefetch(hash); }
 
   Entry& operator[](std::uint32_t index) { return entries_[index]; }
   bool empty() const { return entries_.empty(); }

@@ -1,4 +1,5 @@
 #include "load/family_build.hpp"
+#include "load/prefetch.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -76,16 +77,6 @@ struct FamilyKey {
     return number < o.number;
   }
 };
-
-// The parent groups are read person by person, each from allocations of its
-// own: the next persons' are asked for ahead.
-inline void prefetch(const void* p) {
-#if defined(__GNUC__)
-  __builtin_prefetch(p);
-#else
-  (void)p;
-#endif
-}
 
 constexpr std::uint32_t kNoFamily = std::numeric_limits<std::uint32_t>::max();
 
@@ -245,9 +236,13 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
   std::vector<UnionLink> union_links;
   for (std::size_t p = 0; p < order.size(); ++p) {
     const auto& [pid, r] = order[p];
+    // Each couple's ids lie with their persons, apart from one another: the
+    // union entries a few persons ahead are fetched first, then their ids.
+    if (p + 16 < order.size()) prefetch(order[p + 16].second->marriages.data());
     if (p + 8 < order.size()) {
       prefetch(order[p + 8].first);
-      prefetch(order[p + 8].second->marriages.data());
+      for (const FamilyUnion& ahead : order[p + 8].second->marriages)
+        if (ahead.spouse) prefetch(ahead.spouse);
     }
     for (auto& m : r->marriages) {
       CoupleView key = union_couple(*pid, m);
@@ -270,13 +265,17 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
   std::vector<std::uint64_t> candidates, used;  // one person's at a time
   for (std::size_t p = 0; p < order.size(); ++p) {
     const auto& [pid, r] = order[p];
-    if (p + 8 < order.size()) {
-      const FamilyLinks& ahead = *order[p + 8].second;
+    if (p + 16 < order.size()) {
+      const FamilyLinks& ahead = *order[p + 16].second;
       prefetch(ahead.parents.data());
       prefetch(ahead.parent_unions.data());
     }
-    if (p + 4 < order.size() && !order[p + 4].second->parents.empty())
-      prefetch(order[p + 4].second->parents.front().first);
+    if (p + 8 < order.size()) {
+      for (const ParentPair& ahead : order[p + 8].second->parents) {
+        prefetch(ahead.first);
+        if (ahead.second) prefetch(ahead.second);
+      }
+    }
     candidates.clear();
     for (const auto& t : r->parent_unions)
       if (auto n = parse_union_number(t)) candidates.push_back(*n);

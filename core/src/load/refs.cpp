@@ -1,4 +1,5 @@
 #include "load/refs.hpp"
+#include "load/prefetch.hpp"
 
 #include <algorithm>
 #include <deque>
@@ -17,6 +18,7 @@
 namespace corvane {
 
 namespace {
+
 
 // Whether `sources` holds "@<id>@", the key spelled in a buffer each thread
 // keeps, so the lookup allocates nothing.
@@ -59,6 +61,10 @@ void drop_aliases_equal_to_titles(std::span<Person* const> persons, const Packed
   std::deque<std::string> made;
   const std::vector<std::string_view> titles = note_titles_of_packed(candidates, made);
   for (std::size_t i = 0; i < persons.size(); ++i) {
+    // Each person lies apart in memory: its aliases, then their texts, are
+    // asked for a few persons ahead.
+    if (i + 16 < persons.size()) prefetch(&persons[i + 16]->aliases);
+    if (i + 8 < persons.size() && !persons[i + 8]->aliases.empty()) prefetch(persons[i + 8]->aliases.data());
     std::vector<std::string>& aliases = persons[i]->aliases;
     if (!aliases.empty()) std::erase(aliases, titles[i]);
   }
@@ -245,6 +251,17 @@ IdNumberMaxima resolve_citation_targets_of(std::span<Person* const> persons,
       Range(0, persons.size(), 256), IdNumberMaxima{},
       [&](const Range& range, IdNumberMaxima acc) {
         for (std::size_t i = range.begin(); i != range.end(); ++i) {
+          if (i + 4 < range.end()) {
+            const Person& ahead = *persons[i + 4];
+            prefetch(&ahead.sources);
+            prefetch(&ahead.events);
+          }
+          if (i + 2 < range.end()) {
+            const Person& ahead = *persons[i + 2];
+            if (ahead.birth) prefetch(&*ahead.birth);
+            prefetch(ahead.sources.data());
+            prefetch(ahead.events.data());
+          }
           Person& p = *persons[i];
           for_each_citation_list(p, resolve);
           if constexpr (Count) raise_id_maxima(acc, p.id, p);

@@ -1,4 +1,5 @@
 #include "load/vault_load.hpp"
+#include "load/prefetch.hpp"
 
 #include "vault/journal.hpp"
 
@@ -41,6 +42,7 @@ namespace {
 constexpr const char* kVaultLoadLog = "corvane_core::markdown::reader";
 
 bool text_is_blank_id(std::string_view s) { return text::trim(s).empty(); }
+
 
 // Whether `rel` is "<persons folder>/<stem>.md".
 bool lies_at_default_person_path(std::string_view rel, std::string_view stem) {
@@ -387,18 +389,22 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     titles.release();  // freed here, beside the families
   });
   beside.run([&] {
+    // Both tables in one visit: each id is fetched from its person once.
     tree.note_titles.reserve(count);
-    for (const auto& e : entries) tree.note_titles.insert_or_assign(*e.id, e.stem);
-  });
-  beside.run([&] {
     tree.person_mtimes.reserve(count);
-    for (const auto& e : entries)
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + 8 < count) prefetch(entries[i + 8].id);
+      const PersonEntry& e = entries[i];
+      tree.note_titles.insert_or_assign(*e.id, e.stem);
       if (e.modified) tree.person_mtimes.insert_or_assign(*e.id, *e.modified);
+    }
   });
   beside.run([&] {
     tree.persons.reserve(count);
-    for (std::uint32_t r : winner_at_first)
-      if (r != UINT32_MAX) tree.persons.insert(std::move(nodes[r]));
+    for (std::size_t k = 0; k < count; ++k) {
+      if (k + 8 < count && winner_at_first[k + 8] != UINT32_MAX) prefetch(&nodes[winner_at_first[k + 8]].key());
+      if (const std::uint32_t r = winner_at_first[k]; r != UINT32_MAX) tree.persons.insert(std::move(nodes[r]));
+    }
     std::vector<PersonNode>().swap(nodes);
     std::vector<std::uint32_t>().swap(winner_at_first);
   });

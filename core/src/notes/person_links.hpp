@@ -2,6 +2,7 @@
 // The links of one person note to other persons, in id form where they
 // named a loaded note and as written where they did not.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "notes/person_build.hpp"
-#include "view_table.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
@@ -24,21 +24,86 @@ struct StemHash {
 };
 using StemIndex = std::unordered_map<std::string, std::string, StemHash, std::equal_to<>>;  // note file stem -> record id
 
-// A stem index for one load over views of stems and ids that the caller
-// keeps alive, found by view without copies.
+// A stem index for one load over ids that the caller keeps alive, found by
+// view without copies. Each slot keeps its stem's hash and, for a short
+// stem (most are), its bytes: a lookup reads one slot, not the stem's note
+// as well, and a slot of another stem is passed over on its hash alone.
 class StemTable {
  public:
-  explicit StemTable(std::size_t stems) : table_(stems) {}
-  // As StemIndex::insert_or_assign: a stem added again takes the new id.
-  void insert_or_assign(std::string_view stem, const std::string& id) { table_[table_.index_of(stem)].value = &id; }
-  const std::string* find(std::string_view stem) const {
-    const auto* entry = table_.find(stem);
-    return entry ? entry->value : nullptr;
+  explicit StemTable(std::size_t stems) {
+    std::size_t size = 16;
+    while (size < stems * 2) size *= 2;
+    slots_.assign(size, Slot{});
   }
-  bool empty() const { return table_.empty(); }
+  // As StemIndex::insert_or_assign: a stem added again takes the new id.
+  // A stem longer than a slot holds must outlive the table.
+  void insert_or_assign(std::string_view stem, const std::string& id) {
+    const std::size_t hash = std::hash<std::string_view>{}(stem);
+    Slot& slot = slots_[probe(stem, hash)];
+    if (!slot.id) {
+      if ((count_ + 1) * 2 > slots_.size()) {
+        grow();
+        return insert_or_assign(stem, id);
+      }
+      ++count_;
+      slot.tag = tag_of(hash);
+      slot.size = static_cast<std::uint32_t>(stem.size());
+      if (stem.size() <= sizeof slot.bytes) {
+        if (!stem.empty()) std::memcpy(slot.bytes, stem.data(), stem.size());
+      } else {
+        slot.far = stem.data();
+      }
+    }
+    slot.id = &id;
+  }
+  const std::string* find(std::string_view stem) const {
+    return slots_[probe(stem, std::hash<std::string_view>{}(stem))].id;
+  }
+  bool empty() const { return count_ == 0; }
 
  private:
-  ViewTable<const std::string*> table_;
+  struct Slot {
+    const std::string* id = nullptr;  // null: a free slot
+    std::uint32_t tag = 0;            // the high half of the stem's hash
+    std::uint32_t size = 0;
+    union {
+      char bytes[16];
+      const char* far;  // a longer stem, where the caller keeps it
+    };
+    const char* text() const { return size <= sizeof bytes ? bytes : far; }
+  };
+  static_assert(sizeof(Slot) == 32);
+
+  static std::uint32_t tag_of(std::size_t hash) { return static_cast<std::uint32_t>(std::uint64_t(hash) >> 32); }
+
+  // The slot of `stem`, or the free slot where it would go.
+  std::size_t probe(std::string_view stem, std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t tag = tag_of(hash);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (!slot.id) return i;
+      if (slot.tag == tag && slot.size == stem.size() &&
+          (stem.empty() || std::memcmp(slot.text(), stem.data(), stem.size()) == 0))
+        return i;
+    }
+  }
+
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2, Slot{});
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (!slot.id) continue;
+      const std::size_t hash = std::hash<std::string_view>{}(std::string_view(slot.text(), slot.size));
+      std::size_t i = hash & mask;
+      while (slots_[i].id) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
 };
 using IdGroup = std::vector<std::string>;
 

@@ -1,6 +1,7 @@
 #include "notes/title.hpp"
 
 #include <algorithm>
+#include <type_traits>
 #include <unordered_map>
 
 #include <oneapi/tbb/blocked_range.h>
@@ -77,12 +78,18 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
   // Each candidate's text, in entry order, counted.
   std::vector<std::uint32_t> texts;
   texts.reserve(total);
-  for (std::size_t i = 0; i < size; ++i)
+  for (std::size_t i = 0; i < size; ++i) {
+    // Packed candidates keep their hashes: the slots of the candidates a
+    // few persons ahead are asked for while these are counted.
+    if constexpr (std::is_same_v<List, PackedTitleCandidates>)
+      if (i + 8 < size)
+        for (std::size_t k = 0, n = list.count(i + 8); k < n; ++k) table.prefetch(list.hash(i + 8, k));
     for (std::size_t k = 0, n = list.count(i); k < n; ++k) {
       const std::uint32_t index = table.index_of(list.text(i, k), list.hash(i, k));
       ++table[index].value.count;
       texts.push_back(index);
     }
+  }
   std::vector<std::string_view> out;
   out.reserve(size);
   std::unordered_map<std::uint32_t, std::uint64_t> next_number;  // base's table index -> next number to try

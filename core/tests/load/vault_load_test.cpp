@@ -709,6 +709,8 @@ TEST(VaultLoad, ManyNotesSharingIdsGiveEachIdItsLastNoteWhateverTheThreadCount) 
               [](const Note& a, const Note& b) { return path_order_less(a.rel, b.rel); });
     std::stable_partition(notes.begin(), notes.end(), [](const Note& n) { return !n.named_after_id; });
     EXPECT_EQ(one.persons.at(id).name.given.to_optional(), notes.back().given) << id;
+    // The note title table keeps the stem of the note that won the id.
+    EXPECT_EQ(one.note_titles.at(id), fs::path(notes.back().rel).stem().string()) << id;
     if (notes.size() < 2) {
       EXPECT_FALSE(one.duplicate_notes.contains(id)) << id;
       continue;

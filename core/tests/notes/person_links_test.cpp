@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -440,6 +441,61 @@ TEST(StemTable, FindsWhatTheStemIndexFinds) {
     } else {
       ASSERT_NE(found, nullptr) << probe;
       EXPECT_EQ(*found, it->second) << probe;
+    }
+  }
+}
+
+// Random stems around the lengths a slot keeps in itself (many sharing
+// their first 16 bytes or differing only in case or length), added in
+// random order, some again with another id, the table grown or not: every
+// stem and near miss is found as the stem index finds it, and the id found
+// is the very one added last, where the families' pass looks it up.
+TEST(StemTable, RandomStemsFindTheLastIdAddedAsTheStemIndexDoes) {
+  std::mt19937 rng(7001);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const std::string base = "Wojciechowska-Kowalczyk Maria Magdalena";
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::string> stems;
+    for (std::size_t n = 1 + pick(400); n-- > 0;) {
+      std::string stem;
+      switch (pick(5)) {
+        case 0: stem = base.substr(0, pick(base.size() + 1)); break;  // every length, one prefix
+        case 1: stem = base.substr(0, 14 + pick(5)) + char('a' + pick(3)); break;  // around 16 bytes
+        case 2: stem = fmt::format("I{}", pick(600)); break;
+        case 3: stem = base.substr(0, 16) + fmt::format(" {}", pick(50)); break;  // first 16 bytes shared
+        default: stem = fmt::format("{} {}", base.substr(0, pick(30)), pick(20)); break;
+      }
+      if (pick(6) == 0 && !stem.empty()) stem[pick(stem.size())] ^= 0x20;  // case
+      stems.push_back(std::move(stem));
+    }
+    // Ids live apart from the stems; a stem may be added several times.
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < stems.size(); ++i) ids.push_back(fmt::format("@I{}@", i));
+    StemIndex index;
+    std::unordered_map<std::string, const std::string*> last;
+    StemTable table(pick(2) == 0 ? stems.size() : 1 + pick(8));
+    for (std::size_t i = 0; i < stems.size(); ++i) {
+      const std::size_t at = pick(4) == 0 ? pick(i + 1) : i;  // an earlier stem again
+      index.insert_or_assign(stems[at], ids[i]);
+      last[stems[at]] = &ids[i];
+      table.insert_or_assign(stems[at], ids[i]);
+    }
+    std::vector<std::string> probes = stems;
+    for (const std::string& stem : stems) {
+      probes.push_back(stem + "a");
+      if (!stem.empty()) probes.push_back(stem.substr(0, stem.size() - 1));
+      if (!stem.empty()) probes.push_back(std::string(1, char(stem[0] ^ 0x20)) + stem.substr(1));
+    }
+    for (const std::string& probe : probes) {
+      const std::string* found = table.find(probe);
+      auto it = index.find(probe);
+      if (it == index.end()) {
+        EXPECT_EQ(found, nullptr) << "round " << round << " [" << probe << "]";
+        continue;
+      }
+      ASSERT_NE(found, nullptr) << "round " << round << " [" << probe << "]";
+      EXPECT_EQ(*found, it->second) << "round " << round << " [" << probe << "]";
+      EXPECT_EQ(found, last.at(probe)) << "round " << round << " [" << probe << "]";
     }
   }
 }
