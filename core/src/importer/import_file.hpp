@@ -6,6 +6,7 @@
 // these.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,9 +43,13 @@ struct ImportedFile {
 };
 
 // Reads `path` (a .gedz through its GEDCOM entry) with the row's two steps.
-// Reports Reading, then Parsing. Each warning is logged as well.
+// Reports Reading, then Parsing. Each warning is logged as well. When
+// given, `beside_converting` runs on a thread of its own with the read
+// text while the text is converted, and is done before the conversion's
+// outcome is returned.
 Result<ImportedFile> import_file(const std::filesystem::path& path, const ImporterEntry& row,
-                                 const RewriteProgress& progress);
+                                 const RewriteProgress& progress,
+                                 const std::function<void(std::string_view text)>& beside_converting = {});
 
 enum class ImportMode : std::uint8_t {
   Fresh,    // a new vault folder: nothing to set aside
