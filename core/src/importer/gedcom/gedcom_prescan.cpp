@@ -78,7 +78,7 @@ std::vector<std::string_view> individual_record_ids(std::string_view text) {
     line.remove_prefix(close + 1);
     if (!delimiter(line) || !line.starts_with("INDI")) return;
     line.remove_prefix(4);
-    if (!line.empty() && line.front() != ' ' && line.front() != '\r') return;
+    if (!line.empty() && line.front() != ' ' && line != "\r") return;
     ids.push_back(id);
   });
   return ids;
