@@ -188,13 +188,13 @@ class FreshFolderMark {
   std::vector<const char*> absent_;
 };
 
-// The person notes a GEDCOM text's individual records will get, by their
+// The person and source notes a GEDCOM text's records will get, by their
 // ids as the file gives them.
-std::vector<std::string> person_note_paths_named_in(std::string_view text) {
+std::vector<std::string> note_paths_named_in(std::string_view text) {
   std::vector<std::string> rels;
-  const std::vector<std::string_view> ids = individual_record_ids(text);
-  rels.reserve(ids.size());
-  for (std::string_view id : ids) rels.push_back(default_note_rel_path(NoteKind::Person, fmt::format("@{}@", id)));
+  for (const auto& [kind, tag] : {std::pair{NoteKind::Person, "INDI"}, std::pair{NoteKind::Source, "SOUR"}})
+    for (std::string_view id : level0_record_ids(text, tag))
+      rels.push_back(default_note_rel_path(kind, fmt::format("@{}@", id)));
   return rels;
 }
 
@@ -239,7 +239,7 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
         return;
       }
       opening.emplace(open_rewrite(request, {}));
-      if (*opening && row->id == "gedcom") (*opening)->expect_new_notes(person_note_paths_named_in(text));
+      if (*opening && row->id == "gedcom") (*opening)->expect_new_notes(note_paths_named_in(text));
     };
   // A fresh import that fails takes away what it made.
   auto give_up = [&](Error error) -> Result<ImportReport> {
@@ -279,6 +279,7 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
 
   // The counters' numbers of the written tree are counted while its notes
   // are written.
+  request.left_to_exit = left_to_exit;
   IdNumberMaxima numbers;
   request.beside_writing = [&numbers](const FamilyTree& written) { numbers = id_number_maxima(written); };
   RewriteOpening* opened = opening ? &**opening : nullptr;

@@ -99,8 +99,9 @@ RewriteImportMerge import_merge_step(const std::filesystem::path& vault);
 // Nothing in the vault changes when the file cannot be imported, nor when
 // a Replace that is not `forced` would lose persons (replace_import_loss):
 // the report's `refused` tells. A Fresh import that fails takes away
-// what it made: the folder when it made it, else its history, .gitignore
-// and media folder. With `left_to_exit` (a command that ends its process
+// what it made: the folder when it made it, else its history, .gitignore,
+// media and persons' folders. A Fresh import opens its pass (open_rewrite)
+// while the file is converted. With `left_to_exit` (a command that ends its process
 // right after) the graphs of the pass are never freed: the exit takes them
 // back at once, where freeing 50,000 persons record by record took a tenth
 // of a second.

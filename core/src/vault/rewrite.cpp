@@ -1,6 +1,7 @@
 #include "vault/rewrite.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <iterator>
 #include <optional>
@@ -182,10 +183,10 @@ std::vector<std::string> sorted_keys(const Map& map) {
   return keys;
 }
 
+// Only for a tree with media links.
 Result<MediaReport> run_media_step(FamilyTree& tree, const MediaSource& source, const fs::path& vault,
                                    const RewriteProgress& report) {
   MediaReport media;
-  if (!has_media_links(tree)) return media;
   if (report) report(RewriteStage::Media);
   MediaCopier copier;
   copier.vault_root = vault;
@@ -481,8 +482,11 @@ void RewriteOpening::expect_new_notes(std::vector<std::string> rels) {
   const std::string root = vault.string();
   std::string folder;
   int dir = -1;
+  bool missing = false;
   bool empty = false;
+  std::vector<std::string> listed;
   std::vector<std::string> looked;
+  listed.reserve(rels.size());
   looked.reserve(rels.size());
   std::string name;
   for (std::string& rel : rels) {
@@ -494,16 +498,23 @@ void RewriteOpening::expect_new_notes(std::vector<std::string> rels) {
       if (dir >= 0) ::close(dir);
       folder = std::move(full);
       dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      missing = dir < 0 && errno == ENOENT;
       empty = dir >= 0 && open_folder_holds_nothing(dir);
     }
     name.assign(rel, slash == std::string::npos ? 0 : slash + 1);
-    if (!empty || name.empty()) continue;
-    // Nothing is read from the answer: the look-up itself is the point.
-    struct stat st {};
-    (void)::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-    looked.push_back(std::move(rel));
+    if ((!empty && !missing) || name.empty() || !join_vault_relative_path(vault, rel)) continue;
+    if (empty) {
+      // Nothing is read from the answer: the look-up itself is the point.
+      struct stat st {};
+      (void)::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+      looked.push_back(rel);
+    }
+    listed.push_back(std::move(rel));
   }
   if (dir >= 0) ::close(dir);
+  // Without the journal they are neither: the pass journals them itself.
+  if (listed.empty() || !pass->update(listed, {})) return;
+  journaled = std::move(listed);
   looked_up = std::move(looked);
 #else
   (void)rels;
@@ -542,9 +553,11 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     if (auto kept = pass->keep_folder(kMediaFolderName); !kept) return take_back(kept.error().message);
 
   if (request.media_source) {
-    auto media = run_media_step(incoming ? *incoming : tree, *request.media_source, vault, progress);
-    if (!media) return take_back(media.error().message);
-    outcome.media = std::move(*media);
+    if (media_step) {
+      auto media = run_media_step(incoming ? *incoming : tree, *request.media_source, vault, progress);
+      if (!media) return take_back(media.error().message);
+      outcome.media = std::move(*media);
+    }
     pass_step_boundary();
   }
   if (request.mode == RewriteMode::Merge && incoming)
@@ -582,7 +595,18 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   }
   std::vector<std::optional<fs::path>>& written_at = paths.at;
   const std::vector<std::string>& created = paths.created;
-  if (auto noted = pass->update(created, {}); !noted) return take_back(noted.error().message);
+  // The names journaled when the pass opened need no second entry, nor
+  // those looked up a second look.
+  auto not_in = [&](const std::vector<std::string>& known) {
+    std::vector<std::string> rest;
+    std::ranges::set_difference(created, known, std::back_inserter(rest));
+    return rest;
+  };
+  if (opened->journaled.empty()) {
+    if (auto noted = pass->update(created, {}); !noted) return take_back(noted.error().message);
+  } else if (const std::vector<std::string> rest = not_in(opened->journaled); !rest.empty()) {
+    if (auto noted = pass->update(rest, {}); !noted) return take_back(noted.error().message);
+  }
   for (const auto& rel : aside)
     if (auto kept = pass->keep_copy(rel); !kept) return take_back(kept.error().message);
   // A note the pass creates has nothing to keep (`created` is in the set's
@@ -607,20 +631,28 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   GitBlobStream blobs;
   // A new vault's first commit packs these blobs: named and compressed as they are written.
   if (request.mode == RewriteMode::Fresh) blobs.pack_ahead();
-  // The names looked up when the pass opened need no second look.
-  std::vector<std::string> not_looked_up;
-  if (!opened->looked_up.empty())
-    std::ranges::set_difference(created, opened->looked_up, std::back_inserter(not_looked_up));
-  const std::span<const std::string> expected =
-      opened->looked_up.empty() ? std::span<const std::string>(created) : std::span<const std::string>(not_looked_up);
   titles_lane.join();
+  bool places_mapped = false;
+  std::vector<std::string> not_looked_up;  // read by the writer when it starts
   if (auto written = [&] {
         NewNoteFiles new_notes(history ? &blobs : nullptr);
-        new_notes.expect(vault, expected);
+        if (opened->looked_up.empty()) {
+          new_notes.expect(vault, created);
+        } else {
+          not_looked_up = not_in(opened->looked_up);
+          new_notes.expect(vault, not_looked_up);
+        }
         auto all = write_all_notes(
             tree, vault, created, {},
             [&new_notes](const fs::path& path, std::string_view bytes) { return new_notes.write(path, bytes); },
             &titles);
+        // The place notes are written while the writer catches up with the
+        // rendering (only its notes of the persons' folder are left). After
+        // a replacement they wait for its research notes and settings.
+        if (all && places && request.mode != RewriteMode::Replace) {
+          places->map(vault, tree, outcome, progress);
+          places_mapped = true;
+        }
         // The new notes are written behind the rendering: the last may fail after the rest.
         if (Status behind = new_notes.finish(); all && !behind)
           return decltype(all)(std::unexpected(NoteWriteError{NoteWriteError::Kind::Io, behind.error().message}));
@@ -635,7 +667,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     pass_step_boundary();
     drop_vault_people_settings(vault);
   }
-  if (places) {
+  if (places && !places_mapped) {
     places->map(vault, tree, outcome, progress);
     pass_step_boundary();
   }
@@ -653,7 +685,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   std::thread readying;
   const bool ready_ahead = history && written.size() >= kOnePackFirstCommitNotes && blobs.size() > 0;
   if (ready_ahead)
-    readying = std::thread([&] { ready = prepare_own_first_commit(vault, request.commit_message, blobs); });
+    readying = std::thread([&] { ready = prepare_own_first_commit(vault, request.commit_message, blobs);});
   Status flushed = flush_written_files(vault, written);
   if (readying.joinable()) readying.join();
   if (!flushed) return take_back(io_text(flushed.error().message));
@@ -672,6 +704,17 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   pass_step_boundary();
   pass->close();
   if (beside.joinable()) beside.join();
+  if (request.left_to_exit) {
+    // Moved out to be dropped: a moved container is left with nothing to free.
+    struct Left {
+      GitBlobStream blobs;
+      WrittenNotePaths paths;
+      TitleMap titles;
+      std::vector<fs::path> written;
+      std::optional<OwnFirstCommit> ready;
+    };
+    new Left{std::move(blobs), std::move(paths), std::move(titles), std::move(written), std::move(ready)};
+  }
   return outcome;
 }
 

@@ -67,6 +67,10 @@ struct RewriteRequest {
   // with the tree as written (it no longer changes then); done before the
   // pass returns.
   std::function<void(const FamilyTree&)> beside_writing;
+  // The caller's process ends right after the pass: the pass's own memory
+  // (the notes' bytes, their paths and titles, the first commit) is left
+  // to the exit instead of freed piece by piece.
+  bool left_to_exit = false;
 };
 
 struct RewriteOutcome {
@@ -97,16 +101,19 @@ struct RewriteOpening {
   std::optional<std::string> history_error;
   std::filesystem::path entry;  // the pass's safety-net entry
   std::optional<JournaledPass> pass;
-  // Vault-relative new notes' paths whose names were looked up in their
-  // still empty folder (expect_new_notes), in byte order.
+  // Vault-relative paths of new notes (expect_new_notes), in byte order:
+  // those in the journal, and of them those whose names were looked up.
+  std::vector<std::string> journaled;
   std::vector<std::string> looked_up;
 
-  // Looks up each of `rels` once in its folder when that folder is empty
-  // now, making the persons' folder first: the kernel then knows each name
-  // is free, and creating the note later needs no search of a folder of
-  // tens of thousands of entries for it. Only a hint, worth it while
-  // something else keeps the caller busy: names never written cost the
-  // look-up, notes not named are written the same.
+  // Of `rels`, those whose folder is empty or missing now are listed in the
+  // journal as notes the pass may create, and each of them in an empty
+  // folder is looked up once there (the persons' folder is made first):
+  // the kernel then knows the name is free, and creating the note later
+  // needs no search of a folder of tens of thousands of entries for it.
+  // Only a hint, worth it while something else keeps the caller busy:
+  // names never written cost the look-up (a roll-back finds nothing there
+  // to take away), notes not named are journaled and written the same.
   void expect_new_notes(std::vector<std::string> rels);
 };
 

@@ -59,7 +59,7 @@ std::string rewrite_ids(std::string_view text, const std::unordered_map<std::str
 
 }  // namespace
 
-std::vector<std::string_view> individual_record_ids(std::string_view text) {
+std::vector<std::string_view> level0_record_ids(std::string_view text, std::string_view tag) {
   std::vector<std::string_view> ids;
   auto delimiter = [](std::string_view& rest) {
     const std::size_t n = rest.find_first_not_of(' ');
@@ -76,8 +76,8 @@ std::vector<std::string_view> individual_record_ids(std::string_view text) {
     if (close == std::string_view::npos || close == 1) return;
     const std::string_view id = line.substr(1, close - 1);
     line.remove_prefix(close + 1);
-    if (!delimiter(line) || !line.starts_with("INDI")) return;
-    line.remove_prefix(4);
+    if (!delimiter(line) || !line.starts_with(tag)) return;
+    line.remove_prefix(tag.size());
     if (!line.empty() && line.front() != ' ' && line != "\r") return;
     ids.push_back(id);
   });
