@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include "duplicates/import_merge.hpp"
 #include "i18n/text_args.hpp"
 #include "importer/gedcom/gedcom_convert.hpp"
+#include "importer/gedcom/gedcom_prescan.hpp"
 #include "importer/gedcom/import_text.hpp"
 #include "importer/person_table.hpp"
 #include "load/counter_seed.hpp"
@@ -55,14 +57,18 @@ const ImporterEntry* importer_for_path(const std::filesystem::path& path) {
 }
 
 Result<ImportedFile> import_file(const std::filesystem::path& path, const ImporterEntry& row,
-                                 const RewriteProgress& progress) {
+                                 const RewriteProgress& progress,
+                                 const std::function<void(std::string_view text)>& beside_converting) {
   auto read = [&row](std::string_view bytes) -> std::expected<std::string, std::string> {
     auto text = row.read(bytes);
     if (!text) return std::unexpected(std::move(text.error().message));
     return std::move(*text);
   };
-  auto convert = [&row](const std::string& text) -> std::expected<ImportOutcome, std::string> {
+  auto convert = [&](const std::string& text) -> std::expected<ImportOutcome, std::string> {
+    std::jthread beside;
+    if (beside_converting) beside = std::jthread([&] { beside_converting(text); });
     auto outcome = row.convert(text);
+    if (beside.joinable()) beside.join();
     if (!outcome) return std::unexpected(std::move(outcome.error().message));
     return std::move(*outcome);
   };
@@ -176,11 +182,21 @@ class FreshFolderMark {
   }
 
  private:
-  static constexpr const char* kMade[] = {".git", ".gitignore", "Media"};
+  static constexpr const char* kMade[] = {".git", ".gitignore", "Media", "Persons"};
   std::filesystem::path vault_;
   bool made_folder_ = false;
   std::vector<const char*> absent_;
 };
+
+// The person and source notes a GEDCOM text's records will get, by their
+// ids as the file gives them.
+std::vector<std::string> note_paths_named_in(std::string_view text) {
+  std::vector<std::string> rels;
+  for (const auto& [kind, tag] : {std::pair{NoteKind::Person, "INDI"}, std::pair{NoteKind::Source, "SOUR"}})
+    for (std::string_view id : level0_record_ids(text, tag))
+      rels.push_back(default_note_rel_path(kind, fmt::format("@{}@", id)));
+  return rels;
+}
 
 }  // namespace
 
@@ -189,8 +205,52 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
                                     bool left_to_exit) {
   const ImporterEntry* row = importer_for_path(path);
   if (row == nullptr) return fail(fmt::format("no importer reads files like {}", path.filename().string()));
-  auto imported = import_file(path, *row, progress);
-  if (!imported) return std::unexpected(std::move(imported.error()));
+
+  RewriteRequest request;
+  request.vault_root = vault;
+  request.places = true;
+  request.place_steps = make_rewrite_place_steps();
+  if (mode == ImportMode::Merge) {
+    request.mode = RewriteMode::Merge;
+    request.import_merge = import_merge_step(vault);
+    request.commit_message = lookup_text_with_args("history.commit_import_merge", {});
+    request.snapshot_message = lookup_text_with_args("history.commit_before", {{"label", request.commit_message}});
+  } else {
+    request.mode = mode == ImportMode::Replace ? RewriteMode::Replace : RewriteMode::Fresh;
+    request.commit_message = lookup_text_with_args("history.commit_import", {});
+    request.snapshot_message = lookup_text_with_args("history.commit_before_reimport", {});
+  }
+
+  // A new vault's folder is made and its pass opened while the file is
+  // converted (the converting keeps one core busy and needs nothing of
+  // them): its history starts with the import, and each person note's name
+  // is looked up while the persons' folder is still empty.
+  std::optional<FreshFolderMark> fresh;
+  std::optional<std::string> folder_error;
+  std::optional<Result<RewriteOpening>> opening;
+  std::function<void(std::string_view)> open_beside;
+  if (mode == ImportMode::Fresh)
+    open_beside = [&](std::string_view text) {
+      fresh.emplace(vault);
+      std::error_code error;
+      std::filesystem::create_directories(vault, error);
+      if (error) {
+        folder_error = fmt::format("cannot create {}: {}", vault.string(), error.message());
+        return;
+      }
+      opening.emplace(open_rewrite(request, {}));
+      if (*opening && row->id == "gedcom") (*opening)->expect_new_notes(note_paths_named_in(text));
+    };
+  // A fresh import that fails takes away what it made.
+  auto give_up = [&](Error error) -> Result<ImportReport> {
+    opening.reset();
+    if (fresh) fresh->take_back();
+    return std::unexpected(std::move(error));
+  };
+  auto imported = import_file(path, *row, progress, open_beside);
+  if (!imported) return give_up(std::move(imported.error()));
+  if (folder_error) return give_up(Error{std::move(*folder_error)});
+  if (opening && !*opening) return give_up(std::move(opening->error()));
   FamilyTree& tree = imported->outcome.tree;
 
   ImportReport report;
@@ -206,13 +266,8 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
     if ((report.refused = replace_import_loss(vault_person_count(*loaded), tree))) return report;
   }
 
-  RewriteRequest request;
-  request.vault_root = vault;
-  request.places = true;
-  request.place_steps = make_rewrite_place_steps();
   request.media_source = std::make_shared<const MediaSource>(std::move(imported->media_source));
   std::optional<FamilyTree> base;
-  std::optional<FreshFolderMark> fresh;
   if (mode == ImportMode::Merge) {
     auto loaded = read_family_tree(vault);
     if (!loaded) return fail(loaded.error().display());
@@ -220,37 +275,17 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
     // The merge brings persons, families and sources; the coordinates of
     // the file's places join the vault's so that the place steps see them.
     for (const auto& [place, coords] : tree.place_coords) base->place_coords.try_emplace(place, coords);
-    request.mode = RewriteMode::Merge;
-    request.import_merge = import_merge_step(vault);
-    request.commit_message = lookup_text_with_args("history.commit_import_merge", {});
-    request.snapshot_message = lookup_text_with_args("history.commit_before", {{"label", request.commit_message}});
-  } else {
-    // A new vault folder is made first, so that its history starts with
-    // the import.
-    if (mode == ImportMode::Fresh) {
-      fresh.emplace(vault);
-      std::error_code error;
-      std::filesystem::create_directories(vault, error);
-      if (error) {
-        fresh->take_back();
-        return fail(fmt::format("cannot create {}: {}", vault.string(), error.message()));
-      }
-    }
-    request.mode = mode == ImportMode::Replace ? RewriteMode::Replace : RewriteMode::Fresh;
-    request.commit_message = lookup_text_with_args("history.commit_import", {});
-    request.snapshot_message = lookup_text_with_args("history.commit_before_reimport", {});
   }
 
   // The counters' numbers of the written tree are counted while its notes
   // are written.
+  request.left_to_exit = left_to_exit;
   IdNumberMaxima numbers;
   request.beside_writing = [&numbers](const FamilyTree& written) { numbers = id_number_maxima(written); };
-  auto rewritten = base ? rewrite_vault(*base, std::move(tree), request, progress)
-                        : rewrite_vault(tree, std::nullopt, request, progress);
-  if (!rewritten) {
-    if (fresh) fresh->take_back();
-    return std::unexpected(std::move(rewritten.error()));
-  }
+  RewriteOpening* opened = opening ? &**opening : nullptr;
+  auto rewritten = base ? rewrite_vault(*base, std::move(tree), request, progress, opened)
+                        : rewrite_vault(tree, std::nullopt, request, progress, opened);
+  if (!rewritten) return give_up(std::move(rewritten.error()));
   report.rewrite = std::move(*rewritten);
   // The counters at the numbers the written notes use, so that a vault
   // only ever read afterwards still has them right.

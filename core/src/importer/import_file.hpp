@@ -6,6 +6,7 @@
 // these.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,9 +43,13 @@ struct ImportedFile {
 };
 
 // Reads `path` (a .gedz through its GEDCOM entry) with the row's two steps.
-// Reports Reading, then Parsing. Each warning is logged as well.
+// Reports Reading, then Parsing. Each warning is logged as well. When
+// given, `beside_converting` runs on a thread of its own with the read
+// text while the text is converted, and is done before the conversion's
+// outcome is returned.
 Result<ImportedFile> import_file(const std::filesystem::path& path, const ImporterEntry& row,
-                                 const RewriteProgress& progress);
+                                 const RewriteProgress& progress,
+                                 const std::function<void(std::string_view text)>& beside_converting = {});
 
 enum class ImportMode : std::uint8_t {
   Fresh,    // a new vault folder: nothing to set aside
@@ -94,8 +99,9 @@ RewriteImportMerge import_merge_step(const std::filesystem::path& vault);
 // Nothing in the vault changes when the file cannot be imported, nor when
 // a Replace that is not `forced` would lose persons (replace_import_loss):
 // the report's `refused` tells. A Fresh import that fails takes away
-// what it made: the folder when it made it, else its history, .gitignore
-// and media folder. With `left_to_exit` (a command that ends its process
+// what it made: the folder when it made it, else its history, .gitignore,
+// media and persons' folders. A Fresh import opens its pass (open_rewrite)
+// while the file is converted. With `left_to_exit` (a command that ends its process
 // right after) the graphs of the pass are never freed: the exit takes them
 // back at once, where freeing 50,000 persons record by record took a tenth
 // of a second.

@@ -1,12 +1,22 @@
 #include "vault/rewrite.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -173,10 +183,10 @@ std::vector<std::string> sorted_keys(const Map& map) {
   return keys;
 }
 
+// Only for a tree with media links.
 Result<MediaReport> run_media_step(FamilyTree& tree, const MediaSource& source, const fs::path& vault,
                                    const RewriteProgress& report) {
   MediaReport media;
-  if (!has_media_links(tree)) return media;
   if (report) report(RewriteStage::Media);
   MediaCopier copier;
   copier.vault_root = vault;
@@ -282,6 +292,43 @@ std::set<std::string> tree_note_paths(const FamilyTree& tree) {
   return std::set<std::string>(std::make_move_iterator(rels.begin()), std::make_move_iterator(rels.end()));
 }
 
+#ifndef _WIN32
+// True when the open folder holds no entry but "." and "..".
+bool open_folder_holds_nothing(int dir) {
+  const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return false;
+  DIR* entries = ::fdopendir(listed);
+  if (!entries) {
+    ::close(listed);
+    return false;
+  }
+  bool empty = true;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(entries);
+  return empty;
+}
+#endif
+
+// True for a folder that holds nothing now (false when it cannot be read).
+bool folder_holds_nothing(const fs::path& folder) {
+#ifndef _WIN32
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  const bool empty = open_folder_holds_nothing(dir);
+  ::close(dir);
+  return empty;
+#else
+  std::error_code ec;
+  return fs::is_empty(folder, ec) && !ec;
+#endif
+}
+
 // The paths the writing step writes (in the set's order), each one's full
 // path (none for a path that could leave the vault), and those of them that
 // are not there yet (in the same order).
@@ -296,9 +343,9 @@ WrittenNotePaths written_note_paths(const FamilyTree& tree, const fs::path& vaul
   out.rels = tree_note_paths(tree);
   out.at.reserve(out.rels.size());
   for (const auto& rel : out.rels) out.at.push_back(join_vault_relative_path(vault, rel));
-  // A note in a folder that is not there is not there either: each run of
-  // notes in one folder looks at the folder first (a new vault's notes
-  // need one look each folder instead of one each note).
+  // A note in a folder that is not there, or is empty, is not there
+  // either: each run of notes in one folder looks at the folder first (a
+  // new vault's notes need one look each folder instead of one each note).
   // The folder is told by the path's text up to its last slash: one
   // path object less for each note.
   std::optional<std::string_view> folder_rel;
@@ -312,7 +359,8 @@ WrittenNotePaths written_note_paths(const FamilyTree& tree, const fs::path& vaul
     const std::string_view rel_folder = std::string_view(rel).substr(0, slash == std::string::npos ? 0 : slash);
     if (!folder_rel || rel_folder != *folder_rel) {
       folder_rel = rel_folder;
-      folder_missing = fs::symlink_status(path->parent_path(), ec).type() == fs::file_type::not_found;
+      folder_missing = fs::symlink_status(path->parent_path(), ec).type() == fs::file_type::not_found ||
+                       folder_holds_nothing(path->parent_path());
     }
     if (folder_missing || fs::symlink_status(*path, ec).type() == fs::file_type::not_found)
       out.created.push_back(rel);
@@ -381,8 +429,101 @@ Result<std::size_t> move_notes_to_safety_net(const fs::path& vault, const fs::pa
   return moved;
 }
 
+Result<RewriteOpening> open_rewrite(const RewriteRequest& request, const RewriteProgress& progress) {
+  const fs::path& vault = request.vault_root;
+  RewriteOpening opening;
+  opening.vault = vault;
+  // A pass cut off earlier is completed or undone before the snapshot, so
+  // that the snapshot holds the vault as it was, never a half-done one.
+  (void)recover_unfinished_pass(vault);
+  if (auto repo = ensure_git_repo(vault)) {
+    opening.history = true;
+  } else if (repo.error().kind != GitErrorKind::NotFound) {
+    log_git_failure("rewrite: repo", repo.error());
+    opening.history_error = repo.error().display();
+  }
+  if (request.mode != RewriteMode::Fresh && opening.history) {
+    if (progress) progress(RewriteStage::Snapshot);
+    if (auto snap = git_commit_vault(vault, request.snapshot_message);
+        !snap && snap.error().kind != GitErrorKind::NotFound) {
+      log_git_failure("rewrite: snapshot before", snap.error());
+      opening.history_error = snap.error().display();
+    }
+  }
+
+  // The journal is written before the first change: a pass cut off at any
+  // point is undone from the copies at the next open (or completed once
+  // every note is written). Every file the pass replaces or removes,
+  // readable or not, is kept in the safety-net entry before it changes.
+  opening.entry = safety_net_entry_path(vault, request.mode == RewriteMode::Merge ? "merge" : "import");
+  PassJournal plan;
+  plan.pass = request.mode == RewriteMode::Merge ? "merge" : "import";
+  plan.entry = relative_text(opening.entry, vault);
+  plan.commit_message = request.commit_message;
+  auto pass = JournaledPass::begin(vault, std::move(plan));
+  if (!pass) return fail(pass.error().message);
+  opening.pass.emplace(std::move(*pass));
+  std::vector<std::string_view> watched;
+  if (request.places) watched.push_back(kPlacesFolder);
+  if (request.mode == RewriteMode::Replace) watched.push_back(kResearchFolder);
+  for (std::string_view folder : watched)
+    if (auto kept = opening.pass->keep_folder(folder); !kept) {
+      opening.pass->roll_back();
+      return fail(kept.error().message);
+    }
+  return opening;
+}
+
+void RewriteOpening::expect_new_notes(std::vector<std::string> rels) {
+#ifndef _WIN32
+  std::sort(rels.begin(), rels.end());
+  std::error_code ec;
+  fs::create_directories(vault / kPersonsFolder, ec);
+  const std::string root = vault.string();
+  std::string folder;
+  int dir = -1;
+  bool missing = false;
+  bool empty = false;
+  std::vector<std::string> listed;
+  std::vector<std::string> looked;
+  listed.reserve(rels.size());
+  looked.reserve(rels.size());
+  std::string name;
+  for (std::string& rel : rels) {
+    const std::size_t slash = rel.rfind('/');
+    const std::string_view rel_folder = std::string_view(rel).substr(0, slash == std::string::npos ? 0 : slash);
+    std::string full = rel_folder.empty() ? root : root + "/" + std::string(rel_folder);
+    if (full != folder) {
+      // Sorted, the notes of one folder come together.
+      if (dir >= 0) ::close(dir);
+      folder = std::move(full);
+      dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      missing = dir < 0 && errno == ENOENT;
+      empty = dir >= 0 && open_folder_holds_nothing(dir);
+    }
+    name.assign(rel, slash == std::string::npos ? 0 : slash + 1);
+    if ((!empty && !missing) || name.empty() || !join_vault_relative_path(vault, rel)) continue;
+    if (empty) {
+      // Nothing is read from the answer: the look-up itself is the point.
+      struct stat st {};
+      (void)::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+      looked.push_back(rel);
+    }
+    listed.push_back(std::move(rel));
+  }
+  if (dir >= 0) ::close(dir);
+  // Without the journal they are neither: the pass journals them itself.
+  if (listed.empty() || !pass->update(listed, {})) return;
+  journaled = std::move(listed);
+  looked_up = std::move(looked);
+#else
+  (void)rels;
+#endif
+}
+
 Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree> incoming,
-                                     const RewriteRequest& request, const RewriteProgress& progress) {
+                                     const RewriteRequest& request, const RewriteProgress& progress,
+                                     RewriteOpening* opened) {
   const fs::path& vault = request.vault_root;
   auto report = [&](RewriteStage stage) {
     if (progress) progress(stage);
@@ -392,53 +533,31 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (request.mode == RewriteMode::Merge && incoming && !request.import_merge)
     return fail(std::string("rewrite: no import merge step for the imported records"));
 
-  // A pass cut off earlier is completed or undone before the snapshot, so
-  // that the snapshot holds the vault as it was, never a half-done one.
-  (void)recover_unfinished_pass(vault);
-  bool history = false;
-  if (auto repo = ensure_git_repo(vault)) {
-    history = true;
-  } else if (repo.error().kind != GitErrorKind::NotFound) {
-    log_git_failure("rewrite: repo", repo.error());
-    outcome.history_error = repo.error().display();
+  std::optional<RewriteOpening> own_opening;
+  if (!opened) {
+    auto opening = open_rewrite(request, progress);
+    if (!opening) return std::unexpected(std::move(opening.error()));
+    opened = &own_opening.emplace(std::move(*opening));
   }
-  if (request.mode != RewriteMode::Fresh && history) {
-    report(RewriteStage::Snapshot);
-    if (auto snap = git_commit_vault(vault, request.snapshot_message);
-        !snap && snap.error().kind != GitErrorKind::NotFound) {
-      log_git_failure("rewrite: snapshot before", snap.error());
-      outcome.history_error = snap.error().display();
-    }
-  }
-
-  // The journal is written before the first change: a pass cut off at any
-  // point is undone from the copies at the next open (or completed once
-  // every note is written). Every file the pass replaces or removes,
-  // readable or not, is kept in the safety-net entry before it changes.
-  RewritePlaceSteps* places = request.places ? request.place_steps.get() : nullptr;
-  const bool media_step = request.media_source && has_media_links(incoming ? *incoming : tree);
-  const fs::path entry = safety_net_entry_path(vault, request.mode == RewriteMode::Merge ? "merge" : "import");
-  PassJournal plan;
-  plan.pass = request.mode == RewriteMode::Merge ? "merge" : "import";
-  plan.entry = relative_text(entry, vault);
-  plan.commit_message = request.commit_message;
-  std::vector<std::string_view> watched;
-  if (media_step) watched.push_back(kMediaFolderName);
-  if (places) watched.push_back(kPlacesFolder);
-  if (request.mode == RewriteMode::Replace) watched.push_back(kResearchFolder);
-  auto pass = JournaledPass::begin(vault, std::move(plan));
-  if (!pass) return fail(pass.error().message);
+  const bool history = opened->history;
+  outcome.history_error = opened->history_error;
+  const fs::path& entry = opened->entry;
+  JournaledPass* pass = &*opened->pass;
   auto take_back = [&](std::string text) -> Result<RewriteOutcome> {
     pass->roll_back();
     return fail(std::move(text));
   };
-  for (std::string_view folder : watched)
-    if (auto kept = pass->keep_folder(folder); !kept) return take_back(kept.error().message);
+  RewritePlaceSteps* places = request.places ? request.place_steps.get() : nullptr;
+  const bool media_step = request.media_source && has_media_links(incoming ? *incoming : tree);
+  if (media_step)
+    if (auto kept = pass->keep_folder(kMediaFolderName); !kept) return take_back(kept.error().message);
 
   if (request.media_source) {
-    auto media = run_media_step(incoming ? *incoming : tree, *request.media_source, vault, progress);
-    if (!media) return take_back(media.error().message);
-    outcome.media = std::move(*media);
+    if (media_step) {
+      auto media = run_media_step(incoming ? *incoming : tree, *request.media_source, vault, progress);
+      if (!media) return take_back(media.error().message);
+      outcome.media = std::move(*media);
+    }
     pass_step_boundary();
   }
   if (request.mode == RewriteMode::Merge && incoming)
@@ -476,7 +595,18 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   }
   std::vector<std::optional<fs::path>>& written_at = paths.at;
   const std::vector<std::string>& created = paths.created;
-  if (auto noted = pass->update(created, {}); !noted) return take_back(noted.error().message);
+  // The names journaled when the pass opened need no second entry, nor
+  // those looked up a second look.
+  auto not_in = [&](const std::vector<std::string>& known) {
+    std::vector<std::string> rest;
+    std::ranges::set_difference(created, known, std::back_inserter(rest));
+    return rest;
+  };
+  if (opened->journaled.empty()) {
+    if (auto noted = pass->update(created, {}); !noted) return take_back(noted.error().message);
+  } else if (const std::vector<std::string> rest = not_in(opened->journaled); !rest.empty()) {
+    if (auto noted = pass->update(rest, {}); !noted) return take_back(noted.error().message);
+  }
   for (const auto& rel : aside)
     if (auto kept = pass->keep_copy(rel); !kept) return take_back(kept.error().message);
   // A note the pass creates has nothing to keep (`created` is in the set's
@@ -502,13 +632,27 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   // A new vault's first commit packs these blobs: named and compressed as they are written.
   if (request.mode == RewriteMode::Fresh) blobs.pack_ahead();
   titles_lane.join();
+  bool places_mapped = false;
+  std::vector<std::string> not_looked_up;  // read by the writer when it starts
   if (auto written = [&] {
         NewNoteFiles new_notes(history ? &blobs : nullptr);
-        new_notes.expect(vault, created);
+        if (opened->looked_up.empty()) {
+          new_notes.expect(vault, created);
+        } else {
+          not_looked_up = not_in(opened->looked_up);
+          new_notes.expect(vault, not_looked_up);
+        }
         auto all = write_all_notes(
             tree, vault, created, {},
             [&new_notes](const fs::path& path, std::string_view bytes) { return new_notes.write(path, bytes); },
             &titles);
+        // The place notes are written while the writer catches up with the
+        // rendering (only its notes of the persons' folder are left). After
+        // a replacement they wait for its research notes and settings.
+        if (all && places && request.mode != RewriteMode::Replace) {
+          places->map(vault, tree, outcome, progress);
+          places_mapped = true;
+        }
         // The new notes are written behind the rendering: the last may fail after the rest.
         if (Status behind = new_notes.finish(); all && !behind)
           return decltype(all)(std::unexpected(NoteWriteError{NoteWriteError::Kind::Io, behind.error().message}));
@@ -523,7 +667,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     pass_step_boundary();
     drop_vault_people_settings(vault);
   }
-  if (places) {
+  if (places && !places_mapped) {
     places->map(vault, tree, outcome, progress);
     pass_step_boundary();
   }
@@ -541,7 +685,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   std::thread readying;
   const bool ready_ahead = history && written.size() >= kOnePackFirstCommitNotes && blobs.size() > 0;
   if (ready_ahead)
-    readying = std::thread([&] { ready = prepare_own_first_commit(vault, request.commit_message, blobs); });
+    readying = std::thread([&] { ready = prepare_own_first_commit(vault, request.commit_message, blobs);});
   Status flushed = flush_written_files(vault, written);
   if (readying.joinable()) readying.join();
   if (!flushed) return take_back(io_text(flushed.error().message));
@@ -560,6 +704,17 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   pass_step_boundary();
   pass->close();
   if (beside.joinable()) beside.join();
+  if (request.left_to_exit) {
+    // Moved out to be dropped: a moved container is left with nothing to free.
+    struct Left {
+      GitBlobStream blobs;
+      WrittenNotePaths paths;
+      TitleMap titles;
+      std::vector<fs::path> written;
+      std::optional<OwnFirstCommit> ready;
+    };
+    new Left{std::move(blobs), std::move(paths), std::move(titles), std::move(written), std::move(ready)};
+  }
   return outcome;
 }
 

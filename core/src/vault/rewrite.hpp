@@ -11,8 +11,10 @@
 #include <string>
 
 #include <memory>
+#include <vector>
 
 #include "model/records.hpp"
+#include "vault/journal.hpp"
 #include "vault/bundle.hpp"
 #include "vault/media.hpp"
 #include "vault/rewrite_merge.hpp"
@@ -65,6 +67,10 @@ struct RewriteRequest {
   // with the tree as written (it no longer changes then); done before the
   // pass returns.
   std::function<void(const FamilyTree&)> beside_writing;
+  // The caller's process ends right after the pass: the pass's own memory
+  // (the notes' bytes, their paths and titles, the first commit) is left
+  // to the exit instead of freed piece by piece.
+  bool left_to_exit = false;
 };
 
 struct RewriteOutcome {
@@ -83,11 +89,45 @@ struct RewriteOutcome {
   ImportMergeReport import_merge;
 };
 
+// The start of a pass, which needs none of its records: a pass cut off
+// earlier dealt with, the history's repository made (and, but for a fresh
+// vault, the snapshot before the pass), the journal begun, watching the
+// place notes' folder (with `places`) and the research notes' (Replace).
+// A fresh import opens its pass while its file is still being converted.
+// Dropped unused, it takes its journal back.
+struct RewriteOpening {
+  std::filesystem::path vault;
+  bool history = false;
+  std::optional<std::string> history_error;
+  std::filesystem::path entry;  // the pass's safety-net entry
+  std::optional<JournaledPass> pass;
+  // Vault-relative paths of new notes (expect_new_notes), in byte order:
+  // those in the journal, and of them those whose names were looked up.
+  std::vector<std::string> journaled;
+  std::vector<std::string> looked_up;
+
+  // Of `rels`, those whose folder is empty or missing now are listed in the
+  // journal as notes the pass may create, and each of them in an empty
+  // folder is looked up once there (the persons' folder is made first):
+  // the kernel then knows the name is free, and creating the note later
+  // needs no search of a folder of tens of thousands of entries for it.
+  // Only a hint, worth it while something else keeps the caller busy:
+  // names never written cost the look-up (a roll-back finds nothing there
+  // to take away), notes not named are journaled and written the same.
+  void expect_new_notes(std::vector<std::string> rels);
+};
+
+// Reports only RewriteStage::Snapshot (not for a fresh vault).
+Result<RewriteOpening> open_rewrite(const RewriteRequest& request, const RewriteProgress& progress);
+
 // Blocks until done; the failure is the text to show. `incoming` (the
 // records an import brought in) is used for the media step when given, and
-// in Merge mode is then merged into `tree` through `import_merge`.
+// in Merge mode is then merged into `tree` through `import_merge`. Opens
+// the pass itself unless `opened` (open_rewrite of the same request) is
+// given.
 Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree> incoming,
-                                     const RewriteRequest& request, const RewriteProgress& progress);
+                                     const RewriteRequest& request, const RewriteProgress& progress,
+                                     RewriteOpening* opened = nullptr);
 
 // Moves person, source and family notes (and research notes, with a keep
 // set) into `entry`, keeping their folders; notes whose vault-relative path

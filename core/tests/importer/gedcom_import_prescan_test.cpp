@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "importer/gedcom/gedcom_convert.hpp"
 #include "importer/gedcom/gedcom_import.hpp"
 #include "importer/gedcom/gedcom_prescan.hpp"
 
@@ -98,6 +100,49 @@ TEST(GedcomImportPrescan, ReadingErrorsCountTheCallersLines) {
     ASSERT_FALSE(result) << c.name;
     EXPECT_EQ(result.error().message, c.message) << c.name;
   }
+}
+
+// The individual and source records' ids read from the text before any
+// conversion (a new vault looks their notes' names up meanwhile) are the
+// ids of the persons and sources the conversion then makes, for every way
+// of writing the lines the reader takes; ids it renames are the file's own.
+TEST(GedcomImportPrescan, RecordIdsAreThoseOfTheConvertedRecords) {
+  struct Case {
+    const char* name;
+    std::string records;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "0 @I1@ INDI\n1 NAME Ann /A/\n0 @I2@ INDI\n0 @F1@ FAM\n1 HUSB @I1@\n"},
+      {"CR LF and lone CR", "0 @I1@ INDI\r\n1 SEX F\r\n0 @I2@ INDI\r0 @S1@ SOUR\r\n"},
+      {"runs of spaces", "0   @I1@   INDI\n1   NAME Bo /B/\n0 @I2@  INDI\n"},
+      {"blanks before the level, and after the tag", "  0 @I1@ INDI\n\t0 @I2@ INDI  \n0 @I3@ INDI\r\n"},
+      {"other records and lines naming INDI", "0 @N1@ NOTE INDI\n1 CONC 0 @I9@ INDI\n0 @I1@ INDIVIDUAL\n"
+                                              "0 @I2@ INDI\n1 ASSO @I1@\n2 RELA INDI\n"},
+      {"ids of every shape", "0 @I 1@ INDI\n0 @a/b:c@ INDI\n0 @Ł1@ INDI\n0 @X@ INDI\n"},
+      {"sources", "0 @S1@ SOUR\n1 TITL Book\n0   @S2@  SOUR\r\n0 @S3@ SOURCE\n0 @I1@ INDI\n1 SOUR @S1@\n"},
+      {"none", "0 @F1@ FAM\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = "0 HEAD\n1 CHAR UTF-8\n" + c.records + "0 TRLR\n";
+    auto outcome = convert_gedcom_text(text);
+    ASSERT_TRUE(outcome) << c.name << ": " << outcome.error().message;
+    auto ids_of = [](const auto& records) {
+      std::vector<std::string> ids;
+      for (const auto& [id, record] : records) ids.push_back(id);
+      std::ranges::sort(ids);
+      return ids;
+    };
+    auto read = [&](std::string_view tag) {
+      std::vector<std::string> ids;
+      for (std::string_view id : level0_record_ids(text, tag)) ids.push_back("@" + std::string(id) + "@");
+      std::ranges::sort(ids);
+      return ids;
+    };
+    EXPECT_EQ(read("INDI"), ids_of(outcome->tree.persons)) << c.name;
+    EXPECT_EQ(read("SOUR"), ids_of(outcome->tree.sources)) << c.name;
+  }
+  // Renamed: the names are the file's, the conversion's differ.
+  EXPECT_EQ(level0_record_ids("0 @I1@ INDI\n0 @i1@ INDI\n", "INDI"), (std::vector<std::string_view>{"I1", "i1"}));
 }
 
 }  // namespace

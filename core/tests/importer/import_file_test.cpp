@@ -192,26 +192,38 @@ TEST_F(ImportIntoVault, AReplacementThatLosesPersonsIsRefusedUnlessForced) {
 
 // A fresh import that fails after it began to write leaves no half-made
 // vault: a folder it made goes, and in a folder that was there only what
-// it made goes.
+// it made goes. The conversion's own failure comes after the new vault's
+// folder, history and journal were made beside it.
 TEST_F(ImportIntoVault, AFailedFreshImportTakesAwayWhatItMade) {
   const fs::path bundle = base_ / "in" / "anna.gedz";
   corvane::testing::write_portrait_bundle(base_ / "source", bundle);
   // The photo declares more bytes than any media entry may hold.
   corvane::testing::declare_zip_entry_size(bundle, "media/portrait.jpg", 0xFFFFFFF0u);
+  const fs::path refused = base_ / "in" / "refused.ged";
+  spit(refused, "1 HEAD\n1 CHAR UTF-8\n");  // no level-0 record: the conversion refuses it
+  const fs::path unreadable = base_ / "in" / "unreadable.gedz";
+  spit(unreadable, "not a bundle");
 
-  const fs::path made = base_ / "made";
-  auto report = import(bundle, made, ImportMode::Fresh);
-  ASSERT_FALSE(report);
-  EXPECT_FALSE(fs::exists(made));
+  struct Row {
+    const char* name;
+    fs::path file;
+  };
+  for (const Row& row : {Row{"a bundle refused for its size", bundle}, Row{"a file the conversion refuses", refused},
+                         Row{"a bundle that cannot be opened", unreadable}}) {
+    SCOPED_TRACE(row.name);
+    const fs::path made = base_ / "made" / row.file.filename();
+    auto report = import(row.file, made, ImportMode::Fresh);
+    ASSERT_FALSE(report);
+    EXPECT_FALSE(fs::exists(made));
 
-  const fs::path there = base_ / "there";
-  spit(there / "mine.txt", "the user's");
-  ASSERT_FALSE(import(bundle, there, ImportMode::Fresh));
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(there)) left.push_back(entry.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"mine.txt"});
+    const fs::path there = base_ / "there" / row.file.filename();
+    spit(there / "mine.txt", "the user's");
+    ASSERT_FALSE(import(row.file, there, ImportMode::Fresh));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(there)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"mine.txt"});
+  }
 }
-
 
 // A random file of persons sharing names (their titles then need telling
 // apart), with places, couples and their families.

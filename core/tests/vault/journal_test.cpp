@@ -266,6 +266,51 @@ TEST_F(JournalTest, EveryReplacedNoteIsKeptWhicheverFoldersAreMissing) {
   }
 }
 
+// A new vault's pass lists the notes it will create in its journal when
+// it opens, long before it knows them for sure: only names in a folder
+// that is missing or empty then, so that undoing the pass never takes away
+// a note that was there. Those in a folder that is there are looked up.
+TEST_F(JournalTest, AnOpeningPassJournalsOnlyNamesWhereNothingIsThere) {
+  const std::vector<std::string> rels = {"Sources/S1.md", "Persons/I2.md", "Persons/I1.md"};
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  using Rels = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    Files there;
+    bool empty_sources;
+    Rels journaled;
+    Rels looked_up;
+  };
+  const std::vector<Case> cases = {
+      {"nothing there", {}, false, {"Persons/I1.md", "Persons/I2.md", "Sources/S1.md"},
+       {"Persons/I1.md", "Persons/I2.md"}},
+      {"a person note there", {{"Persons/I1.md", "mine, hand-typed\n"}}, false, {"Sources/S1.md"}, {}},
+      {"another person note there", {{"Persons/Old.md", "mine\n"}}, true, {"Sources/S1.md"}, {"Sources/S1.md"}},
+      {"a source note there", {{"Sources/S1.md", "mine\n"}}, false, {"Persons/I1.md", "Persons/I2.md"},
+       {"Persons/I1.md", "Persons/I2.md"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(vault_);
+    fs::create_directories(vault_);
+    for (const auto& [rel, bytes] : c.there) put(vault_ / rel, bytes);
+    if (c.empty_sources) fs::create_directories(vault_ / "Sources");
+    RewriteRequest request{"before", "after", vault_, nullptr, false, RewriteMode::Fresh, nullptr, {}};
+    auto opening = open_rewrite(request, {});
+    ASSERT_TRUE(opening.has_value()) << opening.error().message;
+    const auto before = vault_state(vault_);  // with the history's ignore file
+    opening->expect_new_notes(rels);
+    EXPECT_EQ(opening->journaled, c.journaled);
+    EXPECT_EQ(opening->looked_up, c.looked_up);
+    auto journal = parse_pass_journal(slurp(pass_journal_path(vault_)));
+    ASSERT_TRUE(journal.has_value());
+    EXPECT_EQ(journal->created, c.journaled);
+    // Cut off here, the pass is undone: the files there are as they were.
+    opening->pass->roll_back();
+    EXPECT_EQ(vault_state(vault_), before);
+  }
+}
+
 // The safety net is left out of a user's `git add -A`, in a vault whose
 // ignore file predates it and in one that still has the older folder name.
 TEST_F(JournalTest, TheSafetyNetFoldersAreInTheIgnoreFile) {

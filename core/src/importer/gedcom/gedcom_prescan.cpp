@@ -59,6 +59,31 @@ std::string rewrite_ids(std::string_view text, const std::unordered_map<std::str
 
 }  // namespace
 
+std::vector<std::string_view> level0_record_ids(std::string_view text, std::string_view tag) {
+  std::vector<std::string_view> ids;
+  auto delimiter = [](std::string_view& rest) {
+    const std::size_t n = rest.find_first_not_of(' ');
+    if (n == 0 || n == std::string_view::npos) return false;
+    rest.remove_prefix(n);
+    return true;
+  };
+  for_each_gedcom_line(text, [&](std::string_view line) {
+    line = text::trim_start(line);
+    if (!line.starts_with('0')) return;
+    line.remove_prefix(1);
+    if (!delimiter(line) || !line.starts_with('@')) return;
+    const std::size_t close = line.find('@', 1);
+    if (close == std::string_view::npos || close == 1) return;
+    const std::string_view id = line.substr(1, close - 1);
+    line.remove_prefix(close + 1);
+    if (!delimiter(line) || !line.starts_with(tag)) return;
+    line.remove_prefix(tag.size());
+    if (!line.empty() && line.front() != ' ' && line != "\r") return;
+    ids.push_back(id);
+  });
+  return ids;
+}
+
 IdRenaming rename_colliding_ids(std::string_view text) {
   IdRenaming result;
   const std::vector<std::string_view> ids = level0_ids(text);

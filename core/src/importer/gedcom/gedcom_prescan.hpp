@@ -29,4 +29,10 @@ struct IdRenaming {
 // so line numbers stay those of the caller's text.
 IdRenaming rename_colliding_ids(std::string_view text);
 
+// The ids (without their at signs) of the text's records of one kind, its
+// "0 @id@ INDI" lines for "INDI", in the text's order: what the records'
+// notes will be named by, read long before the conversion has its records
+// (an id the conversion renames or drops is there as the file gives it).
+std::vector<std::string_view> level0_record_ids(std::string_view text, std::string_view tag);
+
 }  // namespace corvane
