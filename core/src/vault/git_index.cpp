@@ -53,7 +53,11 @@ class TreeBuilder {
       children.push_back(child);
       i = j;
     }
-    std::sort(children.begin(), children.end(), tree_order);
+    // Entries in the index's order give each tree's children in git's
+    // tree order already (a folder's path goes on with '/'): sorted only
+    // where they are not.
+    if (!std::is_sorted(children.begin(), children.end(), tree_order))
+      std::sort(children.begin(), children.end(), tree_order);
     for (std::size_t k = 1; k < children.size(); ++k)
       if (children[k].name == children[k - 1].name) return false;  // a file and a folder of one name
     std::string bytes;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #ifndef _WIN32
@@ -174,21 +174,33 @@ struct WalkedFile {
   std::uint64_t size = 0;
 };
 
+// A plain file the listing names as such, to be looked at later: its
+// place in the walk's list, its folder (an open descriptor the walk keeps)
+// and where its name starts in its path.
+struct Unstated {
+  std::size_t at = 0;
+  int folder = -1;
+  std::size_t name = 0;
+};
+
 // The files `git add` takes for the vault's note pathspecs: every ".md"
 // file outside hidden, "graph" and "queries" folders. False where git
 // would take or skip something the walk cannot tell the same way (a link
 // or other non-file named ".md", a hidden note, a nested repository, an
 // ignore or attributes file below the top, an executable note). A plain
-// file the listing names as such is looked at later (`unstated`, its index
-// in `out`): tens of thousands of notes are looked at on two threads.
+// file the listing names as such is looked at later (`unstated`), by its
+// name in its folder: tens of thousands of notes are looked at on two
+// threads, each look-up one name in an open folder instead of a path from
+// the top. The folders kept open for them go to `folders`.
 bool list_like_git_add(int dir_fd, const std::string& prefix, std::vector<WalkedFile>& out,
-                       std::vector<std::size_t>& unstated) {
+                       std::vector<Unstated>& unstated, std::vector<int>& folders) {
   DIR* dir = ::fdopendir(dir_fd);
   if (!dir) {
     ::close(dir_fd);
     return false;
   }
   bool ok = true;
+  int kept_open = -1;  // this folder's descriptor for its unstated files
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
@@ -202,7 +214,15 @@ bool list_like_git_add(int dir_fd, const std::string& prefix, std::vector<Walked
         ok = false;
         break;
       }
-      unstated.push_back(out.size());
+      if (kept_open < 0) {
+        kept_open = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+        if (kept_open < 0) {
+          ok = false;
+          break;
+        }
+        folders.push_back(kept_open);
+      }
+      unstated.push_back(Unstated{out.size(), kept_open, prefix.size()});
       out.push_back(WalkedFile{prefix + std::string(name), GitFileStat{}, 0});
       continue;
     }
@@ -218,7 +238,7 @@ bool list_like_git_add(int dir_fd, const std::string& prefix, std::vector<Walked
         break;
       }
       const int child = ::openat(dir_fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child < 0 || !list_like_git_add(child, prefix + std::string(name) + "/", out, unstated)) {
+      if (child < 0 || !list_like_git_add(child, prefix + std::string(name) + "/", out, unstated, folders)) {
         ok = false;
         break;
       }
@@ -235,14 +255,13 @@ bool list_like_git_add(int dir_fd, const std::string& prefix, std::vector<Walked
   return ok;
 }
 
-// Takes the status of the files listed as plain (relative to `root_fd`),
-// as the walk would have; false where one is gone, no longer a plain file
-// or executable.
-bool stat_listed(int root_fd, std::vector<WalkedFile>& files, std::span<const std::size_t> listed) {
-  for (const std::size_t at : listed) {
-    WalkedFile& file = files[at];
+// Takes the status of the files listed as plain, as the walk would have;
+// false where one is gone, no longer a plain file or executable.
+bool stat_listed(std::vector<WalkedFile>& files, std::span<const Unstated> listed) {
+  for (const Unstated& item : listed) {
+    WalkedFile& file = files[item.at];
     struct stat st {};
-    if (::fstatat(root_fd, file.rel.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (::fstatat(item.folder, file.rel.c_str() + item.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (!S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) != 0) return false;
     file.stat = git_file_stat_of(st);
     file.size = static_cast<std::uint64_t>(st.st_size);
@@ -253,25 +272,79 @@ bool stat_listed(int root_fd, std::vector<WalkedFile>& files, std::span<const st
 bool walk_like_git_add(const fs::path& vault, std::vector<WalkedFile>& out) {
   const int root = ::open(vault.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root < 0) return false;
-  const int stat_root = ::dup(root);
-  std::vector<std::size_t> unstated;
-  bool ok = stat_root >= 0 && list_like_git_add(root, std::string(), out, unstated);
+  std::vector<Unstated> unstated;
+  std::vector<int> folders;
+  bool ok = list_like_git_add(root, std::string(), out, unstated, folders);
   // Past this many, the second half on a thread of its own.
   constexpr std::size_t kStatsOnOneThread = 2048;
   if (ok && unstated.size() <= kStatsOnOneThread) {
-    ok = stat_listed(stat_root, out, unstated);
+    ok = stat_listed(out, unstated);
   } else if (ok) {
-    const std::span<const std::size_t> all(unstated);
+    const std::span<const Unstated> all(unstated);
     const std::size_t half = all.size() / 2;
     bool later_ok = true;
-    std::thread later([&] { later_ok = stat_listed(stat_root, out, all.subspan(half)); });
-    ok = stat_listed(stat_root, out, all.first(half));
+    std::thread later([&] { later_ok = stat_listed(out, all.subspan(half)); });
+    ok = stat_listed(out, all.first(half));
     later.join();
     ok = ok && later_ok;
   }
-  if (stat_root >= 0) ::close(stat_root);
+  for (const int folder : folders) ::close(folder);
   return ok;
 }
+
+// The files a pass held, under the vault, by their vault-relative paths: an
+// open-addressing table of their places in the stream's list (one word a
+// slot, where a node map allocates each of tens of thousands of entries).
+// Also tells whether those paths come in git's index order in the list,
+// as a new vault's notes, written in the order of their paths, do.
+class HeldByRel {
+ public:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  HeldByRel() = default;
+  HeldByRel(std::span<const GitBlobStream::Held> held, std::string_view root) : held_(held), root_(root.size()) {
+    std::size_t size = 16;
+    while (size < held.size() * 2) size <<= 1;
+    slots_.assign(size, kNone);
+    std::string_view previous;
+    bool any = false;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      const std::string_view file = held[i].file;
+      if (!file.starts_with(root)) continue;
+      const std::string_view rel = file.substr(root_);
+      if (any && !(previous < rel)) in_order_ = false;
+      previous = rel;
+      any = true;
+      std::size_t slot = std::hash<std::string_view>{}(rel) & (slots_.size() - 1);
+      while (slots_[slot] != kNone) {
+        if (rel_of(slots_[slot]) == rel) break;  // one path twice: the first kept
+        slot = (slot + 1) & (slots_.size() - 1);
+      }
+      if (slots_[slot] == kNone) slots_[slot] = i;
+    }
+  }
+
+  // The place in the stream's list of the file held at `rel`, or kNone.
+  std::size_t find(std::string_view rel) const {
+    if (slots_.empty()) return kNone;
+    std::size_t slot = std::hash<std::string_view>{}(rel) & (slots_.size() - 1);
+    while (slots_[slot] != kNone) {
+      if (rel_of(slots_[slot]) == rel) return slots_[slot];
+      slot = (slot + 1) & (slots_.size() - 1);
+    }
+    return kNone;
+  }
+
+  bool in_order() const { return in_order_; }
+
+ private:
+  std::string_view rel_of(std::size_t i) const { return std::string_view(held_[i].file).substr(root_); }
+
+  std::span<const GitBlobStream::Held> held_;
+  std::size_t root_ = 0;
+  std::vector<std::size_t> slots_;
+  bool in_order_ = true;
+};
 
 bool same_file(const GitFileStat& a, const GitFileStat& b) {
   return a.inode == b.inode && a.device == b.device && a.size == b.size && a.mtime_seconds == b.mtime_seconds &&
@@ -322,15 +395,14 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
     return std::nullopt;
 
   // The pass's files by their vault-relative paths, made beside git's
-  // answers and the walk (the thread is joined on every way out).
+  // answers and the walk, and git's identities and settings asked beside
+  // its paths (the threads are joined on every way out).
   std::string root_text = vault.lexically_normal().native();
   if (!root_text.ends_with('/')) root_text += '/';
-  std::unordered_map<std::string_view, const GitBlobStream::Held*> by_rel;
-  std::jthread by_rel_made([&] {
-    by_rel.reserve(held.size());
-    for (const GitBlobStream::Held& h : held.held())
-      if (h.file.starts_with(root_text)) by_rel.emplace(std::string_view(h.file).substr(root_text.size()), &h);
-  });
+  HeldByRel by_rel;
+  std::jthread by_rel_made([&] { by_rel = HeldByRel(held.held(), root_text); });
+  std::optional<GitVars> vars;
+  std::jthread vars_asked([&] { vars = read_git_vars(vault); });
 
   auto asked = git_output(vault, {"rev-parse", "--show-object-format", "--git-dir", "--git-path", "objects/pack",
                                   "--git-path", "index", "--git-path", "info/exclude", "--git-path",
@@ -344,7 +416,7 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
       !holds_no_patterns(vault / fs::path(std::string(answer[4]))) ||
       !holds_no_patterns(vault / fs::path(std::string(answer[5]))))
     return std::nullopt;
-  const std::optional<GitVars> vars = read_git_vars(vault);
+  vars_asked.join();
   if (!vars || !settings_allow_own_commit(*vars)) return std::nullopt;
 
   // The files, by the walk and the settings files at the top.
@@ -362,28 +434,30 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
   // Each file's bytes: those the pass wrote, as it wrote them, else read
   // now (after its status was taken, as git add reads).
   by_rel_made.join();
+  const std::vector<GitBlobStream::Held>& kept_files = held.held();
   std::vector<std::string> read_back;
-  std::vector<GitIndexEntry> entries;
-  std::vector<std::string_view> bytes_of;
-  std::vector<std::optional<GitPackEntry>> packed_ahead;
-  entries.reserve(files.size());
-  bytes_of.reserve(files.size());
-  packed_ahead.reserve(files.size());
   read_back.reserve(8);
-  Sha1 sha;
-  for (WalkedFile& file : files) {
+  struct Blob {
     std::string_view bytes;
-    GitFileStat stat = file.stat;
-    auto found = by_rel.find(file.rel);
-    if (found != by_rel.end() && found->second->stat) {
-      const GitBlobStream::Held& kept = *found->second;
+    GitObjectId id{};
+    std::optional<GitPackEntry> entry;
+  };
+  std::vector<Blob> blobs(files.size());       // in the walk's order
+  std::vector<std::size_t> walked_at(kept_files.size(), HeldByRel::kNone);  // held -> walked
+  std::vector<std::size_t> others;             // walked files the pass did not hold
+  Sha1 sha;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    WalkedFile& file = files[i];
+    std::string_view bytes;
+    const std::size_t at = by_rel.find(file.rel);
+    if (at != HeldByRel::kNone && kept_files[at].stat) {
+      const GitBlobStream::Held& kept = kept_files[at];
       if (!same_file(*kept.stat, file.stat)) return std::nullopt;  // changed since it was written
       bytes = held.bytes_of(kept);
-      stat = *kept.stat;
+      file.stat = *kept.stat;
+      walked_at[at] = i;
       if (kept.id) {
-        entries.push_back(GitIndexEntry{std::move(file.rel), stat, *kept.id});
-        bytes_of.push_back(bytes);
-        packed_ahead.push_back(kept.entry);
+        blobs[i] = Blob{bytes, *kept.id, kept.entry};
         continue;
       }
     } else {
@@ -391,20 +465,36 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
       if (!read || read->size() != file.size) return std::nullopt;
       read_back.push_back(std::move(*read));
       bytes = read_back.back();
+      others.push_back(i);
     }
     if (bytes.size() > 0xFFFF0000u) return std::nullopt;
     std::optional<GitObjectId> id = git_blob_id(sha, bytes);
     if (!id) return std::nullopt;
-    entries.push_back(GitIndexEntry{std::move(file.rel), stat, *id});
-    bytes_of.push_back(bytes);
-    packed_ahead.push_back(std::nullopt);
+    blobs[i] = Blob{bytes, *id, std::nullopt};
   }
-  // The blobs in the files' order, before the entries are sorted.
+  // The index entries in git's order: where the pass wrote its files in
+  // that order (a new vault's notes), the held ones are in order already
+  // and only the others are sorted and merged in; else all are sorted.
+  std::vector<GitIndexEntry> entries;
+  entries.reserve(files.size());
+  auto take = [&](std::size_t i) { entries.push_back(GitIndexEntry{std::move(files[i].rel), files[i].stat, blobs[i].id}); };
+  if (by_rel.in_order()) {
+    std::sort(others.begin(), others.end(), [&](std::size_t a, std::size_t b) { return files[a].rel < files[b].rel; });
+    auto other = others.begin();
+    for (const std::size_t i : walked_at) {
+      if (i == HeldByRel::kNone) continue;
+      while (other != others.end() && files[*other].rel < files[i].rel) take(*other++);
+      take(i);
+    }
+    while (other != others.end()) take(*other++);
+  } else {
+    for (std::size_t i = 0; i < files.size(); ++i) take(i);
+    sort_git_index_entries(entries);
+  }
+  // The blobs in the files' order.
   std::vector<GitPackObject> objects;
   objects.reserve(entries.size() + entries.size() / 64 + 8);
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    objects.push_back(GitPackObject{GitObjectType::Blob, bytes_of[i], entries[i].id, packed_ahead[i]});
-  sort_git_index_entries(entries);
+  for (const Blob& blob : blobs) objects.push_back(GitPackObject{GitObjectType::Blob, blob.bytes, blob.id, blob.entry});
   for (std::size_t i = 1; i < entries.size(); ++i)
     if (entries[i].path == entries[i - 1].path) return std::nullopt;
   std::optional<std::vector<GitTreeObject>> trees = git_trees_of(entries);
