@@ -295,8 +295,6 @@ bool walk_like_git_add(const fs::path& vault, std::vector<WalkedFile>& out) {
 // The files a pass held, under the vault, by their vault-relative paths: an
 // open-addressing table of their places in the stream's list (one word a
 // slot, where a node map allocates each of tens of thousands of entries).
-// Also tells whether those paths come in git's index order in the list,
-// as a new vault's notes, written in the order of their paths, do.
 class HeldByRel {
  public:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -306,15 +304,10 @@ class HeldByRel {
     std::size_t size = 16;
     while (size < held.size() * 2) size <<= 1;
     slots_.assign(size, kNone);
-    std::string_view previous;
-    bool any = false;
     for (std::size_t i = 0; i < held.size(); ++i) {
       const std::string_view file = held[i].file;
       if (!file.starts_with(root)) continue;
       const std::string_view rel = file.substr(root_);
-      if (any && !(previous < rel)) in_order_ = false;
-      previous = rel;
-      any = true;
       std::size_t slot = std::hash<std::string_view>{}(rel) & (slots_.size() - 1);
       while (slots_[slot] != kNone) {
         if (rel_of(slots_[slot]) == rel) break;  // one path twice: the first kept
@@ -335,15 +328,12 @@ class HeldByRel {
     return kNone;
   }
 
-  bool in_order() const { return in_order_; }
-
  private:
   std::string_view rel_of(std::size_t i) const { return std::string_view(held_[i].file).substr(root_); }
 
   std::span<const GitBlobStream::Held> held_;
   std::size_t root_ = 0;
   std::vector<std::size_t> slots_;
-  bool in_order_ = true;
 };
 
 bool same_file(const GitFileStat& a, const GitFileStat& b) {
@@ -443,8 +433,6 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
     std::optional<GitPackEntry> entry;
   };
   std::vector<Blob> blobs(files.size());       // in the walk's order
-  std::vector<std::size_t> walked_at(kept_files.size(), HeldByRel::kNone);  // held -> walked
-  std::vector<std::size_t> others;             // walked files the pass did not hold
   Sha1 sha;
   for (std::size_t i = 0; i < files.size(); ++i) {
     WalkedFile& file = files[i];
@@ -455,7 +443,6 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
       if (!same_file(*kept.stat, file.stat)) return std::nullopt;  // changed since it was written
       bytes = held.bytes_of(kept);
       file.stat = *kept.stat;
-      walked_at[at] = i;
       if (kept.id) {
         blobs[i] = Blob{bytes, *kept.id, kept.entry};
         continue;
@@ -465,32 +452,17 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
       if (!read || read->size() != file.size) return std::nullopt;
       read_back.push_back(std::move(*read));
       bytes = read_back.back();
-      others.push_back(i);
     }
     if (bytes.size() > 0xFFFF0000u) return std::nullopt;
     std::optional<GitObjectId> id = git_blob_id(sha, bytes);
     if (!id) return std::nullopt;
     blobs[i] = Blob{bytes, *id, std::nullopt};
   }
-  // The index entries in git's order: where the pass wrote its files in
-  // that order (a new vault's notes), the held ones are in order already
-  // and only the others are sorted and merged in; else all are sorted.
   std::vector<GitIndexEntry> entries;
   entries.reserve(files.size());
-  auto take = [&](std::size_t i) { entries.push_back(GitIndexEntry{std::move(files[i].rel), files[i].stat, blobs[i].id}); };
-  if (by_rel.in_order()) {
-    std::sort(others.begin(), others.end(), [&](std::size_t a, std::size_t b) { return files[a].rel < files[b].rel; });
-    auto other = others.begin();
-    for (const std::size_t i : walked_at) {
-      if (i == HeldByRel::kNone) continue;
-      while (other != others.end() && files[*other].rel < files[i].rel) take(*other++);
-      take(i);
-    }
-    while (other != others.end()) take(*other++);
-  } else {
-    for (std::size_t i = 0; i < files.size(); ++i) take(i);
-    sort_git_index_entries(entries);
-  }
+  for (std::size_t i = 0; i < files.size(); ++i)
+    entries.push_back(GitIndexEntry{std::move(files[i].rel), files[i].stat, blobs[i].id});
+  sort_git_index_entries(entries);
   // The blobs in the files' order.
   std::vector<GitPackObject> objects;
   objects.reserve(entries.size() + entries.size() / 64 + 8);

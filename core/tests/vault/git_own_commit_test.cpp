@@ -20,6 +20,7 @@
 #include "vault/git_blob_stream.hpp"
 #include "vault/git_commit.hpp"
 #include "vault/git_deflate.hpp"
+#include "vault/git_index.hpp"
 #include "vault/git_pack.hpp"
 #include "vault/new_note_files.hpp"
 
@@ -100,6 +101,50 @@ TEST(GitSmallDeflate, StreamsKeepTheirBytes) {
   const std::optional<GitObjectId> id = digest.finish();
   ASSERT_TRUE(id);
   EXPECT_EQ(git_object_hex(*id), "af52d07ea0294d200b4810120e260719e3b82636");
+}
+
+// The index's entries come out in the order of their paths' bytes, as a
+// plain sort of the paths gives them: paths that agree up to every length
+// around the first sixteen bytes, prefixes of one another, bytes above
+// 0x7F, the separators that sort around '/', and equal paths.
+TEST(GitIndexOrder, EntriesSortAsTheirPathsBytes) {
+  std::mt19937 random(46);
+  const std::string alphabet = std::string("-./0Iaz~") + "\xc3\xbc\xc5\xbc\x7f\x01";
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const std::size_t shared = random() % 24;  // bytes most paths share at the start
+    std::string stem;
+    for (std::size_t k = 0; k < shared; ++k) stem += alphabet[random() % alphabet.size()];
+    std::vector<std::string> paths;
+    const std::size_t count = 1 + random() % 200;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string path = random() % 5 == 0 ? std::string() : stem.substr(0, random() % (stem.size() + 1));
+      const std::size_t more = random() % 12;
+      for (std::size_t k = 0; k < more; ++k) path += alphabet[random() % alphabet.size()];
+      if (path.empty()) path = "x";
+      paths.push_back(path);
+      if (random() % 10 == 0) paths.push_back(path);                      // twice
+      if (random() % 10 == 0) paths.push_back(path + alphabet[random() % alphabet.size()]);  // a longer one
+    }
+    std::shuffle(paths.begin(), paths.end(), random);
+    std::vector<GitIndexEntry> entries;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      GitIndexEntry entry;
+      entry.path = paths[i];
+      entry.stat.size = static_cast<std::uint32_t>(i);  // each entry stays with its own fields
+      entries.push_back(entry);
+    }
+    std::vector<std::pair<std::string, std::uint32_t>> expected;
+    for (const GitIndexEntry& e : entries) expected.emplace_back(e.path, e.stat.size);
+    std::sort(expected.begin(), expected.end());
+    sort_git_index_entries(entries);
+    ASSERT_EQ(entries.size(), expected.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      ASSERT_EQ(entries[i].path, expected[i].first) << i;
+      // Equal paths may come in either order; each keeps its own fields.
+      EXPECT_EQ(paths[entries[i].stat.size], entries[i].path) << i;
+    }
+  }
 }
 
 class GitOwnCommit : public TempVault {
