@@ -12,9 +12,11 @@
 
 #ifndef _WIN32
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -38,6 +40,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kOwnCommitLog = "corvane_core::vault::git";
+// Runs handed to one writev (the system's least limit).
+constexpr std::size_t kWritevRuns = 1024;
 
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -359,6 +363,61 @@ bool write_through_lock(const fs::path& file, std::string_view bytes) {
   return true;
 }
 
+#ifndef _WIN32
+// The pack written run by run under a temporary name (as git names its own
+// while it writes them), flushed, then named, its folder flushed: as
+// write_file_atomically's flushed way, without joining the runs first.
+Status write_pack_file(const fs::path& file, const GitBlobPack& pack) {
+  const fs::path folder = file.parent_path();
+  const fs::path temporary = folder / ("tmp_pack_" + pack.name);
+  ::unlink(temporary.c_str());  // left by a pass cut off while it wrote
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(fmt::format("cannot create {}: {}", temporary.string(), std::strerror(errno)));
+  auto give_up = [&](std::string why) -> Status {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return fail(fmt::format("cannot write {}: {}", temporary.string(), why));
+  };
+  const std::vector<std::string_view> runs = pack.runs();
+  std::vector<iovec> batch;
+  batch.reserve(kWritevRuns);
+  for (std::size_t next = 0; next < runs.size();) {
+    batch.clear();
+    for (; next < runs.size() && batch.size() < kWritevRuns; ++next)
+      if (!runs[next].empty()) batch.push_back(iovec{const_cast<char*>(runs[next].data()), runs[next].size()});
+    // Each batch whole, a short write going on where it stopped.
+    std::size_t first = 0;
+    while (first < batch.size()) {
+      const ssize_t n = ::writev(fd, batch.data() + first, static_cast<int>(batch.size() - first));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return give_up(std::strerror(errno));
+      }
+      if (n == 0) return give_up("no progress");
+      std::size_t done = static_cast<std::size_t>(n);
+      while (first < batch.size() && done >= batch[first].iov_len) done -= batch[first++].iov_len;
+      if (first < batch.size()) {
+        batch[first].iov_base = static_cast<char*>(batch[first].iov_base) + done;
+        batch[first].iov_len -= done;
+      }
+    }
+  }
+  if (::fsync(fd) != 0) return give_up(std::strerror(errno));
+  if (::close(fd) != 0) {
+    ::unlink(temporary.c_str());
+    return fail(fmt::format("cannot write {}: {}", temporary.string(), std::strerror(errno)));
+  }
+  if (::rename(temporary.c_str(), file.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return fail(fmt::format("cannot name {}: {}", file.string(), why));
+  }
+  if (auto flushed = platform::flush_folder(folder); !flushed)
+    LOG_WARN(kOwnCommitLog, "{}: {}", folder.string(), flushed.error().message);
+  return {};
+}
+#endif
+
 }  // namespace
 
 bool git_own_first_commit(const fs::path& vault, std::string_view message, const GitBlobStream& held) {
@@ -482,16 +541,14 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
   // Git's index beside the pack: neither needs the other.
   OwnFirstCommit out;
   std::jthread indexing([&] { out.index = git_index_file(entries); });
-  GitBlobPack made = pack_git_objects(objects);
+  GitBlobPack made = pack_git_objects(objects, true);
   indexing.join();
   if (made.objects == 0 || out.index.empty()) return std::nullopt;
   out.vault = vault;
   out.message = std::string(message);
   out.pack_folder = pack_folder;
   out.index_file = index_file;
-  out.pack = std::move(made.pack);
-  out.pack_index = std::move(made.index);
-  out.name = std::move(made.name);
+  out.pack = std::move(made);
   out.commit_hex = git_object_hex(*commit_id);
   return out;
 #endif
@@ -509,15 +566,15 @@ bool record_own_first_commit(const OwnFirstCommit& commit) {
   // mended since, and nothing may have been staged.
   if (fs::symlink_status(commit.index_file, ec).type() != fs::file_type::not_found || !ignore_file_is_ours(vault))
     return false;
-  const fs::path pack = commit.pack_folder / fmt::format("pack-{}.pack", commit.name);
-  const fs::path pack_index = commit.pack_folder / fmt::format("pack-{}.idx", commit.name);
+  const fs::path pack = commit.pack_folder / fmt::format("pack-{}.pack", commit.pack.name);
+  const fs::path pack_index = commit.pack_folder / fmt::format("pack-{}.idx", commit.pack.name);
   // The pack, then its index, each flushed before it takes its name: git
   // never finds an index whose pack is not whole.
-  if (auto w = write_file_atomically(pack, commit.pack, AtomicWriteMode::Flushed); !w) {
+  if (auto w = write_pack_file(pack, commit.pack); !w) {
     LOG_WARN(kOwnCommitLog, "the first commit's pack was not written ({}): git makes the commit", w.error().message);
     return false;
   }
-  if (auto w = write_file_atomically(pack_index, commit.pack_index, AtomicWriteMode::Flushed); !w) {
+  if (auto w = write_file_atomically(pack_index, commit.pack.index, AtomicWriteMode::Flushed); !w) {
     LOG_WARN(kOwnCommitLog, "the first commit's pack index was not written ({}): git makes the commit",
              w.error().message);
     fs::remove(pack, ec);
