@@ -218,15 +218,10 @@ bool list_like_git_add(int dir_fd, const std::string& prefix, std::vector<Walked
         ok = false;
         break;
       }
-      if (kept_open < 0) {
-        kept_open = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
-        if (kept_open < 0) {
-          ok = false;
-          break;
-        }
-        folders.push_back(kept_open);
-      }
-      unstated.push_back(Unstated{out.size(), kept_open, prefix.size()});
+      // Out of descriptors (a vault of very many folders): looked at by
+      // its path from the top instead.
+      if (kept_open < 0 && (kept_open = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0)) >= 0) folders.push_back(kept_open);
+      unstated.push_back(Unstated{out.size(), kept_open, kept_open < 0 ? 0 : prefix.size()});
       out.push_back(WalkedFile{prefix + std::string(name), GitFileStat{}, 0});
       continue;
     }
@@ -261,11 +256,12 @@ bool list_like_git_add(int dir_fd, const std::string& prefix, std::vector<Walked
 
 // Takes the status of the files listed as plain, as the walk would have;
 // false where one is gone, no longer a plain file or executable.
-bool stat_listed(std::vector<WalkedFile>& files, std::span<const Unstated> listed) {
+bool stat_listed(int root, std::vector<WalkedFile>& files, std::span<const Unstated> listed) {
   for (const Unstated& item : listed) {
     WalkedFile& file = files[item.at];
     struct stat st {};
-    if (::fstatat(item.folder, file.rel.c_str() + item.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (::fstatat(item.folder >= 0 ? item.folder : root, file.rel.c_str() + item.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return false;
     if (!S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) != 0) return false;
     file.stat = git_file_stat_of(st);
     file.size = static_cast<std::uint64_t>(st.st_size);
@@ -276,23 +272,29 @@ bool stat_listed(std::vector<WalkedFile>& files, std::span<const Unstated> liste
 bool walk_like_git_add(const fs::path& vault, std::vector<WalkedFile>& out) {
   const int root = ::open(vault.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root < 0) return false;
+  const int stat_root = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
+  if (stat_root < 0) {
+    ::close(root);
+    return false;
+  }
   std::vector<Unstated> unstated;
   std::vector<int> folders;
   bool ok = list_like_git_add(root, std::string(), out, unstated, folders);
   // Past this many, the second half on a thread of its own.
   constexpr std::size_t kStatsOnOneThread = 2048;
   if (ok && unstated.size() <= kStatsOnOneThread) {
-    ok = stat_listed(out, unstated);
+    ok = stat_listed(stat_root, out, unstated);
   } else if (ok) {
     const std::span<const Unstated> all(unstated);
     const std::size_t half = all.size() / 2;
     bool later_ok = true;
-    std::thread later([&] { later_ok = stat_listed(out, all.subspan(half)); });
-    ok = stat_listed(out, all.first(half));
+    std::thread later([&] { later_ok = stat_listed(stat_root, out, all.subspan(half)); });
+    ok = stat_listed(stat_root, out, all.first(half));
     later.join();
     ok = ok && later_ok;
   }
   for (const int folder : folders) ::close(folder);
+  ::close(stat_root);
   return ok;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <map>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -245,6 +247,36 @@ TEST_F(GitOwnCommit, FirstCommitIsGitsOwn) {
   ASSERT_TRUE(next && *next);
   EXPECT_EQ(raw_git(vault_, {"rev-list", "--count", "HEAD"}), "2\n");
   EXPECT_EQ(raw_git(vault_, {"status", "--porcelain", "--untracked-files=no"}), "");
+  std::error_code ec;
+  fs::remove_all(plain, ec);
+}
+
+// Notes in more folders than the process may hold open at once: the walk
+// looks at those it cannot keep a folder open for by their paths from
+// the top, and the first commit is still its own and git's.
+TEST_F(GitOwnCommit, NotesInMoreFoldersThanOpenFilesAllow) {
+  ASSERT_TRUE(ensure_git_repo(vault_));
+  auto notes = many_notes();
+  for (int f = 0; f < 60; ++f)
+    for (int i = 0; i < 3; ++i)
+      notes.push_back({fmt::format("Persons/f{}/n{}.md", f, i), fmt::format("note {} in {}\n", i, f)});
+  GitBlobStream blobs;
+  const std::vector<fs::path> written = write_notes(vault_, notes, &blobs);
+  put_others(vault_);
+  const fs::path plain = plain_commit(notes);
+  std::size_t open_now = 0;
+  for ([[maybe_unused]] const auto& fd : fs::directory_iterator("/proc/self/fd")) ++open_now;
+  rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit fewer = before;
+  fewer.rlim_cur = open_now + 24;  // enough for git's pipes, not for a folder each
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &fewer), 0);
+  auto made = git_commit_vault(vault_, "Import GEDCOM", &written, &blobs);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+  ASSERT_TRUE(made) << made.error().display();
+  EXPECT_TRUE(*made);
+  EXPECT_EQ(loose(), 0);  // made here, not by git commit
+  expect_same_history(plain);
   std::error_code ec;
   fs::remove_all(plain, ec);
 }
