@@ -183,8 +183,11 @@ void NewNoteFiles::run_flusher(std::string folder) {
   std::unique_lock hold(lock_);
   for (;;) {
     // The last files are left to the pass's own flush, and none is
-    // flushed once the writer has stopped at a failure.
-    auto through = [this] { return (closing_ && done_ == jobs_.size()) || failure_; };
+    // flushed once the writer has stopped at a failure. Once every file is
+    // given, no flush begins with fewer than its cadence left to write:
+    // the pass's own flush comes soon after and takes them, and the pass
+    // would otherwise wait for this one at the writer's end.
+    auto through = [this] { return (closing_ && jobs_.size() - done_ < flush_every_) || failure_; };
     flush_wake_.wait(hold, [&] { return through() || done_ >= flush_due_; });
     if (through()) break;
     flush_due_ = done_ + flush_every_;
