@@ -221,6 +221,28 @@
 # preparation after it (about 0.35 s: the walk 0.15 s, the pack 0.12 s) is
 # now longer than the last flush, which the flushing thread keeps short.
 #
+# Then the first commit's walk looking at each note by its name in its open
+# folder, the pass's files found in a flat table, the index's entries
+# sorted by their paths' first sixteen bytes held as numbers, the pack kept
+# in pieces (the entries made while the notes were written hashed and
+# written where they are: no 25 MB text in memory touched for the first
+# time), and the notes given put in the blob stream while the writer
+# catches up instead of after it; the periodic flush begun no more once
+# fewer than its cadence of notes are left (the writer's end waited 0 to
+# 0.1 s for one). A timing build, 50,000 persons, cores
+# 6,7, load 9 to 12: preparing the first commit 0.38 to 0.44 s -> 0.26 to
+# 0.33 s (its pack 0.13 to 0.17 -> 0.075 s, the sort and trees 0.05 to
+# 0.09 -> 0.025 to 0.04 s). The whole command, ten alternating runs of the
+# old and new tool (load 4.7 to 20): wall medians 6.02 -> 6.15 s, CPU 7.37
+# -> 7.52 s, against BM_ImportFile/50000 2.13 and 2.15 s (two series of
+# five); a third series with the flush change too (load 3 to 10): wall
+# 5.66 -> 5.66 s, CPU 7.41 -> 7.45 s, BM_ImportFile/50000 2.09 s (2.7
+# times). The change is below this machine's spread (4.4 to 7.3 s for one
+# binary); the writer's end to the command's end went 0.7 to 1.0 s -> 0.6
+# to 0.72 s in the timing build. The same tree (ca1e02c4), notes, pack, index entries, ref logs.
+# Tried and taken back: looking the new names up on a thread beside the
+# writer (both take the folder's lock: the writing took 0.4 to 0.8 s
+# longer).#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 # CORVANE_BENCH_CORES names the two cores (default 0,1).
 set -eu

@@ -53,7 +53,11 @@ class TreeBuilder {
       children.push_back(child);
       i = j;
     }
-    std::sort(children.begin(), children.end(), tree_order);
+    // Entries in the index's order give each tree's children in git's
+    // tree order already (a folder's path goes on with '/'): sorted only
+    // where they are not.
+    if (!std::is_sorted(children.begin(), children.end(), tree_order))
+      std::sort(children.begin(), children.end(), tree_order);
     for (std::size_t k = 1; k < children.size(); ++k)
       if (children[k].name == children[k - 1].name) return false;  // a file and a folder of one name
     std::string bytes;
@@ -96,9 +100,46 @@ GitFileStat git_file_stat_of(const struct stat& st) {
 }
 #endif
 
+namespace {
+
+// A path's bytes from `at` on as a number that orders as they do: eight
+// bytes, the first most significant, a shorter rest padded with zeros
+// (no path holds a zero byte, so the shorter orders first, as it should).
+std::uint64_t path_key(std::string_view path, std::size_t at) {
+  std::uint64_t key = 0;
+  for (std::size_t k = 0; k < 8; ++k)
+    key = (key << 8) | (at + k < path.size() ? static_cast<unsigned char>(path[at + k]) : 0u);
+  return key;
+}
+
+}  // namespace
+
 void sort_git_index_entries(std::vector<GitIndexEntry>& entries) {
-  std::sort(entries.begin(), entries.end(),
-            [](const GitIndexEntry& a, const GitIndexEntry& b) { return a.path < b.path; });
+  // Sorted by the paths' first sixteen bytes as two numbers held side by
+  // side, the rest compared only where those agree: tens of thousands of
+  // paths, each in a block of its own, would otherwise be read at every
+  // comparison.
+  struct Keyed {
+    std::uint64_t first;
+    std::uint64_t second;
+    std::uint32_t at;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    keyed.push_back(Keyed{path_key(entries[i].path, 0), path_key(entries[i].path, 8), static_cast<std::uint32_t>(i)});
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.second != b.second) return a.second < b.second;
+    const std::string& x = entries[a.at].path;
+    const std::string& y = entries[b.at].path;
+    if (x.size() <= 16 || y.size() <= 16) return x.size() < y.size();
+    return std::string_view(x).substr(16) < std::string_view(y).substr(16);
+  });
+  std::vector<GitIndexEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const Keyed& k : keyed) sorted.push_back(std::move(entries[k.at]));
+  entries = std::move(sorted);
 }
 
 std::string git_index_file(std::span<const GitIndexEntry> entries) {

@@ -2,19 +2,21 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #ifndef _WIN32
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -38,6 +40,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kOwnCommitLog = "corvane_core::vault::git";
+// Runs handed to one writev (the system's least limit).
+constexpr std::size_t kWritevRuns = 1024;
 
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -174,21 +178,33 @@ struct WalkedFile {
   std::uint64_t size = 0;
 };
 
+// A plain file the listing names as such, to be looked at later: its
+// place in the walk's list, its folder (an open descriptor the walk keeps)
+// and where its name starts in its path.
+struct Unstated {
+  std::size_t at = 0;
+  int folder = -1;
+  std::size_t name = 0;
+};
+
 // The files `git add` takes for the vault's note pathspecs: every ".md"
 // file outside hidden, "graph" and "queries" folders. False where git
 // would take or skip something the walk cannot tell the same way (a link
 // or other non-file named ".md", a hidden note, a nested repository, an
 // ignore or attributes file below the top, an executable note). A plain
-// file the listing names as such is looked at later (`unstated`, its index
-// in `out`): tens of thousands of notes are looked at on two threads.
+// file the listing names as such is looked at later (`unstated`), by its
+// name in its folder: tens of thousands of notes are looked at on two
+// threads, each look-up one name in an open folder instead of a path from
+// the top. The folders kept open for them go to `folders`.
 bool list_like_git_add(int dir_fd, const std::string& prefix, std::vector<WalkedFile>& out,
-                       std::vector<std::size_t>& unstated) {
+                       std::vector<Unstated>& unstated, std::vector<int>& folders) {
   DIR* dir = ::fdopendir(dir_fd);
   if (!dir) {
     ::close(dir_fd);
     return false;
   }
   bool ok = true;
+  int kept_open = -1;  // this folder's descriptor for its unstated files
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
@@ -202,7 +218,10 @@ bool list_like_git_add(int dir_fd, const std::string& prefix, std::vector<Walked
         ok = false;
         break;
       }
-      unstated.push_back(out.size());
+      // Out of descriptors (a vault of very many folders): looked at by
+      // its path from the top instead.
+      if (kept_open < 0 && (kept_open = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0)) >= 0) folders.push_back(kept_open);
+      unstated.push_back(Unstated{out.size(), kept_open, kept_open < 0 ? 0 : prefix.size()});
       out.push_back(WalkedFile{prefix + std::string(name), GitFileStat{}, 0});
       continue;
     }
@@ -218,7 +237,7 @@ bool list_like_git_add(int dir_fd, const std::string& prefix, std::vector<Walked
         break;
       }
       const int child = ::openat(dir_fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child < 0 || !list_like_git_add(child, prefix + std::string(name) + "/", out, unstated)) {
+      if (child < 0 || !list_like_git_add(child, prefix + std::string(name) + "/", out, unstated, folders)) {
         ok = false;
         break;
       }
@@ -235,14 +254,14 @@ bool list_like_git_add(int dir_fd, const std::string& prefix, std::vector<Walked
   return ok;
 }
 
-// Takes the status of the files listed as plain (relative to `root_fd`),
-// as the walk would have; false where one is gone, no longer a plain file
-// or executable.
-bool stat_listed(int root_fd, std::vector<WalkedFile>& files, std::span<const std::size_t> listed) {
-  for (const std::size_t at : listed) {
-    WalkedFile& file = files[at];
+// Takes the status of the files listed as plain, as the walk would have;
+// false where one is gone, no longer a plain file or executable.
+bool stat_listed(int root, std::vector<WalkedFile>& files, std::span<const Unstated> listed) {
+  for (const Unstated& item : listed) {
+    WalkedFile& file = files[item.at];
     struct stat st {};
-    if (::fstatat(root_fd, file.rel.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (::fstatat(item.folder >= 0 ? item.folder : root, file.rel.c_str() + item.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return false;
     if (!S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) != 0) return false;
     file.stat = git_file_stat_of(st);
     file.size = static_cast<std::uint64_t>(st.st_size);
@@ -253,15 +272,20 @@ bool stat_listed(int root_fd, std::vector<WalkedFile>& files, std::span<const st
 bool walk_like_git_add(const fs::path& vault, std::vector<WalkedFile>& out) {
   const int root = ::open(vault.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root < 0) return false;
-  const int stat_root = ::dup(root);
-  std::vector<std::size_t> unstated;
-  bool ok = stat_root >= 0 && list_like_git_add(root, std::string(), out, unstated);
+  const int stat_root = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
+  if (stat_root < 0) {
+    ::close(root);
+    return false;
+  }
+  std::vector<Unstated> unstated;
+  std::vector<int> folders;
+  bool ok = list_like_git_add(root, std::string(), out, unstated, folders);
   // Past this many, the second half on a thread of its own.
   constexpr std::size_t kStatsOnOneThread = 2048;
   if (ok && unstated.size() <= kStatsOnOneThread) {
     ok = stat_listed(stat_root, out, unstated);
   } else if (ok) {
-    const std::span<const std::size_t> all(unstated);
+    const std::span<const Unstated> all(unstated);
     const std::size_t half = all.size() / 2;
     bool later_ok = true;
     std::thread later([&] { later_ok = stat_listed(stat_root, out, all.subspan(half)); });
@@ -269,9 +293,54 @@ bool walk_like_git_add(const fs::path& vault, std::vector<WalkedFile>& out) {
     later.join();
     ok = ok && later_ok;
   }
-  if (stat_root >= 0) ::close(stat_root);
+  for (const int folder : folders) ::close(folder);
+  ::close(stat_root);
   return ok;
 }
+
+// The files a pass held, under the vault, by their vault-relative paths: an
+// open-addressing table of their places in the stream's list (one word a
+// slot, where a node map allocates each of tens of thousands of entries).
+class HeldByRel {
+ public:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  HeldByRel() = default;
+  HeldByRel(std::span<const GitBlobStream::Held> held, std::string_view root) : held_(held), root_(root.size()) {
+    std::size_t size = 16;
+    while (size < held.size() * 2) size <<= 1;
+    slots_.assign(size, kNone);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      const std::string_view file = held[i].file;
+      if (!file.starts_with(root)) continue;
+      const std::string_view rel = file.substr(root_);
+      std::size_t slot = std::hash<std::string_view>{}(rel) & (slots_.size() - 1);
+      while (slots_[slot] != kNone) {
+        if (rel_of(slots_[slot]) == rel) break;  // one path twice: the first kept
+        slot = (slot + 1) & (slots_.size() - 1);
+      }
+      if (slots_[slot] == kNone) slots_[slot] = i;
+    }
+  }
+
+  // The place in the stream's list of the file held at `rel`, or kNone.
+  std::size_t find(std::string_view rel) const {
+    if (slots_.empty()) return kNone;
+    std::size_t slot = std::hash<std::string_view>{}(rel) & (slots_.size() - 1);
+    while (slots_[slot] != kNone) {
+      if (rel_of(slots_[slot]) == rel) return slots_[slot];
+      slot = (slot + 1) & (slots_.size() - 1);
+    }
+    return kNone;
+  }
+
+ private:
+  std::string_view rel_of(std::size_t i) const { return std::string_view(held_[i].file).substr(root_); }
+
+  std::span<const GitBlobStream::Held> held_;
+  std::size_t root_ = 0;
+  std::vector<std::size_t> slots_;
+};
 
 bool same_file(const GitFileStat& a, const GitFileStat& b) {
   return a.inode == b.inode && a.device == b.device && a.size == b.size && a.mtime_seconds == b.mtime_seconds &&
@@ -295,6 +364,61 @@ bool write_through_lock(const fs::path& file, std::string_view bytes) {
   }
   return true;
 }
+
+#ifndef _WIN32
+// The pack written run by run under a temporary name (as git names its own
+// while it writes them), flushed, then named, its folder flushed: as
+// write_file_atomically's flushed way, without joining the runs first.
+Status write_pack_file(const fs::path& file, const GitBlobPack& pack) {
+  const fs::path folder = file.parent_path();
+  const fs::path temporary = folder / ("tmp_pack_" + pack.name);
+  ::unlink(temporary.c_str());  // left by a pass cut off while it wrote
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(fmt::format("cannot create {}: {}", temporary.string(), std::strerror(errno)));
+  auto give_up = [&](std::string why) -> Status {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return fail(fmt::format("cannot write {}: {}", temporary.string(), why));
+  };
+  const std::vector<std::string_view> runs = pack.runs();
+  std::vector<iovec> batch;
+  batch.reserve(kWritevRuns);
+  for (std::size_t next = 0; next < runs.size();) {
+    batch.clear();
+    for (; next < runs.size() && batch.size() < kWritevRuns; ++next)
+      if (!runs[next].empty()) batch.push_back(iovec{const_cast<char*>(runs[next].data()), runs[next].size()});
+    // Each batch whole, a short write going on where it stopped.
+    std::size_t first = 0;
+    while (first < batch.size()) {
+      const ssize_t n = ::writev(fd, batch.data() + first, static_cast<int>(batch.size() - first));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return give_up(std::strerror(errno));
+      }
+      if (n == 0) return give_up("no progress");
+      std::size_t done = static_cast<std::size_t>(n);
+      while (first < batch.size() && done >= batch[first].iov_len) done -= batch[first++].iov_len;
+      if (first < batch.size()) {
+        batch[first].iov_base = static_cast<char*>(batch[first].iov_base) + done;
+        batch[first].iov_len -= done;
+      }
+    }
+  }
+  if (::fsync(fd) != 0) return give_up(std::strerror(errno));
+  if (::close(fd) != 0) {
+    ::unlink(temporary.c_str());
+    return fail(fmt::format("cannot write {}: {}", temporary.string(), std::strerror(errno)));
+  }
+  if (::rename(temporary.c_str(), file.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return fail(fmt::format("cannot name {}: {}", file.string(), why));
+  }
+  if (auto flushed = platform::flush_folder(folder); !flushed)
+    LOG_WARN(kOwnCommitLog, "{}: {}", folder.string(), flushed.error().message);
+  return {};
+}
+#endif
 
 }  // namespace
 
@@ -322,15 +446,14 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
     return std::nullopt;
 
   // The pass's files by their vault-relative paths, made beside git's
-  // answers and the walk (the thread is joined on every way out).
+  // answers and the walk, and git's identities and settings asked beside
+  // its paths (the threads are joined on every way out).
   std::string root_text = vault.lexically_normal().native();
   if (!root_text.ends_with('/')) root_text += '/';
-  std::unordered_map<std::string_view, const GitBlobStream::Held*> by_rel;
-  std::jthread by_rel_made([&] {
-    by_rel.reserve(held.size());
-    for (const GitBlobStream::Held& h : held.held())
-      if (h.file.starts_with(root_text)) by_rel.emplace(std::string_view(h.file).substr(root_text.size()), &h);
-  });
+  HeldByRel by_rel;
+  std::jthread by_rel_made([&] { by_rel = HeldByRel(held.held(), root_text); });
+  std::optional<GitVars> vars;
+  std::jthread vars_asked([&] { vars = read_git_vars(vault); });
 
   auto asked = git_output(vault, {"rev-parse", "--show-object-format", "--git-dir", "--git-path", "objects/pack",
                                   "--git-path", "index", "--git-path", "info/exclude", "--git-path",
@@ -344,7 +467,7 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
       !holds_no_patterns(vault / fs::path(std::string(answer[4]))) ||
       !holds_no_patterns(vault / fs::path(std::string(answer[5]))))
     return std::nullopt;
-  const std::optional<GitVars> vars = read_git_vars(vault);
+  vars_asked.join();
   if (!vars || !settings_allow_own_commit(*vars)) return std::nullopt;
 
   // The files, by the walk and the settings files at the top.
@@ -362,28 +485,27 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
   // Each file's bytes: those the pass wrote, as it wrote them, else read
   // now (after its status was taken, as git add reads).
   by_rel_made.join();
+  const std::vector<GitBlobStream::Held>& kept_files = held.held();
   std::vector<std::string> read_back;
-  std::vector<GitIndexEntry> entries;
-  std::vector<std::string_view> bytes_of;
-  std::vector<std::optional<GitPackEntry>> packed_ahead;
-  entries.reserve(files.size());
-  bytes_of.reserve(files.size());
-  packed_ahead.reserve(files.size());
   read_back.reserve(8);
-  Sha1 sha;
-  for (WalkedFile& file : files) {
+  struct Blob {
     std::string_view bytes;
-    GitFileStat stat = file.stat;
-    auto found = by_rel.find(file.rel);
-    if (found != by_rel.end() && found->second->stat) {
-      const GitBlobStream::Held& kept = *found->second;
+    GitObjectId id{};
+    std::optional<GitPackEntry> entry;
+  };
+  std::vector<Blob> blobs(files.size());       // in the walk's order
+  Sha1 sha;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    WalkedFile& file = files[i];
+    std::string_view bytes;
+    const std::size_t at = by_rel.find(file.rel);
+    if (at != HeldByRel::kNone && kept_files[at].stat) {
+      const GitBlobStream::Held& kept = kept_files[at];
       if (!same_file(*kept.stat, file.stat)) return std::nullopt;  // changed since it was written
       bytes = held.bytes_of(kept);
-      stat = *kept.stat;
+      file.stat = *kept.stat;
       if (kept.id) {
-        entries.push_back(GitIndexEntry{std::move(file.rel), stat, *kept.id});
-        bytes_of.push_back(bytes);
-        packed_ahead.push_back(kept.entry);
+        blobs[i] = Blob{bytes, *kept.id, kept.entry};
         continue;
       }
     } else {
@@ -395,16 +517,17 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
     if (bytes.size() > 0xFFFF0000u) return std::nullopt;
     std::optional<GitObjectId> id = git_blob_id(sha, bytes);
     if (!id) return std::nullopt;
-    entries.push_back(GitIndexEntry{std::move(file.rel), stat, *id});
-    bytes_of.push_back(bytes);
-    packed_ahead.push_back(std::nullopt);
+    blobs[i] = Blob{bytes, *id, std::nullopt};
   }
-  // The blobs in the files' order, before the entries are sorted.
+  std::vector<GitIndexEntry> entries;
+  entries.reserve(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    entries.push_back(GitIndexEntry{std::move(files[i].rel), files[i].stat, blobs[i].id});
+  sort_git_index_entries(entries);
+  // The blobs in the files' order.
   std::vector<GitPackObject> objects;
   objects.reserve(entries.size() + entries.size() / 64 + 8);
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    objects.push_back(GitPackObject{GitObjectType::Blob, bytes_of[i], entries[i].id, packed_ahead[i]});
-  sort_git_index_entries(entries);
+  for (const Blob& blob : blobs) objects.push_back(GitPackObject{GitObjectType::Blob, blob.bytes, blob.id, blob.entry});
   for (std::size_t i = 1; i < entries.size(); ++i)
     if (entries[i].path == entries[i - 1].path) return std::nullopt;
   std::optional<std::vector<GitTreeObject>> trees = git_trees_of(entries);
@@ -420,16 +543,14 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
   // Git's index beside the pack: neither needs the other.
   OwnFirstCommit out;
   std::jthread indexing([&] { out.index = git_index_file(entries); });
-  GitBlobPack made = pack_git_objects(objects);
+  GitBlobPack made = pack_git_objects(objects, true);
   indexing.join();
   if (made.objects == 0 || out.index.empty()) return std::nullopt;
   out.vault = vault;
   out.message = std::string(message);
   out.pack_folder = pack_folder;
   out.index_file = index_file;
-  out.pack = std::move(made.pack);
-  out.pack_index = std::move(made.index);
-  out.name = std::move(made.name);
+  out.pack = std::move(made);
   out.commit_hex = git_object_hex(*commit_id);
   return out;
 #endif
@@ -447,15 +568,15 @@ bool record_own_first_commit(const OwnFirstCommit& commit) {
   // mended since, and nothing may have been staged.
   if (fs::symlink_status(commit.index_file, ec).type() != fs::file_type::not_found || !ignore_file_is_ours(vault))
     return false;
-  const fs::path pack = commit.pack_folder / fmt::format("pack-{}.pack", commit.name);
-  const fs::path pack_index = commit.pack_folder / fmt::format("pack-{}.idx", commit.name);
+  const fs::path pack = commit.pack_folder / fmt::format("pack-{}.pack", commit.pack.name);
+  const fs::path pack_index = commit.pack_folder / fmt::format("pack-{}.idx", commit.pack.name);
   // The pack, then its index, each flushed before it takes its name: git
   // never finds an index whose pack is not whole.
-  if (auto w = write_file_atomically(pack, commit.pack, AtomicWriteMode::Flushed); !w) {
+  if (auto w = write_pack_file(pack, commit.pack); !w) {
     LOG_WARN(kOwnCommitLog, "the first commit's pack was not written ({}): git makes the commit", w.error().message);
     return false;
   }
-  if (auto w = write_file_atomically(pack_index, commit.pack_index, AtomicWriteMode::Flushed); !w) {
+  if (auto w = write_file_atomically(pack_index, commit.pack.index, AtomicWriteMode::Flushed); !w) {
     LOG_WARN(kOwnCommitLog, "the first commit's pack index was not written ({}): git makes the commit",
              w.error().message);
     fs::remove(pack, ec);

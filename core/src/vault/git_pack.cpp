@@ -172,7 +172,16 @@ GitBlobPack pack_git_blobs(std::span<const std::string_view> blobs) {
   return pack_git_objects(objects);
 }
 
-GitBlobPack pack_git_objects(std::span<const GitPackObject> objects) {
+std::vector<std::string_view> GitBlobPack::runs() const {
+  if (pieces.empty()) return {std::string_view(pack)};
+  std::vector<std::string_view> out;
+  out.reserve(pieces.size());
+  for (const GitPackPiece& piece : pieces)
+    out.push_back(piece.given.data() ? piece.given : std::string_view(pack).substr(piece.at, piece.size));
+  return out;
+}
+
+GitBlobPack pack_git_objects(std::span<const GitPackObject> objects, bool in_pieces) {
   GitBlobPack out;
   std::vector<PackedBlob> packed;
   std::vector<const GitPackObject*> kept;
@@ -194,31 +203,54 @@ GitBlobPack pack_git_objects(std::span<const GitPackObject> objects) {
   if (packed.empty()) return out;
 
   std::size_t total = 0;
-  for (const GitPackObject* object : kept) total += object->bytes.size();
+  for (const GitPackObject* object : kept)
+    if (!in_pieces || !object->entry) total += object->bytes.size();
   std::string& pack = out.pack;
   pack.reserve(total / 2 + 32 * kept.size() + 64);
   pack.append("PACK");
   put_be32(pack, 2);
   put_be32(pack, static_cast<std::uint32_t>(packed.size()));
 
+  // In pieces, the pack's own bytes since the last entry given are one
+  // piece, put before the next given one (and at the end).
+  std::uint64_t offset = pack.size();  // where the next entry starts in the whole pack
+  std::size_t own_from = 0;           // the first own byte not yet in a piece
+  auto own_piece = [&] {
+    if (pack.size() > own_from) out.pieces.push_back(GitPackPiece{{}, own_from, pack.size() - own_from});
+    own_from = pack.size();
+  };
   GitPackEntryWriter entries;
   for (std::size_t i = 0; i < kept.size(); ++i) {
     PackedBlob& entry = packed[i];
-    entry.offset = pack.size();
+    entry.offset = offset;
     if (const auto& ahead = kept[i]->entry) {
-      pack += ahead->bytes;
+      if (in_pieces) {
+        own_piece();
+        out.pieces.push_back(GitPackPiece{ahead->bytes, 0, ahead->bytes.size()});
+      } else {
+        pack += ahead->bytes;
+      }
+      offset += ahead->bytes.size();
       entry.crc = ahead->crc;
       continue;
     }
+    const std::size_t before = pack.size();
     const std::optional<std::uint32_t> crc = entries.append(kept[i]->type, kept[i]->bytes, pack);
     if (!crc) return GitBlobPack{};
+    offset += pack.size() - before;
     entry.crc = *crc;
   }
   Sha1 sha;
-  sha.update(pack);
+  if (in_pieces) {
+    own_piece();
+    for (const std::string_view run : out.runs()) sha.update(run);
+  } else {
+    sha.update(pack);
+  }
   const std::optional<GitObjectId> pack_id = sha.finish();
   if (!pack_id) return GitBlobPack{};
   put_id(pack, *pack_id);
+  if (in_pieces) own_piece();
   out.name = git_object_hex(*pack_id);
 
   // The index: a fan-out table by first byte, the names in order, their

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct evp_md_ctx_st;
 
@@ -51,11 +52,24 @@ std::string git_object_hex(const GitObjectId& id);
 void append_be32(std::string& out, std::uint32_t v);
 void append_object_id(std::string& out, const GitObjectId& id);
 
+// A run of a pack's bytes: an entry the caller made ahead (its bytes stay
+// the caller's), or else `size` bytes of the pack's own text from `at`.
+struct GitPackPiece {
+  std::string_view given;
+  std::size_t at = 0;
+  std::size_t size = 0;
+};
+
 struct GitBlobPack {
-  std::string pack;   // "pack-<name>.pack"'s bytes
+  std::string pack;   // "pack-<name>.pack"'s bytes; with `pieces`, only those made here
   std::string index;  // "pack-<name>.idx"'s bytes
   std::string name;   // the pack's checksum in hex
   std::size_t objects = 0;
+  // When made in pieces: the pack's bytes in order (else empty).
+  std::vector<GitPackPiece> pieces;
+
+  // The pack's bytes in order, run by run.
+  std::vector<std::string_view> runs() const;
 };
 
 // One pack of `blobs`, each stored once however often it occurs; empty
@@ -95,7 +109,10 @@ struct GitPackObject {
   std::optional<GitObjectId> id;
   std::optional<GitPackEntry> entry;
 };
-// One pack of objects of any type, each stored once.
-GitBlobPack pack_git_objects(std::span<const GitPackObject> objects);
+// One pack of objects of any type, each stored once. In pieces, the
+// entries made ahead are not copied: the pack holds views of them, valid
+// while the caller's bytes are (tens of MiB for a new vault, which a
+// pack in one text would copy into memory touched for the first time).
+GitBlobPack pack_git_objects(std::span<const GitPackObject> objects, bool in_pieces = false);
 
 }  // namespace corvane

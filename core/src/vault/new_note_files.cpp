@@ -183,8 +183,11 @@ void NewNoteFiles::run_flusher(std::string folder) {
   std::unique_lock hold(lock_);
   for (;;) {
     // The last files are left to the pass's own flush, and none is
-    // flushed once the writer has stopped at a failure.
-    auto through = [this] { return (closing_ && done_ == jobs_.size()) || failure_; };
+    // flushed once the writer has stopped at a failure. Once every file is
+    // given, no flush begins with fewer than its cadence left to write:
+    // the pass's own flush comes soon after and takes them, and the pass
+    // would otherwise wait for this one at the writer's end.
+    auto through = [this] { return (closing_ && jobs_.size() - done_ < flush_every_) || failure_; };
     flush_wake_.wait(hold, [&] { return through() || done_ >= flush_due_; });
     if (through()) break;
     flush_due_ = done_ + flush_every_;
@@ -223,6 +226,7 @@ void NewNoteFiles::run_writer() {
     }
     changed_.notify_all();
     if (done_ >= flush_due_ || failure_ || (closing_ && done_ == jobs_.size())) flush_wake_.notify_one();
+    if (done_ >= hold_due_ || failure_) hold_wake_.notify_one();
   }
 }
 
@@ -288,6 +292,19 @@ Status NewNoteFiles::finish() {
   }
   changed_.notify_all();
   flush_wake_.notify_all();
+  {
+    // The caller has nothing left to give: the files the writer is through
+    // with go into the blob stream while it writes the rest, a run at a
+    // time, instead of all of them once it is done.
+    std::unique_lock hold(lock_);
+    for (;;) {
+      hold_done(hold);
+      if (!keep_ || done_ == jobs_.size() || failure_) break;
+      hold_due_ = std::min(done_ + kHeldAtOnce, jobs_.size());
+      hold_wake_.wait(hold, [this] { return done_ >= hold_due_ || failure_; });
+    }
+    hold_due_ = static_cast<std::size_t>(-1);
+  }
   if (writer_.joinable()) writer_.join();
   if (flusher_.joinable()) flusher_.join();
   // A job the stream could not keep was past its size: it holds none.

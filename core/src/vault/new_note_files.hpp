@@ -116,6 +116,10 @@ class NewNoteFiles {
   std::size_t flush_due_ = static_cast<std::size_t>(-1);  // done_ at which the flusher wants waking
   std::size_t flushes_ = 0;
   std::condition_variable flush_wake_;  // the flusher's own, woken only when it has work or is through
+  // While finish() waits: done_ at which it wants waking to hold the next run.
+  static constexpr std::size_t kHeldAtOnce = 512;
+  std::size_t hold_due_ = static_cast<std::size_t>(-1);
+  std::condition_variable hold_wake_;
   bool closing_ = false;
   std::optional<Error> failure_;
   std::thread writer_;

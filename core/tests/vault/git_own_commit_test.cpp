@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <map>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -20,6 +22,7 @@
 #include "vault/git_blob_stream.hpp"
 #include "vault/git_commit.hpp"
 #include "vault/git_deflate.hpp"
+#include "vault/git_index.hpp"
 #include "vault/git_pack.hpp"
 #include "vault/new_note_files.hpp"
 
@@ -100,6 +103,50 @@ TEST(GitSmallDeflate, StreamsKeepTheirBytes) {
   const std::optional<GitObjectId> id = digest.finish();
   ASSERT_TRUE(id);
   EXPECT_EQ(git_object_hex(*id), "af52d07ea0294d200b4810120e260719e3b82636");
+}
+
+// The index's entries come out in the order of their paths' bytes, as a
+// plain sort of the paths gives them: paths that agree up to every length
+// around the first sixteen bytes, prefixes of one another, bytes above
+// 0x7F, the separators that sort around '/', and equal paths.
+TEST(GitIndexOrder, EntriesSortAsTheirPathsBytes) {
+  std::mt19937 random(46);
+  const std::string alphabet = std::string("-./0Iaz~") + "\xc3\xbc\xc5\xbc\x7f\x01";
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const std::size_t shared = random() % 24;  // bytes most paths share at the start
+    std::string stem;
+    for (std::size_t k = 0; k < shared; ++k) stem += alphabet[random() % alphabet.size()];
+    std::vector<std::string> paths;
+    const std::size_t count = 1 + random() % 200;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string path = random() % 5 == 0 ? std::string() : stem.substr(0, random() % (stem.size() + 1));
+      const std::size_t more = random() % 12;
+      for (std::size_t k = 0; k < more; ++k) path += alphabet[random() % alphabet.size()];
+      if (path.empty()) path = "x";
+      paths.push_back(path);
+      if (random() % 10 == 0) paths.push_back(path);                      // twice
+      if (random() % 10 == 0) paths.push_back(path + alphabet[random() % alphabet.size()]);  // a longer one
+    }
+    std::shuffle(paths.begin(), paths.end(), random);
+    std::vector<GitIndexEntry> entries;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      GitIndexEntry entry;
+      entry.path = paths[i];
+      entry.stat.size = static_cast<std::uint32_t>(i);  // each entry stays with its own fields
+      entries.push_back(entry);
+    }
+    std::vector<std::pair<std::string, std::uint32_t>> expected;
+    for (const GitIndexEntry& e : entries) expected.emplace_back(e.path, e.stat.size);
+    std::sort(expected.begin(), expected.end());
+    sort_git_index_entries(entries);
+    ASSERT_EQ(entries.size(), expected.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      ASSERT_EQ(entries[i].path, expected[i].first) << i;
+      // Equal paths may come in either order; each keeps its own fields.
+      EXPECT_EQ(paths[entries[i].stat.size], entries[i].path) << i;
+    }
+  }
 }
 
 class GitOwnCommit : public TempVault {
@@ -200,6 +247,36 @@ TEST_F(GitOwnCommit, FirstCommitIsGitsOwn) {
   ASSERT_TRUE(next && *next);
   EXPECT_EQ(raw_git(vault_, {"rev-list", "--count", "HEAD"}), "2\n");
   EXPECT_EQ(raw_git(vault_, {"status", "--porcelain", "--untracked-files=no"}), "");
+  std::error_code ec;
+  fs::remove_all(plain, ec);
+}
+
+// Notes in more folders than the process may hold open at once: the walk
+// looks at those it cannot keep a folder open for by their paths from
+// the top, and the first commit is still its own and git's.
+TEST_F(GitOwnCommit, NotesInMoreFoldersThanOpenFilesAllow) {
+  ASSERT_TRUE(ensure_git_repo(vault_));
+  auto notes = many_notes();
+  for (int f = 0; f < 60; ++f)
+    for (int i = 0; i < 3; ++i)
+      notes.push_back({fmt::format("Persons/f{}/n{}.md", f, i), fmt::format("note {} in {}\n", i, f)});
+  GitBlobStream blobs;
+  const std::vector<fs::path> written = write_notes(vault_, notes, &blobs);
+  put_others(vault_);
+  const fs::path plain = plain_commit(notes);
+  std::size_t open_now = 0;
+  for ([[maybe_unused]] const auto& fd : fs::directory_iterator("/proc/self/fd")) ++open_now;
+  rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit fewer = before;
+  fewer.rlim_cur = open_now + 24;  // enough for git's pipes, not for a folder each
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &fewer), 0);
+  auto made = git_commit_vault(vault_, "Import GEDCOM", &written, &blobs);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+  ASSERT_TRUE(made) << made.error().display();
+  EXPECT_TRUE(*made);
+  EXPECT_EQ(loose(), 0);  // made here, not by git commit
+  expect_same_history(plain);
   std::error_code ec;
   fs::remove_all(plain, ec);
 }

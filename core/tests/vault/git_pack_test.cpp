@@ -137,6 +137,19 @@ TEST(GitPackAhead, ObjectsPackedAheadMakeThePlainPack) {
     EXPECT_EQ(made.name, expected.name);
     EXPECT_TRUE(made.pack == expected.pack);
     EXPECT_TRUE(made.index == expected.index);
+    // In pieces, the entries made ahead stay where they are: the runs
+    // joined are the same pack, with the same name and index.
+    const GitBlobPack pieces = pack_git_objects(with_entries, true);
+    std::string joined;
+    std::size_t given = 0;
+    for (const std::string_view run : pieces.runs()) joined += run;
+    for (const GitPackPiece& piece : pieces.pieces) given += piece.given.data() ? 1 : 0;
+    EXPECT_EQ(pieces.objects, expected.objects);
+    EXPECT_EQ(pieces.name, expected.name);
+    EXPECT_TRUE(joined == expected.pack);
+    EXPECT_TRUE(pieces.index == expected.index);
+    EXPECT_EQ(given > 0, every != 0);
+    if (every != 0) EXPECT_LT(pieces.pack.size(), expected.pack.size());
     // What the stream holds is what it was given.
     for (const GitBlobStream::Held& held : ahead.held()) {
       EXPECT_EQ(held.id.has_value(), held.entry.has_value());
