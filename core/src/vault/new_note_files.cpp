@@ -37,6 +37,18 @@ Status write_whole(int fd, const std::string& path, std::string_view bytes) {
   return {};
 }
 
+
+Status write_new_bytes(int fd, const std::string& path, std::string_view bytes) {
+  const NewFileTestCut cut = next_new_file_test_cut();
+  if (cut == NewFileTestCut::None) return write_whole(fd, path, bytes);
+  if (auto st = write_whole(fd, path, bytes.substr(0, bytes.size() / 2)); !st) return st;
+  return cut_new_file_write(cut, fs::path(path));
+}
+#endif
+
+}  // namespace
+
+#ifndef _WIN32
 // True when the folder holds no entry but "." and "..".
 bool folder_is_empty(int dir) {
   const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -57,16 +69,7 @@ bool folder_is_empty(int dir) {
   ::closedir(entries);
   return empty;
 }
-
-Status write_new_bytes(int fd, const std::string& path, std::string_view bytes) {
-  const NewFileTestCut cut = next_new_file_test_cut();
-  if (cut == NewFileTestCut::None) return write_whole(fd, path, bytes);
-  if (auto st = write_whole(fd, path, bytes.substr(0, bytes.size() / 2)); !st) return st;
-  return cut_new_file_write(cut, fs::path(path));
-}
 #endif
-
-}  // namespace
 
 NewNoteFiles::NewNoteFiles(GitBlobStream* keep, std::size_t flush_every) : keep_(keep), flush_every_(flush_every) {}
 

@@ -35,6 +35,12 @@
 
 namespace corvane {
 
+#ifndef _WIN32
+// True when the open folder holds no entry but "." and "..". A pass looks
+// names up only in folders that are empty when it starts.
+bool folder_is_empty(int dir);
+#endif
+
 class NewNoteFiles {
  public:
   // `keep` may be null: the bytes are then only written. The file system

@@ -292,35 +292,13 @@ std::set<std::string> tree_note_paths(const FamilyTree& tree) {
   return std::set<std::string>(std::make_move_iterator(rels.begin()), std::make_move_iterator(rels.end()));
 }
 
-#ifndef _WIN32
-// True when the open folder holds no entry but "." and "..".
-bool open_folder_holds_nothing(int dir) {
-  const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listed < 0) return false;
-  DIR* entries = ::fdopendir(listed);
-  if (!entries) {
-    ::close(listed);
-    return false;
-  }
-  bool empty = true;
-  while (const dirent* entry = ::readdir(entries)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") {
-      empty = false;
-      break;
-    }
-  }
-  ::closedir(entries);
-  return empty;
-}
-#endif
 
 // True for a folder that holds nothing now (false when it cannot be read).
 bool folder_holds_nothing(const fs::path& folder) {
 #ifndef _WIN32
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
-  const bool empty = open_folder_holds_nothing(dir);
+  const bool empty = folder_is_empty(dir);
   ::close(dir);
   return empty;
 #else
@@ -499,7 +477,7 @@ void RewriteOpening::expect_new_notes(std::vector<std::string> rels) {
       folder = std::move(full);
       dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       missing = dir < 0 && errno == ENOENT;
-      empty = dir >= 0 && open_folder_holds_nothing(dir);
+      empty = dir >= 0 && folder_is_empty(dir);
     }
     name.assign(rel, slash == std::string::npos ? 0 : slash + 1);
     if ((!empty && !missing) || name.empty() || !join_vault_relative_path(vault, rel)) continue;
