@@ -2120,18 +2120,22 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   s.clear();
   const TreeCardTemplates::Steps& steps = *templates.steps();
   const auto size = static_cast<std::uint32_t>(index.size());
-  s.first.start();
-  QuickPass first{s,
-                  s.first,
-                  index,
-                  templates,
-                  steps.descents.data(),
-                  steps.ascents.data(),
-                  size,
-                  steps.packed_descents.data(),
-                  steps.packed_ascents.data(),
-                  steps.descent_children.data(),
-                  steps.sibling_order.data()};
+  // Both passes read the same steps; each places into slots of its own.
+  const auto pass_over = [&](StampedSlots& slots) {
+    slots.start();
+    return QuickPass{s,
+                     slots,
+                     index,
+                     templates,
+                     steps.descents.data(),
+                     steps.ascents.data(),
+                     size,
+                     steps.packed_descents.data(),
+                     steps.packed_ascents.data(),
+                     steps.descent_children.data(),
+                     steps.sibling_order.data()};
+  };
+  QuickPass first = pass_over(s.first);
   quick_descend(first, focus_key, 0, descendant_generations);
   const float xf = s.first.find(focus_key)->slot;
   float left = 0, right = 0;
@@ -2143,18 +2147,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   }
   const std::size_t first_couples = s.couples.size(), first_links = s.links.size();
   const std::size_t first_children = s.link_children.size();
-  s.second.start();
-  QuickPass second{s,
-                   s.second,
-                   index,
-                   templates,
-                   steps.descents.data(),
-                   steps.ascents.data(),
-                   size,
-                   steps.packed_descents.data(),
-                   steps.packed_ascents.data(),
-                   steps.descent_children.data(),
-                   steps.sibling_order.data()};
+  QuickPass second = pass_over(s.second);
   second.left_reach = left;
   second.right_reach = right;
   quick_ascend(second, focus_key, 0, ancestor_generations, true);
