@@ -158,6 +158,23 @@ void each_link(const Node* v, Links shape, std::uint32_t kind, const Add& add) {
   }
 }
 
+// Each key of a mapping, known and at most once, handed to `take` with its
+// value; false at the first key that is neither, or that `take` refuses.
+// `Key` is a small enumeration ending in None.
+template <class Key, class KeyOf, class Take>
+bool each_key_once(const Node* map, KeyOf key_of, Take&& take) {
+  std::uint32_t seen = 0;
+  for (const auto& [k, v] : map->entries()) {
+    if (!scalar(k)) return false;
+    const Key key = key_of(k->text());
+    const auto bit = static_cast<std::uint32_t>(key);
+    if (key == Key::None || (seen >> bit & 1u)) return false;
+    seen |= 1u << bit;
+    if (!take(key, v)) return false;
+  }
+  return true;
+}
+
 // --- Citations (read_citation_entries, then take_citation) ------------------
 
 // A key against a word of its own length, in two loads at most: the
@@ -200,15 +217,9 @@ View cite_at(const CiteTexts& c, CiteKey key) { return c[static_cast<std::size_t
 // A mapping of citation keys, each at most once (a second one fails the
 // generic check of the list), with the values read_entry_text takes.
 bool cite_map_texts(const Node* map, CiteTexts& c) {
-  std::uint32_t seen = 0;
-  for (const auto& [k, v] : map->entries()) {
-    if (!scalar(k)) return false;
-    CiteKey key = cite_key(k->text());
-    auto bit = static_cast<std::uint32_t>(key);
-    if (key == CiteKey::None || (seen >> bit & 1u)) return false;
-    seen |= 1u << bit;
-    if (!entry_text(v, c[bit])) return false;
-  }
+  if (!each_key_once<CiteKey>(map, cite_key,
+                              [&](CiteKey key, const Node* v) { return entry_text(v, c[static_cast<std::size_t>(key)]); }))
+    return false;
   View& source = c[static_cast<std::size_t>(CiteKey::Source)];
   if (!source) source = cite_at(c, CiteKey::Id);
   return true;
@@ -340,13 +351,7 @@ bool read_event(const Node* map, Event& ev, bool& made) {
   std::array<View, static_cast<std::size_t>(EventKey::Text0) + kTexts> texts{};
   const Node* with = nullptr;
   std::optional<bool> highlight;
-  std::uint32_t seen = 0;
-  for (const auto& [k, v] : map->entries()) {
-    if (!scalar(k)) return false;
-    EventKey key = event_key(k->text());
-    auto bit = static_cast<std::uint32_t>(key);
-    if (key == EventKey::None || (seen >> bit & 1u)) return false;
-    seen |= 1u << bit;
+  const bool read = each_key_once<EventKey>(map, event_key, [&](EventKey key, const Node* v) {
     switch (key) {
       case EventKey::With:
         if (!with_value(v)) return false;
@@ -361,10 +366,12 @@ bool read_event(const Node* map, Event& ev, bool& made) {
         if (!highlight) return false;
         break;
       default:
-        if (!entry_text(v, texts[bit])) return false;
+        if (!entry_text(v, texts[static_cast<std::size_t>(key)])) return false;
         break;
     }
-  }
+    return true;
+  });
+  if (!read) return false;
   auto at = [&](EventKey key) { return texts[static_cast<std::size_t>(key)]; };
   View kind = at(EventKey::Kind);
   made = kind.has_value();
@@ -446,13 +453,7 @@ bool read_union(const Node* map, std::vector<WrittenUnion>& out) {
   View union_kind, union_id, note;
   const Node* media = nullptr;
   UnresolvedUnion u;
-  std::uint32_t seen = 0;
-  for (const auto& [k, v] : map->entries()) {
-    if (!scalar(k)) return false;
-    UnionKey key = union_key(k->text());
-    auto bit = static_cast<std::uint32_t>(key);
-    if (key == UnionKey::None || (seen >> bit & 1u)) return false;
-    seen |= 1u << bit;
+  const bool read = each_key_once<UnionKey>(map, union_key, [&](UnionKey key, const Node* v) {
     bool good = true;
     switch (key) {
       case UnionKey::Spouse:
@@ -470,8 +471,9 @@ bool read_union(const Node* map, std::vector<WrittenUnion>& out) {
         break;
       case UnionKey::None: return false;
     }
-    if (!good) return false;
-  }
+    return good;
+  });
+  if (!read) return false;
   if (union_kind) u.union_kind = union_kind_from_phrase(*union_kind);
   if (union_id) {
     if (auto n = parse_union_number(*union_id))
