@@ -152,6 +152,14 @@ constexpr std::size_t kSitePagesPerRun = 8;
 constexpr std::size_t kSiteMostThreads = 4;
 // What a helper may hold of pages made before the first files are handed over.
 constexpr std::size_t kSiteHeldPageBytes = std::size_t{8} << 20;
+// The pages as made are taken by each thread in runs of this many pages
+// next to one another in id order: the mini-trees of persons close in id
+// are mostly of one family, so a thread that makes them one after another
+// finds their cards and its kept layout and numbers still in its caches,
+// where pages taken one at a time by turns would halve what each thread
+// reuses. A run is short enough (well under a millisecond) that no thread
+// is left with much when the others are done.
+constexpr std::size_t kSitePagesPerClaim = 32;
 
 std::size_t site_compose_threads(std::size_t asked) {
   if (asked != 0) return asked;
@@ -637,10 +645,15 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
       held_bytes = 0;
       return true;
     };
+    std::size_t claimed = 0, claimed_end = 0;  // this thread's run, [claimed, claimed_end)
     try {
       while (!stopped.load(std::memory_order_relaxed)) {
-        const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-        if (i >= count) break;
+        if (claimed == claimed_end) {
+          claimed = next.fetch_add(kSitePagesPerClaim, std::memory_order_relaxed);
+          if (claimed >= count) break;
+          claimed_end = std::min(count, claimed + kSitePagesPerClaim);
+        }
+        const std::size_t i = claimed++;
         if (!caller && !first_done.load(std::memory_order_acquire)) {
           std::string& made = held.emplace_back(i, std::string()).second;
           made.reserve(last_held + last_held / 4);

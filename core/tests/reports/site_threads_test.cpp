@@ -67,14 +67,20 @@ SiteOptions threaded_site_options() {
   return options;
 }
 
+// Threads take the pages in runs of neighbours: families of fewer pages
+// than one run, than one per thread, of whole runs, one page more or less.
 TEST(SiteThreads, EveryNumberOfThreadsGivesTheFilesOfOne) {
-  const FamilyTree tree = threaded_site_family(203);
   const SiteTreeCards cards = testing::fake_tree_cards();
-  const std::vector<SiteFile> one = build_site_files(tree, threaded_site_options(), &cards, 1);
-  ASSERT_EQ(one.size(), 203u + 3u);
-  for (std::size_t threads : {2u, 3u, 4u, 0u}) {
-    SCOPED_TRACE(threads);
-    EXPECT_EQ(build_site_files(tree, threaded_site_options(), &cards, threads), one);
+  for (int persons : {1, 2, 7, 31, 32, 33, 64, 97, 203}) {
+    const FamilyTree tree = threaded_site_family(persons);
+    const std::vector<SiteFile> one = build_site_files(tree, threaded_site_options(), &cards, 1);
+    ASSERT_EQ(std::count_if(one.begin(), one.end(),
+                            [](const SiteFile& file) { return file.path.parent_path() == "persons"; }),
+              persons);
+    for (std::size_t threads : {2u, 3u, 4u, 8u, 0u}) {
+      SCOPED_TRACE(fmt::format("{} persons, {} threads", persons, threads));
+      EXPECT_EQ(build_site_files(tree, threaded_site_options(), &cards, threads), one);
+    }
   }
 }
 
