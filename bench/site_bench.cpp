@@ -157,6 +157,24 @@
 // (CPU 265 -> 225 ms), against the ten runs' load (median 161 ms, spread
 // 124-266 ms) 1.00 -> 0.81. The same files, byte for byte, on the 10k, 2k
 // and example vaults and two vaults of namesakes and hostile names.
+// Where a compose on two threads spends its time (cores 6,7, load 9-18):
+// it holds no more than each thread's page and what a helper makes while
+// the first files are made (pages of ~8.7 KB; only "into files" keeps all
+// 87 MB), so memory is not what it waits on: 1,100-1,500 page faults per
+// compose after the first (3,600 in the first: 14 MB), system time 5 ms
+// of 168 ms CPU. Sampled per thread, both cores are busy (1.96 cores over
+// the compose at load 9): the head before the first page (the provider's
+// index, cards and steps beside the page names and the index's rows) is
+// about a fifth of the wall time and a third of the CPU, the pages the
+// rest, the teardown and the last page's straggle 1-2 ms. A shorter wall
+// time needs less work, not more overlap.
+// With each thread taking runs of 32 neighbouring pages instead of one
+// page at a time (their mini-trees share cards and the thread's kept
+// layout and numbers): 24 alternating rounds of five --compose-only
+// composes at load 10-12, medians of 120: compose 103.5 -> 97.1 ms, CPU
+// 193 -> 181 ms; five alternating runs of the whole bench at load 9-14,
+// medians: compose 121.7 -> 109.6 ms (CPU 217 -> 206 ms), compose / load
+// 0.81 -> 0.74, export / floor 0.84 -> 0.88. The same files.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
