@@ -175,6 +175,10 @@
 // 193 -> 181 ms; five alternating runs of the whole bench at load 9-14,
 // medians: compose 121.7 -> 109.6 ms (CPU 217 -> 206 ms), compose / load
 // 0.81 -> 0.74, export / floor 0.84 -> 0.88. The same files.
+// Twenty more rounds of the old and new binaries at load 12, medians of
+// 100: compose 115.3 -> 108.9 ms, CPU 209 -> 196 ms. The `site` command
+// on this vault, eleven alternating pairs at load 9-12.5: 0.75 -> 0.77 s
+// (wall, medians; the runs spread 0.57-1.01 s): no readable change.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
