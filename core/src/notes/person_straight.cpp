@@ -384,7 +384,7 @@ bool read_event(const Node* map, Event& ev, bool& made) {
     ev.event_type.emplace(*kind);
   }
   set_text(ev.date, at(EventKey::Date));
-  if (View place = at(EventKey::Place)) ev.place = PlaceRef::parse(*place);
+  if (View place = at(EventKey::Place)) PlaceRef::parse_into(*place, ev.place);
   set_text(ev.value, at(EventKey::Value));
   EventTexts event_texts;
   for_each_event_text([&](const EventTextKey& t, std::size_t i) {
@@ -669,14 +669,21 @@ void life_event(EventKind kind, View date, View place_text, const std::array<Vie
       ev->kind = kind;
     }
   };
-  std::optional<PlaceRef> place = place_text ? PlaceRef::parse(*place_text) : std::nullopt;
   if (date) {
     make();
     ev->date.emplace(*date);
-    ev->place = std::move(place);
-  } else if (place) {
-    make();
-    ev->place = std::move(place);
+    if (place_text) {
+      PlaceRef::parse_into(*place_text, ev->place);
+    } else {
+      ev->place.reset();
+    }
+  } else if (place_text) {
+    // Only a place that is not blank makes the event.
+    std::optional<PlaceRef> place = PlaceRef::parse(*place_text);
+    if (place) {
+      make();
+      ev->place = std::move(place);
+    }
   }
   if (kind == EventKind::Death && !ev && deceased) make();
   EventTexts event_texts;
