@@ -660,6 +660,23 @@ View trimmed(View v) {
   return t;
 }
 
+// join_name_parts, made in the person's own field.
+void set_joined_name(OptionalText& out, OptionalTextRef first, OptionalTextRef second) {
+  const std::string_view a = first ? text::trim(*first) : std::string_view{};
+  const std::string_view b = second ? text::trim(*second) : std::string_view{};
+  if (a.empty() && b.empty()) {
+    out.reset();
+    return;
+  }
+  std::string& joined = out.emplace();
+  if (a.empty() || b.empty()) {
+    joined.assign(a.empty() ? b : a);
+    return;
+  }
+  joined.reserve(a.size() + 1 + b.size());
+  joined.append(a).append(1, ' ').append(b);
+}
+
 // build_life_event, the event holding none yet.
 void life_event(EventKind kind, View date, View place_text, const std::array<View, kTexts>& texts,
                 std::vector<SourceCitation>& sources, bool deceased, OptionalEvent& ev) {
@@ -730,7 +747,7 @@ void build_person(Fields& f, Person& p) {
   if (choice.surname != SurnameChoice::kNone) p.name.surname.emplace(*family[choice.surname]);
   if (choice.maiden != SurnameChoice::kNone) p.name.maiden.emplace(*family[choice.maiden]);
   set_text(p.name.given, f.given);
-  p.name.full = join_name_parts(p.name.given, p.name.surname ? p.name.surname : p.name.maiden);
+  set_joined_name(p.name.full, p.name.given, p.name.surname ? p.name.surname : p.name.maiden);
   set_text(p.name.nickname, f.nickname);
   set_text(p.name.prefix, f.prefix);
   set_text(p.name.suffix, f.suffix);

@@ -73,30 +73,15 @@ inline std::uint64_t special_bytes(std::uint64_t w) {
 }
 
 #if defined(__SSE2__)
-// The bytes among sixteen from `low` to `low + span`, as unsigned bytes.
-inline __m128i bytes_in16(__m128i v, char low, char span) {
-  const __m128i off = _mm_sub_epi8(v, _mm_set1_epi8(low));
-  return _mm_cmpeq_epi8(_mm_min_epu8(off, _mm_set1_epi8(span)), off);
-}
-
 // The same bytes sixteen at a time: as signed bytes, those below 0x20 and
-// every byte from 0x80 compare less than 0x20. A common two-byte character
-// (a lead from 0xC3 to 0xDF, then a continuation byte) lying wholly among
-// the sixteen is not special: names are full of them, and stopping at each
-// cost more than all the rest of the value. A load starts at a character's
-// first byte, so a lead is never taken for another character's last byte.
+// every byte from 0x80 compare less than 0x20.
 inline unsigned special_bytes16(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i below = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
   const __m128i del = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
   const __m128i colon = _mm_cmpeq_epi8(v, _mm_set1_epi8(':'));
   const __m128i hash = _mm_cmpeq_epi8(v, _mm_set1_epi8('#'));
-  const auto special =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(below, del), _mm_or_si128(colon, hash))));
-  const auto lead = static_cast<unsigned>(_mm_movemask_epi8(bytes_in16(v, static_cast<char>(0xC3), 0xDF - 0xC3)));
-  const auto follow = static_cast<unsigned>(_mm_movemask_epi8(bytes_in16(v, static_cast<char>(0x80), 0x3F)));
-  const unsigned pairs = lead & (follow >> 1);
-  return special & ~(pairs | (pairs << 1));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(below, del), _mm_or_si128(colon, hash))));
 }
 #endif
 
@@ -229,15 +214,6 @@ class BlockReader {
     }
     std::size_t begin = pos_ + 1;
     std::size_t p = begin;
-#if defined(__SSE2__)
-    // An indentation's spaces at once: counting them one by one mispredicted
-    // at the end of every indented line.
-    if (n_ - p >= 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s_ + p));
-      const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
-      p += static_cast<std::size_t>(__builtin_ctz(~spaces));
-    }
-#endif
     while (p < n_ && s_[p] == ' ') ++p;
     if (at_eol(p) || s_[p] == '#') return false;
     line = Line{p - begin, p, begin};
@@ -269,25 +245,6 @@ class BlockReader {
     if (q == n_ || s_[q] != ':' || q - p > kKeyCap) return kNoLine;
     if (q + 1 < n_ && s_[q + 1] != ' ' && s_[q + 1] != '\n') return kNoLine;
     return q;
-  }
-
-  // Whether `part` (of the text) holds `a` or `b`, sixteen bytes at a time
-  // where the text goes on that far: most quoted values hold neither.
-  bool holds_either(std::string_view part, char a, char b) const {
-    const char* p = part.data();
-    const char* const end = p + part.size();
-#if defined(__SSE2__)
-    for (; p < end && s_ + n_ - p >= 16; p += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      auto found = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)), _mm_cmpeq_epi8(v, _mm_set1_epi8(b)))));
-      if (end - p < 16) found &= (1u << (end - p)) - 1;
-      if (found != 0) return true;
-    }
-#endif
-    for (; p < end; ++p)
-      if (*p == a || *p == b) return true;
-    return false;
   }
 
   // Positions fit in a node: longer texts are not read here.
@@ -444,13 +401,13 @@ class BlockReader {
     if (last - pos_ < 2 || s_[last - 1] != quote) return false;
     std::string_view inner(s_ + pos_ + 1, last - pos_ - 2);
     ScalarStyle style = quote == '\'' ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
+    std::size_t q = inner.find(quote);
     if (quote == '"') {
-      if (holds_either(inner, '"', '\\')) return false;
+      if (q != std::string_view::npos || inner.find('\\') != std::string_view::npos) return false;
       add_scalar(col, style, inner);
-    } else if (!holds_either(inner, '\'', '\'')) {
+    } else if (q == std::string_view::npos) {
       add_scalar(col, style, inner);
     } else {
-      const std::size_t q = inner.find(quote);
       // Inside single quotes a quote is written twice; a single one would
       // close the scalar before the line's end.
       // Room for the whole text, made once: no text put here moves.

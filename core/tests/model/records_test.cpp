@@ -65,7 +65,9 @@ TEST(ModelRecords, ParseCitationTarget) {
     EXPECT_EQ(c.is_id ? target_id(t)->value : *target_free(t), c.value);
     const std::optional<std::string_view> id = citation_source_id(c.in);
     ASSERT_EQ(id.has_value(), c.is_id);
-    if (id) EXPECT_EQ(*id, c.value);
+    if (id) {
+      EXPECT_EQ(*id, c.value);
+    }
   }
 }
 

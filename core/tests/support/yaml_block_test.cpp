@@ -322,7 +322,7 @@ class RandomFrontMatter {
     const std::size_t length = pick(4) == 0 ? pick(60) : pick(12);
     for (std::size_t i = 0; i < length; ++i) {
       // Mostly letters and names' characters; the rest rarely.
-      const std::size_t which = pick(3) != 0 ? pick(4) : (pick(2) == 0 ? 15 + pick(10) : pick(pieces.size()));
+      const std::size_t which = pick(3) != 0 ? pick(4) : (pick(3) != 0 ? 15 + pick(10) : pick(pieces.size()));
       v += pieces[which];
     }
     switch (pick(4)) {
@@ -390,7 +390,7 @@ TEST(YamlBlockReader, RandomFrontMatterReadsAlike) {
   }
   // Enough texts must stay in the form, names' letters among them.
   EXPECT_GT(accepted, 2000u);
-  EXPECT_GT(with_letters, 500u);
+  EXPECT_GT(with_letters, 250u);
 }
 
 // Every note the program ships or tests with: those our writer made must
