@@ -73,30 +73,48 @@ Sex sex_from_word(std::string_view word) {
 std::string_view child_kind_key(ChildKind kind) { return kChildKeys[static_cast<std::size_t>(kind)]; }
 
 std::optional<PlaceRef> PlaceRef::parse(std::string_view text) {
+  std::optional<PlaceRef> ref;
+  parse_into(text, ref);
+  return ref;
+}
+
+void PlaceRef::parse_into(std::string_view text, std::optional<PlaceRef>& out) {
   WikilinkView link = parse_wikilink(text);
   std::string_view target = link.target;
   bool place_id = target.size() >= 2 && target[0] == 'L';
   for (std::size_t i = 1; place_id && i < target.size(); ++i) place_id = text::is_ascii_digit(target[i]);
-  PlaceRef ref;
-  if (place_id && link.alias) {
-    ref.id = PlaceId{std::string(target)};
-    ref.text = std::string(*link.alias);
-  } else {
-    ref.text = std::string(target);
+  const bool with_id = place_id && link.alias;
+  const std::string_view shown = with_id ? *link.alias : target;
+  if (text::is_blank(shown)) {
+    out.reset();
+    return;
   }
-  if (text::is_blank(ref.text)) return std::nullopt;
-  return ref;
+  PlaceRef& ref = out ? *out : out.emplace();
+  ref.text.assign(shown);
+  if (!with_id) {
+    ref.id.reset();
+  } else if (ref.id) {
+    ref.id->value.assign(target);
+  } else {
+    ref.id.emplace(PlaceId{std::string(target)});
+  }
 }
 
-CitationTarget parse_citation_target(std::string text) {
-  if (text.size() >= 3 && text.front() == '@' && text.back() == '@')
-    return SourceId{text.substr(1, text.size() - 2)};
+std::optional<std::string_view> citation_source_id(std::string_view text) {
+  if (text.size() >= 3 && text.front() == '@' && text.back() == '@') return text.substr(1, text.size() - 2);
   if (text.size() >= 2 && text[0] == 'S') {
     bool digits = true;
     for (std::size_t i = 1; i < text.size() && digits; ++i) digits = text::is_ascii_digit(text[i]);
-    if (digits || (text[1] == '_' && text.size() > 2)) return SourceId{std::move(text)};
+    if (digits || (text[1] == '_' && text.size() > 2)) return text;
   }
-  return text;
+  return std::nullopt;
+}
+
+CitationTarget parse_citation_target(std::string text) {
+  const std::optional<std::string_view> id = citation_source_id(text);
+  if (!id) return text;
+  if (id->size() == text.size()) return SourceId{std::move(text)};
+  return SourceId{std::string(*id)};
 }
 
 std::optional<std::string> PersonName::surname_or_maiden() const {

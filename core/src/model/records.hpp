@@ -103,6 +103,8 @@ struct PlaceRef {
 
   // A written place (plain or as a wikilink) as a reference; absent when blank.
   static std::optional<PlaceRef> parse(std::string_view text);
+  // The same, made in `out` itself (a note's reader fills its events so).
+  static void parse_into(std::string_view text, std::optional<PlaceRef>& out);
   bool operator==(const PlaceRef&) const = default;
 };
 
@@ -120,6 +122,9 @@ inline const std::string* target_free(const CitationTarget& t) { return std::get
 
 // "@S12@" and "S12" / "S_name" name a source record; any other text is Free.
 CitationTarget parse_citation_target(std::string text);
+// The source id a target text names (its part of the text), or nothing
+// for a Free text.
+std::optional<std::string_view> citation_source_id(std::string_view text);
 
 // A vault holds more citations than persons, most with a page at most:
 // their texts are one pointer each while absent. The certainty sits in the

@@ -250,9 +250,8 @@ void build_life_event(EventKind kind, LifeEventKeys k, bool deceased, CustomFiel
 bool set_citation_source(std::string_view source, SourceCitation& c) {
   WikilinkView link = parse_wikilink(source);
   if (link.target.empty()) return false;
-  CitationTarget target = parse_citation_target(std::string(link.target));
-  if (is_source_id(target)) {
-    c.target = std::move(target);
+  if (const std::optional<std::string_view> id = citation_source_id(link.target)) {
+    c.target.emplace<SourceId>(SourceId{std::string(*id)});
     if (link.alias && !link.alias->empty()) c.display.emplace(*link.alias);
   } else {
     c.target.emplace<std::string>(source);

@@ -384,7 +384,7 @@ bool read_event(const Node* map, Event& ev, bool& made) {
     ev.event_type.emplace(*kind);
   }
   set_text(ev.date, at(EventKey::Date));
-  if (View place = at(EventKey::Place)) ev.place = PlaceRef::parse(*place);
+  if (View place = at(EventKey::Place)) PlaceRef::parse_into(*place, ev.place);
   set_text(ev.value, at(EventKey::Value));
   EventTexts event_texts;
   for_each_event_text([&](const EventTextKey& t, std::size_t i) {
@@ -660,6 +660,23 @@ View trimmed(View v) {
   return t;
 }
 
+// join_name_parts, made in the person's own field.
+void set_joined_name(OptionalText& out, OptionalTextRef first, OptionalTextRef second) {
+  const std::string_view a = first ? text::trim(*first) : std::string_view{};
+  const std::string_view b = second ? text::trim(*second) : std::string_view{};
+  if (a.empty() && b.empty()) {
+    out.reset();
+    return;
+  }
+  std::string& joined = out.emplace();
+  if (a.empty() || b.empty()) {
+    joined.assign(a.empty() ? b : a);
+    return;
+  }
+  joined.reserve(a.size() + 1 + b.size());
+  joined.append(a).append(1, ' ').append(b);
+}
+
 // build_life_event, the event holding none yet.
 void life_event(EventKind kind, View date, View place_text, const std::array<View, kTexts>& texts,
                 std::vector<SourceCitation>& sources, bool deceased, OptionalEvent& ev) {
@@ -669,14 +686,21 @@ void life_event(EventKind kind, View date, View place_text, const std::array<Vie
       ev->kind = kind;
     }
   };
-  std::optional<PlaceRef> place = place_text ? PlaceRef::parse(*place_text) : std::nullopt;
   if (date) {
     make();
     ev->date.emplace(*date);
-    ev->place = std::move(place);
-  } else if (place) {
-    make();
-    ev->place = std::move(place);
+    if (place_text) {
+      PlaceRef::parse_into(*place_text, ev->place);
+    } else {
+      ev->place.reset();
+    }
+  } else if (place_text) {
+    // Only a place that is not blank makes the event.
+    std::optional<PlaceRef> place = PlaceRef::parse(*place_text);
+    if (place) {
+      make();
+      ev->place = std::move(place);
+    }
   }
   if (kind == EventKind::Death && !ev && deceased) make();
   EventTexts event_texts;
@@ -723,7 +747,7 @@ void build_person(Fields& f, Person& p) {
   if (choice.surname != SurnameChoice::kNone) p.name.surname.emplace(*family[choice.surname]);
   if (choice.maiden != SurnameChoice::kNone) p.name.maiden.emplace(*family[choice.maiden]);
   set_text(p.name.given, f.given);
-  p.name.full = join_name_parts(p.name.given, p.name.surname ? p.name.surname : p.name.maiden);
+  set_joined_name(p.name.full, p.name.given, p.name.surname ? p.name.surname : p.name.maiden);
   set_text(p.name.nickname, f.nickname);
   set_text(p.name.prefix, f.prefix);
   set_text(p.name.suffix, f.suffix);

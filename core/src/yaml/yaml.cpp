@@ -477,9 +477,14 @@ bool plain_is_text(std::string_view s) {
   // most texts are settled here without trying each reading.
   switch (s[0]) {
     case '~': case 'n': case 'N': case 't': case 'T': case 'f': case 'F':
-    case '+': case '-': case '.':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9':
+    case '+': case '-': case '.': case '0':
+      break;
+    case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+      // Led by such a digit only a decimal integer or float reads as a
+      // number, and in neither can a sign follow anything but an exponent's
+      // "e": dates ("1775-07-07") are settled here.
+      for (std::size_t i = 1; i < s.size(); ++i)
+        if ((s[i] == '-' || s[i] == '+') && s[i - 1] != 'e' && s[i - 1] != 'E') return true;
       break;
     default:
       return true;

@@ -186,7 +186,8 @@ class BlockReader {
     while (indent < n_ && s_[indent] == ' ') ++indent;
     if (indent == n_ || s_[indent] == '\n' || s_[indent] == '#') return false;
     pos_ = indent;
-    if (key_end(pos_) == kNoLine || !mapping(indent, 0)) return false;
+    const std::size_t colon = key_end(pos_);
+    if (colon == kNoLine || !mapping(indent, 0, colon)) return false;
     Line next;
     if (!peek(next) || next.indent != kNoLine) return false;
     return true;
@@ -279,8 +280,9 @@ class BlockReader {
     node.span = static_cast<std::uint32_t>(count_ - at);
   }
 
-  // A block mapping whose first key is at pos_, in column `col`.
-  bool mapping(std::size_t col, std::size_t depth) {
+  // A block mapping whose first key is at pos_, in column `col`, its colon
+  // at `first_colon` (its caller looked for it already).
+  bool mapping(std::size_t col, std::size_t depth, std::size_t first_colon) {
     if (depth >= kDepthCap) return false;
     const std::size_t node = count_;
     add(Node::Kind::Mapping, col);
@@ -288,7 +290,7 @@ class BlockReader {
     std::size_t children = 0;
     for (;;) {
       children += 2;
-      std::size_t colon = key_end(pos_);
+      const std::size_t colon = children == 2 ? first_colon : key_end(pos_);
       if (colon == kNoLine) return false;
       add_scalar(column(), ScalarStyle::Plain, {s_ + pos_, colon - pos_});
       pos_ = colon + 1;
@@ -301,8 +303,8 @@ class BlockReader {
           enter(next);
           if (dash_entry(pos_)) {
             if (!sequence(next.indent, depth + 1)) return false;
-          } else if (key_end(pos_) != kNoLine) {
-            if (!mapping(next.indent, depth + 1)) return false;
+          } else if (const std::size_t colon_below = key_end(pos_); colon_below != kNoLine) {
+            if (!mapping(next.indent, depth + 1, colon_below)) return false;
           } else {
             return false;
           }
@@ -341,8 +343,8 @@ class BlockReader {
       if (at_eol(pos_)) return false;
       if (dash_entry(pos_)) {
         if (!sequence(column(), depth + 1)) return false;
-      } else if (key_end(pos_) != kNoLine) {
-        if (!mapping(column(), depth + 1)) return false;
+      } else if (const std::size_t colon = key_end(pos_); colon != kNoLine) {
+        if (!mapping(column(), depth + 1, colon)) return false;
       } else if (!scalar(depth)) {
         return false;
       }

@@ -34,6 +34,16 @@ TEST(ModelRecords, PlaceRefParse) {
     EXPECT_EQ(ref->text, *c.text);
     EXPECT_EQ(ref->id ? std::optional(ref->id->value) : std::nullopt, c.id);
   }
+  // Made in a place that already holds one (with or without an id), or
+  // none, it is the place parse makes.
+  for (const auto& c : cases) {
+    for (const char* before : {"", "[[L7|Tarnów]]", "Gorlice"}) {
+      SCOPED_TRACE(std::string(c.in) + " over " + before);
+      std::optional<PlaceRef> into = PlaceRef::parse(before);
+      PlaceRef::parse_into(c.in, into);
+      EXPECT_EQ(into, PlaceRef::parse(c.in));
+    }
+  }
 }
 
 TEST(ModelRecords, ParseCitationTarget) {
@@ -53,6 +63,11 @@ TEST(ModelRecords, ParseCitationTarget) {
     CitationTarget t = parse_citation_target(c.in);
     ASSERT_EQ(is_source_id(t), c.is_id);
     EXPECT_EQ(c.is_id ? target_id(t)->value : *target_free(t), c.value);
+    const std::optional<std::string_view> id = citation_source_id(c.in);
+    ASSERT_EQ(id.has_value(), c.is_id);
+    if (id) {
+      EXPECT_EQ(*id, c.value);
+    }
   }
 }
 

@@ -210,6 +210,11 @@ TEST(YamlBlockReader, EveryCharacterAtEveryPlaceOfAValueReadsAsLibyamlReadsIt) {
       {":", true},             {": ", true},            {" #", true},
       {"#", true},             {"'", true},             {"\"", true},
       {" ", true},             {"\\", true},
+      // Names' two-byte letters next to each other and to bytes that break them.
+      {"\xc3\xa9\xc5\x84", true}, {"\xc4\x85\xe2\x80\x93", true}, {"\xc3\xa9\xa9", false},
+      {"\xc3\xc3\xa9", false},   {"\xc3" "a", false},         {"\xdf\xc0", false},
+      {"\xc4\x85\xc2\x85", false}, {"\xc5\x9b\xe2\x80\xa8", false}, {"\xa9\xc3\xa9", false},
+      {"\xc3\xa9'", true},       {"\xc3\xa9:", true},         {"\xc3\xa9\x7f", false},
   };
   const std::string filler = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::size_t read = 0;
@@ -283,6 +288,109 @@ TEST(YamlBlockReader, EditedNotesReadAlike) {
   }
   // The edits must leave many texts in the form, or this shows nothing.
   EXPECT_GT(accepted, 1000u);
+}
+
+// Random texts in and near the writer's form: nested mappings and
+// sequences at random indentations, and values of names' letters, quotes,
+// the characters YAML gives meaning to, controls and broken or unprintable
+// UTF-8, anywhere in a line and across the sixteen-byte steps the reader
+// takes. Every text the block reader takes must read as libyaml reads it.
+class RandomFrontMatter {
+ public:
+  explicit RandomFrontMatter(unsigned seed) : random_(seed) {}
+
+  std::string text() {
+    std::string out;
+    mapping(out, 0, 0);
+    // Now and then one last line without a line break, or trailing spaces.
+    if (pick(8) == 0 && !out.empty()) out.pop_back();
+    if (pick(16) == 0) out += "  ";
+    return out;
+  }
+
+ private:
+  std::size_t pick(std::size_t n) { return random_() % n; }
+
+  std::string value() {
+    static const std::vector<std::string> pieces = {
+        "a", "Zb", "19", " ", "  ", "-", "_", ".", "/", "|", "[[", "]]", "(", ")", ",",
+        "\xc4\x85", "\xc5\x9b", "\xc3\xb3", "\xc5\x82", "\xc3\xa9", "\xdf\xbf", "\xc2\xa0", "\xe2\x80\x93",
+        "\xf0\x9f\x8c\xb3", "\xe0\xa0\x80", ":", ": ", "#", " #", "'", "''", "\"", "\\", "\t", "\x7f", "\x01",
+        "\xc2\x85", "\xc2\x9f", "\xe2\x80\xa8", "\xef\xbb\xbf", "\xc3", "\xa9", "\xc3\xc3", "\xff", "\r",
+    };
+    std::string v;
+    const std::size_t length = pick(4) == 0 ? pick(60) : pick(12);
+    for (std::size_t i = 0; i < length; ++i) {
+      // Mostly letters and names' characters; the rest rarely.
+      const std::size_t which = pick(3) != 0 ? pick(4) : (pick(3) != 0 ? 15 + pick(10) : pick(pieces.size()));
+      v += pieces[which];
+    }
+    switch (pick(4)) {
+      case 0: return "'" + v + "'";
+      case 1: return pick(2) == 0 ? "\"" + v + "\"" : v;
+      default: return v;
+    }
+  }
+
+  std::string key() {
+    static const std::vector<std::string> keys = {"name", "born", "birthplace", "k", "a_b", "x-y", "k9",
+                                                  "sources", "page", "a very", "'q'", "-", "0"};
+    return keys[pick(keys.size())];
+  }
+
+  void items(std::string& out, std::size_t indent, int depth) {
+    const std::size_t count = 1 + pick(3);
+    for (std::size_t i = 0; i < count; ++i) {
+      out.append(indent, ' ');
+      out += pick(6) == 0 ? "-  " : "- ";
+      if (depth < 4 && pick(3) == 0) {
+        // A mapping in the item, its first key on the dash's line.
+        std::string inner;
+        mapping(inner, indent + 2, depth + 1);
+        out += inner.substr(std::min(inner.size(), indent + 2));
+      } else {
+        out += value() + "\n";
+      }
+    }
+  }
+
+  void mapping(std::string& out, std::size_t indent, int depth) {
+    const std::size_t count = 1 + pick(depth == 0 ? 8 : 3);
+    for (std::size_t i = 0; i < count; ++i) {
+      out.append(pick(40) == 0 ? indent + 1 : indent, ' ');
+      out += key();
+      const std::size_t what = depth < 4 ? pick(8) : 0;
+      if (what == 6) {
+        out += ":\n";
+        mapping(out, indent + 2 + 2 * pick(2), depth + 1);
+      } else if (what == 7) {
+        out += ":\n";
+        items(out, pick(2) == 0 ? indent : indent + 2, depth + 1);
+      } else if (what == 5) {
+        out += pick(2) == 0 ? ":\n" : (pick(2) == 0 ? ": []\n" : ": {}\n");
+      } else {
+        out += ": " + value() + "\n";
+      }
+    }
+  }
+
+  std::mt19937 random_;
+};
+
+TEST(YamlBlockReader, RandomFrontMatterReadsAlike) {
+  RandomFrontMatter make(20261221);
+  std::size_t accepted = 0, with_letters = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const std::string text = make.text();
+    if (read_alike(text)) {
+      ++accepted;
+      if (text.find("\xc5\x9b") != std::string::npos) ++with_letters;
+    }
+    if (HasFailure()) return;
+  }
+  // Enough texts must stay in the form, names' letters among them.
+  EXPECT_GT(accepted, 2000u);
+  EXPECT_GT(with_letters, 250u);
 }
 
 // Every note the program ships or tests with: those our writer made must

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 
 #include <fmt/format.h>
 
@@ -376,6 +377,26 @@ TEST(YamlScalars, CoreSchemaResolution) {
   EXPECT_FALSE(parse_float("."));
   EXPECT_FALSE(plain_reads_as_non_text("yes"));
   EXPECT_TRUE(plain_reads_as_non_text("-007"));
+}
+
+// A plain scalar is a text exactly when no null, boolean or number reading
+// takes it, however quickly plain_is_text settles it: dates, signs and
+// exponents in every place, and random texts of the characters numbers use.
+TEST(YamlScalars, PlainIsTextWhenNoOtherReadingTakesIt) {
+  auto reference = [](std::string_view s) {
+    return !(is_null_word(s) || parse_bool_word(s) || parse_int(s) || parse_uint(s) || parse_float(s));
+  };
+  const char* const table[] = {"1775-07-07", "2450-11-12", "1e-5", "1E+5", "1e+", "9E-", "12-", "1-2", "1+1",
+                               "1.5e-3", "1.5e-3-", "1ee-3", "1-e3", "7", "0x1F", "-12", "+1.5", ".inf", "1_000",
+                               "1 -2", "1e-5x", "3E-03", "2e--1", "null", "True", "~"};
+  for (const char* text : table) EXPECT_EQ(plain_is_text(text), reference(text)) << text;
+  std::mt19937 random(20261221);
+  const std::string alphabet = "0123456789123456789.eE+-+-xob_ aN";
+  for (int round = 0; round < 200000; ++round) {
+    std::string text(1 + random() % 10, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    ASSERT_EQ(plain_is_text(text), reference(text)) << text;
+  }
 }
 
 }  // namespace
