@@ -704,6 +704,7 @@ std::expected<WalkedNotes, WalkParseFailure> walk_and_parse_person_notes(const f
   if (!walked)
     return std::unexpected(
         WalkParseFailure{NoteReadError{NoteReadError::Kind::Io, std::move(walked.error().message)}, true});
+  for (std::size_t at = 0; at < runs.size(); at += kListedRun) out.read_ahead += runs.run_of(at).ahead;
   if (visit) out.shown.resize(order.size());
   auto parsed = parse_notes_on_pool(order.size(), [&](std::size_t k, NoteOpener& opener) {
     const std::string_view path = out.paths.text(k);

@@ -98,6 +98,8 @@ struct WalkedNotes {
   std::vector<PersonNoteOutcome> outcomes;
   // With a visitor: whether it was given the note's text (one per path).
   std::vector<char> shown;
+  // How many of the notes were read while the walk went on.
+  std::size_t read_ahead = 0;
 };
 
 // Why a walk and parse failed: the walk's error (as NoteReadError Io, and
