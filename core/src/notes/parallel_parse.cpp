@@ -647,7 +647,8 @@ void read_ahead(ListedRuns& runs, const std::atomic<int>& walking) {
     ListedRun* run = runs.next(taken);
     if (!run) {
       if (walking.load(std::memory_order_acquire) != 1) return;
-      std::this_thread::yield();
+      // A walk through folders of few notes lists slowly.
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
       continue;
     }
     ++taken;
