@@ -161,22 +161,20 @@ namespace {
 // again on its own afterwards, so the answer covers every listed note.
 class MigrationLook {
  public:
-  MigrationLook(const fs::path& vault, const NotePathList& paths)
-      : vault_(vault), paths_(paths), seen_(paths.size()) {}
+  explicit MigrationLook(const fs::path& vault) : vault_(vault) {}
 
-  NoteTextVisitor visitor() {
-    return [this](std::size_t i, std::string_view text) {
-      seen_[i] = 1;
+  NotePathTextVisitor visitor() {
+    return [this](std::string_view path, std::string_view text) {
       if (found_.load(std::memory_order_relaxed)) return;
-      if (note_awaits_migration(vault_, paths_.path(i), text)) found_.store(true, std::memory_order_relaxed);
+      if (note_awaits_migration(vault_, fs::path(path), text)) found_.store(true, std::memory_order_relaxed);
     };
   }
 
-  bool answer() {
+  bool answer(const WalkedNotes& notes) {
     if (found_.load()) return true;
-    for (std::size_t i = 0; i < paths_.size(); ++i) {
-      if (seen_[i]) continue;
-      const fs::path path = paths_.path(i);
+    for (std::size_t i = 0; i < notes.paths.size(); ++i) {
+      if (notes.shown[i]) continue;
+      const fs::path path = notes.paths.path(i);
       auto bytes = platform::read_file_bytes(path);
       if (bytes && note_awaits_migration(vault_, path, *bytes)) return true;
     }
@@ -185,8 +183,6 @@ class MigrationLook {
 
  private:
   const fs::path& vault_;
-  const NotePathList& paths_;
-  std::vector<char> seen_;  // one slot per note, each written by one worker
   std::atomic<bool> found_{false};
 };
 
@@ -197,26 +193,27 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // the new one, never the mix.
   auto recovered = recover_unfinished_pass(vault);
   if (answers) answers->recovered = std::move(recovered);
-  // 1. Walk. The temporary files left by killed writes go too: the walk
-  // lists those in the folders it reads, and only the folders it does not
-  // enter are listed again for them.
+  // 1. Walk and 2. parse. The temporary files left by killed writes go too:
+  // the walk lists those in the folders it reads, and only the folders it
+  // does not enter are listed again for them.
   std::vector<fs::path> special;  // never opened: listed as unreadable
   WalkLeftovers leftovers;
-  std::optional<Result<NotePathList>> walked;
+  std::optional<MigrationLook> migration;
+  if (answers) migration.emplace(vault);
   // The walk lists one folder at a time on one thread: the notes of the
   // other kinds, and the place notes' numbers for the counters, are read
   // beside it.
   SourceEntries source_entries;
   ResearchEntries research_entries;
   std::uint64_t place_note_number = 0;  // for the counters
-  oneapi::tbb::parallel_invoke(
-      [&] { walked.emplace(list_note_paths_checked(vault, special, writes == ReadWrites::Yes ? &leftovers : nullptr)); },
-      [&] {
+  auto walked = walk_and_parse_person_notes(
+      vault, special, writes == ReadWrites::Yes ? &leftovers : nullptr,
+      migration ? migration->visitor() : NotePathTextVisitor(), [&] {
         source_entries = read_source_entries(vault);
         research_entries = read_research_entries(vault);
         if (writes == ReadWrites::Yes) place_note_number = highest_place_note_number(vault);
       });
-  Result<NotePathList>& listed = *walked;
+  const bool listed = walked || !walked.error().in_walk;
   if (writes == ReadWrites::Yes) {
     if (!listed) {
       remove_stale_temp_files(vault);
@@ -225,16 +222,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
       for (const fs::path& folder : leftovers.skipped_folders) remove_stale_temp_files(folder);
     }
   }
-  if (!listed) return std::unexpected(NoteReadError{NoteReadError::Kind::Io, listed.error().message});
-  NotePathList& paths = *listed;
-
-  // 2. Parse.
-  std::optional<MigrationLook> migration;
-  if (answers) migration.emplace(vault, paths);
-  auto parsed = parse_person_notes_parallel(paths, migration ? migration->visitor() : NoteTextVisitor());
-  if (!parsed) return std::unexpected(std::move(parsed.error()));
-  if (migration) answers->needs_migration = migration->answer();
-  std::vector<PersonNoteOutcome>& outcomes = *parsed;
+  if (!walked) return std::unexpected(std::move(walked.error().error));
+  NotePathList& paths = walked->paths;
+  if (migration) answers->needs_migration = migration->answer(*walked);
+  std::vector<PersonNoteOutcome>& outcomes = walked->outcomes;
 
   FamilyTree tree = FamilyTree::new_empty();
 

@@ -9,13 +9,16 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 #include <fmt/format.h>
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_invoke.h>
 
 #include "notes/note_parsers.hpp"
 #include "notes/note_paths.hpp"
@@ -479,8 +482,20 @@ std::optional<NoteProblem> kind_folder_problem(std::string_view rel, const NotAP
 
 namespace {
 
+// The outcome of a note read as text; `seen(text)` is called with the text
+// before it is parsed.
+template <class Seen>
+PersonNoteOutcome parse_read_note(std::string_view path, std::string_view text, std::optional<FileTime> modified,
+                                  const Seen& seen) {
+  seen(text);
+  return parse_note_text_at(path, text, modified);
+}
+
+// `seen(text)` is called with the note's text before it is parsed, when it
+// is read as text.
+template <class Seen>
 std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(std::string_view path, NoteOpener* opener,
-                                                                    const NoteTextVisitor* visit, std::size_t index) {
+                                                                    const Seen& seen) {
   // The thread's note buffer, kept between notes: nothing of an outcome
   // points into it.
   thread_local NoteFileText file;
@@ -499,8 +514,7 @@ std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(std::string
     release_large();
     return p;
   }
-  if (visit) (*visit)(index, file.text);
-  PersonNoteOutcome outcome = parse_note_text_at(path, file.text, file.modified);
+  PersonNoteOutcome outcome = parse_read_note(path, file.text, file.modified, seen);
   release_large();
   return outcome;
 }
@@ -508,7 +522,7 @@ std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(std::string
 }  // namespace
 
 std::expected<PersonNoteOutcome, NoteReadError> parse_person_note_file(const fs::path& path) {
-  return parse_note_file_seen(path.native(), nullptr, nullptr, 0);
+  return parse_note_file_seen(path.native(), nullptr, [](std::string_view) {});
 }
 
 std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(
@@ -518,12 +532,11 @@ std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_
 
 namespace {
 
-// Every note on the pool, `path_of(i)` giving the i-th note's path text.
-template <class PathOf>
+// Every note on the pool in list order, `parse_one(i, opener)` giving the
+// i-th note's outcome.
+template <class ParseOne>
 std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_notes_on_pool(std::size_t count,
-                                                                                 const PathOf& path_of,
-                                                                                 const NoteTextVisitor& visit) {
-  const NoteTextVisitor* seen = visit ? &visit : nullptr;
+                                                                                 const ParseOne& parse_one) {
   std::vector<PersonNoteOutcome> outcomes(count);
   std::atomic<bool> stop{false};
   std::once_flag first_error;
@@ -536,7 +549,7 @@ std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_notes_on_pool
                               NoteOpener& opener = openers.local();
                               for (std::size_t i = range.begin(); i != range.end(); ++i) {
                                 if (stop.load(std::memory_order_acquire)) return;
-                                auto outcome = parse_note_file_seen(path_of(i), &opener, seen, i);
+                                auto outcome = parse_one(i, opener);
                                 if (!outcome) {
                                   // The first error is kept; a set stop flag always has one.
                                   std::call_once(first_error, [&] { error = std::move(outcome.error()); });
@@ -550,16 +563,170 @@ std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_notes_on_pool
   return outcomes;
 }
 
+// As above, each note read from the file by the path `path_of(i)`.
+template <class PathOf>
+std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_files_on_pool(std::size_t count,
+                                                                                 const PathOf& path_of,
+                                                                                 const NoteTextVisitor& visit) {
+  return parse_notes_on_pool(count, [&](std::size_t i, NoteOpener& opener) {
+    return parse_note_file_seen(path_of(i), &opener, [&](std::string_view text) {
+      if (visit) visit(i, text);
+    });
+  });
+}
+
 }  // namespace
 
 std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(
     const std::vector<fs::path>& paths, const NoteTextVisitor& visit) {
-  return parse_notes_on_pool(paths.size(), [&](std::size_t i) -> std::string_view { return paths[i].native(); }, visit);
+  return parse_files_on_pool(paths.size(), [&](std::size_t i) -> std::string_view { return paths[i].native(); }, visit);
 }
 
 std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(const NotePathList& paths,
                                                                                        const NoteTextVisitor& visit) {
-  return parse_notes_on_pool(paths.size(), [&](std::size_t i) { return paths.text(i); }, visit);
+  return parse_files_on_pool(paths.size(), [&](std::size_t i) { return paths.text(i); }, visit);
+}
+
+namespace {
+
+// The walk hands the notes it lists to the reader ahead in runs of this
+// many, which the reader takes one at a time.
+constexpr std::size_t kListedRun = 64;
+
+// A run of listed notes, and those of them the reader ahead has read (the
+// first `ahead`, one text after another).
+struct ListedRun {
+  struct Read {
+    std::size_t end = 0;  // in `texts`
+    std::optional<FileTime> modified;
+    bool ok = false;  // read as text; else it is read again in the parse
+  };
+  NotePathList paths;
+  std::string texts;
+  std::vector<Read> read;
+  std::size_t ahead = 0;
+};
+
+// What the walk has listed so far, for the reader ahead on another worker.
+class ListedRuns {
+ public:
+  // The walk's side: a note listed.
+  void add(std::string_view path) {
+    if (!open_) open_ = &runs_.emplace_back();
+    open_->paths.push_back(path);
+    if (open_->paths.size() == kListedRun) {
+      std::lock_guard lock(mutex_);
+      full_.push_back(open_);
+      open_ = nullptr;
+    }
+  }
+  // The reader's side: the next full run, if one is listed already.
+  ListedRun* next(std::size_t taken) {
+    std::lock_guard lock(mutex_);
+    return taken < full_.size() ? full_[taken] : nullptr;
+  }
+  // Once the walk is over.
+  std::size_t size() const { return runs_.empty() ? 0 : (runs_.size() - 1) * kListedRun + runs_.back().paths.size(); }
+  ListedRun& run_of(std::size_t at) { return runs_[at / kListedRun]; }
+  std::string_view text(std::size_t at) const { return runs_[at / kListedRun].paths.text(at % kListedRun); }
+
+ private:
+  std::deque<ListedRun> runs_;  // places kept as runs are added
+  ListedRun* open_ = nullptr;   // not full yet: the walk's alone
+  std::mutex mutex_;
+  std::vector<ListedRun*> full_;
+};
+
+// Reads the notes of the full runs listed so far, in listing order, until
+// `walking` is over; never waits for a walk that has not started, which
+// may be this thread's own next task.
+void read_ahead(ListedRuns& runs, const std::atomic<int>& walking) {
+  NoteOpener opener;
+  NoteFileText file;
+  for (std::size_t taken = 0;;) {
+    ListedRun* run = runs.next(taken);
+    if (!run) {
+      if (walking.load(std::memory_order_acquire) != 1) return;
+      // A walk through folders of few notes lists slowly.
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      continue;
+    }
+    ++taken;
+    run->read.resize(run->paths.size());
+    for (std::size_t i = 0; i < run->paths.size(); ++i) {
+      if (walking.load(std::memory_order_acquire) == 2) return;
+      ListedRun::Read& read = run->read[i];
+      if (!read_note_file_into(run->paths.text(i), &opener, file) && !file.too_large) {
+        run->texts.append(file.text);
+        read.modified = file.modified;
+        read.ok = true;
+      }
+      read.end = run->texts.size();
+      run->ahead = i + 1;
+      if (file.text.capacity() > kKeptNoteBuffer) std::string().swap(file.text);
+    }
+  }
+}
+
+}  // namespace
+
+std::expected<WalkedNotes, WalkParseFailure> walk_and_parse_person_notes(const fs::path& folder,
+                                                                      std::vector<fs::path>& special,
+                                                                      WalkLeftovers* leftovers,
+                                                                      const NotePathTextVisitor& visit,
+                                                                      const std::function<void()>& beside) {
+  // The walk lists one folder at a time on one thread, and the notes are
+  // parsed in path order, known only once the walk is over (the persons are
+  // then made in the order the load's passes visit them, which those passes
+  // need far more than an early start). Meanwhile another worker runs
+  // `beside` and then reads the notes listed so far, which the parse takes
+  // from memory.
+  ListedRuns runs;
+  std::atomic<int> walking{0};  // 0 before the walk, 1 during, 2 after
+  Status walked;
+  WalkedNotes out;
+  std::vector<std::size_t> order;  // listing position of each note in path order
+  // The last task is this thread's own: the walk starts at once, the other
+  // waits for a worker.
+  oneapi::tbb::parallel_invoke(
+      [&] {
+        if (beside) beside();
+        read_ahead(runs, walking);
+      },
+      [&] {
+        walking.store(1, std::memory_order_release);
+        walked = walk_note_paths(folder, [&](std::string_view path) { runs.add(path); }, special, leftovers);
+        if (walked) {
+          order = note_path_order(runs.size(), folder, [&](std::size_t at) { return runs.text(at); });
+          for (std::size_t at : order) out.paths.push_back(runs.text(at));
+        }
+        walking.store(2, std::memory_order_release);
+      });
+  if (!walked)
+    return std::unexpected(
+        WalkParseFailure{NoteReadError{NoteReadError::Kind::Io, std::move(walked.error().message)}, true});
+  for (std::size_t at = 0; at < runs.size(); at += kListedRun) out.read_ahead += runs.run_of(at).ahead;
+  if (visit) out.shown.resize(order.size());
+  auto parsed = parse_notes_on_pool(order.size(), [&](std::size_t k, NoteOpener& opener) {
+    const std::string_view path = out.paths.text(k);
+    auto seen = [&](std::string_view text) {
+      if (visit) {
+        out.shown[k] = 1;
+        visit(path, text);
+      }
+    };
+    const std::size_t at = order[k];
+    const ListedRun& run = runs.run_of(at);
+    if (const std::size_t i = at % kListedRun; i < run.ahead && run.read[i].ok) {
+      const std::size_t start = i == 0 ? 0 : run.read[i - 1].end;
+      return std::expected<PersonNoteOutcome, NoteReadError>(parse_read_note(
+          path, std::string_view(run.texts).substr(start, run.read[i].end - start), run.read[i].modified, seen));
+    }
+    return parse_note_file_seen(path, &opener, seen);
+  });
+  if (!parsed) return std::unexpected(WalkParseFailure{std::move(parsed.error()), false});
+  out.outcomes = std::move(*parsed);
+  return out;
 }
 
 }  // namespace corvane

@@ -89,6 +89,36 @@ std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_
 std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_parallel(const NotePathList& paths,
                                                                                        const NoteTextVisitor& visit);
 
+// Called with a note's path text and whole text, as NoteTextVisitor is.
+using NotePathTextVisitor = std::function<void(std::string_view path, std::string_view text)>;
+
+// The notes of a walk and their outcomes, both in path order.
+struct WalkedNotes {
+  NotePathList paths;
+  std::vector<PersonNoteOutcome> outcomes;
+  // With a visitor: whether it was given the note's text (one per path).
+  std::vector<char> shown;
+  // How many of the notes were read while the walk went on.
+  std::size_t read_ahead = 0;
+};
+
+// Why a walk and parse failed: the walk's error (as NoteReadError Io, and
+// `in_walk` set) wins over the parse's first read error.
+struct WalkParseFailure {
+  NoteReadError error;
+  bool in_walk = false;
+};
+
+// list_note_paths_checked and parse_person_notes_parallel over its list in
+// one: the same paths, special entries, leftovers and outcomes. `beside`
+// runs on the pool while the walk lists the notes; then that worker reads
+// the notes listed so far, so that it does not wait for the walk's end.
+std::expected<WalkedNotes, WalkParseFailure> walk_and_parse_person_notes(const std::filesystem::path& folder,
+                                                                      std::vector<std::filesystem::path>& special,
+                                                                      WalkLeftovers* leftovers,
+                                                                      const NotePathTextVisitor& visit,
+                                                                      const std::function<void()>& beside = {});
+
 // The report of a broken note: line in the note file (the opening "---"
 // counted), the path with "/" separators, and the reader's text.
 NoteProblem yaml_error_report(const std::filesystem::path& path, std::string_view block, const yaml::Error& error);

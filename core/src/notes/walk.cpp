@@ -317,8 +317,10 @@ namespace {
 
 // collect_notes in its strict mode, for the load's text list: the folders
 // read by readdir(3) itself, whose entry types come with the names, so that
-// no path object is made for each note (the list is the same).
-std::optional<std::error_code> collect_note_texts(const fs::path& folder, NotePathList& out, std::string& scratch,
+// no path object is made for each note (the list is the same). Each note's
+// path text goes to `add` as it is listed.
+template <class Add>
+std::optional<std::error_code> collect_note_texts(const fs::path& folder, Add& add, std::string& scratch,
                                                   std::vector<fs::path>& special, WalkLeftovers* leftovers) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return std::error_code(errno, std::generic_category());
@@ -372,7 +374,7 @@ std::optional<std::error_code> collect_note_texts(const fs::path& folder, NotePa
     }
     if (!query_failed && type == fs::file_type::directory) {
       if (!is_link && !walk_skips_folder(text::decode_utf8_lossy(name))) {
-        if (auto err = collect_note_texts(folder / fs::path(std::string(name)), out, scratch, special, leftovers))
+        if (auto err = collect_note_texts(folder / fs::path(std::string(name)), add, scratch, special, leftovers))
           return err;
       } else if (!is_link && leftovers && name != ".git") {
         leftovers->skipped_folders.push_back(folder / fs::path(std::string(name)));
@@ -384,7 +386,7 @@ std::optional<std::error_code> collect_note_texts(const fs::path& folder, NotePa
         scratch.assign(base);
         if (!base.empty() && base.back() != '/') scratch += '/';
         scratch += name;
-        out.push_back(scratch);
+        add(std::string_view(scratch));
       }
     } else if (takes_file_name(name)) {
       special.push_back(folder / fs::path(std::string(name)));
@@ -394,11 +396,26 @@ std::optional<std::error_code> collect_note_texts(const fs::path& folder, NotePa
 
 }  // namespace
 
+Status walk_note_paths(const fs::path& folder, const std::function<void(std::string_view)>& listed,
+                       std::vector<fs::path>& special, WalkLeftovers* leftovers) {
+  std::string scratch;
+  if (auto err = collect_note_texts(folder, listed, scratch, special, leftovers))
+    return fail(fmt::format("{}: {}", folder.string(), err->message()));
+  sort_in_path_order(special, folder);
+  return {};
+}
+
+std::vector<std::size_t> note_path_order(std::size_t count, const fs::path& folder,
+                                         const std::function<std::string_view(std::size_t)>& text_of) {
+  return path_order(count, folder, text_of);
+}
+
 Result<NotePathList> list_note_paths_checked(const fs::path& folder, std::vector<fs::path>& special,
                                              WalkLeftovers* leftovers) {
   NotePathList out;
   std::string scratch;
-  if (auto err = collect_note_texts(folder, out, scratch, special, leftovers))
+  auto add = [&out](std::string_view path) { out.push_back(path); };
+  if (auto err = collect_note_texts(folder, add, scratch, special, leftovers))
     return fail(fmt::format("{}: {}", folder.string(), err->message()));
   out.reorder(path_order(out.size(), folder, [&](std::size_t i) { return out.text(i); }));
   sort_in_path_order(special, folder);

@@ -3,6 +3,7 @@
 // form of a note's path.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,17 @@ struct WalkLeftovers {
 Result<NotePathList> list_note_paths_checked(const std::filesystem::path& folder,
                                              std::vector<std::filesystem::path>& special,
                                              WalkLeftovers* leftovers = nullptr);
+
+// The walk of list_note_paths_checked without its sort: each note's path
+// text goes to `listed` as soon as its folder lists it (in listing order),
+// so that the notes listed first can be read while the walk goes on. Fails
+// as list_note_paths_checked does; `special` comes sorted.
+Status walk_note_paths(const std::filesystem::path& folder, const std::function<void(std::string_view)>& listed,
+                       std::vector<std::filesystem::path>& special, WalkLeftovers* leftovers = nullptr);
+// The positions of `count` path texts walked under `folder` (the i-th by
+// `text_of(i)`) in the order list_note_paths_checked gives them.
+std::vector<std::size_t> note_path_order(std::size_t count, const std::filesystem::path& folder,
+                                         const std::function<std::string_view(std::size_t)>& text_of);
 
 // The recursive worker: appends what it finds (in listing order) and
 // returns the error that stopped it, if any. Folder links are never

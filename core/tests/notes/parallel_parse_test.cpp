@@ -1,8 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <oneapi/tbb/task_arena.h>
 
+#include <chrono>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
 #include "notes/parallel_parse.hpp"
+#include "notes/walk.hpp"
 #include "vault_test_support.hpp"
 
 namespace parallel_parse_test {
@@ -247,6 +257,164 @@ TEST(ReadNoteFile, GivesEveryByteWhateverTheSize) {
     EXPECT_EQ(file->size, size);
     EXPECT_EQ(file->text, content) << size;
   }
+}
+
+// A vault folder of odd layouts from `seed`: notes in nested, hidden and
+// skipped folders, names sharing their starts, names that are no notes,
+// empty notes, notes that are not UTF-8 or have no front matter, place
+// notes, ids held twice, links to notes and to nothing, a pipe, a folder
+// named as a note, a note no one may read, temporary files of killed
+// writes; and `flat` more person notes in one folder.
+void write_odd_vault(const fs::path& root, unsigned seed, int flat) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const std::vector<std::string> folders = {"",        "Persons",  "Persons/Smith", "Persons/Smith Jr", "Places",
+                                            "Deep/a/b", ".hidden", "queries",       "graph",            "A B",
+                                            "Zł",      "Persons/Smith/x.md"};
+  const std::vector<std::string> extensions = {".md", ".md", ".md", ".md", ".MD", ".txt", ""};
+  for (int k = 0, n = 40 + pick(120); k < n; ++k) {
+    const std::string& folder = folders[static_cast<std::size_t>(pick(static_cast<int>(folders.size())))];
+    std::string name;
+    switch (pick(5)) {
+      case 0: name = fmt::format("I{}", pick(60)); break;
+      case 1: name = fmt::format("I{}.backup", pick(60)); break;
+      case 2: name = fmt::format("a b {}", pick(30)); break;
+      case 3: name = fmt::format("Ł{}", pick(30)); break;
+      default: name = fmt::format(".{}", pick(10)); break;
+    }
+    name += extensions[static_cast<std::size_t>(pick(static_cast<int>(extensions.size())))];
+    std::string text;
+    switch (pick(9)) {
+      case 0: break;  // empty
+      case 1: text = "no front matter\n"; break;
+      case 2: text = "---\ntype: person\nname: [oops\n---\n"; break;
+      case 3: text = "---\ntype: place\nname: X\n---\n"; break;
+      case 4: text = "---\ntype: person\ngedcom_id: '\xff'\n---\n"; break;
+      case 5: text = fmt::format("\xEF\xBB\xBF---\r\ntype: person\r\ngedcom_id: '@I{}@'\r\n---\r\n\r\nBody\r\n", pick(20)); break;
+      default:
+        text = fmt::format("---\ntype: person\ngiven: G{}\ngedcom_id: '@I{}@'\nfather: '[[I{}]]'\n---\n\n{}\n", k,
+                           pick(40), pick(40), std::string(static_cast<std::size_t>(pick(3000)), 'b'));
+    }
+    write_file(root / folder / name, text);
+  }
+  for (int k = 0; k < flat; ++k)
+    write_file(root / "Many" / fmt::format("I{}.md", k), fmt::format("---\ntype: person\ngedcom_id: '@I{}@'\n---\n", k));
+  fs::create_directories(root / "Persons");
+  write_file(root / "Persons" / "target.md", "---\ntype: person\ngedcom_id: '@T@'\n---\n");
+  fs::create_symlink(root / "Persons" / "target.md", root / "A link.md");
+  fs::create_symlink(root / "nowhere.md", root / "Persons" / "broken.md");
+  fs::create_directory_symlink(root / "Persons", root / "Folder link");
+  fs::create_directories(root / "dir.md");
+  ASSERT_EQ(::mkfifo((root / "Persons" / "pipe.md").c_str(), 0644), 0);
+  write_file(root / "Persons" / "closed.md", "---\ntype: person\ngedcom_id: '@C@'\n---\n");
+  fs::permissions(root / "Persons" / "closed.md", fs::perms::none);
+  write_file(root / "Persons" / "I1.md.4194000.deadbeef1.tmp", "left");
+  write_file(root / ".hidden" / "I2.md.4194000.deadbeef2.tmp", "left");
+}
+
+void expect_same_outcome(const PersonNoteOutcome& a, const PersonNoteOutcome& b, std::string_view where) {
+  ASSERT_EQ(a.index(), b.index()) << where;
+  if (const auto* p = std::get_if<NoteProblem>(&a)) {
+    EXPECT_EQ(*p, std::get<NoteProblem>(b)) << where;
+  } else if (const auto* n = std::get_if<NotAPersonNote>(&a)) {
+    EXPECT_EQ(*n, std::get<NotAPersonNote>(b)) << where;
+  } else {
+    const ParsedPersonNote& x = *std::get<std::unique_ptr<ParsedPersonNote>>(a);
+    const ParsedPersonNote& y = *std::get<std::unique_ptr<ParsedPersonNote>>(b);
+    EXPECT_EQ(x.stem, y.stem) << where;
+    EXPECT_EQ(x.person, y.person) << where;
+    EXPECT_EQ(x.modified, y.modified) << where;
+    ASSERT_EQ(x.links.converted() == nullptr, y.links.converted() == nullptr) << where;
+    if (x.links.converted()) {
+      EXPECT_EQ(x.links.converted()->parent_unions, y.links.converted()->parent_unions) << where;
+    }
+  }
+}
+
+// Every note a visitor was given, with its text.
+struct SeenTexts {
+  std::mutex mutex;
+  std::multiset<std::pair<std::string, std::string>> texts;
+  std::set<std::string> paths;
+  void add(std::string_view path, std::string_view text) {
+    std::lock_guard lock(mutex);
+    texts.emplace(path, text);
+    paths.emplace(path);
+  }
+};
+
+// The walk and the parse in one call give what the walk and then the parse
+// over its list give, whatever the layout, the thread count, and how far
+// the reading ahead gets while the walk goes on.
+TEST(ParallelParse, WalkingAndParsingInOneGivesTheWalkThenTheParse) {
+  bool read_ahead = false;
+  for (unsigned seed = 0; seed < 24; ++seed) {
+    TempDir dir;
+    const fs::path root = dir.path() / "vault";
+    // Some vaults large enough for the walk to last while notes are read.
+    write_odd_vault(root, seed, seed % 6 == 0 ? 3000 : 0);
+    if (seed == 1) write_file(root / "Persons" / "huge.md", std::string(kPerson) + std::string(kMaxNoteBytes, 'x'));
+    std::vector<fs::path> special;
+    WalkLeftovers leftovers;
+    auto listed = list_note_paths_checked(root, special, &leftovers);
+    ASSERT_TRUE(listed);
+    SeenTexts seen;
+    auto parsed = parse_person_notes_parallel(*listed, [&](std::size_t i, std::string_view text) {
+      seen.add(listed->text(i), text);
+    });
+    for (int threads : {1, 2, 3}) {
+      const std::string where = fmt::format("seed {} on {} threads", seed, threads);
+      std::vector<fs::path> special_now;
+      WalkLeftovers leftovers_now;
+      SeenTexts seen_now;
+      std::expected<WalkedNotes, WalkParseFailure> walked;
+      // Work beside the walk that ends at once or only after it.
+      const auto beside_time = std::chrono::microseconds(seed % 2 == 0 ? 0 : 3000);
+      oneapi::tbb::task_arena arena(threads);
+      arena.execute([&] {
+        walked = walk_and_parse_person_notes(
+            root, special_now, &leftovers_now, [&](std::string_view path, std::string_view text) {
+              seen_now.add(path, text);
+            },
+            [&] { std::this_thread::sleep_for(beside_time); });
+      });
+      EXPECT_EQ(special_now, special) << where;
+      EXPECT_EQ(leftovers_now.temp_files, leftovers.temp_files) << where;
+      EXPECT_EQ(leftovers_now.skipped_folders, leftovers.skipped_folders) << where;
+      ASSERT_EQ(static_cast<bool>(walked), static_cast<bool>(parsed)) << where;
+      if (!parsed) {
+        // Run by a user who may not read every note.
+        EXPECT_FALSE(walked.error().in_walk) << where;
+        EXPECT_EQ(walked.error().error.message, parsed.error().message) << where;
+        continue;
+      }
+      ASSERT_EQ(walked->paths.size(), listed->size()) << where;
+      ASSERT_EQ(walked->outcomes.size(), parsed->size()) << where;
+      ASSERT_EQ(walked->shown.size(), listed->size()) << where;
+      for (std::size_t i = 0; i < listed->size(); ++i) {
+        ASSERT_EQ(walked->paths.text(i), listed->text(i)) << where;
+        expect_same_outcome(walked->outcomes[i], (*parsed)[i], fmt::format("{}: {}", where, listed->text(i)));
+        EXPECT_EQ(walked->shown[i] != 0, seen.paths.contains(std::string(listed->text(i)))) << where;
+      }
+      EXPECT_EQ(seen_now.texts, seen.texts) << where;
+      if (threads > 1 && walked->read_ahead > 0) read_ahead = true;
+    }
+  }
+  // The notes read while the walk went on were among those compared.
+  EXPECT_TRUE(read_ahead);
+}
+
+// A walk that cannot list a folder fails the whole, as the listing does.
+TEST(ParallelParse, AWalkThatFailsFailsAsTheListingDoes) {
+  TempDir dir;
+  std::vector<fs::path> special;
+  auto walked = walk_and_parse_person_notes(dir.path() / "missing", special, nullptr, {});
+  auto listed = list_note_paths_checked(dir.path() / "missing", special);
+  ASSERT_FALSE(walked);
+  ASSERT_FALSE(listed);
+  EXPECT_TRUE(walked.error().in_walk);
+  EXPECT_EQ(walked.error().error.kind, NoteReadError::Kind::Io);
+  EXPECT_EQ(walked.error().error.message, listed.error().message);
 }
 
 }  // namespace
