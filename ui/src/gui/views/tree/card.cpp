@@ -100,6 +100,9 @@ struct NumberMemo {
     char text[27] = {};
   };
   std::array<Slot, 2048> slots;
+  // A text copied in steps of 16 may read past its slot's end: the last
+  // slot's too stays in the memo.
+  char slack[16] = {};
 };
 
 // Room a number may take in a Put run (fmt's longest float with one decimal).
@@ -290,12 +293,23 @@ void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
                     put.ch(',');
                     put.stepped(cy.text, cy.length);
                   } else {
-                    const NumberText cx(child.x + kMargin);
-                    put.stepped(cx.text, cx.length);
-                    put.ch(',');
-                    put.stepped(bus.text, bus.length);
-                    put.ch(' ');
-                    put.stepped(cx.text, cx.length);
+                    // The kept text of the child's x, read twice before
+                    // any other number is looked up.
+                    const float cxv = finite(child.x + kMargin);
+                    if (const NumberMemo::Slot* cx = Put::memo_text(cxv)) {
+                      put.stepped(cx->text, cx->length);
+                      put.ch(',');
+                      put.stepped(bus.text, bus.length);
+                      put.ch(' ');
+                      put.stepped(cx->text, cx->length);
+                    } else {
+                      const NumberText written(cxv);
+                      put.stepped(written.text, written.length);
+                      put.ch(',');
+                      put.stepped(bus.text, bus.length);
+                      put.ch(' ');
+                      put.stepped(written.text, written.length);
+                    }
                     put.ch(',');
                     put.num(child.y + kMargin);
                   }
@@ -698,25 +712,24 @@ struct RowTexts {
   std::array<Run, 3> line_runs;  // by pair of a line's numbers after the size
 };
 
-// A number's text of at most kShortNumber bytes, with room after it for
-// copy_in_steps: small enough for many to be kept.
+// The longest number text a column keeps: longer ones (huge values) are
+// written afresh at each use.
 constexpr std::size_t kShortNumber = 16;
-struct ShortNumber {
-  char text[kShortNumber + kStepSlack];
-  std::uint8_t length = 0;
-};
 
-// A column of kept cards (one corner x, one card width): the corner's x
-// and the middle, where the lines are anchored.
+// A column of kept cards (one corner x, for the card width its memo is
+// stamped with): the corner's x and the middle, where the lines are
+// anchored. Each text is copied in one 16-byte step, which reads no
+// further than its buffer.
 struct ColumnTexts {
   std::uint32_t x_bits = 0;
-  std::uint32_t width_bits = 0;
-  bool made = false;
-  ShortNumber x, middle;
+  std::uint8_t x_length = 0;  // 0: not made
+  std::uint8_t middle_length = 0;
+  char x[kShortNumber];
+  char middle[kShortNumber];
 };
 
-// A column's two texts as the writer reads them, each followed by
-// kStepSlack readable bytes.
+// A column's two texts as the writer reads them, each readable up to the
+// next multiple of 16 bytes past its start (what copy_in_steps reads).
 struct ColumnView {
   const char* x;
   std::size_t x_length;
@@ -728,10 +741,13 @@ struct ColumnView {
 // bits: a site's trees put their cards on the same few rows and columns
 // (each layout starts at the same corner and steps the same widths), so
 // nearly every row and column of an image was made for an earlier one.
-// Each slot is checked against every value it was made of.
+// Each row is checked against every value it was made of; the columns
+// hold texts for one card width, and are emptied when an image of
+// another width comes.
 struct KeptNumberMemo {
   std::array<RowTexts, 32> rows;
-  std::array<ColumnTexts, 512> columns;
+  std::uint32_t columns_width_bits = 0;
+  std::array<ColumnTexts, 2048> columns;
 };
 
 // The numbers the kept cards of one image share: the rows' and the
@@ -741,46 +757,64 @@ class KeptCardTexts {
  public:
   KeptCardTexts(const TreeModel& model, float reserve)
       : model_(model),
+        memo_(memo()),
         reserve_(reserve),
         width_bits_(std::bit_cast<std::uint32_t>(model.card_width)),
         height_bits_(std::bit_cast<std::uint32_t>(model.card_height)),
-        reserve_bits_(std::bit_cast<std::uint32_t>(reserve)) {}
+        reserve_bits_(std::bit_cast<std::uint32_t>(reserve)) {
+    if (memo_.columns_width_bits != width_bits_) {
+      for (ColumnTexts& column : memo_.columns) column.x_length = 0;
+      memo_.columns_width_bits = width_bits_;
+    }
+  }
 
   const TreeModel& model() const { return model_; }
   float reserve() const { return reserve_; }
 
   // The column of cards at `x` (card_number's values); valid until the
   // next call.
-  ColumnView column(float x) {
+  [[gnu::always_inline]] ColumnView column(float x) {
     const auto bits = std::bit_cast<std::uint32_t>(x);
-    ColumnTexts& column = memo().columns[(bits * 0x9E3779B1u) >> 23];
-    if (!column.made || column.x_bits != bits || column.width_bits != width_bits_) {
-      wide_x_.set(x + kMargin);
-      wide_middle_.set(x + kMargin + model_.card_width * 0.5f);
-      // Longer texts (huge values) are written afresh at each use.
-      if (wide_x_.length > kShortNumber || wide_middle_.length > kShortNumber)
-        return {wide_x_.text, wide_x_.length, wide_middle_.text, wide_middle_.length};
-      column.x_bits = bits;
-      column.width_bits = width_bits_;
-      column.made = true;
-      std::memcpy(column.x.text, wide_x_.text, wide_x_.length);
-      column.x.length = static_cast<std::uint8_t>(wide_x_.length);
-      std::memcpy(column.middle.text, wide_middle_.text, wide_middle_.length);
-      column.middle.length = static_cast<std::uint8_t>(wide_middle_.length);
-    }
-    return {column.x.text, column.x.length, column.middle.text, column.middle.length};
+    ColumnTexts& column = memo_.columns[(bits * 0x9E3779B1u) >> 21];
+    if (column.x_length == 0 || column.x_bits != bits) [[unlikely]]
+      return make_column(column, x);
+    return {column.x, column.x_length, column.middle, column.middle_length};
   }
 
   // The row of cards at `y` with `lines` (1 or 2) name lines
   // (card_number's values); valid until the next call.
-  const RowTexts& row(float y, std::uint8_t lines) {
+  [[gnu::always_inline]] const RowTexts& row(float y, std::uint8_t lines) {
     const auto bits = std::bit_cast<std::uint32_t>(y);
-    RowTexts& row = memo().rows[((bits ^ (std::uint32_t{lines} << 29)) * 0x9E3779B1u) >> 27];
+    RowTexts& row = memo_.rows[((bits ^ (std::uint32_t{lines} << 29)) * 0x9E3779B1u) >> 27];
     if (row.lines == lines && row.y_bits == bits && row.width_bits == width_bits_ &&
-        row.height_bits == height_bits_ && row.reserve_bits == reserve_bits_)
+        row.height_bits == height_bits_ && row.reserve_bits == reserve_bits_) [[likely]]
       return row;
+    return make_row(row, y, lines);
+  }
+
+ private:
+  static KeptNumberMemo& memo() {
+    thread_local KeptNumberMemo kept;
+    return kept;
+  }
+
+  [[gnu::noinline]] ColumnView make_column(ColumnTexts& column, float x) {
+    wide_x_.set(x + kMargin);
+    wide_middle_.set(x + kMargin + model_.card_width * 0.5f);
+    // Longer texts (huge values) are written afresh at each use.
+    if (wide_x_.length > kShortNumber || wide_middle_.length > kShortNumber)
+      return {wide_x_.text, wide_x_.length, wide_middle_.text, wide_middle_.length};
+    column.x_bits = std::bit_cast<std::uint32_t>(x);
+    std::memcpy(column.x, wide_x_.text, wide_x_.length);
+    column.x_length = static_cast<std::uint8_t>(wide_x_.length);
+    std::memcpy(column.middle, wide_middle_.text, wide_middle_.length);
+    column.middle_length = static_cast<std::uint8_t>(wide_middle_.length);
+    return {column.x, column.x_length, column.middle, column.middle_length};
+  }
+
+  [[gnu::noinline]] const RowTexts& make_row(RowTexts& row, float y, std::uint8_t lines) {
     const float m = kMargin;
-    row.y_bits = bits;
+    row.y_bits = std::bit_cast<std::uint32_t>(y);
     row.width_bits = width_bits_;
     row.height_bits = height_bits_;
     row.reserve_bits = reserve_bits_;
@@ -812,12 +846,8 @@ class KeptCardTexts {
     return row;
   }
 
- private:
-  static KeptNumberMemo& memo() {
-    thread_local KeptNumberMemo kept;
-    return kept;
-  }
   const TreeModel& model_;
+  KeptNumberMemo& memo_;
   NumberText width_, height_;  // made at the first row made
   bool size_made_ = false;
   NumberText wide_x_, wide_middle_;  // a column's texts too long to keep
@@ -844,29 +874,43 @@ bool has_row_runs(const char* text, const TreeCardPieces::Kept& kept) {
 // card size, then each line's anchor, whose x is the card's middle
 // (card_number's values). `text` and `opening` are each followed by at
 // least kStepSlack readable bytes.
+constexpr std::string_view kClosingLink = "</a>";
+
+// The most a kept card takes in a Put run after `opening`, with its link
+// closed.
+inline std::size_t kept_card_bound(const TreeCardPieces::Kept& kept, std::size_t opening) {
+  return opening + kept.length + kept.hole_count * kNumberRoom + kClosingLink.size();
+}
+
+// A kept card with row runs (has_row_runs) from its row's and column's
+// texts: the fixed texts and the numbers in as few copies as they make.
+[[gnu::always_inline]] inline void put_kept_row_card(Put& put, const char* text, const TreeCardPieces::Kept& kept,
+                                                     const RowTexts& row, const ColumnView& column) {
+  put.stepped(text, kept.holes[0]);
+  put.stepped(column.x, column.x_length);
+  put.stepped(row.corner.text, row.corner.length);
+  std::size_t at = kept.holes[3];
+  for (std::size_t j = 4; j < kept.hole_count; j += 2) {
+    put.stepped(text + at, kept.holes[j] - at);
+    put.stepped(column.middle, column.middle_length);
+    const RowTexts::Run& run = row.line_runs[(j - 4) / 2];
+    put.stepped(run.text, run.length);
+    at = kept.holes[j + 1];
+  }
+  put.stepped(text + at, kept.length - at);
+}
+
 void write_kept_card(std::string& out, const char* text, const TreeCardPieces::Kept& kept, TreePoint card,
                      KeptCardTexts& texts, std::string_view opening, bool close_link) {
-  constexpr std::string_view kClosing = "</a>";
-  const RowTexts& row = texts.row(card.y, kept.lines);
-  const ColumnView column = texts.column(card.x);
-  const std::size_t bound = opening.size() + kept.length + kept.hole_count * kNumberRoom + kClosing.size() + kStepSlack;
+  const std::size_t bound = kept_card_bound(kept, opening.size()) + kStepSlack;
   if (kept.row_runs) {
     // The row's numbers with the fixed texts between them in one copy.
+    const RowTexts& row = texts.row(card.y, kept.lines);
+    const ColumnView column = texts.column(card.x);
     put_bounded(out, bound, [&](Put& put) {
       put.stepped(opening.data(), opening.size());
-      put.stepped(text, kept.holes[0]);
-      put.stepped(column.x, column.x_length);
-      put.stepped(row.corner.text, row.corner.length);
-      std::size_t at = kept.holes[3];
-      for (std::size_t j = 4; j < kept.hole_count; j += 2) {
-        put.stepped(text + at, kept.holes[j] - at);
-        put.stepped(column.middle, column.middle_length);
-        const RowTexts::Run& run = row.line_runs[(j - 4) / 2];
-        put.stepped(run.text, run.length);
-        at = kept.holes[j + 1];
-      }
-      put.stepped(text + at, kept.length - at);
-      if (close_link) put.lit(kClosing);
+      put_kept_row_card(put, text, kept, row, column);
+      if (close_link) put.lit(kClosingLink);
     });
     return;
   }
@@ -880,8 +924,39 @@ void write_kept_card(std::string& out, const char* text, const TreeCardPieces::K
       put.num(card_number(card, texts.model(), texts.reserve(), kept.lines, j));
     }
     put.stepped(text + at, kept.length - at);
-    if (close_link) put.lit(kClosing);
+    if (close_link) put.lit(kClosingLink);
   });
+}
+
+// The cards from `from` on that are drawn from kept cards with row runs
+// and their kept links, all written in one run: where the run ends.
+std::size_t put_kept_card_run(std::string& out, const TreeCardPieces& pieces, const LeanTreeCards& lean,
+                              std::uint8_t name_lines, std::size_t from, KeptCardTexts& texts) {
+  const std::size_t count = lean.keys.size();
+  std::size_t bound = kStepSlack;
+  std::size_t to = from;
+  for (; to < count; ++to) {
+    const std::uint32_t key = lean.keys[to];
+    if (key == kNoTreeCardKey) break;
+    const TreeCardPieces::Kept* kept = pieces.kept(key, name_lines);
+    if (!kept || !kept->row_runs) break;
+    bound += kept_card_bound(*kept, pieces.link_opening(key).size());
+  }
+  if (to == from) return to;
+  put_bounded(out, bound, [&](Put& put) {
+    for (std::size_t i = from; i < to; ++i) {
+      const std::uint32_t key = lean.keys[i];
+      const TreeCardPieces::Kept& kept = *pieces.kept(key, name_lines);
+      const TreePoint at = lean.corners[i];
+      const RowTexts& row = texts.row(at.y, kept.lines);
+      const ColumnView column = texts.column(at.x);
+      const std::string_view opening = pieces.link_opening(key);
+      put.stepped(opening.data(), opening.size());
+      put_kept_row_card(put, pieces.text_of(kept), kept, row, column);
+      if (!opening.empty()) put.lit(kClosingLink);
+    }
+  });
+  return to;
 }
 
 // The focus card from its person's kept card, when the model's focus card
@@ -907,15 +982,19 @@ bool write_kept_focus(std::string& out, const TreeCard& card, const TreeCardPiec
   if (look.fill.size() != TreeCardPieces::kLookLength || look.stroke.size() != TreeCardPieces::kLookLength ||
       look.ink.size() != TreeCardPieces::kLookLength)
     return false;
+  // The person's kept text with the class put in and the colours put
+  // over, in a text this thread keeps for its images' focus cards.
   thread_local std::string focus;
-  focus.assign(text, kRect.size());
-  focus += kClass;
-  focus.append(text + kRect.size(), kept->length - kRect.size());
+  const std::size_t length = kept->length + kClass.size();
+  if (focus.size() < length + kStepSlack) focus.resize(length + kStepSlack);
+  char* const f = focus.data();
+  std::memcpy(f, text, kRect.size());
+  std::memcpy(f + kRect.size(), kClass.data(), kClass.size());
+  std::memcpy(f + kRect.size() + kClass.size(), text + kRect.size(), kept->length - kRect.size());
   for (std::size_t i = 0; i < kept->look_count; ++i) {
     const std::string_view colour = i == 0 ? look.fill : i == 1 ? look.stroke : look.ink;
-    focus.replace(kept->looks[i] + kClass.size(), colour.size(), colour);
+    std::memcpy(f + kept->looks[i] + kClass.size(), colour.data(), colour.size());
   }
-  focus.append(kStepSlack, '\0');
   TreeCardPieces::Kept shifted = *kept;
   shifted.length = static_cast<std::uint16_t>(kept->length + kClass.size());
   for (std::size_t j = 0; j < kept->hole_count; ++j)
@@ -1026,9 +1105,18 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
                   model.connectors.size() * 200);
   const float m = kMargin;
   {
-    std::string w, h;
-    whole(w, model.width + 32);
-    whole(h, model.height + 32);
+    // The size's texts, in buffers unless fmt writes them (huge values).
+    char w_text[16], h_text[16];
+    std::string w_long, h_long;
+    auto size_text = [](float v, char (&buf)[16], std::string& longer) -> std::string_view {
+      v = finite(v);
+      if (const char* start = whole_before(buf + sizeof buf, v))
+        return {start, static_cast<std::size_t>(buf + sizeof buf - start)};
+      whole(longer, v);
+      return longer;
+    };
+    const std::string_view w = size_text(model.width + 32, w_text, w_long);
+    const std::string_view h = size_text(model.height + 32, h_text, h_long);
     put_bounded(svg.out, 256 + 2 * (w.size() + h.size()), [&](Put& put) {
       put.lit("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"");
       put.lit(w);
@@ -1111,6 +1199,12 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
   const std::size_t count = by_key ? lean->keys.size() : model.cards.size();
   std::size_t next_whole = 0;
   for (std::size_t i = 0; i < count; ++i) {
+    if (by_key && kept_links) {
+      // Cards drawn from their kept cards and kept links go in runs: one
+      // bounded write for each run.
+      i = put_kept_card_run(svg.out, *pieces, *lean, model.name_lines, i, texts);
+      if (i == count) break;
+    }
     if (!by_key || lean->keys[i] == kNoTreeCardKey) {
       const TreeCard& card = model.cards[by_key ? next_whole++ : i];
       const std::optional<std::string_view> link = link_of(card.id);
