@@ -99,7 +99,7 @@ struct NumberMemo {
     std::uint8_t length = 0;  // 0: empty
     char text[27] = {};
   };
-  std::array<Slot, 2048> slots;
+  std::array<Slot, 4096> slots;
   // A text copied in steps of 16 may read past its slot's end: the last
   // slot's too stays in the memo.
   char slack[16] = {};
@@ -144,10 +144,10 @@ class Put {
   }
   // The kept text of num(v) for a finite v, or none where fmt decides;
   // valid until the next call.
-  static const NumberMemo::Slot* memo_text(float v) {
+  [[gnu::always_inline]] static const NumberMemo::Slot* memo_text(float v) {
     thread_local NumberMemo memo;
     const auto bits = std::bit_cast<std::uint32_t>(v);
-    NumberMemo::Slot& slot = memo.slots[(bits * 0x9E3779B1u) >> 21];
+    NumberMemo::Slot& slot = memo.slots[(bits * 0x9E3779B1u) >> 20];
     if (slot.length == 0 || slot.bits != bits) {
       char buf[24];
       const char* start = one_decimal_before(buf + sizeof buf, v);
@@ -929,30 +929,27 @@ void write_kept_card(std::string& out, const char* text, const TreeCardPieces::K
 }
 
 // The cards from `from` on that are drawn from kept cards with row runs
-// and their kept links, all written in one run: where the run ends.
+// and their kept links, all written in one run with room for the longest
+// of them each: where the run ends.
 std::size_t put_kept_card_run(std::string& out, const TreeCardPieces& pieces, const LeanTreeCards& lean,
                               std::uint8_t name_lines, std::size_t from, KeptCardTexts& texts) {
-  const std::size_t count = lean.keys.size();
-  std::size_t bound = kStepSlack;
+  // A run takes no more room than about 16 KB unless one card needs it.
+  constexpr std::size_t kRunRoom = 16 * 1024;
+  const std::size_t room = pieces.longest_link_opening() + pieces.longest_kept() + kClosingLink.size();
+  const std::size_t count = std::min(lean.keys.size(), from + std::max<std::size_t>(1, kRunRoom / room));
   std::size_t to = from;
-  for (; to < count; ++to) {
-    const std::uint32_t key = lean.keys[to];
-    if (key == kNoTreeCardKey) break;
-    const TreeCardPieces::Kept* kept = pieces.kept(key, name_lines);
-    if (!kept || !kept->row_runs) break;
-    bound += kept_card_bound(*kept, pieces.link_opening(key).size());
-  }
-  if (to == from) return to;
-  put_bounded(out, bound, [&](Put& put) {
-    for (std::size_t i = from; i < to; ++i) {
-      const std::uint32_t key = lean.keys[i];
-      const TreeCardPieces::Kept& kept = *pieces.kept(key, name_lines);
-      const TreePoint at = lean.corners[i];
-      const RowTexts& row = texts.row(at.y, kept.lines);
+  put_bounded(out, (count - from) * room + kStepSlack, [&](Put& put) {
+    for (; to < count; ++to) {
+      const std::uint32_t key = lean.keys[to];
+      if (key == kNoTreeCardKey) break;
+      const TreeCardPieces::Kept* kept = pieces.kept(key, name_lines);
+      if (!kept || !kept->row_runs) break;
+      const TreePoint at = lean.corners[to];
+      const RowTexts& row = texts.row(at.y, kept->lines);
       const ColumnView column = texts.column(at.x);
       const std::string_view opening = pieces.link_opening(key);
       put.stepped(opening.data(), opening.size());
-      put_kept_row_card(put, pieces.text_of(kept), kept, row, column);
+      put_kept_row_card(put, pieces.text_of(*kept), *kept, row, column);
       if (!opening.empty()) put.lit(kClosingLink);
     }
   });
@@ -1202,7 +1199,9 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
     if (by_key && kept_links) {
       // Cards drawn from their kept cards and kept links go in runs: one
       // bounded write for each run.
-      i = put_kept_card_run(svg.out, *pieces, *lean, model.name_lines, i, texts);
+      // Until a card no run draws.
+      for (std::size_t end; i < count && (end = put_kept_card_run(svg.out, *pieces, *lean, model.name_lines, i, texts)) > i;)
+        i = end;
       if (i == count) break;
     }
     if (!by_key || lean->keys[i] == kNoTreeCardKey) {
@@ -1282,6 +1281,7 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
     kept.look_count = static_cast<std::uint8_t>(sink.look_count);
     for (std::size_t j = 0; j < sink.look_count; ++j) kept.looks[j] = static_cast<std::uint16_t>(looks[j]);
     kept.usable = true;
+    out.longest_kept_ = std::max(out.longest_kept_, length + sink.hole_count * kNumberRoom);
     return true;
   };
   for (std::uint32_t k = 0; k < count; ++k) {
@@ -1318,6 +1318,9 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
     }
   }
   link_starts_.push_back(static_cast<std::uint32_t>(links_.size()));
+  longest_opening_ = 0;
+  for (std::size_t k = 0; k + 1 < link_starts_.size(); ++k)
+    longest_opening_ = std::max<std::size_t>(longest_opening_, link_starts_[k + 1] - link_starts_[k]);
   // Room for the writer's copies in steps past the last link.
   links_.append(kStepSlack, '\0');
 }
