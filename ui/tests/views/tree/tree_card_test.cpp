@@ -418,6 +418,46 @@ TEST(TreeSvg, LinkLinesEqualTheirPointsWrittenOneByOne) {
   EXPECT_GT(lines, 200u);
 }
 
+// Couples' connectors on a few places met again and again, image after
+// image (two points, or four for a laned one; dashed for a union of
+// another kind), and on odd values: each equals its points written one
+// by one.
+TEST(TreeSvg, ConnectorsEqualTheirPointsWrittenOneByOne) {
+  auto number = [](float v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0f); };
+  std::mt19937 rng(4989);
+  const std::vector<float> few = {24.0f, 100.0f, 176.0f, 0.0f, -0.0f, 48.0f};
+  const std::vector<float> odd = {0.25f, -0.05f, 1e20f, -3e30f, std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity(), 123456.78f, 174.0f};
+  std::size_t lines = 0;
+  for (int round = 0; round < 120; ++round) {
+    TreeModel model;
+    std::vector<std::string> expected;
+    for (int k = static_cast<int>(rng() % 8); k > 0; --k) {
+      CoupleConnector c;
+      for (std::size_t p = 0, n = rng() % 5 == 0 ? 4 : 2; p < n; ++p) {
+        auto value = [&] { return rng() % 6 == 0 ? odd[rng() % odd.size()] : few[rng() % few.size()]; };
+        const float x = value(), y = value();
+        c.points.push_back({x, y});
+      }
+      if (rng() % 3 == 0) c.union_kind = UnionKind::Civil;
+      std::string line = "<polyline points=\"";
+      for (std::size_t p = 0; p < c.points.size(); ++p)
+        line += (p ? " " : "") + number(c.points[p].x + 16.0f) + "," + number(c.points[p].y + 16.0f);
+      line += "\" fill=\"none\" stroke=\"#2d251f\" stroke-width=\"2.4\"";
+      if (c.union_kind) line += " stroke-dasharray=\"3 3\"";
+      expected.push_back(line + "/>");
+      model.connectors.push_back(std::move(c));
+    }
+    const std::string svg = render_tree_card_svg(model, {}, true, true);
+    std::vector<std::string> written;
+    for (std::size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1))
+      written.push_back(svg.substr(at, svg.find("/>", at) + 2 - at));
+    ASSERT_EQ(written, expected) << "round " << round;
+    lines += written.size();
+  }
+  EXPECT_GT(lines, 300u);
+}
+
 // A couple's label as the writer draws it against the lines
 // layout_couple_label lays out, each item written on its own: random
 // union numbers, labels and further labels (escapes, several-byte

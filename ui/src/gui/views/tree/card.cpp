@@ -200,6 +200,35 @@ void put_polyline(std::string& out, std::span<const TreePoint> points, std::stri
   });
 }
 
+// A few points' text (their numbers with the commas and spaces between
+// them), kept by the bits of the values it was made of: a site's trees
+// draw their couples' connectors and their children's lines on the same
+// few thousand places, over and over.
+struct PointsText {
+  std::array<std::uint32_t, 4> bits{};
+  std::uint8_t length = 0;  // 0: empty
+  char text[43];
+};
+struct PointsMemo {
+  std::array<PointsText, 1024> slots;
+  // A text copied in steps of 16 may read past its slot's end.
+  char slack[kStepSlack] = {};
+  PointsText& slot(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    const std::uint32_t h = (a * 0x9E3779B1u) ^ (b * 0x85EBCA77u) ^ (c * 0xC2B2AE3Du) ^ (d * 0x27D4EB2Fu);
+    return slots[(h ^ (h >> 15)) * 0x2C1B3C6Du >> 22];
+  }
+  static bool holds(const PointsText& kept, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    return kept.length != 0 && kept.bits[0] == a && kept.bits[1] == b && kept.bits[2] == c && kept.bits[3] == d;
+  }
+  // Keeps the `n` bytes of `text` (1 to sizeof text) for the values.
+  static void keep(PointsText& kept, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                   const char* text, std::size_t n) {
+    kept.bits = {a, b, c, d};
+    kept.length = static_cast<std::uint8_t>(n);
+    std::memcpy(kept.text, text, n);
+  }
+};
+
 // A number's text as Put::num writes it, kept while others are written.
 // Room is left after it for copy_in_steps.
 struct NumberText {
@@ -283,41 +312,87 @@ void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
               link.children.size() * (start.size() + 3 * kNumberRoom + kRest.size() + kDashed.size() + 8) +
                   kStepSlack,
               [&](Put& put) {
+                // Each child's points after the shared ones ("cx,b cx,cy",
+                // or horizontally "cy cx,cy"), kept per thread.
+                thread_local PointsMemo tails;
                 for (const TreeLinkChild& child : link.children) {
                   put.stepped(start.data(), start.size());
-                  if (horizontal) {
-                    const NumberText cy(child.y + kMargin);
-                    put.stepped(cy.text, cy.length);
-                    put.ch(' ');
-                    put.num(child.x + kMargin);
-                    put.ch(',');
-                    put.stepped(cy.text, cy.length);
+                  const auto x_bits = std::bit_cast<std::uint32_t>(child.x),
+                             y_bits = std::bit_cast<std::uint32_t>(child.y);
+                  PointsText& tail = tails.slot(x_bits, y_bits, bus_bits, horizontal);
+                  if (PointsMemo::holds(tail, x_bits, y_bits, bus_bits, horizontal)) {
+                    put.stepped(tail.text, tail.length);
                   } else {
-                    // The kept text of the child's x, read twice before
-                    // any other number is looked up.
-                    const float cxv = finite(child.x + kMargin);
-                    if (const NumberMemo::Slot* cx = Put::memo_text(cxv)) {
-                      put.stepped(cx->text, cx->length);
-                      put.ch(',');
-                      put.stepped(bus.text, bus.length);
+                    char* const from = put.at();
+                    if (horizontal) {
+                      const NumberText cy(child.y + kMargin);
+                      put.stepped(cy.text, cy.length);
                       put.ch(' ');
-                      put.stepped(cx->text, cx->length);
+                      put.num(child.x + kMargin);
+                      put.ch(',');
+                      put.stepped(cy.text, cy.length);
                     } else {
-                      const NumberText written(cxv);
-                      put.stepped(written.text, written.length);
+                      const NumberText cx(child.x + kMargin);
+                      put.stepped(cx.text, cx.length);
                       put.ch(',');
                       put.stepped(bus.text, bus.length);
                       put.ch(' ');
-                      put.stepped(written.text, written.length);
+                      put.stepped(cx.text, cx.length);
+                      put.ch(',');
+                      put.num(child.y + kMargin);
                     }
-                    put.ch(',');
-                    put.num(child.y + kMargin);
+                    const auto n = static_cast<std::size_t>(put.at() - from);
+                    if (n <= sizeof tail.text) PointsMemo::keep(tail, x_bits, y_bits, bus_bits, horizontal, from, n);
                   }
                   put.lit(kRest);
                   if (child.kind != 0) put.lit(kDashed);
                   put.lit("/>");
                 }
               });
+}
+
+// A couple's connector as put_polyline writes it; a two-point one's
+// points kept per thread (PointsMemo).
+void put_connector(std::string& out, std::span<const TreePoint> points, bool dashed) {
+  if (points.size() != 2) return put_polyline(out, points, "#2d251f", "2.4", dashed);
+  thread_local PointsMemo memo;
+  const auto a = std::bit_cast<std::uint32_t>(points[0].x), b = std::bit_cast<std::uint32_t>(points[0].y),
+             c = std::bit_cast<std::uint32_t>(points[1].x), d = std::bit_cast<std::uint32_t>(points[1].y);
+  PointsText& kept = memo.slot(a, b, c, d);
+  constexpr std::string_view kOpen = "<polyline points=\"";
+  constexpr std::string_view kRest = "\" fill=\"none\" stroke=\"#2d251f\" stroke-width=\"2.4\"";
+  constexpr std::string_view kDashed = " stroke-dasharray=\"3 3\"";
+  if (!PointsMemo::holds(kept, a, b, c, d)) {
+    char text[4 * kNumberRoom + 4];
+    Put put(text);
+    put.num(points[0].x + kMargin);
+    put.ch(',');
+    put.num(points[0].y + kMargin);
+    put.ch(' ');
+    put.num(points[1].x + kMargin);
+    put.ch(',');
+    put.num(points[1].y + kMargin);
+    const auto n = static_cast<std::size_t>(put.at() - text);
+    if (n > sizeof kept.text) {
+      // Too long to keep (huge values).
+      put_bounded(out, kOpen.size() + n + kRest.size() + kDashed.size() + 2, [&](Put& p) {
+        p.lit(kOpen);
+        p.lit(std::string_view(text, n));
+        p.lit(kRest);
+        if (dashed) p.lit(kDashed);
+        p.lit("/>");
+      });
+      return;
+    }
+    PointsMemo::keep(kept, a, b, c, d, text, n);
+  }
+  put_bounded(out, kOpen.size() + sizeof kept.text + kRest.size() + kDashed.size() + 2 + kStepSlack, [&](Put& p) {
+    p.lit(kOpen);
+    p.stepped(kept.text, kept.length);
+    p.lit(kRest);
+    if (dashed) p.lit(kDashed);
+    p.lit("/>");
+  });
 }
 
 void one_decimal(std::string& out, float v) { append_one_decimal(out, v); }
@@ -1130,7 +1205,7 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
   for (const TreeLink& link : model.links) put_child_lines(svg.out, link, model.horizontal);
 
   for (const CoupleConnector& c : model.connectors) {
-    put_polyline(svg.out, c.points, "#2d251f", "2.4", c.union_kind.has_value());
+    put_connector(svg.out, c.points, c.union_kind.has_value());
     if (!c.has_label) continue;
     // layout_couple_label's lines, written as they are worked out.
     if (!c.union_number && !c.label) continue;
