@@ -418,6 +418,55 @@ TEST(TreeSvg, LinkLinesEqualTheirPointsWrittenOneByOne) {
   EXPECT_GT(lines, 200u);
 }
 
+// Thousands of links whose parents, buses and children take a few places
+// but for one number of each, which takes hundreds: the link starts and
+// the children's lines kept per thread are replaced at every turn, many
+// by texts that differ from them in one number only. Every line equals
+// its points written one by one.
+TEST(TreeSvg, ManyLinkPlacesEqualTheirPointsWrittenOneByOne) {
+  auto number = [](float v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0f); };
+  std::mt19937 rng(4993);
+  std::vector<float> places, rows;
+  for (int i = 0; i < 14; ++i) places.push_back(24.0f + 76.0f * static_cast<float>(i));
+  for (int i = 0; i < 600; ++i) rows.push_back(-300.0f + 2.5f * static_cast<float>(i));
+  auto place = [&] { return places[rng() % places.size()]; };
+  auto row = [&] { return rows[rng() % rows.size()]; };
+  std::size_t lines = 0;
+  for (int round = 0; round < 40; ++round) {
+    TreeModel model;
+    model.horizontal = round % 4 == 3;
+    std::vector<std::string> expected;
+    for (int l = 0; l < 300; ++l) {
+      // One number of many values among others of few.
+      const std::uint32_t many = static_cast<std::uint32_t>(rng() % 3);
+      TreeLink link{{}, many == 0 ? row() : place(), many == 1 ? row() : place(), many == 2 ? row() : place()};
+      for (int c = 1 + static_cast<int>(rng() % 2); c > 0; --c) {
+        const TreeLinkChild child{place(), rng() % 2 ? row() : place(), static_cast<std::uint8_t>(rng() % 4 == 0 ? 1 : 0)};
+        link.children.push_back(child);
+        const float px = link.parent_x, py = link.parent_y, b = link.bus;
+        const std::vector<TreePoint> points =
+            model.horizontal ? std::vector<TreePoint>{{px, py}, {b, py}, {b, child.y}, {child.x, child.y}}
+                             : std::vector<TreePoint>{{px, py}, {px, b}, {child.x, b}, {child.x, child.y}};
+        std::string line = "<polyline points=\"";
+        for (std::size_t k = 0; k < points.size(); ++k)
+          line += (k ? " " : "") + number(points[k].x + 16.0f) + "," + number(points[k].y + 16.0f);
+        line += "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
+        if (child.kind != 0) line += " stroke-dasharray=\"3 3\"";
+        expected.push_back(line + "/>");
+      }
+      model.links.push_back(std::move(link));
+    }
+    const std::string svg = render_tree_card_svg(model, {}, true, true);
+    std::vector<std::string> written;
+    for (std::size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1))
+      written.push_back(svg.substr(at, svg.find("/>", at) + 2 - at));
+    ASSERT_EQ(written.size(), expected.size()) << "round " << round;
+    for (std::size_t i = 0; i < written.size(); ++i) ASSERT_EQ(written[i], expected[i]) << "round " << round;
+    lines += written.size();
+  }
+  EXPECT_GT(lines, 15000u);
+}
+
 // Couples' connectors on a few places met again and again, image after
 // image (two points, or four for a laned one; dashed for a union of
 // another kind), and on odd values: each equals its points written one

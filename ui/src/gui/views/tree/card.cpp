@@ -114,7 +114,7 @@ constexpr std::size_t kStepSlack = 16;
 // Copies `n` bytes 16 at a time, reading up to 15 bytes past `from + n`
 // and writing up to 15 past `to + n`: for short texts, a few moves instead
 // of a call. Returns `to + n`.
-inline char* copy_in_steps(char* to, const char* from, std::size_t n) {
+[[gnu::always_inline]] inline char* copy_in_steps(char* to, const char* from, std::size_t n) {
   for (std::size_t k = 0; k < n; k += 16) std::memcpy(to + k, from + k, 16);
   return to + n;
 }
@@ -125,11 +125,12 @@ inline char* copy_in_steps(char* to, const char* from, std::size_t n) {
 class Put {
  public:
   explicit Put(char* at) : p_(at) {}
-  void lit(std::string_view t) {
+  // Inlined, so that a fixed text's size is known where it is copied.
+  [[gnu::always_inline]] void lit(std::string_view t) {
     std::memcpy(p_, t.data(), t.size());
     p_ += t.size();
   }
-  void ch(char c) { *p_++ = c; }
+  [[gnu::always_inline]] void ch(char c) { *p_++ = c; }
   // append_one_decimal's text; takes at most kNumberRoom. Inlined: the
   // writer's commonest step.
   [[gnu::always_inline]] void num(float v) {
@@ -138,7 +139,7 @@ class Put {
     p_ = fmt::format_to(p_, FMT_COMPILE("{:.1f}"), v);
   }
   // A text num() would write, kept by the caller: written again at once.
-  void text(const NumberMemo::Slot& slot) {
+  [[gnu::always_inline]] void text(const NumberMemo::Slot& slot) {
     std::memcpy(p_, slot.text, sizeof slot.text);
     p_ += slot.length;
   }
@@ -160,7 +161,7 @@ class Put {
   }
   // `n` bytes copied in steps of 16 (copy_in_steps): the caller leaves
   // room for what that reads and writes past them.
-  void stepped(const char* t, std::size_t n) { p_ = copy_in_steps(p_, t, n); }
+  [[gnu::always_inline]] void stepped(const char* t, std::size_t n) { p_ = copy_in_steps(p_, t, n); }
   char* at() const { return p_; }
 
  private:
@@ -245,42 +246,51 @@ struct NumberText {
 };
 
 // The start of a link's polylines (its parent's and its bus's points) and
-// its bus's text, as put_child_lines writes them, with room after each
-// for copy_in_steps.
+// its bus's text, as put_child_lines writes them, when short enough to
+// keep; each is copied in steps of 16 that read no further than its
+// buffer.
 struct LinkStart {
   std::uint32_t parent_x_bits = 0, parent_y_bits = 0, bus_bits = 0;
   bool horizontal = false;
-  bool made = false;
-  char text[4 * kNumberRoom + 32 + kStepSlack];
-  std::size_t length = 0;
-  NumberText bus;
+  std::uint8_t length = 0;  // 0: not made
+  std::uint8_t bus_length = 0;
+  char text[64];
+  char bus[16];
 };
 
 // The link starts this thread wrote last, by their numbers' bits: a
-// site's trees put their links' parents and buses on the same few places.
+// site's trees put their links' parents and buses on a few thousand
+// places.
 struct LinkStartMemo {
-  std::array<LinkStart, 128> starts;
+  std::array<LinkStart, 1024> starts;
 };
 
 // The polylines from a link's parent point over its bus to each child,
 // as put_polyline writes them: the points a link's lines share (the
 // parent's and the bus's) written once for all of its children, and kept
 // for the next links at the same place.
-void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
+[[gnu::noinline]] void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
   if (link.children.empty()) return;
   const float px = link.parent_x, py = link.parent_y, b = link.bus;
   const auto px_bits = std::bit_cast<std::uint32_t>(px), py_bits = std::bit_cast<std::uint32_t>(py),
              bus_bits = std::bit_cast<std::uint32_t>(b);
   thread_local LinkStartMemo memo;
   LinkStart& kept =
-      memo.starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^ (bus_bits * 0xC2B2AE3Du) ^ horizontal) >> 25];
-  if (!kept.made || kept.parent_x_bits != px_bits || kept.parent_y_bits != py_bits || kept.bus_bits != bus_bits ||
-      kept.horizontal != horizontal) {
+      memo.starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^ (bus_bits * 0xC2B2AE3Du) ^ horizontal) >> 22];
+  // The texts where they are kept, or made here when too long to keep.
+  char long_text[4 * kNumberRoom + 32 + kStepSlack];
+  NumberText long_bus;
+  const char* shared = kept.text;
+  std::size_t shared_length = kept.length;
+  const char* bus_text = kept.bus;
+  std::size_t bus_length = kept.bus_length;
+  if (kept.length == 0 || kept.parent_x_bits != px_bits || kept.parent_y_bits != py_bits ||
+      kept.bus_bits != bus_bits || kept.horizontal != horizontal) {
     // Vertical: "px,py px,b cx,b cx,cy"; horizontal: "px,py b,py b,cy cx,cy".
     const NumberText parent_x(px + kMargin), parent_y(py + kMargin);
-    kept.bus.set(b + kMargin);
-    const NumberText& bus = kept.bus;
-    Put put(kept.text);
+    long_bus.set(b + kMargin);
+    const NumberText& bus = long_bus;
+    Put put(long_text);
     put.lit("<polyline points=\"");
     put.lit(parent_x.view());
     put.ch(',');
@@ -294,16 +304,23 @@ void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
       put.lit(bus.view());
       put.ch(',');
     }
-    kept.length = static_cast<std::size_t>(put.at() - kept.text);
-    kept.parent_x_bits = px_bits;
-    kept.parent_y_bits = py_bits;
-    kept.bus_bits = bus_bits;
-    kept.horizontal = horizontal;
-    kept.made = true;
+    shared = long_text;
+    shared_length = static_cast<std::size_t>(put.at() - long_text);
+    bus_text = long_bus.text;
+    bus_length = long_bus.length;
+    if (shared_length <= sizeof kept.text && bus_length <= sizeof kept.bus) {
+      std::memcpy(kept.text, long_text, shared_length);
+      std::memcpy(kept.bus, long_bus.text, bus_length);
+      kept.length = static_cast<std::uint8_t>(shared_length);
+      kept.bus_length = static_cast<std::uint8_t>(bus_length);
+      kept.parent_x_bits = px_bits;
+      kept.parent_y_bits = py_bits;
+      kept.bus_bits = bus_bits;
+      kept.horizontal = horizontal;
+    } else {
+      kept.length = 0;
+    }
   }
-  const NumberText& bus = kept.bus;
-  const char* const shared = kept.text;
-  const std::size_t shared_length = kept.length;
   const std::string_view start(shared, shared_length);
   constexpr std::string_view kRest = "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
   constexpr std::string_view kDashed = " stroke-dasharray=\"3 3\"";
@@ -335,7 +352,7 @@ void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
                       const NumberText cx(child.x + kMargin);
                       put.stepped(cx.text, cx.length);
                       put.ch(',');
-                      put.stepped(bus.text, bus.length);
+                      put.stepped(bus_text, bus_length);
                       put.ch(' ');
                       put.stepped(cx.text, cx.length);
                       put.ch(',');
@@ -353,7 +370,7 @@ void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
 
 // A couple's connector as put_polyline writes it; a two-point one's
 // points kept per thread (PointsMemo).
-void put_connector(std::string& out, std::span<const TreePoint> points, bool dashed) {
+[[gnu::noinline]] void put_connector(std::string& out, std::span<const TreePoint> points, bool dashed) {
   if (points.size() != 2) return put_polyline(out, points, "#2d251f", "2.4", dashed);
   thread_local PointsMemo memo;
   const auto a = std::bit_cast<std::uint32_t>(points[0].x), b = std::bit_cast<std::uint32_t>(points[0].y),
