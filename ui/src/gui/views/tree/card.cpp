@@ -1190,8 +1190,14 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
                                  const LeanTreeCards* lean, bool kept_links) {
   kept_links = kept_links && pieces && pieces->has_links();
   Svg svg{out};
-  svg.out.reserve(svg.out.size() + 512 + (lean ? lean->keys.size() : model.cards.size()) * 420 + model.links.size() * 160 +
-                  model.connectors.size() * 200);
+  // Room for the whole image at once: a run of kept cards asks for room
+  // for its longest kept card each.
+  const std::size_t card_room =
+      kept_links ? std::max<std::size_t>(420, pieces->longest_link_opening() + pieces->longest_kept() + 4) : 420;
+  std::size_t children = 0;
+  for (const TreeLink& link : model.links) children += link.children.size();
+  svg.out.reserve(svg.out.size() + 512 + (lean ? lean->keys.size() : model.cards.size()) * card_room +
+                  children * 330 + model.connectors.size() * 200);
   const float m = kMargin;
   {
     // The size's texts, in buffers unless fmt writes them (huge values).
