@@ -157,6 +157,24 @@
 // (CPU 265 -> 225 ms), against the ten runs' load (median 161 ms, spread
 // 124-266 ms) 1.00 -> 0.81. The same files, byte for byte, on the 10k, 2k
 // and example vaults and two vaults of namesakes and hostile names.
+// With the mini-trees' kept cards written in runs (one bounded write per
+// run, room for the longest kept card each, the rows' and columns' texts
+// looked up with the thread's memo in hand), the columns kept for one
+// card width, two-point connectors, link starts and each child's line
+// after them kept per thread by the values they were made of, the
+// writer's small copies always inlined and a page's tree keeping its
+// share count in a block its thread keeps: one compose on one thread
+// under callgrind, the image 144 -> 106 M instructions (data reads and
+// writes 59 -> 41 M, simulated first-level misses 3.5 -> 3.6 M), the
+// whole compose 373 -> 335 M, allocations per tree 1 -> 0. On the clock
+// nothing readable at load 8-17 (other helpers building on every core):
+// --compose-only alternating, five rounds at load 8.6-8.9, medians: on
+// two threads 110.3 -> 112.4 ms (CPU 206 -> 210 ms), on one thread CPU
+// 140 -> 125 ms; five alternating runs of the whole bench at load 9.6-13.7:
+// compose 93.6 -> 103.7 ms, its "without trees", untouched, swinging
+// 16-38 ms. The same files, byte for byte, on the 10k, 2k and example
+// vaults and a vault of hostile names, each with default options,
+// --year 2025 and --gens 3 --no-privacy.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
