@@ -164,9 +164,11 @@
 // after them kept per thread by the values they were made of, the
 // writer's small copies always inlined and a page's tree keeping its
 // share count in a block its thread keeps: one compose on one thread
-// under callgrind, the image 144 -> 106 M instructions (data reads and
-// writes 59 -> 41 M, simulated first-level misses 3.5 -> 3.6 M), the
-// whole compose 373 -> 335 M, allocations per tree 1 -> 0. On the clock
+// under callgrind, the image 144 -> 114 M instructions, the whole
+// compose 373 -> 342 M, allocations per tree 1 -> 0. (Memos twice as
+// large gave 106 M, but the binaries' thread storage grew from 194 to
+// 470 KB and the trees' layout bench, untouched, ran 20-40 % slower:
+// they stay at 253 KB.) On the clock
 // nothing readable at load 8-17 (other helpers building on every core):
 // --compose-only alternating, five rounds at load 8.6-8.9, medians: on
 // two threads 110.3 -> 112.4 ms (CPU 206 -> 210 ms), on one thread CPU

@@ -99,7 +99,7 @@ struct NumberMemo {
     std::uint8_t length = 0;  // 0: empty
     char text[27] = {};
   };
-  std::array<Slot, 4096> slots;
+  std::array<Slot, 2048> slots;
   // A text copied in steps of 16 may read past its slot's end: the last
   // slot's too stays in the memo.
   char slack[16] = {};
@@ -148,7 +148,7 @@ class Put {
   [[gnu::always_inline]] static const NumberMemo::Slot* memo_text(float v) {
     thread_local NumberMemo memo;
     const auto bits = std::bit_cast<std::uint32_t>(v);
-    NumberMemo::Slot& slot = memo.slots[(bits * 0x9E3779B1u) >> 20];
+    NumberMemo::Slot& slot = memo.slots[(bits * 0x9E3779B1u) >> 21];
     if (slot.length == 0 || slot.bits != bits) {
       char buf[24];
       const char* start = one_decimal_before(buf + sizeof buf, v);
@@ -211,12 +211,12 @@ struct PointsText {
   char text[43];
 };
 struct PointsMemo {
-  std::array<PointsText, 1024> slots;
+  std::array<PointsText, 512> slots;
   // A text copied in steps of 16 may read past its slot's end.
   char slack[kStepSlack] = {};
   PointsText& slot(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
     const std::uint32_t h = (a * 0x9E3779B1u) ^ (b * 0x85EBCA77u) ^ (c * 0xC2B2AE3Du) ^ (d * 0x27D4EB2Fu);
-    return slots[(h ^ (h >> 15)) * 0x2C1B3C6Du >> 22];
+    return slots[(h ^ (h >> 15)) * 0x2C1B3C6Du >> 23];
   }
   static bool holds(const PointsText& kept, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
     return kept.length != 0 && kept.bits[0] == a && kept.bits[1] == b && kept.bits[2] == c && kept.bits[3] == d;
@@ -262,7 +262,7 @@ struct LinkStart {
 // site's trees put their links' parents and buses on a few thousand
 // places.
 struct LinkStartMemo {
-  std::array<LinkStart, 1024> starts;
+  std::array<LinkStart, 512> starts;
 };
 
 // The polylines from a link's parent point over its bus to each child,
@@ -276,7 +276,7 @@ struct LinkStartMemo {
              bus_bits = std::bit_cast<std::uint32_t>(b);
   thread_local LinkStartMemo memo;
   LinkStart& kept =
-      memo.starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^ (bus_bits * 0xC2B2AE3Du) ^ horizontal) >> 22];
+      memo.starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^ (bus_bits * 0xC2B2AE3Du) ^ horizontal) >> 23];
   // The texts where they are kept, or made here when too long to keep.
   char long_text[4 * kNumberRoom + 32 + kStepSlack];
   NumberText long_bus;
@@ -839,7 +839,7 @@ struct ColumnView {
 struct KeptNumberMemo {
   std::array<RowTexts, 32> rows;
   std::uint32_t columns_width_bits = 0;
-  std::array<ColumnTexts, 2048> columns;
+  std::array<ColumnTexts, 1024> columns;
 };
 
 // The numbers the kept cards of one image share: the rows' and the
@@ -867,7 +867,7 @@ class KeptCardTexts {
   // next call.
   [[gnu::always_inline]] ColumnView column(float x) {
     const auto bits = std::bit_cast<std::uint32_t>(x);
-    ColumnTexts& column = memo_.columns[(bits * 0x9E3779B1u) >> 21];
+    ColumnTexts& column = memo_.columns[(bits * 0x9E3779B1u) >> 22];
     if (column.x_length == 0 || column.x_bits != bits) [[unlikely]]
       return make_column(column, x);
     return {column.x, column.x_length, column.middle, column.middle_length};
