@@ -179,6 +179,26 @@
 // 100: compose 115.3 -> 108.9 ms, CPU 209 -> 196 ms. The `site` command
 // on this vault, eleven alternating pairs at load 9-12.5: 0.75 -> 0.77 s
 // (wall, medians; the runs spread 0.57-1.01 s): no readable change.
+// With the mini-trees' kept cards written in runs (one bounded write per
+// run, room for the longest kept card each, the rows' and columns' texts
+// looked up with the thread's memo in hand), the columns kept for one
+// card width, two-point connectors, link starts and each child's line
+// after them kept per thread by the values they were made of, the
+// writer's small copies always inlined and a page's tree keeping its
+// share count in a block its thread keeps: one compose on one thread
+// under callgrind, the image 144 -> 114 M instructions, the whole
+// compose 373 -> 342 M, allocations per tree 1 -> 0. (Memos twice as
+// large gave 106 M, but the binaries' thread storage grew from 194 to
+// 470 KB and the trees' layout bench, untouched, ran 20-40 % slower:
+// they stay at 253 KB.) On the clock
+// nothing readable at load 8-17 (other helpers building on every core):
+// --compose-only alternating, five rounds at load 8.6-8.9, medians: on
+// two threads 110.3 -> 112.4 ms (CPU 206 -> 210 ms), on one thread CPU
+// 140 -> 125 ms; five alternating runs of the whole bench at load 9.6-13.7:
+// compose 93.6 -> 103.7 ms, its "without trees", untouched, swinging
+// 16-38 ms. The same files, byte for byte, on the 10k, 2k and example
+// vaults and a vault of hostile names, each with default options,
+// --year 2025 and --gens 3 --no-privacy.
 #include <algorithm>
 #include <atomic>
 #include <charconv>

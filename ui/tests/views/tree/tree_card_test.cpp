@@ -11,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -417,6 +418,95 @@ TEST(TreeSvg, LinkLinesEqualTheirPointsWrittenOneByOne) {
   EXPECT_GT(lines, 200u);
 }
 
+// Thousands of links whose parents, buses and children take a few places
+// but for one number of each, which takes hundreds: the link starts and
+// the children's lines kept per thread are replaced at every turn, many
+// by texts that differ from them in one number only. Every line equals
+// its points written one by one.
+TEST(TreeSvg, ManyLinkPlacesEqualTheirPointsWrittenOneByOne) {
+  auto number = [](float v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0f); };
+  std::mt19937 rng(4993);
+  std::vector<float> places, rows;
+  for (int i = 0; i < 14; ++i) places.push_back(24.0f + 76.0f * static_cast<float>(i));
+  for (int i = 0; i < 600; ++i) rows.push_back(-300.0f + 2.5f * static_cast<float>(i));
+  auto place = [&] { return places[rng() % places.size()]; };
+  auto row = [&] { return rows[rng() % rows.size()]; };
+  std::size_t lines = 0;
+  for (int round = 0; round < 40; ++round) {
+    TreeModel model;
+    model.horizontal = round % 4 == 3;
+    std::vector<std::string> expected;
+    for (int l = 0; l < 300; ++l) {
+      // One number of many values among others of few.
+      const std::uint32_t many = static_cast<std::uint32_t>(rng() % 3);
+      TreeLink link{{}, many == 0 ? row() : place(), many == 1 ? row() : place(), many == 2 ? row() : place()};
+      for (int c = 1 + static_cast<int>(rng() % 2); c > 0; --c) {
+        const TreeLinkChild child{place(), rng() % 2 ? row() : place(), static_cast<std::uint8_t>(rng() % 4 == 0 ? 1 : 0)};
+        link.children.push_back(child);
+        const float px = link.parent_x, py = link.parent_y, b = link.bus;
+        const std::vector<TreePoint> points =
+            model.horizontal ? std::vector<TreePoint>{{px, py}, {b, py}, {b, child.y}, {child.x, child.y}}
+                             : std::vector<TreePoint>{{px, py}, {px, b}, {child.x, b}, {child.x, child.y}};
+        std::string line = "<polyline points=\"";
+        for (std::size_t k = 0; k < points.size(); ++k)
+          line += (k ? " " : "") + number(points[k].x + 16.0f) + "," + number(points[k].y + 16.0f);
+        line += "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
+        if (child.kind != 0) line += " stroke-dasharray=\"3 3\"";
+        expected.push_back(line + "/>");
+      }
+      model.links.push_back(std::move(link));
+    }
+    const std::string svg = render_tree_card_svg(model, {}, true, true);
+    std::vector<std::string> written;
+    for (std::size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1))
+      written.push_back(svg.substr(at, svg.find("/>", at) + 2 - at));
+    ASSERT_EQ(written.size(), expected.size()) << "round " << round;
+    for (std::size_t i = 0; i < written.size(); ++i) ASSERT_EQ(written[i], expected[i]) << "round " << round;
+    lines += written.size();
+  }
+  EXPECT_GT(lines, 15000u);
+}
+
+// Couples' connectors on a few places met again and again, image after
+// image (two points, or four for a laned one; dashed for a union of
+// another kind), and on odd values: each equals its points written one
+// by one.
+TEST(TreeSvg, ConnectorsEqualTheirPointsWrittenOneByOne) {
+  auto number = [](float v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0f); };
+  std::mt19937 rng(4989);
+  const std::vector<float> few = {24.0f, 100.0f, 176.0f, 0.0f, -0.0f, 48.0f};
+  const std::vector<float> odd = {0.25f, -0.05f, 1e20f, -3e30f, std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity(), 123456.78f, 174.0f};
+  std::size_t lines = 0;
+  for (int round = 0; round < 120; ++round) {
+    TreeModel model;
+    std::vector<std::string> expected;
+    for (int k = static_cast<int>(rng() % 8); k > 0; --k) {
+      CoupleConnector c;
+      for (std::size_t p = 0, n = rng() % 5 == 0 ? 4 : 2; p < n; ++p) {
+        auto value = [&] { return rng() % 6 == 0 ? odd[rng() % odd.size()] : few[rng() % few.size()]; };
+        const float x = value(), y = value();
+        c.points.push_back({x, y});
+      }
+      if (rng() % 3 == 0) c.union_kind = UnionKind::Civil;
+      std::string line = "<polyline points=\"";
+      for (std::size_t p = 0; p < c.points.size(); ++p)
+        line += (p ? " " : "") + number(c.points[p].x + 16.0f) + "," + number(c.points[p].y + 16.0f);
+      line += "\" fill=\"none\" stroke=\"#2d251f\" stroke-width=\"2.4\"";
+      if (c.union_kind) line += " stroke-dasharray=\"3 3\"";
+      expected.push_back(line + "/>");
+      model.connectors.push_back(std::move(c));
+    }
+    const std::string svg = render_tree_card_svg(model, {}, true, true);
+    std::vector<std::string> written;
+    for (std::size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1))
+      written.push_back(svg.substr(at, svg.find("/>", at) + 2 - at));
+    ASSERT_EQ(written, expected) << "round " << round;
+    lines += written.size();
+  }
+  EXPECT_GT(lines, 300u);
+}
+
 // A couple's label as the writer draws it against the lines
 // layout_couple_label lays out, each item written on its own: random
 // union numbers, labels and further labels (escapes, several-byte
@@ -630,6 +720,102 @@ TEST(TreeSvg, KeptCardsDrawTheWholeCardsImageAfterImage) {
       }
   EXPECT_GT(two_line_images, 0u);
   EXPECT_GT(one_line_images, 0u);
+}
+
+// The site's path: runs of cards drawn from their kept cards and kept
+// links, their numbers from each thread's rows and columns. Random
+// graphs of hostile names, each tree's cards moved onto thousands of
+// places (so that the rows and columns kept are replaced again and
+// again, within one image too) and drawn at three card widths in turn,
+// on three threads at once: each image equals the whole model's.
+TEST(TreeSvg, KeptCardRunsOnScatteredPlacesEqualWholeCardsOnEveryThread) {
+  const std::string long_name(300, 'w');
+  const std::vector<std::string> names = {"Ann", "Jo & <Lee>", "Maximiliana Josephina Theresia", "\u05d0\u05d1 \u05d2",
+                                          "Zo\u00eb \x01 \U0001F333 \"q\" 'a'", long_name, "Bartholomew Fitzgerald"};
+  auto family = [&](std::mt19937& rng) {
+    TreeBuilder b;
+    const int n = 8 + static_cast<int>(rng() % 30);
+    const Sex sexes[] = {Sex::Male, Sex::Female, Sex::Unknown};
+    for (int i = 0; i < n; ++i)
+      b.person("@I" + std::to_string(i) + "@", sexes[rng() % 3],
+               rng() % 3 ? std::optional(std::to_string(1800 + rng() % 150)) : std::nullopt, names[rng() % names.size()]);
+    auto pick = [&] { return "@I" + std::to_string(rng() % (n + 2)) + "@"; };  // some are nobody
+    for (int f = 0, families = 2 + static_cast<int>(rng() % 16); f < families; ++f) {
+      std::vector<std::string> kids;
+      for (int k = static_cast<int>(rng() % 4); k > 0; --k) kids.push_back(pick());
+      b.family("@F" + std::to_string(f) + "@", pick(), rng() % 4 ? std::optional(pick()) : std::nullopt, kids);
+    }
+    return std::move(b.tree);
+  };
+  std::mt19937 setup(4977);
+  std::vector<FamilyTree> trees;
+  for (int i = 0; i < 6; ++i) trees.push_back(family(setup));
+  // 6,000 columns and 300 rows, and a few far-out places.
+  std::vector<float> xs, ys;
+  for (int i = 0; i < 6000; ++i) xs.push_back(-3000.0f + 4.5f * static_cast<float>(i));
+  for (int i = 0; i < 300; ++i) ys.push_back(-200.0f + 19.25f * static_cast<float>(i));
+  for (float far : {3e16f, -7e9f, 123456.78f}) {
+    xs.push_back(far);
+    ys.push_back(far);
+  }
+  const float widths[] = {150.0f, 150.5f, 180.0f};
+  auto walk = [&](std::uint32_t seed, std::size_t& images, std::vector<std::string>& failures) {
+    std::mt19937 rng(seed);
+    for (std::size_t t = 0; t < trees.size(); ++t) {
+      const FamilyTree& tree = trees[t];
+      const TreeGraphIndex index = TreeGraphIndex::build(tree);
+      const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(tree, index);
+      TreeCardPieces pieces = TreeCardPieces::build(drawn, index);
+      std::unordered_map<std::string, std::string> links;
+      for (const auto& [id, person] : tree.persons)
+        if (rng() % 4) links[id] = "p/" + id + "?a&b\"<" + std::to_string(rng() % 100) + ".html";
+      const TreeCardLinkOf link_of = [&](const std::string& id) -> std::optional<std::string_view> {
+        auto it = links.find(id);
+        if (it == links.end()) return std::nullopt;
+        return std::string_view(it->second);
+      };
+      pieces.keep_links(link_of);
+      for (const auto& [focus, person] : tree.persons)
+        for (int pass = 0; pass < 3; ++pass) {
+          const float width = widths[rng() % std::size(widths)];
+          const std::int32_t generations = 1 + static_cast<std::int32_t>(rng() % 3);
+          TreeModel plain = layout_tree(tree, focus, generations, generations, false, width, 48, false, {});
+          LeanTreeCards cards;
+          TreeModel thin = layout_tree(tree, focus, generations, generations, false, width, 48, false, {}, nullptr,
+                                       &index, &drawn, &cards);
+          if (cards.corners.size() != plain.cards.size()) {
+            failures.push_back("card count " + focus);
+            continue;
+          }
+          std::size_t whole = 0;
+          for (std::size_t c = 0; c < plain.cards.size(); ++c) {
+            // Mostly a few rows, sometimes any of them.
+            const TreePoint at{xs[rng() % xs.size()], rng() % 4 ? ys[rng() % 5] : ys[rng() % ys.size()]};
+            plain.cards[c].x = cards.corners[c].x = at.x;
+            plain.cards[c].y = cards.corners[c].y = at.y;
+            if (cards.keys[c] == kNoTreeCardKey) {
+              thin.cards[whole].x = at.x;
+              thin.cards[whole++].y = at.y;
+            }
+          }
+          std::string got = "<p>";
+          append_linked_tree_card_svg(got, thin, link_of, true, true, &pieces, &cards, true);
+          if (got != "<p>" + render_tree_card_svg(plain, links, true, true))
+            failures.push_back("tree " + std::to_string(t) + " focus " + focus + " width " + std::to_string(width));
+          ++images;
+        }
+    }
+  };
+  std::vector<std::size_t> images(3, 0);
+  std::vector<std::vector<std::string>> failures(3);
+  std::vector<std::thread> threads;
+  for (std::uint32_t k = 1; k < 3; ++k) threads.emplace_back([&, k] { walk(4977 + k, images[k], failures[k]); });
+  walk(4977, images[0], failures[0]);
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(failures[k], std::vector<std::string>{}) << "thread " << k;
+    EXPECT_GT(images[k], 200u);
+  }
 }
 
 }  // namespace

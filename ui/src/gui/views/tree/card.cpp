@@ -100,6 +100,9 @@ struct NumberMemo {
     char text[27] = {};
   };
   std::array<Slot, 2048> slots;
+  // A text copied in steps of 16 may read past its slot's end: the last
+  // slot's too stays in the memo.
+  char slack[16] = {};
 };
 
 // Room a number may take in a Put run (fmt's longest float with one decimal).
@@ -111,7 +114,7 @@ constexpr std::size_t kStepSlack = 16;
 // Copies `n` bytes 16 at a time, reading up to 15 bytes past `from + n`
 // and writing up to 15 past `to + n`: for short texts, a few moves instead
 // of a call. Returns `to + n`.
-inline char* copy_in_steps(char* to, const char* from, std::size_t n) {
+[[gnu::always_inline]] inline char* copy_in_steps(char* to, const char* from, std::size_t n) {
   for (std::size_t k = 0; k < n; k += 16) std::memcpy(to + k, from + k, 16);
   return to + n;
 }
@@ -122,11 +125,12 @@ inline char* copy_in_steps(char* to, const char* from, std::size_t n) {
 class Put {
  public:
   explicit Put(char* at) : p_(at) {}
-  void lit(std::string_view t) {
+  // Inlined, so that a fixed text's size is known where it is copied.
+  [[gnu::always_inline]] void lit(std::string_view t) {
     std::memcpy(p_, t.data(), t.size());
     p_ += t.size();
   }
-  void ch(char c) { *p_++ = c; }
+  [[gnu::always_inline]] void ch(char c) { *p_++ = c; }
   // append_one_decimal's text; takes at most kNumberRoom. Inlined: the
   // writer's commonest step.
   [[gnu::always_inline]] void num(float v) {
@@ -135,13 +139,13 @@ class Put {
     p_ = fmt::format_to(p_, FMT_COMPILE("{:.1f}"), v);
   }
   // A text num() would write, kept by the caller: written again at once.
-  void text(const NumberMemo::Slot& slot) {
+  [[gnu::always_inline]] void text(const NumberMemo::Slot& slot) {
     std::memcpy(p_, slot.text, sizeof slot.text);
     p_ += slot.length;
   }
   // The kept text of num(v) for a finite v, or none where fmt decides;
   // valid until the next call.
-  static const NumberMemo::Slot* memo_text(float v) {
+  [[gnu::always_inline]] static const NumberMemo::Slot* memo_text(float v) {
     thread_local NumberMemo memo;
     const auto bits = std::bit_cast<std::uint32_t>(v);
     NumberMemo::Slot& slot = memo.slots[(bits * 0x9E3779B1u) >> 21];
@@ -157,7 +161,7 @@ class Put {
   }
   // `n` bytes copied in steps of 16 (copy_in_steps): the caller leaves
   // room for what that reads and writes past them.
-  void stepped(const char* t, std::size_t n) { p_ = copy_in_steps(p_, t, n); }
+  [[gnu::always_inline]] void stepped(const char* t, std::size_t n) { p_ = copy_in_steps(p_, t, n); }
   char* at() const { return p_; }
 
  private:
@@ -197,6 +201,35 @@ void put_polyline(std::string& out, std::span<const TreePoint> points, std::stri
   });
 }
 
+// A few points' text (their numbers with the commas and spaces between
+// them), kept by the bits of the values it was made of: a site's trees
+// draw their couples' connectors and their children's lines on the same
+// few thousand places, over and over.
+struct PointsText {
+  std::array<std::uint32_t, 4> bits{};
+  std::uint8_t length = 0;  // 0: empty
+  char text[43];
+};
+struct PointsMemo {
+  std::array<PointsText, 512> slots;
+  // A text copied in steps of 16 may read past its slot's end.
+  char slack[kStepSlack] = {};
+  PointsText& slot(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    const std::uint32_t h = (a * 0x9E3779B1u) ^ (b * 0x85EBCA77u) ^ (c * 0xC2B2AE3Du) ^ (d * 0x27D4EB2Fu);
+    return slots[(h ^ (h >> 15)) * 0x2C1B3C6Du >> 23];
+  }
+  static bool holds(const PointsText& kept, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    return kept.length != 0 && kept.bits[0] == a && kept.bits[1] == b && kept.bits[2] == c && kept.bits[3] == d;
+  }
+  // Keeps the `n` bytes of `text` (1 to sizeof text) for the values.
+  static void keep(PointsText& kept, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                   const char* text, std::size_t n) {
+    kept.bits = {a, b, c, d};
+    kept.length = static_cast<std::uint8_t>(n);
+    std::memcpy(kept.text, text, n);
+  }
+};
+
 // A number's text as Put::num writes it, kept while others are written.
 // Room is left after it for copy_in_steps.
 struct NumberText {
@@ -213,42 +246,51 @@ struct NumberText {
 };
 
 // The start of a link's polylines (its parent's and its bus's points) and
-// its bus's text, as put_child_lines writes them, with room after each
-// for copy_in_steps.
+// its bus's text, as put_child_lines writes them, when short enough to
+// keep; each is copied in steps of 16 that read no further than its
+// buffer.
 struct LinkStart {
   std::uint32_t parent_x_bits = 0, parent_y_bits = 0, bus_bits = 0;
   bool horizontal = false;
-  bool made = false;
-  char text[4 * kNumberRoom + 32 + kStepSlack];
-  std::size_t length = 0;
-  NumberText bus;
+  std::uint8_t length = 0;  // 0: not made
+  std::uint8_t bus_length = 0;
+  char text[64];
+  char bus[16];
 };
 
 // The link starts this thread wrote last, by their numbers' bits: a
-// site's trees put their links' parents and buses on the same few places.
+// site's trees put their links' parents and buses on a few thousand
+// places.
 struct LinkStartMemo {
-  std::array<LinkStart, 128> starts;
+  std::array<LinkStart, 512> starts;
 };
 
 // The polylines from a link's parent point over its bus to each child,
 // as put_polyline writes them: the points a link's lines share (the
 // parent's and the bus's) written once for all of its children, and kept
 // for the next links at the same place.
-void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
+[[gnu::noinline]] void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
   if (link.children.empty()) return;
   const float px = link.parent_x, py = link.parent_y, b = link.bus;
   const auto px_bits = std::bit_cast<std::uint32_t>(px), py_bits = std::bit_cast<std::uint32_t>(py),
              bus_bits = std::bit_cast<std::uint32_t>(b);
   thread_local LinkStartMemo memo;
   LinkStart& kept =
-      memo.starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^ (bus_bits * 0xC2B2AE3Du) ^ horizontal) >> 25];
-  if (!kept.made || kept.parent_x_bits != px_bits || kept.parent_y_bits != py_bits || kept.bus_bits != bus_bits ||
-      kept.horizontal != horizontal) {
+      memo.starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^ (bus_bits * 0xC2B2AE3Du) ^ horizontal) >> 23];
+  // The texts where they are kept, or made here when too long to keep.
+  char long_text[4 * kNumberRoom + 32 + kStepSlack];
+  NumberText long_bus;
+  const char* shared = kept.text;
+  std::size_t shared_length = kept.length;
+  const char* bus_text = kept.bus;
+  std::size_t bus_length = kept.bus_length;
+  if (kept.length == 0 || kept.parent_x_bits != px_bits || kept.parent_y_bits != py_bits ||
+      kept.bus_bits != bus_bits || kept.horizontal != horizontal) {
     // Vertical: "px,py px,b cx,b cx,cy"; horizontal: "px,py b,py b,cy cx,cy".
     const NumberText parent_x(px + kMargin), parent_y(py + kMargin);
-    kept.bus.set(b + kMargin);
-    const NumberText& bus = kept.bus;
-    Put put(kept.text);
+    long_bus.set(b + kMargin);
+    const NumberText& bus = long_bus;
+    Put put(long_text);
     put.lit("<polyline points=\"");
     put.lit(parent_x.view());
     put.ch(',');
@@ -262,16 +304,23 @@ void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
       put.lit(bus.view());
       put.ch(',');
     }
-    kept.length = static_cast<std::size_t>(put.at() - kept.text);
-    kept.parent_x_bits = px_bits;
-    kept.parent_y_bits = py_bits;
-    kept.bus_bits = bus_bits;
-    kept.horizontal = horizontal;
-    kept.made = true;
+    shared = long_text;
+    shared_length = static_cast<std::size_t>(put.at() - long_text);
+    bus_text = long_bus.text;
+    bus_length = long_bus.length;
+    if (shared_length <= sizeof kept.text && bus_length <= sizeof kept.bus) {
+      std::memcpy(kept.text, long_text, shared_length);
+      std::memcpy(kept.bus, long_bus.text, bus_length);
+      kept.length = static_cast<std::uint8_t>(shared_length);
+      kept.bus_length = static_cast<std::uint8_t>(bus_length);
+      kept.parent_x_bits = px_bits;
+      kept.parent_y_bits = py_bits;
+      kept.bus_bits = bus_bits;
+      kept.horizontal = horizontal;
+    } else {
+      kept.length = 0;
+    }
   }
-  const NumberText& bus = kept.bus;
-  const char* const shared = kept.text;
-  const std::size_t shared_length = kept.length;
   const std::string_view start(shared, shared_length);
   constexpr std::string_view kRest = "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
   constexpr std::string_view kDashed = " stroke-dasharray=\"3 3\"";
@@ -280,30 +329,87 @@ void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
               link.children.size() * (start.size() + 3 * kNumberRoom + kRest.size() + kDashed.size() + 8) +
                   kStepSlack,
               [&](Put& put) {
+                // Each child's points after the shared ones ("cx,b cx,cy",
+                // or horizontally "cy cx,cy"), kept per thread.
+                thread_local PointsMemo tails;
                 for (const TreeLinkChild& child : link.children) {
                   put.stepped(start.data(), start.size());
-                  if (horizontal) {
-                    const NumberText cy(child.y + kMargin);
-                    put.stepped(cy.text, cy.length);
-                    put.ch(' ');
-                    put.num(child.x + kMargin);
-                    put.ch(',');
-                    put.stepped(cy.text, cy.length);
+                  const auto x_bits = std::bit_cast<std::uint32_t>(child.x),
+                             y_bits = std::bit_cast<std::uint32_t>(child.y);
+                  PointsText& tail = tails.slot(x_bits, y_bits, bus_bits, horizontal);
+                  if (PointsMemo::holds(tail, x_bits, y_bits, bus_bits, horizontal)) {
+                    put.stepped(tail.text, tail.length);
                   } else {
-                    const NumberText cx(child.x + kMargin);
-                    put.stepped(cx.text, cx.length);
-                    put.ch(',');
-                    put.stepped(bus.text, bus.length);
-                    put.ch(' ');
-                    put.stepped(cx.text, cx.length);
-                    put.ch(',');
-                    put.num(child.y + kMargin);
+                    char* const from = put.at();
+                    if (horizontal) {
+                      const NumberText cy(child.y + kMargin);
+                      put.stepped(cy.text, cy.length);
+                      put.ch(' ');
+                      put.num(child.x + kMargin);
+                      put.ch(',');
+                      put.stepped(cy.text, cy.length);
+                    } else {
+                      const NumberText cx(child.x + kMargin);
+                      put.stepped(cx.text, cx.length);
+                      put.ch(',');
+                      put.stepped(bus_text, bus_length);
+                      put.ch(' ');
+                      put.stepped(cx.text, cx.length);
+                      put.ch(',');
+                      put.num(child.y + kMargin);
+                    }
+                    const auto n = static_cast<std::size_t>(put.at() - from);
+                    if (n <= sizeof tail.text) PointsMemo::keep(tail, x_bits, y_bits, bus_bits, horizontal, from, n);
                   }
                   put.lit(kRest);
                   if (child.kind != 0) put.lit(kDashed);
                   put.lit("/>");
                 }
               });
+}
+
+// A couple's connector as put_polyline writes it; a two-point one's
+// points kept per thread (PointsMemo).
+[[gnu::noinline]] void put_connector(std::string& out, std::span<const TreePoint> points, bool dashed) {
+  if (points.size() != 2) return put_polyline(out, points, "#2d251f", "2.4", dashed);
+  thread_local PointsMemo memo;
+  const auto a = std::bit_cast<std::uint32_t>(points[0].x), b = std::bit_cast<std::uint32_t>(points[0].y),
+             c = std::bit_cast<std::uint32_t>(points[1].x), d = std::bit_cast<std::uint32_t>(points[1].y);
+  PointsText& kept = memo.slot(a, b, c, d);
+  constexpr std::string_view kOpen = "<polyline points=\"";
+  constexpr std::string_view kRest = "\" fill=\"none\" stroke=\"#2d251f\" stroke-width=\"2.4\"";
+  constexpr std::string_view kDashed = " stroke-dasharray=\"3 3\"";
+  if (!PointsMemo::holds(kept, a, b, c, d)) {
+    char text[4 * kNumberRoom + 4];
+    Put put(text);
+    put.num(points[0].x + kMargin);
+    put.ch(',');
+    put.num(points[0].y + kMargin);
+    put.ch(' ');
+    put.num(points[1].x + kMargin);
+    put.ch(',');
+    put.num(points[1].y + kMargin);
+    const auto n = static_cast<std::size_t>(put.at() - text);
+    if (n > sizeof kept.text) {
+      // Too long to keep (huge values).
+      put_bounded(out, kOpen.size() + n + kRest.size() + kDashed.size() + 2, [&](Put& p) {
+        p.lit(kOpen);
+        p.lit(std::string_view(text, n));
+        p.lit(kRest);
+        if (dashed) p.lit(kDashed);
+        p.lit("/>");
+      });
+      return;
+    }
+    PointsMemo::keep(kept, a, b, c, d, text, n);
+  }
+  put_bounded(out, kOpen.size() + sizeof kept.text + kRest.size() + kDashed.size() + 2 + kStepSlack, [&](Put& p) {
+    p.lit(kOpen);
+    p.stepped(kept.text, kept.length);
+    p.lit(kRest);
+    if (dashed) p.lit(kDashed);
+    p.lit("/>");
+  });
 }
 
 void one_decimal(std::string& out, float v) { append_one_decimal(out, v); }
@@ -698,25 +804,24 @@ struct RowTexts {
   std::array<Run, 3> line_runs;  // by pair of a line's numbers after the size
 };
 
-// A number's text of at most kShortNumber bytes, with room after it for
-// copy_in_steps: small enough for many to be kept.
+// The longest number text a column keeps: longer ones (huge values) are
+// written afresh at each use.
 constexpr std::size_t kShortNumber = 16;
-struct ShortNumber {
-  char text[kShortNumber + kStepSlack];
-  std::uint8_t length = 0;
-};
 
-// A column of kept cards (one corner x, one card width): the corner's x
-// and the middle, where the lines are anchored.
+// A column of kept cards (one corner x, for the card width its memo is
+// stamped with): the corner's x and the middle, where the lines are
+// anchored. Each text is copied in one 16-byte step, which reads no
+// further than its buffer.
 struct ColumnTexts {
   std::uint32_t x_bits = 0;
-  std::uint32_t width_bits = 0;
-  bool made = false;
-  ShortNumber x, middle;
+  std::uint8_t x_length = 0;  // 0: not made
+  std::uint8_t middle_length = 0;
+  char x[kShortNumber];
+  char middle[kShortNumber];
 };
 
-// A column's two texts as the writer reads them, each followed by
-// kStepSlack readable bytes.
+// A column's two texts as the writer reads them, each readable up to the
+// next multiple of 16 bytes past its start (what copy_in_steps reads).
 struct ColumnView {
   const char* x;
   std::size_t x_length;
@@ -728,10 +833,13 @@ struct ColumnView {
 // bits: a site's trees put their cards on the same few rows and columns
 // (each layout starts at the same corner and steps the same widths), so
 // nearly every row and column of an image was made for an earlier one.
-// Each slot is checked against every value it was made of.
+// Each row is checked against every value it was made of; the columns
+// hold texts for one card width, and are emptied when an image of
+// another width comes.
 struct KeptNumberMemo {
   std::array<RowTexts, 32> rows;
-  std::array<ColumnTexts, 512> columns;
+  std::uint32_t columns_width_bits = 0;
+  std::array<ColumnTexts, 1024> columns;
 };
 
 // The numbers the kept cards of one image share: the rows' and the
@@ -741,46 +849,64 @@ class KeptCardTexts {
  public:
   KeptCardTexts(const TreeModel& model, float reserve)
       : model_(model),
+        memo_(memo()),
         reserve_(reserve),
         width_bits_(std::bit_cast<std::uint32_t>(model.card_width)),
         height_bits_(std::bit_cast<std::uint32_t>(model.card_height)),
-        reserve_bits_(std::bit_cast<std::uint32_t>(reserve)) {}
+        reserve_bits_(std::bit_cast<std::uint32_t>(reserve)) {
+    if (memo_.columns_width_bits != width_bits_) {
+      for (ColumnTexts& column : memo_.columns) column.x_length = 0;
+      memo_.columns_width_bits = width_bits_;
+    }
+  }
 
   const TreeModel& model() const { return model_; }
   float reserve() const { return reserve_; }
 
   // The column of cards at `x` (card_number's values); valid until the
   // next call.
-  ColumnView column(float x) {
+  [[gnu::always_inline]] ColumnView column(float x) {
     const auto bits = std::bit_cast<std::uint32_t>(x);
-    ColumnTexts& column = memo().columns[(bits * 0x9E3779B1u) >> 23];
-    if (!column.made || column.x_bits != bits || column.width_bits != width_bits_) {
-      wide_x_.set(x + kMargin);
-      wide_middle_.set(x + kMargin + model_.card_width * 0.5f);
-      // Longer texts (huge values) are written afresh at each use.
-      if (wide_x_.length > kShortNumber || wide_middle_.length > kShortNumber)
-        return {wide_x_.text, wide_x_.length, wide_middle_.text, wide_middle_.length};
-      column.x_bits = bits;
-      column.width_bits = width_bits_;
-      column.made = true;
-      std::memcpy(column.x.text, wide_x_.text, wide_x_.length);
-      column.x.length = static_cast<std::uint8_t>(wide_x_.length);
-      std::memcpy(column.middle.text, wide_middle_.text, wide_middle_.length);
-      column.middle.length = static_cast<std::uint8_t>(wide_middle_.length);
-    }
-    return {column.x.text, column.x.length, column.middle.text, column.middle.length};
+    ColumnTexts& column = memo_.columns[(bits * 0x9E3779B1u) >> 22];
+    if (column.x_length == 0 || column.x_bits != bits) [[unlikely]]
+      return make_column(column, x);
+    return {column.x, column.x_length, column.middle, column.middle_length};
   }
 
   // The row of cards at `y` with `lines` (1 or 2) name lines
   // (card_number's values); valid until the next call.
-  const RowTexts& row(float y, std::uint8_t lines) {
+  [[gnu::always_inline]] const RowTexts& row(float y, std::uint8_t lines) {
     const auto bits = std::bit_cast<std::uint32_t>(y);
-    RowTexts& row = memo().rows[((bits ^ (std::uint32_t{lines} << 29)) * 0x9E3779B1u) >> 27];
+    RowTexts& row = memo_.rows[((bits ^ (std::uint32_t{lines} << 29)) * 0x9E3779B1u) >> 27];
     if (row.lines == lines && row.y_bits == bits && row.width_bits == width_bits_ &&
-        row.height_bits == height_bits_ && row.reserve_bits == reserve_bits_)
+        row.height_bits == height_bits_ && row.reserve_bits == reserve_bits_) [[likely]]
       return row;
+    return make_row(row, y, lines);
+  }
+
+ private:
+  static KeptNumberMemo& memo() {
+    thread_local KeptNumberMemo kept;
+    return kept;
+  }
+
+  [[gnu::noinline]] ColumnView make_column(ColumnTexts& column, float x) {
+    wide_x_.set(x + kMargin);
+    wide_middle_.set(x + kMargin + model_.card_width * 0.5f);
+    // Longer texts (huge values) are written afresh at each use.
+    if (wide_x_.length > kShortNumber || wide_middle_.length > kShortNumber)
+      return {wide_x_.text, wide_x_.length, wide_middle_.text, wide_middle_.length};
+    column.x_bits = std::bit_cast<std::uint32_t>(x);
+    std::memcpy(column.x, wide_x_.text, wide_x_.length);
+    column.x_length = static_cast<std::uint8_t>(wide_x_.length);
+    std::memcpy(column.middle, wide_middle_.text, wide_middle_.length);
+    column.middle_length = static_cast<std::uint8_t>(wide_middle_.length);
+    return {column.x, column.x_length, column.middle, column.middle_length};
+  }
+
+  [[gnu::noinline]] const RowTexts& make_row(RowTexts& row, float y, std::uint8_t lines) {
     const float m = kMargin;
-    row.y_bits = bits;
+    row.y_bits = std::bit_cast<std::uint32_t>(y);
     row.width_bits = width_bits_;
     row.height_bits = height_bits_;
     row.reserve_bits = reserve_bits_;
@@ -812,12 +938,8 @@ class KeptCardTexts {
     return row;
   }
 
- private:
-  static KeptNumberMemo& memo() {
-    thread_local KeptNumberMemo kept;
-    return kept;
-  }
   const TreeModel& model_;
+  KeptNumberMemo& memo_;
   NumberText width_, height_;  // made at the first row made
   bool size_made_ = false;
   NumberText wide_x_, wide_middle_;  // a column's texts too long to keep
@@ -844,29 +966,43 @@ bool has_row_runs(const char* text, const TreeCardPieces::Kept& kept) {
 // card size, then each line's anchor, whose x is the card's middle
 // (card_number's values). `text` and `opening` are each followed by at
 // least kStepSlack readable bytes.
+constexpr std::string_view kClosingLink = "</a>";
+
+// The most a kept card takes in a Put run after `opening`, with its link
+// closed.
+inline std::size_t kept_card_bound(const TreeCardPieces::Kept& kept, std::size_t opening) {
+  return opening + kept.length + kept.hole_count * kNumberRoom + kClosingLink.size();
+}
+
+// A kept card with row runs (has_row_runs) from its row's and column's
+// texts: the fixed texts and the numbers in as few copies as they make.
+[[gnu::always_inline]] inline void put_kept_row_card(Put& put, const char* text, const TreeCardPieces::Kept& kept,
+                                                     const RowTexts& row, const ColumnView& column) {
+  put.stepped(text, kept.holes[0]);
+  put.stepped(column.x, column.x_length);
+  put.stepped(row.corner.text, row.corner.length);
+  std::size_t at = kept.holes[3];
+  for (std::size_t j = 4; j < kept.hole_count; j += 2) {
+    put.stepped(text + at, kept.holes[j] - at);
+    put.stepped(column.middle, column.middle_length);
+    const RowTexts::Run& run = row.line_runs[(j - 4) / 2];
+    put.stepped(run.text, run.length);
+    at = kept.holes[j + 1];
+  }
+  put.stepped(text + at, kept.length - at);
+}
+
 void write_kept_card(std::string& out, const char* text, const TreeCardPieces::Kept& kept, TreePoint card,
                      KeptCardTexts& texts, std::string_view opening, bool close_link) {
-  constexpr std::string_view kClosing = "</a>";
-  const RowTexts& row = texts.row(card.y, kept.lines);
-  const ColumnView column = texts.column(card.x);
-  const std::size_t bound = opening.size() + kept.length + kept.hole_count * kNumberRoom + kClosing.size() + kStepSlack;
+  const std::size_t bound = kept_card_bound(kept, opening.size()) + kStepSlack;
   if (kept.row_runs) {
     // The row's numbers with the fixed texts between them in one copy.
+    const RowTexts& row = texts.row(card.y, kept.lines);
+    const ColumnView column = texts.column(card.x);
     put_bounded(out, bound, [&](Put& put) {
       put.stepped(opening.data(), opening.size());
-      put.stepped(text, kept.holes[0]);
-      put.stepped(column.x, column.x_length);
-      put.stepped(row.corner.text, row.corner.length);
-      std::size_t at = kept.holes[3];
-      for (std::size_t j = 4; j < kept.hole_count; j += 2) {
-        put.stepped(text + at, kept.holes[j] - at);
-        put.stepped(column.middle, column.middle_length);
-        const RowTexts::Run& run = row.line_runs[(j - 4) / 2];
-        put.stepped(run.text, run.length);
-        at = kept.holes[j + 1];
-      }
-      put.stepped(text + at, kept.length - at);
-      if (close_link) put.lit(kClosing);
+      put_kept_row_card(put, text, kept, row, column);
+      if (close_link) put.lit(kClosingLink);
     });
     return;
   }
@@ -880,8 +1016,36 @@ void write_kept_card(std::string& out, const char* text, const TreeCardPieces::K
       put.num(card_number(card, texts.model(), texts.reserve(), kept.lines, j));
     }
     put.stepped(text + at, kept.length - at);
-    if (close_link) put.lit(kClosing);
+    if (close_link) put.lit(kClosingLink);
   });
+}
+
+// The cards from `from` on that are drawn from kept cards with row runs
+// and their kept links, all written in one run with room for the longest
+// of them each: where the run ends.
+std::size_t put_kept_card_run(std::string& out, const TreeCardPieces& pieces, const LeanTreeCards& lean,
+                              std::uint8_t name_lines, std::size_t from, KeptCardTexts& texts) {
+  // A run takes no more room than about 16 KB unless one card needs it.
+  constexpr std::size_t kRunRoom = 16 * 1024;
+  const std::size_t room = pieces.longest_link_opening() + pieces.longest_kept() + kClosingLink.size();
+  const std::size_t count = std::min(lean.keys.size(), from + std::max<std::size_t>(1, kRunRoom / room));
+  std::size_t to = from;
+  put_bounded(out, (count - from) * room + kStepSlack, [&](Put& put) {
+    for (; to < count; ++to) {
+      const std::uint32_t key = lean.keys[to];
+      if (key == kNoTreeCardKey) break;
+      const TreeCardPieces::Kept* kept = pieces.kept(key, name_lines);
+      if (!kept || !kept->row_runs) break;
+      const TreePoint at = lean.corners[to];
+      const RowTexts& row = texts.row(at.y, kept->lines);
+      const ColumnView column = texts.column(at.x);
+      const std::string_view opening = pieces.link_opening(key);
+      put.stepped(opening.data(), opening.size());
+      put_kept_row_card(put, pieces.text_of(*kept), *kept, row, column);
+      if (!opening.empty()) put.lit(kClosingLink);
+    }
+  });
+  return to;
 }
 
 // The focus card from its person's kept card, when the model's focus card
@@ -907,15 +1071,19 @@ bool write_kept_focus(std::string& out, const TreeCard& card, const TreeCardPiec
   if (look.fill.size() != TreeCardPieces::kLookLength || look.stroke.size() != TreeCardPieces::kLookLength ||
       look.ink.size() != TreeCardPieces::kLookLength)
     return false;
+  // The person's kept text with the class put in and the colours put
+  // over, in a text this thread keeps for its images' focus cards.
   thread_local std::string focus;
-  focus.assign(text, kRect.size());
-  focus += kClass;
-  focus.append(text + kRect.size(), kept->length - kRect.size());
+  const std::size_t length = kept->length + kClass.size();
+  if (focus.size() < length + kStepSlack) focus.resize(length + kStepSlack);
+  char* const f = focus.data();
+  std::memcpy(f, text, kRect.size());
+  std::memcpy(f + kRect.size(), kClass.data(), kClass.size());
+  std::memcpy(f + kRect.size() + kClass.size(), text + kRect.size(), kept->length - kRect.size());
   for (std::size_t i = 0; i < kept->look_count; ++i) {
     const std::string_view colour = i == 0 ? look.fill : i == 1 ? look.stroke : look.ink;
-    focus.replace(kept->looks[i] + kClass.size(), colour.size(), colour);
+    std::memcpy(f + kept->looks[i] + kClass.size(), colour.data(), colour.size());
   }
-  focus.append(kStepSlack, '\0');
   TreeCardPieces::Kept shifted = *kept;
   shifted.length = static_cast<std::uint16_t>(kept->length + kClass.size());
   for (std::size_t j = 0; j < kept->hole_count; ++j)
@@ -1022,13 +1190,28 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
                                  const LeanTreeCards* lean, bool kept_links) {
   kept_links = kept_links && pieces && pieces->has_links();
   Svg svg{out};
-  svg.out.reserve(svg.out.size() + 512 + (lean ? lean->keys.size() : model.cards.size()) * 420 + model.links.size() * 160 +
-                  model.connectors.size() * 200);
+  // Room for the whole image at once: a run of kept cards asks for room
+  // for its longest kept card each.
+  const std::size_t card_room =
+      kept_links ? std::max<std::size_t>(420, pieces->longest_link_opening() + pieces->longest_kept() + 4) : 420;
+  std::size_t children = 0;
+  for (const TreeLink& link : model.links) children += link.children.size();
+  svg.out.reserve(svg.out.size() + 512 + (lean ? lean->keys.size() : model.cards.size()) * card_room +
+                  children * 330 + model.connectors.size() * 200);
   const float m = kMargin;
   {
-    std::string w, h;
-    whole(w, model.width + 32);
-    whole(h, model.height + 32);
+    // The size's texts, in buffers unless fmt writes them (huge values).
+    char w_text[16], h_text[16];
+    std::string w_long, h_long;
+    auto size_text = [](float v, char (&buf)[16], std::string& longer) -> std::string_view {
+      v = finite(v);
+      if (const char* start = whole_before(buf + sizeof buf, v))
+        return {start, static_cast<std::size_t>(buf + sizeof buf - start)};
+      whole(longer, v);
+      return longer;
+    };
+    const std::string_view w = size_text(model.width + 32, w_text, w_long);
+    const std::string_view h = size_text(model.height + 32, h_text, h_long);
     put_bounded(svg.out, 256 + 2 * (w.size() + h.size()), [&](Put& put) {
       put.lit("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"");
       put.lit(w);
@@ -1045,7 +1228,7 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
   for (const TreeLink& link : model.links) put_child_lines(svg.out, link, model.horizontal);
 
   for (const CoupleConnector& c : model.connectors) {
-    put_polyline(svg.out, c.points, "#2d251f", "2.4", c.union_kind.has_value());
+    put_connector(svg.out, c.points, c.union_kind.has_value());
     if (!c.has_label) continue;
     // layout_couple_label's lines, written as they are worked out.
     if (!c.union_number && !c.label) continue;
@@ -1111,6 +1294,14 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
   const std::size_t count = by_key ? lean->keys.size() : model.cards.size();
   std::size_t next_whole = 0;
   for (std::size_t i = 0; i < count; ++i) {
+    if (by_key && kept_links) {
+      // Cards drawn from their kept cards and kept links go in runs: one
+      // bounded write for each run.
+      // Until a card no run draws.
+      for (std::size_t end; i < count && (end = put_kept_card_run(svg.out, *pieces, *lean, model.name_lines, i, texts)) > i;)
+        i = end;
+      if (i == count) break;
+    }
     if (!by_key || lean->keys[i] == kNoTreeCardKey) {
       const TreeCard& card = model.cards[by_key ? next_whole++ : i];
       const std::optional<std::string_view> link = link_of(card.id);
@@ -1188,6 +1379,7 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
     kept.look_count = static_cast<std::uint8_t>(sink.look_count);
     for (std::size_t j = 0; j < sink.look_count; ++j) kept.looks[j] = static_cast<std::uint16_t>(looks[j]);
     kept.usable = true;
+    out.longest_kept_ = std::max(out.longest_kept_, length + sink.hole_count * kNumberRoom);
     return true;
   };
   for (std::uint32_t k = 0; k < count; ++k) {
@@ -1224,6 +1416,9 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
     }
   }
   link_starts_.push_back(static_cast<std::uint32_t>(links_.size()));
+  longest_opening_ = 0;
+  for (std::size_t k = 0; k + 1 < link_starts_.size(); ++k)
+    longest_opening_ = std::max<std::size_t>(longest_opening_, link_starts_[k + 1] - link_starts_[k]);
   // Room for the writer's copies in steps past the last link.
   links_.append(kStepSlack, '\0');
 }

@@ -115,6 +115,10 @@ class TreeCardPieces {
   std::string_view link_opening(std::uint32_t key) const {
     return {links_.data() + link_starts_[key], link_starts_[key + 1] - link_starts_[key]};
   }
+  // The most a kept card's text and its kept link's opening take (0 when
+  // none is kept): the writer's room for a card before it knows which.
+  std::size_t longest_kept() const { return longest_kept_; }
+  std::size_t longest_link_opening() const { return longest_opening_; }
 
  private:
   static constexpr std::uint32_t kSameAsOneLine = 0xFFFFFFFFu;
@@ -127,6 +131,8 @@ class TreeCardPieces {
   std::vector<Kept> more_;
   std::string links_;
   std::vector<std::uint32_t> link_starts_;  // by key, size + 1; empty: no links kept
+  std::size_t longest_kept_ = 0;     // of kept cards' length + hole_count * the room of a number
+  std::size_t longest_opening_ = 0;  // of the kept links' openings
 };
 
 // The whole SVG document (no declaration, no white space between elements).
