@@ -1,6 +1,8 @@
 #include "reports/site_kit.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -9,6 +11,7 @@
 #include "i18n/locale.hpp"
 #include "i18n/thread_locale.hpp"
 #include "query/display.hpp"
+#include "reports/site_person_page.hpp"
 #include "text.hpp"
 #include "xml_escape.hpp"
 
@@ -57,8 +60,15 @@ namespace {
 
 // encode_site_path's text appended to `out`, the runs between the encoded
 // characters appended whole.
+// The bytes encode_site_path changes.
+constexpr std::array<bool, 256> kPathCodedBytes = [] {
+  std::array<bool, 256> coded{};
+  for (const char c : std::string_view("% #?")) coded[static_cast<unsigned char>(c)] = true;
+  return coded;
+}();
+
 void append_encoded_site_path(std::string& out, std::string_view path) {
-  if (path.find_first_of("% #?") == std::string_view::npos) {
+  if (std::none_of(path.begin(), path.end(), [](char c) { return kPathCodedBytes[static_cast<unsigned char>(c)]; })) {
     out += path;
     return;
   }
@@ -86,6 +96,50 @@ std::string encode_site_path(std::string_view path) {
   out.reserve(path.size() + 8);
   append_encoded_site_path(out, path);
   return out;
+}
+
+SiteIdTable::SiteIdTable(char letter, std::size_t count)
+    // Room for gaps left by deleted notes; ids numbered beyond go to the hash table.
+    : letter_(letter), by_number_(std::min<std::size_t>(2 * count + 1024, std::size_t{1} << 30), 0) {}
+
+void SiteIdTable::add(std::string_view id, std::uint32_t place) {
+  if (const std::uint32_t number = number_of(id); number < by_number_.size()) {
+    if (by_number_[number] == 0) by_number_[number] = place + 1;
+    return;
+  }
+  if (find_odd(id)) return;
+  if (2 * (odd_count_ + 1) > odd_.size()) {
+    // Grown to twice what it holds (at least 16 slots), every id put again.
+    std::vector<Slot> held;
+    held.reserve(odd_count_);
+    for (const Slot& slot : odd_)
+      if (slot.place != 0) held.push_back(slot);
+    odd_.assign(std::max<std::size_t>(16, std::bit_ceil(4 * (odd_count_ + 1))), Slot{});
+    const std::size_t mask = odd_.size() - 1;
+    for (const Slot& slot : held) {
+      std::size_t s = std::hash<std::string_view>{}(slot.id) & mask;
+      while (odd_[s].place != 0) s = (s + 1) & mask;
+      odd_[s] = slot;
+    }
+  }
+  const std::size_t mask = odd_.size() - 1;
+  const std::size_t h = std::hash<std::string_view>{}(id);
+  std::size_t s = h & mask;
+  while (odd_[s].place != 0) s = (s + 1) & mask;
+  odd_[s] = Slot{id, place + 1, static_cast<std::uint32_t>(h >> 32)};
+  ++odd_count_;
+}
+
+std::optional<std::uint32_t> SiteIdTable::find_odd(std::string_view id) const {
+  if (odd_.empty()) return std::nullopt;
+  const std::size_t mask = odd_.size() - 1;
+  const std::size_t h = std::hash<std::string_view>{}(id);
+  const auto tag = static_cast<std::uint32_t>(h >> 32);
+  for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+    const Slot& slot = odd_[s];
+    if (slot.place == 0) return std::nullopt;
+    if (slot.tag == tag && slot.id == id) return slot.place - 1;
+  }
 }
 
 std::optional<std::string> site_page_file_name(const SiteContext& context, const std::string& person_id) {
@@ -240,8 +294,8 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
   };
   oneapi::tbb::task_group places;
   places.run([&made, count] {
-    made.places_.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) made.places_.emplace(made.persons_[i]->id, i);
+    made.places_ = SiteIdTable('I', count);
+    for (std::uint32_t i = 0; i < count; ++i) made.places_.add(made.persons_[i]->id, i);
   });
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, runs, 1),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
@@ -265,12 +319,68 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
   return made;
 }
 
+void SitePeople::set_families(std::vector<std::pair<std::string_view, const Family*>> families,
+                              const std::function<std::size_t(std::uint32_t f, std::string& out)>& make_texts) {
+  const std::size_t count = families.size();
+  families_.clear();
+  families_.reserve(count);
+  family_ends_.assign(2 * count + 1, 0);
+  // As the persons' texts: in runs on the pool, each in a block of its
+  // own, joined; the look-up table filled meanwhile.
+  constexpr std::size_t kRun = 512;
+  const std::size_t runs = (count + kRun - 1) / kRun;
+  std::vector<std::string> blocks(runs);
+  const LocaleTable* language = thread_locale_override();
+  for (const auto& [key, family] : families) families_.push_back(family);
+  oneapi::tbb::task_group places;
+  places.run([this, &families, count] {
+    family_places_ = SiteIdTable('F', count);
+    for (std::uint32_t f = 0; f < count; ++f) family_places_.add(families[f].first, f);
+  });
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, runs, 1),
+                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                              std::optional<ThreadLocaleOverride> same_language;
+                              if (language && thread_locale_override() != language) same_language.emplace(*language);
+                              for (std::size_t r = range.begin(); r != range.end(); ++r) {
+                                std::string& text = blocks[r];
+                                for (std::size_t f = r * kRun, end = std::min(count, f + kRun); f < end; ++f) {
+                                  const std::size_t start = text.size();
+                                  family_ends_[2 * f] = static_cast<std::uint32_t>(start);
+                                  family_ends_[2 * f + 1] =
+                                      static_cast<std::uint32_t>(start + make_texts(static_cast<std::uint32_t>(f), text));
+                                }
+                              }
+                            });
+  std::size_t size = 0;
+  for (const std::string& block : blocks) size += block.size();
+  family_text_.clear();
+  family_text_.reserve(size);
+  for (std::size_t r = 0; r < runs; ++r) {
+    const auto base = static_cast<std::uint32_t>(family_text_.size());
+    family_text_ += blocks[r];
+    if (base == 0) continue;
+    for (std::size_t k = 2 * r * kRun, end = 2 * std::min(count, (r + 1) * kRun); k < end; ++k) family_ends_[k] += base;
+  }
+  family_ends_[2 * count] = static_cast<std::uint32_t>(family_text_.size());
+  places.wait();
+  families_made_ = true;
+}
+
 void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
                       const std::vector<std::optional<std::string_view>>& stems) {
   context.page_links.clear();
   context.person_texts.clear();
-  context.people = std::make_shared<const SitePeople>(SitePeople::make(std::move(persons), stems));
+  auto people = std::make_shared<SitePeople>(SitePeople::make(std::move(persons), stems));
+  context.people = people;
   fill_fixed_texts(context);
+  // The families' texts read the persons' and the fixed ones.
+  std::vector<std::pair<std::string_view, const Family*>> families;
+  families.reserve(context.tree.families.size());
+  for (const auto& [key, family] : context.tree.families) families.emplace_back(key, &family);
+  const SiteContext& made = context;
+  people->set_families(std::move(families), [&made, &people](std::uint32_t f, std::string& out) {
+    return append_site_family_texts(out, made, people->family(f));
+  });
 }
 
 namespace {
