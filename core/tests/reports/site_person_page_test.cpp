@@ -344,10 +344,10 @@ TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
 // of build_site_files are those made from maps of the note titles' pass
 // (a title that is no plain file name leaves its person without a page),
 // in id order, and the index lists site_people_rows' rows. On random
-// families of namesakes (their titles collide and are numbered), names
-// apart sharing a sort key, hostile names, the privacy view's
-// placeholders, births with and without places, in two languages, on one
-// thread and two.
+// families (some married, some couples again in another union) of
+// namesakes (their titles collide and are numbered), names apart sharing
+// a sort key, hostile names, the privacy view's placeholders, births with
+// and without places, in two languages, on one thread and two.
 TEST(SitePersonPage, AnExportsFilesEqualThoseMadeAtEachUse) {
   // Names apart that share a sort key ("Anna", "ANNA"; "Zoë", "Zoe").
   const std::string givens[] = {"Anna", "ANNA", "Jan & <Syn>", "Quote's \"x\"", "Zo\u00EB", "Zoe", "bad \x01\xFF",
@@ -383,8 +383,17 @@ TEST(SitePersonPage, AnExportsFilesEqualThoseMadeAtEachUse) {
     for (std::size_t f = 0, families = count / 3; f < families; ++f) {
       Family family;
       family.id = fmt::format("@F{}@", f);
-      if (pick(6)) family.partner1 = id(pick(count + 2));
-      if (pick(6)) family.partner2 = id(pick(count + 2));
+      if (f > 0 && pick(8) == 0) {
+        // The same couple again, as another union: the lines are numbered.
+        const Family& before = tree.families.at(fmt::format("@F{}@", pick(f)));
+        family.partner1 = before.partner1;
+        family.partner2 = before.partner2;
+        family.union_id = UnionId{static_cast<std::uint32_t>(1 + pick(3))};
+      } else {
+        if (pick(6)) family.partner1 = id(pick(count + 2));
+        if (pick(6)) family.partner2 = id(pick(count + 2));
+      }
+      if (pick(3) == 0) family.events.push_back(event_of(EventKind::Marriage, fmt::format("{}", 1820 + pick(30))));
       for (std::size_t c = pick(5); c > 0; --c) family.children.push_back(id(pick(count + 2)));
       tree.families.emplace(family.id, std::move(family));
     }
