@@ -11,7 +11,6 @@
 #include "i18n/locale.hpp"
 #include "i18n/thread_locale.hpp"
 #include "query/display.hpp"
-#include "reports/site_person_page.hpp"
 #include "text.hpp"
 #include "xml_escape.hpp"
 
@@ -319,51 +318,19 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
   return made;
 }
 
-void SitePeople::set_families(std::vector<std::pair<std::string_view, const Family*>> families,
-                              const std::function<std::size_t(std::uint32_t f, std::string& out)>& make_texts) {
+void SitePeople::set_families(const std::vector<std::pair<std::string_view, const Family*>>& families) {
   const std::size_t count = families.size();
   families_.clear();
   families_.reserve(count);
-  family_ends_.assign(2 * count + 1, 0);
-  // As the persons' texts: in runs on the pool, each in a block of its
-  // own, joined; the look-up table filled meanwhile.
-  constexpr std::size_t kRun = 512;
-  const std::size_t runs = (count + kRun - 1) / kRun;
-  std::vector<std::string> blocks(runs);
-  const LocaleTable* language = thread_locale_override();
-  for (const auto& [key, family] : families) families_.push_back(family);
-  oneapi::tbb::task_group places;
-  places.run([this, &families, count] {
-    family_places_ = SiteIdTable('F', count);
-    for (std::uint32_t f = 0; f < count; ++f) family_places_.add(families[f].first, f);
-  });
-  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, runs, 1),
-                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
-                              std::optional<ThreadLocaleOverride> same_language;
-                              if (language && thread_locale_override() != language) same_language.emplace(*language);
-                              for (std::size_t r = range.begin(); r != range.end(); ++r) {
-                                std::string& text = blocks[r];
-                                for (std::size_t f = r * kRun, end = std::min(count, f + kRun); f < end; ++f) {
-                                  const std::size_t start = text.size();
-                                  family_ends_[2 * f] = static_cast<std::uint32_t>(start);
-                                  family_ends_[2 * f + 1] =
-                                      static_cast<std::uint32_t>(start + make_texts(static_cast<std::uint32_t>(f), text));
-                                }
-                              }
-                            });
-  std::size_t size = 0;
-  for (const std::string& block : blocks) size += block.size();
-  family_text_.clear();
-  family_text_.reserve(size);
-  for (std::size_t r = 0; r < runs; ++r) {
-    const auto base = static_cast<std::uint32_t>(family_text_.size());
-    family_text_ += blocks[r];
-    if (base == 0) continue;
-    for (std::size_t k = 2 * r * kRun, end = 2 * std::min(count, (r + 1) * kRun); k < end; ++k) family_ends_[k] += base;
+  family_places_ = SiteIdTable('F', count);
+  for (std::uint32_t f = 0; f < count; ++f) {
+    families_.push_back(families[f].second);
+    family_places_.add(families[f].first, f);
   }
-  family_ends_[2 * count] = static_cast<std::uint32_t>(family_text_.size());
-  places.wait();
-  families_made_ = true;
+  family_states_ = std::make_unique<std::atomic<std::uint8_t>[]>(count);
+  for (std::size_t f = 0; f < count; ++f) family_states_[f].store(kFamilyFree, std::memory_order_relaxed);
+  family_texts_ = std::make_unique<std::string[]>(count);
+  family_splits_ = std::make_unique<std::uint32_t[]>(count);
 }
 
 void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
@@ -373,14 +340,10 @@ void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
   auto people = std::make_shared<SitePeople>(SitePeople::make(std::move(persons), stems));
   context.people = people;
   fill_fixed_texts(context);
-  // The families' texts read the persons' and the fixed ones.
   std::vector<std::pair<std::string_view, const Family*>> families;
   families.reserve(context.tree.families.size());
   for (const auto& [key, family] : context.tree.families) families.emplace_back(key, &family);
-  const SiteContext& made = context;
-  people->set_families(std::move(families), [&made, &people](std::uint32_t f, std::string& out) {
-    return append_site_family_texts(out, made, people->family(f));
-  });
+  people->set_families(families);
 }
 
 namespace {

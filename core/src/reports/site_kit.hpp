@@ -3,6 +3,7 @@
 // of links, page file names, the image test, the page skeleton and the
 // linked family-tree block. Pure functions of their inputs; no disk access.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstddef>
 #include <functional>
@@ -263,37 +264,51 @@ class SitePeople {
   std::string text_;
 
  public:
-  // The tree's families with what their members' pages show of each,
-  // made once per export by fill_site_people (none before): a family
-  // shows on the page of each partner and of each child.
-  bool has_families() const { return families_made_; }
+  // The tree's families, numbered once per export by fill_site_people
+  // (none before), with what their members' pages show of each, made
+  // once by the first page that asks: a family shows on the page of each
+  // partner and of each child.
+  bool has_families() const { return family_states_ != nullptr; }
   // Its number, found by its key in the tree's families.
   std::optional<std::uint32_t> family_of(std::string_view id) const { return family_places_.find(id); }
   const Family& family(std::uint32_t f) const { return *families_[f]; }
-  // "<li>{the partners' links}</li>" of a parents' list; empty for a
-  // family without partners, which the list leaves out.
-  std::string_view parents_item(std::uint32_t f) const {
-    return std::string_view(family_text_.data() + family_ends_[2 * f], family_ends_[2 * f + 1] - family_ends_[2 * f]);
+  struct FamilyTexts {
+    // "<li>{the partners' links}</li>" of a parents' list; empty for a
+    // family without partners, which the list leaves out.
+    std::string_view parents_item;
+    // A family's line on a partner's page after "{Spouse}: {link}" or
+    // "{Unknown}": the union's ordinal, the events and the children.
+    std::string_view line_rest;
+  };
+  // The texts of family f, made here by `make(out)` the first time they
+  // are asked for (it appends parents_item, then line_rest, to `out` and
+  // gives the first's size); nothing while another thread makes them.
+  template <class Make>
+  std::optional<FamilyTexts> family_texts(std::uint32_t f, const Make& make) const {
+    std::atomic<std::uint8_t>& state = family_states_[f];
+    std::uint8_t now = state.load(std::memory_order_acquire);
+    if (now == kFamilyFree && state.compare_exchange_strong(now, kFamilyMaking, std::memory_order_acquire)) {
+      std::string& text = family_texts_[f];
+      family_splits_[f] = static_cast<std::uint32_t>(make(text));
+      state.store(kFamilyMade, std::memory_order_release);
+      now = kFamilyMade;
+    }
+    if (now != kFamilyMade) return std::nullopt;
+    const std::string_view text = family_texts_[f];
+    return FamilyTexts{text.substr(0, family_splits_[f]), text.substr(family_splits_[f])};
   }
-  // A family's line on a partner's page after "{Spouse}: {link}" or
-  // "{Unknown}": the union's ordinal, the events and the children.
-  std::string_view family_line_rest(std::uint32_t f) const {
-    return std::string_view(family_text_.data() + family_ends_[2 * f + 1],
-                            family_ends_[2 * f + 2] - family_ends_[2 * f + 1]);
-  }
-  // The families (each under its key in the tree) and their texts: for
-  // the f-th, parents_item then family_line_rest as `make_texts(f, out)`
-  // appends them, giving where the first ends. Made in runs on the pool,
-  // in the caller's language.
-  void set_families(std::vector<std::pair<std::string_view, const Family*>> families,
-                    const std::function<std::size_t(std::uint32_t f, std::string& out)>& make_texts);
+  // The families, each under its key in the tree.
+  void set_families(const std::vector<std::pair<std::string_view, const Family*>>& families);
 
  private:
+  static constexpr std::uint8_t kFamilyFree = 0, kFamilyMaking = 1, kFamilyMade = 2;
   std::vector<const Family*> families_;
   SiteIdTable family_places_;  // views into the tree's family keys
-  std::vector<std::uint32_t> family_ends_;  // per family its start, where its parents' item ends; then the end
-  std::string family_text_;
-  bool families_made_ = false;
+  // Per family: its texts' state, texts and the parents' item's size,
+  // written once by the page that makes them.
+  std::unique_ptr<std::atomic<std::uint8_t>[]> family_states_;
+  std::unique_ptr<std::string[]> family_texts_;
+  std::unique_ptr<std::uint32_t[]> family_splits_;
 };
 
 // Shared, read-only, by every page builder of one export.

@@ -201,15 +201,19 @@ void append_parents_item(std::string& out, const SiteContext& context, const Fam
   out += "</li>"sv;
 }
 
-}  // namespace
-
-std::size_t append_site_family_texts(std::string& out, const SiteContext& context, const Family& family) {
+// What the pages of a family's members show of it, appended to `out`: the
+// item of a child's parents' list (nothing for a family without partners),
+// then the rest of a partner's line after the partner; gives the size of
+// the first.
+std::size_t append_family_texts(std::string& out, const SiteContext& context, const Family& family) {
   const std::size_t start = out.size();
   if (family.partner1 || family.partner2) append_parents_item(out, context, family);
   const std::size_t parents = out.size() - start;
   append_family_line_rest(out, context, family);
   return parents;
 }
+
+}  // namespace
 
 std::string site_event_details(const Event& event) {
   std::vector<std::string> parts;
@@ -419,20 +423,30 @@ void append_person_page_rest(std::string& out, const SiteContext& context, const
 
   // Parents, then families, each list only when it has a line.
   if (context.people && context.people->has_families()) {
-    // Each family's texts made once per export.
+    // Each family's texts made once per export, by the first page that
+    // shows it; made here while another page makes them.
     const SitePeople& people = *context.people;
+    auto texts_of = [&](std::uint32_t f) {
+      return people.family_texts(f, [&](std::string& text) {
+        return append_family_texts(text, context, people.family(f));
+      });
+    };
     bool listed = false;
     for (const std::string& family_id : person.families_as_child) {
       const auto f = people.family_of(family_id);
       if (!f) continue;
-      const std::string_view item = people.parents_item(*f);
-      if (item.empty()) continue;
+      const Family& family = people.family(*f);
+      if (!family.partner1 && !family.partner2) continue;
       if (!listed) {
         append_heading(out, context, SiteText::Parents);
         out += "<ul class=\"kin\">"sv;
         listed = true;
       }
-      out += item;
+      if (const auto texts = texts_of(*f)) {
+        out += texts->parents_item;
+      } else {
+        append_parents_item(out, context, family);
+      }
     }
     if (listed) out += "</ul>"sv;
     listed = false;
@@ -444,9 +458,14 @@ void append_person_page_rest(std::string& out, const SiteContext& context, const
         out += "<ul class=\"kin\">"sv;
         listed = true;
       }
+      const Family& family = people.family(*f);
       out += "<li>"sv;
-      append_family_line_partner(out, context, person, people.family(*f));
-      out += people.family_line_rest(*f);
+      append_family_line_partner(out, context, person, family);
+      if (const auto texts = texts_of(*f)) {
+        out += texts->line_rest;
+      } else {
+        append_family_line_rest(out, context, family);
+      }
       out += "</li>"sv;
     }
     if (listed) out += "</ul>"sv;

@@ -17,13 +17,6 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
 // where it holds them.
 void append_site_person_document(std::string& out, const SiteContext& context, const Person& person);
 
-// What the pages of a family's members show of it, appended to `out`: the
-// item of a child's parents' list (nothing for a family without partners),
-// then the rest of a partner's line after the partner (the union's ordinal,
-// the events, the children); gives the size of the first. Made once per
-// export into the context's table (SitePeople::set_families).
-std::size_t append_site_family_texts(std::string& out, const SiteContext& context, const Family& family);
-
 // Date and place, value, cause, age, agency and address joined by " · ",
 // then " — " and the note. Not escaped.
 std::string site_event_details(const Event& event);
