@@ -288,8 +288,11 @@ class SitePeople {
     std::atomic<std::uint8_t>& state = family_states_[f];
     std::uint8_t now = state.load(std::memory_order_acquire);
     if (now == kFamilyFree && state.compare_exchange_strong(now, kFamilyMaking, std::memory_order_acquire)) {
-      std::string& text = family_texts_[f];
-      family_splits_[f] = static_cast<std::uint32_t>(make(text));
+      // Made in a text the thread keeps, then copied once at its size.
+      thread_local std::string made;
+      made.clear();
+      family_splits_[f] = static_cast<std::uint32_t>(make(made));
+      family_texts_[f] = made;
       state.store(kFamilyMade, std::memory_order_release);
       now = kFamilyMade;
     }
