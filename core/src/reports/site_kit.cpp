@@ -59,33 +59,40 @@ namespace {
 
 // encode_site_path's text appended to `out`, the runs between the encoded
 // characters appended whole.
-// The bytes encode_site_path changes.
-constexpr std::array<bool, 256> kPathCodedBytes = [] {
-  std::array<bool, 256> coded{};
-  for (const char c : std::string_view("% #?")) coded[static_cast<unsigned char>(c)] = true;
-  return coded;
+// The two hex digits after "%" of each byte encode_site_path changes, "" for
+// the others.
+constexpr std::array<std::array<char, 2>, 256> kPathCodes = [] {
+  std::array<std::array<char, 2>, 256> codes{};
+  codes['%'] = {'2', '5'};
+  codes[' '] = {'2', '0'};
+  codes['#'] = {'2', '3'};
+  codes['?'] = {'3', 'F'};
+  return codes;
 }();
 
+// The text grown once by what the codes add and written byte by byte: a
+// page's stem holds spaces as often as not.
 void append_encoded_site_path(std::string& out, std::string_view path) {
-  if (std::none_of(path.begin(), path.end(), [](char c) { return kPathCodedBytes[static_cast<unsigned char>(c)]; })) {
+  std::size_t codes = 0;
+  for (const char c : path) codes += kPathCodes[static_cast<unsigned char>(c)][0] != 0;
+  if (codes == 0) {
     out += path;
     return;
   }
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    std::string_view code;
-    switch (path[i]) {
-      case '%': code = "%25"; break;
-      case ' ': code = "%20"; break;
-      case '#': code = "%23"; break;
-      case '?': code = "%3F"; break;
-      default: continue;
+  const std::size_t at = out.size();
+  out.resize(at + path.size() + 2 * codes);
+  char* to = out.data() + at;
+  for (const char c : path) {
+    const std::array<char, 2>& code = kPathCodes[static_cast<unsigned char>(c)];
+    if (code[0] == 0) {
+      *to++ = c;
+      continue;
     }
-    out.append(path.data() + start, i - start);
-    out += code;
-    start = i + 1;
+    to[0] = '%';
+    to[1] = code[0];
+    to[2] = code[1];
+    to += 3;
   }
-  out.append(path.data() + start, path.size() - start);
 }
 
 }  // namespace
