@@ -1,6 +1,8 @@
 #include "reports/site_kit.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -57,26 +59,40 @@ namespace {
 
 // encode_site_path's text appended to `out`, the runs between the encoded
 // characters appended whole.
+// The two hex digits after "%" of each byte encode_site_path changes, "" for
+// the others.
+constexpr std::array<std::array<char, 2>, 256> kPathCodes = [] {
+  std::array<std::array<char, 2>, 256> codes{};
+  codes['%'] = {'2', '5'};
+  codes[' '] = {'2', '0'};
+  codes['#'] = {'2', '3'};
+  codes['?'] = {'3', 'F'};
+  return codes;
+}();
+
+// The text grown once by what the codes add and written byte by byte: a
+// page's stem holds spaces as often as not.
 void append_encoded_site_path(std::string& out, std::string_view path) {
-  if (path.find_first_of("% #?") == std::string_view::npos) {
+  std::size_t codes = 0;
+  for (const char c : path) codes += kPathCodes[static_cast<unsigned char>(c)][0] != 0;
+  if (codes == 0) {
     out += path;
     return;
   }
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    std::string_view code;
-    switch (path[i]) {
-      case '%': code = "%25"; break;
-      case ' ': code = "%20"; break;
-      case '#': code = "%23"; break;
-      case '?': code = "%3F"; break;
-      default: continue;
+  const std::size_t at = out.size();
+  out.resize(at + path.size() + 2 * codes);
+  char* to = out.data() + at;
+  for (const char c : path) {
+    const std::array<char, 2>& code = kPathCodes[static_cast<unsigned char>(c)];
+    if (code[0] == 0) {
+      *to++ = c;
+      continue;
     }
-    out.append(path.data() + start, i - start);
-    out += code;
-    start = i + 1;
+    to[0] = '%';
+    to[1] = code[0];
+    to[2] = code[1];
+    to += 3;
   }
-  out.append(path.data() + start, path.size() - start);
 }
 
 }  // namespace
@@ -86,6 +102,50 @@ std::string encode_site_path(std::string_view path) {
   out.reserve(path.size() + 8);
   append_encoded_site_path(out, path);
   return out;
+}
+
+SiteIdTable::SiteIdTable(char letter, std::size_t count)
+    // Room for gaps left by deleted notes; ids numbered beyond go to the hash table.
+    : letter_(letter), by_number_(std::min<std::size_t>(2 * count + 1024, std::size_t{1} << 30), 0) {}
+
+void SiteIdTable::add(std::string_view id, std::uint32_t place) {
+  if (const std::uint32_t number = number_of(id); number < by_number_.size()) {
+    if (by_number_[number] == 0) by_number_[number] = place + 1;
+    return;
+  }
+  if (find_odd(id)) return;
+  if (2 * (odd_count_ + 1) > odd_.size()) {
+    // Grown to twice what it holds (at least 16 slots), every id put again.
+    std::vector<Slot> held;
+    held.reserve(odd_count_);
+    for (const Slot& slot : odd_)
+      if (slot.place != 0) held.push_back(slot);
+    odd_.assign(std::max<std::size_t>(16, std::bit_ceil(4 * (odd_count_ + 1))), Slot{});
+    const std::size_t mask = odd_.size() - 1;
+    for (const Slot& slot : held) {
+      std::size_t s = std::hash<std::string_view>{}(slot.id) & mask;
+      while (odd_[s].place != 0) s = (s + 1) & mask;
+      odd_[s] = slot;
+    }
+  }
+  const std::size_t mask = odd_.size() - 1;
+  const std::size_t h = std::hash<std::string_view>{}(id);
+  std::size_t s = h & mask;
+  while (odd_[s].place != 0) s = (s + 1) & mask;
+  odd_[s] = Slot{id, place + 1, static_cast<std::uint32_t>(h >> 32)};
+  ++odd_count_;
+}
+
+std::optional<std::uint32_t> SiteIdTable::find_odd(std::string_view id) const {
+  if (odd_.empty()) return std::nullopt;
+  const std::size_t mask = odd_.size() - 1;
+  const std::size_t h = std::hash<std::string_view>{}(id);
+  const auto tag = static_cast<std::uint32_t>(h >> 32);
+  for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+    const Slot& slot = odd_[s];
+    if (slot.place == 0) return std::nullopt;
+    if (slot.tag == tag && slot.id == id) return slot.place - 1;
+  }
 }
 
 std::optional<std::string> site_page_file_name(const SiteContext& context, const std::string& person_id) {
@@ -240,8 +300,8 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
   };
   oneapi::tbb::task_group places;
   places.run([&made, count] {
-    made.places_.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) made.places_.emplace(made.persons_[i]->id, i);
+    made.places_ = SiteIdTable('I', count);
+    for (std::uint32_t i = 0; i < count; ++i) made.places_.add(made.persons_[i]->id, i);
   });
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, runs, 1),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
@@ -265,12 +325,32 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
   return made;
 }
 
+void SitePeople::set_families(const std::vector<std::pair<std::string_view, const Family*>>& families) {
+  const std::size_t count = families.size();
+  families_.clear();
+  families_.reserve(count);
+  family_places_ = SiteIdTable('F', count);
+  for (std::uint32_t f = 0; f < count; ++f) {
+    families_.push_back(families[f].second);
+    family_places_.add(families[f].first, f);
+  }
+  family_states_ = std::make_unique<std::atomic<std::uint8_t>[]>(count);
+  for (std::size_t f = 0; f < count; ++f) family_states_[f].store(kFamilyFree, std::memory_order_relaxed);
+  family_texts_ = std::make_unique<std::string[]>(count);
+  family_splits_ = std::make_unique<std::uint32_t[]>(count);
+}
+
 void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
                       const std::vector<std::optional<std::string_view>>& stems) {
   context.page_links.clear();
   context.person_texts.clear();
-  context.people = std::make_shared<const SitePeople>(SitePeople::make(std::move(persons), stems));
+  auto people = std::make_shared<SitePeople>(SitePeople::make(std::move(persons), stems));
+  context.people = people;
   fill_fixed_texts(context);
+  std::vector<std::pair<std::string_view, const Family*>> families;
+  families.reserve(context.tree.families.size());
+  for (const auto& [key, family] : context.tree.families) families.emplace_back(key, &family);
+  people->set_families(families);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // of links, page file names, the image test, the page skeleton and the
 // linked family-tree block. Pure functions of their inputs; no disk access.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstddef>
 #include <functional>
@@ -176,6 +177,54 @@ struct SitePageFrame {
   std::string tree_block_open;
 };
 
+// Ids found by number where they are spelt as the vault numbers its notes
+// ("@I12@", "@F7@": the letter, digits without a leading zero), else by a
+// hash of their text: nearly every look-up of a vault's ids then reads one
+// slot and neither hashes nor compares any text. The ids are views that
+// must outlive the table.
+class SiteIdTable {
+ public:
+  SiteIdTable() = default;
+  // Room for `count` ids, those spelt with `letter` found by number.
+  SiteIdTable(char letter, std::size_t count);
+  // id -> place, unless the id is held already: the first place stays.
+  void add(std::string_view id, std::uint32_t place);
+  std::optional<std::uint32_t> find(std::string_view id) const {
+    if (const std::uint32_t number = number_of(id); number < by_number_.size()) {
+      if (const std::uint32_t k = by_number_[number]) return k - 1;
+      return std::nullopt;
+    }
+    return find_odd(id);
+  }
+
+ private:
+  static constexpr std::uint32_t kOdd = 0xFFFFFFFFu;
+  // The number of "@{letter}{1 to 8 digits, no leading zero}@", else kOdd:
+  // only that spelling gives back its number's id.
+  std::uint32_t number_of(std::string_view id) const {
+    const std::size_t size = id.size();
+    if (size < 4 || size > 11 || id[0] != '@' || id[1] != letter_ || id[size - 1] != '@' || id[2] == '0')
+      return kOdd;
+    std::uint32_t n = 0;
+    for (std::size_t i = 2; i + 1 < size; ++i) {
+      const unsigned digit = static_cast<unsigned char>(id[i]) - unsigned{'0'};
+      if (digit > 9) return kOdd;
+      n = n * 10 + digit;
+    }
+    return n;
+  }
+  std::optional<std::uint32_t> find_odd(std::string_view id) const;
+  struct Slot {
+    std::string_view id;
+    std::uint32_t place = 0;  // + 1; 0: free
+    std::uint32_t tag = 0;    // the hash's high half
+  };
+  char letter_ = 'I';
+  std::vector<std::uint32_t> by_number_;  // number -> place + 1, 0: none
+  std::vector<Slot> odd_;                 // a power of two, probed linearly; empty until an odd id comes
+  std::size_t odd_count_ = 0;
+};
+
 // Every person of one export in a table made once per export: each in id
 // order, found by its id with one look-up, beside its page's stem and link,
 // its shown name and the markup of a link to it (the escaped name alone
@@ -187,11 +236,7 @@ class SitePeople {
   std::size_t size() const { return persons_.size(); }
   const Person& person(std::uint32_t i) const { return *persons_[i]; }
   // Its place in id order, or nothing for an id the tree does not hold.
-  std::optional<std::uint32_t> place_of(std::string_view id) const {
-    auto it = places_.find(id);
-    if (it == places_.end()) return std::nullopt;
-    return it->second;
-  }
+  std::optional<std::uint32_t> place_of(std::string_view id) const { return places_.find(id); }
   bool has_page(std::uint32_t i) const { return entries_[i].page; }
   // encode_site_path's text is the link; both only where has_page.
   std::string_view stem(std::uint32_t i) const { return piece(entries_[i].stem, entries_[i].link); }
@@ -214,9 +259,59 @@ class SitePeople {
     return std::string_view(text_.data() + from, to - from);
   }
   std::vector<const Person*> persons_;
-  std::unordered_map<std::string_view, std::uint32_t> places_;  // views into the persons' ids
+  SiteIdTable places_;  // views into the persons' ids
   std::vector<Entry> entries_;
   std::string text_;
+
+ public:
+  // The tree's families, numbered once per export by fill_site_people
+  // (none before), with what their members' pages show of each, made
+  // once by the first page that asks: a family shows on the page of each
+  // partner and of each child.
+  bool has_families() const { return family_states_ != nullptr; }
+  // Its number, found by its key in the tree's families.
+  std::optional<std::uint32_t> family_of(std::string_view id) const { return family_places_.find(id); }
+  const Family& family(std::uint32_t f) const { return *families_[f]; }
+  struct FamilyTexts {
+    // "<li>{the partners' links}</li>" of a parents' list; empty for a
+    // family without partners, which the list leaves out.
+    std::string_view parents_item;
+    // A family's line on a partner's page after "{Spouse}: {link}" or
+    // "{Unknown}": the union's ordinal, the events and the children.
+    std::string_view line_rest;
+  };
+  // The texts of family f, made here by `make(out)` the first time they
+  // are asked for (it appends parents_item, then line_rest, to `out` and
+  // gives the first's size); nothing while another thread makes them.
+  template <class Make>
+  std::optional<FamilyTexts> family_texts(std::uint32_t f, const Make& make) const {
+    std::atomic<std::uint8_t>& state = family_states_[f];
+    std::uint8_t now = state.load(std::memory_order_acquire);
+    if (now == kFamilyFree && state.compare_exchange_strong(now, kFamilyMaking, std::memory_order_acquire)) {
+      // Made in a text the thread keeps, then copied once at its size.
+      thread_local std::string made;
+      made.clear();
+      family_splits_[f] = static_cast<std::uint32_t>(make(made));
+      family_texts_[f] = made;
+      state.store(kFamilyMade, std::memory_order_release);
+      now = kFamilyMade;
+    }
+    if (now != kFamilyMade) return std::nullopt;
+    const std::string_view text = family_texts_[f];
+    return FamilyTexts{text.substr(0, family_splits_[f]), text.substr(family_splits_[f])};
+  }
+  // The families, each under its key in the tree.
+  void set_families(const std::vector<std::pair<std::string_view, const Family*>>& families);
+
+ private:
+  static constexpr std::uint8_t kFamilyFree = 0, kFamilyMaking = 1, kFamilyMade = 2;
+  std::vector<const Family*> families_;
+  SiteIdTable family_places_;  // views into the tree's family keys
+  // Per family: its texts' state, texts and the parents' item's size,
+  // written once by the page that makes them.
+  std::unique_ptr<std::atomic<std::uint8_t>[]> family_states_;
+  std::unique_ptr<std::string[]> family_texts_;
+  std::unique_ptr<std::uint32_t[]> family_splits_;
 };
 
 // Shared, read-only, by every page builder of one export.

@@ -128,15 +128,29 @@ std::string attribute_text(const Attribute& attribute) {
   return out;
 }
 
-void append_family_line(std::string& line, const SiteContext& context, const Person& person, const Family& family) {
-  const bool once = made_once(context);
-  if (auto other = family_other_partner(family, person.id)) {
+// family_other_partner's partner, not copied.
+const std::string* other_partner(const Family& family, const std::string& person_id) {
+  if (family.partner1 != person_id && family.partner2 != person_id) return nullptr;
+  if (family.partner1 && *family.partner1 != person_id) return &*family.partner1;
+  if (family.partner2 && *family.partner2 != person_id) return &*family.partner2;
+  return nullptr;
+}
+
+// A partner's family line up to its rest: "{Spouse}: {link}" or "{Unknown}".
+void append_family_line_partner(std::string& line, const SiteContext& context, const Person& person,
+                                const Family& family) {
+  if (const std::string* other = other_partner(family, person.id)) {
     append_site_text(line, context, SiteText::Spouse);
     line += ": "sv;
     append_site_person_link(line, context, *other);
   } else {
     append_site_text(line, context, SiteText::Unknown);
   }
+}
+
+// The line after its partner: alike on both partners' pages.
+void append_family_line_rest(std::string& line, const SiteContext& context, const Family& family) {
+  const bool once = made_once(context);
   std::optional<UnionOrdinal> ordinal;
   if (!once || may_have_union_ordinal(context, family)) ordinal = union_ordinal_of_couple(context.tree, family);
   if (ordinal) {
@@ -172,6 +186,31 @@ void append_family_line(std::string& line, const SiteContext& context, const Per
     }
     line += "</ul>"sv;
   }
+}
+
+// A child's item of its parents' list.
+void append_parents_item(std::string& out, const SiteContext& context, const Family& family) {
+  out += "<li>"sv;
+  if (family.partner1 && family.partner2) {
+    append_site_person_link(out, context, *family.partner1);
+    out += " &amp; "sv;
+    append_site_person_link(out, context, *family.partner2);
+  } else {
+    append_site_person_link(out, context, family.partner1 ? *family.partner1 : *family.partner2);
+  }
+  out += "</li>"sv;
+}
+
+// What the pages of a family's members show of it, appended to `out`: the
+// item of a child's parents' list (nothing for a family without partners),
+// then the rest of a partner's line after the partner; gives the size of
+// the first.
+std::size_t append_family_texts(std::string& out, const SiteContext& context, const Family& family) {
+  const std::size_t start = out.size();
+  if (family.partner1 || family.partner2) append_parents_item(out, context, family);
+  const std::size_t parents = out.size() - start;
+  append_family_line_rest(out, context, family);
+  return parents;
 }
 
 }  // namespace
@@ -291,6 +330,48 @@ void append_site_person_document(std::string& out, const SiteContext& context, c
 
 namespace {
 
+// The parents' and families' lists, each family looked up where it shows.
+void append_kin_lists(std::string& out, const SiteContext& context, const Person& person) {
+  auto parent_family = [&](const std::string& family_id) -> const Family* {
+    auto it = context.tree.families.find(family_id);
+    if (it == context.tree.families.end()) return nullptr;
+    const Family& family = it->second;
+    return family.partner1 || family.partner2 ? &family : nullptr;
+  };
+  auto spouse_family = [&](const std::string& family_id) -> const Family* {
+    auto it = context.tree.families.find(family_id);
+    return it == context.tree.families.end() ? nullptr : &it->second;
+  };
+  // Each list opened at its first line: each family looked up once.
+  bool listed = false;
+  for (const std::string& family_id : person.families_as_child) {
+    const Family* family = parent_family(family_id);
+    if (!family) continue;
+    if (!listed) {
+      append_heading(out, context, SiteText::Parents);
+      out += "<ul class=\"kin\">"sv;
+      listed = true;
+    }
+    append_parents_item(out, context, *family);
+  }
+  if (listed) out += "</ul>"sv;
+  listed = false;
+  for (const std::string& family_id : person.families_as_spouse) {
+    const Family* family = spouse_family(family_id);
+    if (!family) continue;
+    if (!listed) {
+      append_heading(out, context, SiteText::Family);
+      out += "<ul class=\"kin\">"sv;
+      listed = true;
+    }
+    out += "<li>"sv;
+    append_family_line_partner(out, context, person, *family);
+    append_family_line_rest(out, context, *family);
+    out += "</li>"sv;
+  }
+  if (listed) out += "</ul>"sv;
+}
+
 void append_person_page_rest(std::string& out, const SiteContext& context, const Person& person) {
   out += "</h1>"sv;
   if (std::string span = person_life_span_label(person); !span.empty()) {
@@ -341,51 +422,57 @@ void append_person_page_rest(std::string& out, const SiteContext& context, const
   }
 
   // Parents, then families, each list only when it has a line.
-  auto parent_family = [&](const std::string& family_id) -> const Family* {
-    auto it = context.tree.families.find(family_id);
-    if (it == context.tree.families.end()) return nullptr;
-    const Family& family = it->second;
-    return family.partner1 || family.partner2 ? &family : nullptr;
-  };
-  auto spouse_family = [&](const std::string& family_id) -> const Family* {
-    auto it = context.tree.families.find(family_id);
-    return it == context.tree.families.end() ? nullptr : &it->second;
-  };
-  // Each list opened at its first line: each family looked up once.
-  bool listed = false;
-  for (const std::string& family_id : person.families_as_child) {
-    const Family* family = parent_family(family_id);
-    if (!family) continue;
-    if (!listed) {
-      append_heading(out, context, SiteText::Parents);
-      out += "<ul class=\"kin\">"sv;
-      listed = true;
+  if (context.people && context.people->has_families()) {
+    // Each family's texts made once per export, by the first page that
+    // shows it; made here while another page makes them.
+    const SitePeople& people = *context.people;
+    auto texts_of = [&](std::uint32_t f) {
+      return people.family_texts(f, [&](std::string& text) {
+        return append_family_texts(text, context, people.family(f));
+      });
+    };
+    bool listed = false;
+    for (const std::string& family_id : person.families_as_child) {
+      const auto f = people.family_of(family_id);
+      if (!f) continue;
+      const Family& family = people.family(*f);
+      if (!family.partner1 && !family.partner2) continue;
+      if (!listed) {
+        append_heading(out, context, SiteText::Parents);
+        out += "<ul class=\"kin\">"sv;
+        listed = true;
+      }
+      if (const auto texts = texts_of(*f)) {
+        out += texts->parents_item;
+      } else {
+        append_parents_item(out, context, family);
+      }
     }
-    out += "<li>"sv;
-    if (family->partner1 && family->partner2) {
-      append_site_person_link(out, context, *family->partner1);
-      out += " &amp; "sv;
-      append_site_person_link(out, context, *family->partner2);
-    } else {
-      append_site_person_link(out, context, family->partner1 ? *family->partner1 : *family->partner2);
+    if (listed) out += "</ul>"sv;
+    listed = false;
+    for (const std::string& family_id : person.families_as_spouse) {
+      const auto f = people.family_of(family_id);
+      if (!f) continue;
+      if (!listed) {
+        append_heading(out, context, SiteText::Family);
+        out += "<ul class=\"kin\">"sv;
+        listed = true;
+      }
+      const Family& family = people.family(*f);
+      out += "<li>"sv;
+      append_family_line_partner(out, context, person, family);
+      if (const auto texts = texts_of(*f)) {
+        out += texts->line_rest;
+      } else {
+        append_family_line_rest(out, context, family);
+      }
+      out += "</li>"sv;
     }
-    out += "</li>"sv;
+    if (listed) out += "</ul>"sv;
+  } else {
+    append_kin_lists(out, context, person);
   }
-  if (listed) out += "</ul>"sv;
-  listed = false;
-  for (const std::string& family_id : person.families_as_spouse) {
-    const Family* family = spouse_family(family_id);
-    if (!family) continue;
-    if (!listed) {
-      append_heading(out, context, SiteText::Family);
-      out += "<ul class=\"kin\">"sv;
-      listed = true;
-    }
-    out += "<li>"sv;
-    append_family_line(out, context, person, *family);
-    out += "</li>"sv;
-  }
-  if (listed) out += "</ul>"sv;
+
 
   if (context.options.mini_tree_generations != 0) {
     // The count is a setting capped at 3 by the starter; anything larger still means "no limit".

@@ -2,6 +2,9 @@
 // the tree block, and the tree pages and mini-trees over a stand-in provider.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <unordered_map>
+
 #include <fmt/format.h>
 
 #include "dates/person_search_text.hpp"
@@ -56,6 +59,48 @@ TEST(SiteKit, HtmlEscapeIsTheEscapeWithQuotes) {
       std::string expected;
       append_xml_escaped(expected, text, true);
       EXPECT_EQ(html_escape(text), expected) << byte;
+    }
+  }
+}
+
+// The id table finds what a map of the same ids finds, the first place of
+// an id added twice, and nothing for an id not added: over ids spelt as the
+// vault numbers its notes and spelt otherwise (leading zeros, past nine
+// digits or the table's numbers, another letter, no "@", empty, odd bytes),
+// so many of the others that their table grows several times.
+TEST(SiteKit, IdTableFindsWhatAMapOfTheIdsFinds) {
+  std::mt19937 random(4952);
+  auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  auto spelling = [&](std::size_t n) -> std::string {
+    switch (pick(12)) {
+      case 0: return fmt::format("@I0{}@", n);
+      case 1: return fmt::format("@I{}@", 4000000000u + n);
+      case 2: return fmt::format("@I{}@", 99999999 - n);
+      case 3: return fmt::format("@F{}@", n);
+      case 4: return fmt::format("I{}", n);
+      case 5: return fmt::format("@I{}", n);
+      case 6: return pick(2) ? "" : "@I@";
+      case 7: return std::string("@I1\0@", 5);
+      case 8: return fmt::format("@I{}\xC3@", n);
+      default: return fmt::format("@I{}@", n);
+    }
+  };
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    const std::size_t count = round % 5 == 4 ? 3000 + pick(2000) : pick(60);
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < count; ++i) ids.push_back(spelling(pick(round % 2 ? 50 : 3 * count + 2)));
+    SiteIdTable table('I', count);
+    std::unordered_map<std::string_view, std::uint32_t> map;
+    for (std::uint32_t i = 0; i < ids.size(); ++i) {
+      table.add(ids[i], i);
+      map.try_emplace(ids[i], i);
+    }
+    for (std::size_t k = 0; k < 2 * count + 20; ++k) {
+      const std::string asked = k < ids.size() ? ids[k] : spelling(pick(4 * count + 2));
+      const auto held = map.find(asked);
+      EXPECT_EQ(table.find(asked), held == map.end() ? std::nullopt : std::optional<std::uint32_t>(held->second))
+          << asked;
     }
   }
 }

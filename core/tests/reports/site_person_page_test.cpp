@@ -237,8 +237,9 @@ TEST(SitePersonPage, MediaAndNotes) {
 
 
 // Random families with hostile names, equal and missing birth years,
-// children who have no record, couples with several unions and persons
-// with up to four families: every whole page (frame included) and the
+// children who have no record, couples with several unions, persons
+// with up to four families and ids of persons and families spelt in
+// several ways: every whole page (frame included) and the
 // index's rows made with the export's tables equal those made at each use,
 // in two languages; the rows come sorted by key, then markup, also when
 // most persons are placeholders of one name whose rows differ only late.
@@ -258,7 +259,20 @@ TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
     FamilyTree tree = FamilyTree::new_empty();
     const bool crowd = round % 4 == 3;
     const std::size_t count = crowd ? 100 + pick(200) : 2 + pick(24);
-    auto id = [](std::size_t i) { return fmt::format("@I{}@", i); };
+    // Most ids spelt as the vault numbers its notes, some otherwise: with a
+    // leading zero, numbered far beyond the persons, without the "@", with
+    // another letter (a family's), by no number at all.
+    auto spelt = [round](char letter, std::size_t i) {
+      switch ((i * 5 + static_cast<std::size_t>(round)) % 11) {
+        case 0: return fmt::format("@{}0{}@", letter, i);
+        case 1: return fmt::format("@{}{}@", letter, 90000000 + i);
+        case 2: return fmt::format("{}{}", letter, i);
+        case 3: return fmt::format("@{}{}@", letter == 'I' ? 'F' : 'I', i);
+        case 4: return fmt::format("@{}{}x@", letter, i);
+        default: return fmt::format("@{}{}@", letter, i);
+      }
+    };
+    auto id = [&spelt](std::size_t i) { return spelt('I', i); };
     for (std::size_t i = 0; i < count; ++i) {
       Person p = Person::create(id(i));
       if (crowd && pick(5)) {
@@ -280,10 +294,10 @@ TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
     const std::size_t families = pick(12);
     for (std::size_t f = 0; f < families; ++f) {
       Family family;
-      family.id = fmt::format("@F{}@", f);
+      family.id = spelt('F', f);
       // Now and then the same couple again, as another union.
       if (f > 0 && pick(3) == 0) {
-        const Family& before = tree.families.at(fmt::format("@F{}@", pick(f)));
+        const Family& before = tree.families.at(spelt('F', pick(f)));
         family.partner1 = before.partner1;
         family.partner2 = before.partner2;
         if (pick(2)) family.union_id = UnionId{static_cast<std::uint32_t>(1 + pick(3))};
@@ -330,10 +344,10 @@ TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
 // of build_site_files are those made from maps of the note titles' pass
 // (a title that is no plain file name leaves its person without a page),
 // in id order, and the index lists site_people_rows' rows. On random
-// families of namesakes (their titles collide and are numbered), names
-// apart sharing a sort key, hostile names, the privacy view's
-// placeholders, births with and without places, in two languages, on one
-// thread and two.
+// families (some married, some couples again in another union) of
+// namesakes (their titles collide and are numbered), names apart sharing
+// a sort key, hostile names, the privacy view's placeholders, births with
+// and without places, in two languages, on one thread and two.
 TEST(SitePersonPage, AnExportsFilesEqualThoseMadeAtEachUse) {
   // Names apart that share a sort key ("Anna", "ANNA"; "Zoë", "Zoe").
   const std::string givens[] = {"Anna", "ANNA", "Jan & <Syn>", "Quote's \"x\"", "Zo\u00EB", "Zoe", "bad \x01\xFF",
@@ -369,8 +383,17 @@ TEST(SitePersonPage, AnExportsFilesEqualThoseMadeAtEachUse) {
     for (std::size_t f = 0, families = count / 3; f < families; ++f) {
       Family family;
       family.id = fmt::format("@F{}@", f);
-      if (pick(6)) family.partner1 = id(pick(count + 2));
-      if (pick(6)) family.partner2 = id(pick(count + 2));
+      if (f > 0 && pick(8) == 0) {
+        // The same couple again, as another union: the lines are numbered.
+        const Family& before = tree.families.at(fmt::format("@F{}@", pick(f)));
+        family.partner1 = before.partner1;
+        family.partner2 = before.partner2;
+        family.union_id = UnionId{static_cast<std::uint32_t>(1 + pick(3))};
+      } else {
+        if (pick(6)) family.partner1 = id(pick(count + 2));
+        if (pick(6)) family.partner2 = id(pick(count + 2));
+      }
+      if (pick(3) == 0) family.events.push_back(event_of(EventKind::Marriage, fmt::format("{}", 1820 + pick(30))));
       for (std::size_t c = pick(5); c > 0; --c) family.children.push_back(id(pick(count + 2)));
       tree.families.emplace(family.id, std::move(family));
     }
