@@ -61,6 +61,13 @@ void resolve_all_citation_targets(std::span<Person* const> persons, std::unorder
 IdNumberMaxima resolve_all_citation_targets_counting(std::span<Person* const> persons,
                                                      std::unordered_map<std::string, Family>& families,
                                                      const SourceMap& sources, const StemIndex& source_stems);
+// The same with the families given too, every family of the tree each once
+// (a load's, in number order): visited in that order.
+void resolve_all_citation_targets(std::span<Person* const> persons, std::span<Family* const> families,
+                                  const SourceMap& sources, const StemIndex& source_stems);
+IdNumberMaxima resolve_all_citation_targets_counting(std::span<Person* const> persons,
+                                                     std::span<Family* const> families, const SourceMap& sources,
+                                                     const StemIndex& source_stems);
 void resolve_research_note_links(ResearchNote& note, const StemIndex& person_stems, const SourceMap& sources,
                                  const StemIndex& source_stems);
 // The same through a load's stem table.

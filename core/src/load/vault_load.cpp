@@ -383,6 +383,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // person. The families' pass is the longest and starts at once, on this
   // thread; the others are tasks of their own, so that a thread done with
   // one takes the next or a share of the families' parallel steps.
+  std::vector<Family*> families_in_order;  // for the citations' visit
   oneapi::tbb::task_group beside;
   beside.run([&] {
     drop_aliases_equal_to_titles(persons_by_id, titles);
@@ -433,7 +434,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   {
     PersonLinksById links(persons_by_id.size());
     for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
-    tree.families = build_families_from_links(links, persons_by_id);
+    tree.families = build_families_from_links(links, persons_by_id, &families_in_order);
     resolve_family_event_participants(tree.families, stem_table);
   }
   beside.wait();
@@ -450,10 +451,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   oneapi::tbb::parallel_invoke(
       [&] {
         if (writes == ReadWrites::Yes)
-          record_numbers = resolve_all_citation_targets_counting(persons_by_id, tree.families, maps.sources,
+          record_numbers = resolve_all_citation_targets_counting(persons_by_id, families_in_order, maps.sources,
                                                                  maps.source_stem_index);
         else
-          resolve_all_citation_targets(persons_by_id, tree.families, maps.sources, maps.source_stem_index);
+          resolve_all_citation_targets(persons_by_id, families_in_order, maps.sources, maps.source_stem_index);
       },
       [&] { register_research_notes(std::move(research_entries), maps, stem_table); });
 
