@@ -1,8 +1,10 @@
 #include "load/family_build.hpp"
 #include "load/prefetch.hpp"
+#include "load/text_order.hpp"
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string_view>
@@ -693,11 +695,10 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
   });
 
   // Each person's lists take their families in number order.
+  // The memberships lie in family order: sorted by person keeping that
+  // order, they are by person, then family.
   std::erase_if(members, [](const Membership& m) { return m.person == nullptr; });
-  oneapi::tbb::parallel_sort(members.begin(), members.end(), [](const Membership& a, const Membership& b) {
-    if (a.person != b.person) return std::less<Person*>{}(a.person, b.person);
-    return a.family < b.family;
-  });
+  stable_sort_by_key(members, [](const Membership& m) { return reinterpret_cast<std::uintptr_t>(m.person); });
   // Runs of one person, each filled by one task. 8. Birth families first,
   // ordered here while the person is at hand. 9. A person in a family is no
   // longer marked for research.

@@ -37,6 +37,30 @@ namespace corvane {
 
 namespace fs = std::filesystem;
 
+// The usual note's is told without its stem being made: an id of letters,
+// digits, '_' and '-' (its '@'s aside) that reads as the stem, longer than
+// any name a stem must not take ("CON", "COM1") and within a stem's most
+// characters, is its own stem.
+bool is_stem_of_id(std::string_view stem, std::string_view id) {
+  auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  };
+  if (stem.size() > 4 && stem.size() <= 120) {
+    std::size_t k = 0;
+    bool same = true;
+    for (char c : id) {
+      if (c == '@') continue;
+      if (k == stem.size() || stem[k] != c || !plain(c)) {
+        same = false;
+        break;
+      }
+      ++k;
+    }
+    if (same && k == stem.size()) return true;
+  }
+  return stem == note_stem_from_id(id);
+}
+
 namespace {
 
 constexpr const char* kVaultLoadLog = "corvane_core::markdown::reader";
@@ -289,7 +313,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     e.modified = e.note->modified;
     // The id's stem is made again where the note paths need it: kept here,
     // it would be one more text per person through the families.
-    e.named_apart = e.stem != note_stem_from_id(*e.id);
+    e.named_apart = !is_stem_of_id(e.stem, *e.id);
   });
   // Mostly every note is named after its id and nothing moves.
   auto named_apart = [](const PersonEntry& e) { return e.named_apart; };

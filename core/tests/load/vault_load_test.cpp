@@ -77,6 +77,35 @@ std::map<std::string, std::pair<std::string, fs::file_time_type>> snapshot(const
 
 // Load, write every note into an empty folder, load that: the same records.
 // A second write changes no byte and no modification time.
+// The quick answer to whether a note is named after its id is the stem
+// made from the id: over ids the vaults hold and near misses of each kind
+// (reserved names, dots, spaces, case, '@' inside, other bytes, lengths
+// about a stem's most), then random ids and stems from few bytes.
+TEST(VaultLoad, TellingANoteNamedAfterItsIdIsComparingWithTheStemOfTheId) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"I12345", "@I12345@"}, {"I12345", "I12345"},   {"I1234", "@I12345@"},  {"I123456", "@I12345@"},
+      {"i12345", "@I12345@"}, {"I12", "@I12@"},       {"CON", "@CON@"},       {"CON_", "@CON@"},
+      {"COM1_", "@COM1@"},    {"COM12", "@COM12@"},   {"LPT1x", "@LPT1x@"},   {"I1.md", "@I1.md@"},
+      {"A-B_C", "@A-B_C@"},   {"A B C", "@A B C@"},   {"AB C", "@AB  C@"},    {"I1 2 3", "@I1@2 3@"},
+      {"I12345", "@I1@2345@"}, {"Unknown", "@@"},     {"Unknown", ""},        {"", ""},
+      {"Kowal", "@Kowal.@"},  {"Kowal.", "@Kowal.@"}, {"Zo̅e1", "@Zo̅e1@"},
+      {std::string(120, 'a'), "@" + std::string(120, 'a') + "@"},
+      {std::string(121, 'a'), "@" + std::string(121, 'a') + "@"},
+      {std::string(120, 'a'), "@" + std::string(121, 'a') + "@"},
+  };
+  for (const auto& [stem, id] : cases)
+    EXPECT_EQ(is_stem_of_id(stem, id), stem == note_stem_from_id(id)) << stem << " / " << id;
+  std::mt19937 random(5);
+  const std::string bytes = "aZ09_-@. :/\\*";
+  for (int round = 0; round < 20000; ++round) {
+    std::string id;
+    for (std::size_t n = random() % 9; n > 0; --n) id.push_back(bytes[random() % bytes.size()]);
+    std::string stem = random() % 2 ? note_stem_from_id(id) : id;
+    if (random() % 4 == 0 && !stem.empty()) stem[random() % stem.size()] = bytes[random() % bytes.size()];
+    EXPECT_EQ(is_stem_of_id(stem, id), stem == note_stem_from_id(id)) << stem << " / " << id;
+  }
+}
+
 TEST(VaultLoad, WritingBackAndLoadingAgainGivesTheSameTree) {
   for (const fs::path& source : {fixture("golden"), source_dir() / "examples/vault"}) {
     SCOPED_TRACE(source.string());
