@@ -624,7 +624,7 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
       const FamilyKey<Couple>& key = keys[named_as];
       const auto family = static_cast<std::uint32_t>(r);
       std::size_t k = first_member[r];
-      nodes[r] = maker.extract(maker.emplace(fmt::format("@F{}@", r + 1), Family{}).first);
+      nodes[r] = maker.extract(maker.try_emplace(fmt::format("@F{}@", r + 1)).first);
       Family& f = nodes[r].mapped();
       f.id = nodes[r].key();
       if (codes.has(key.couple, 0)) f.partner1 = std::string(codes.id(key.couple, 0));

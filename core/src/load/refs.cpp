@@ -176,6 +176,14 @@ void resolve_family_event_participants(std::unordered_map<std::string, Family>& 
                           [&](const std::string&, Family& f) { resolve_event_participants(f.events, person_stems); });
 }
 
+void resolve_family_event_participants(std::span<Family* const> families, const StemTable& person_stems) {
+  if (person_stems.empty()) return;
+  using Range = oneapi::tbb::blocked_range<std::size_t>;
+  oneapi::tbb::parallel_for(Range(0, families.size(), 256), [&](const Range& range) {
+    for (std::size_t i = range.begin(); i != range.end(); ++i) resolve_event_participants(families[i]->events, person_stems);
+  });
+}
+
 void resolve_all_event_participants(std::span<Person* const> persons,
                                     std::unordered_map<std::string, Family>& families, const StemTable& person_stems) {
   // In the order given, as the citations (see resolve_all_citation_targets).

@@ -40,6 +40,9 @@ void resolve_all_event_participants(std::span<Person* const> persons,
 void resolve_person_event_participants(Person& person, const StemTable& person_stems);
 void resolve_family_event_participants(std::unordered_map<std::string, Family>& families,
                                        const StemTable& person_stems);
+// The same for `families`, every family of the tree each once (a load's, in
+// number order, the order they were made in memory).
+void resolve_family_event_participants(std::span<Family* const> families, const StemTable& person_stems);
 // An event held by several participants is kept by the lowest id only.
 void drop_shared_event_copies(PersonMap& persons);
 // The same for `persons`, every person of the map each once under a key

@@ -459,7 +459,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     PersonLinksById links(persons_by_id.size());
     for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
     tree.families = build_families_from_links(links, persons_by_id, &families_in_order);
-    resolve_family_event_participants(tree.families, stem_table);
+    resolve_family_event_participants(families_in_order, stem_table);
   }
   beside.wait();
   // 9. Shared events, through the persons' map.

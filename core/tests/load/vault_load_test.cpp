@@ -597,9 +597,9 @@ TEST(VaultLoad, TheSeededCountersAreTheLoadedTreesHighestNumbers) {
 }
 
 // Every citation that names a source by its note's name is tied to the
-// source, in every list a person holds, and every relation and participant
-// naming a person by note name to that person, for every person of the
-// vault whatever the thread count.
+// source, in every list a person or family holds, and every relation and
+// participant naming a person by note name to that person, for every person
+// and family of the vault whatever the thread count.
 TEST(VaultLoad, EveryPersonsLinksByNoteNameAreTiedToTheirRecords) {
   TempDir dir;
   fs::create_directories(dir.path() / "Persons");
@@ -615,10 +615,17 @@ TEST(VaultLoad, EveryPersonsLinksByNoteNameAreTiedToTheirRecords) {
                            "events:\n- kind: baptism\n  date: 1851\n  sources:\n{1}"
                            "facts:\n- kind: occupation\n  value: smith\n  sources:\n{1}"
                            "marriages:\n- spouse: '[[Nobody {0}]]'\n  sources:\n{1}"
-                           "  events:\n  - kind: engagement\n    with:\n    - '[[I{2}]]'\n"
+                           "  events:\n  - kind: engagement\n    with:\n    - '[[I{2}]]'\n{3}"
                            "relations:\n- kind: godparent\n  person: '[[I{2}|someone]]'\n"
                            "gedcom_id: '@I{0}@'\n---\n",
-                           i, cite, i % kPersons + 1));
+                           i, cite, i % kPersons + 1,
+                           // An odd person marries the next, who is the
+                           // marriage's witness too: a family's event.
+                           i % 2 == 0 ? std::string()
+                                      : fmt::format("- spouse: '[[I{0}]]'\n  events:\n  - kind: marriage\n"
+                                                    "    date: 1870\n    with:\n    - '[[I{0}|witness]]'\n"
+                                                    "    sources:\n  {1}",
+                                                    i + 1, cite)));
   for (int threads : {1, 4}) {
     FamilyTree tree = load_with_threads(dir.path(), threads);
     ASSERT_EQ(tree.persons.size(), static_cast<std::size_t>(kPersons));
@@ -641,6 +648,20 @@ TEST(VaultLoad, EveryPersonsLinksByNoteNameAreTiedToTheirRecords) {
       ASSERT_EQ(person.unresolved_marriages().size(), 1u) << id;
       ASSERT_EQ(person.unresolved_marriages()[0].events.size(), 1u) << id;
       EXPECT_EQ(person.unresolved_marriages()[0].events[0].participants, std::vector<std::string>{next}) << id;
+    }
+    // And every family's.
+    ASSERT_EQ(tree.families.size(), static_cast<std::size_t>(kPersons / 2));
+    for (const auto& [id, family] : tree.families) {
+      ASSERT_EQ(family.events.size(), 1u) << id;
+      const Event& marriage = family.events[0];
+      ASSERT_EQ(marriage.participants.size(), 1u) << id;
+      EXPECT_TRUE(marriage.participants[0] == family.partner1 || marriage.participants[0] == family.partner2) << id;
+      EXPECT_EQ(std::stoi(marriage.participants[0].substr(2)) % 2, 0) << id;
+      ASSERT_EQ(marriage.sources.size(), 1u) << id;
+      const SourceId* source = target_id(marriage.sources[0].target);
+      ASSERT_TRUE(source) << id;
+      EXPECT_EQ(source->value, "S_Parish book") << id;
+      EXPECT_FALSE(marriage.sources[0].display) << id;
     }
   }
 }
