@@ -13,6 +13,9 @@ namespace corvane {
 // The positions of `texts` in the texts' byte order, equal texts in the
 // order of their positions (what a stable sort on the texts gives).
 std::vector<std::uint32_t> text_order(const std::vector<const std::string*>& texts);
+// The same, with `repeats[k]` set where the k-th text of the order equals
+// the one before it.
+std::vector<std::uint32_t> text_order(const std::vector<const std::string*>& texts, std::vector<char>& repeats);
 
 // `items` in the order of their keys, those of equal keys in the order they
 // had: a radix sort, digit by digit from the lowest, over the bits in which

@@ -325,6 +325,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   const std::size_t count = entries.size();
   StemTable stem_table(count);  // views into the entries, for the links, participants and research notes
   std::vector<std::uint32_t> by_id;  // entries by id, then in note order
+  std::vector<char> repeats;         // by_id[k]'s id is by_id[k - 1]'s
   // What the links need now: the stem table and the order by id, each made
   // by its own task. The other tables of the notes, the stem index among
   // them, are made beside the families (below), where the pool has time to
@@ -336,11 +337,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
       [&] {
         std::vector<const std::string*> ids(count);
         for (std::size_t i = 0; i < count; ++i) ids[i] = entries[i].id;
-        by_id = text_order(ids);
+        by_id = text_order(ids, repeats);
       });
   // The last note of an id wins it; the winners in id order. The first note
   // of an id gives the id its place in the order the persons enter the map.
-  auto id_of = [&](std::uint32_t i) -> const std::string& { return *entries[i].id; };
   std::vector<std::uint32_t> winners;
   winners.reserve(count);
   std::vector<std::uint32_t> winner_at_first(count, UINT32_MAX);  // note index -> winner rank
@@ -350,7 +350,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   std::vector<std::uint32_t> repeated;
   std::vector<bool> winner_repeated;
   for (std::size_t k = 0, run = 0; k < count; ++k) {
-    if (k + 1 < count && id_of(by_id[k + 1]) == id_of(by_id[k])) continue;
+    if (k + 1 < count && repeats[k + 1]) continue;
     if (k > run) {
       winner_repeated.resize(winners.size() + 1);
       winner_repeated[winners.size()] = true;
@@ -361,6 +361,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     run = k + 1;
   }
   std::vector<std::uint32_t>().swap(by_id);
+  std::vector<char>().swap(repeats);
 
   // 7. Links, with the persons' map nodes keyed. Each person's links
   // resolve on their own: on the pool. The

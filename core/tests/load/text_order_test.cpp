@@ -57,6 +57,14 @@ TEST(TextOrder, GivesTheStableSortsOrder) {
     }
     std::shuffle(texts.begin(), texts.end(), rng);
     ASSERT_EQ(keyed_order(texts), stable_text_order(texts)) << "round " << round;
+    // And which texts of the order repeat the one before.
+    std::vector<const std::string*> refs;
+    for (const auto& t : texts) refs.push_back(&t);
+    std::vector<char> repeats;
+    const std::vector<std::uint32_t> order = text_order(refs, repeats);
+    ASSERT_EQ(repeats.size(), order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+      ASSERT_EQ(repeats[k] != 0, k > 0 && texts[order[k]] == texts[order[k - 1]]) << "round " << round << " at " << k;
   }
   EXPECT_TRUE(keyed_order({}).empty());
 }
