@@ -620,6 +620,15 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
   oneapi::tbb::parallel_for(Range(0, named), [&](const Range& range) {
     FamilyMap maker;  // makes the nodes, holding none
     for (std::size_t r = range.begin(); r != range.end(); ++r) {
+      // A family's union entries lie with their partners' links and their
+      // events apart again: the entries two families ahead are fetched, then
+      // the events of the next family's.
+      if (r + 2 < range.end())
+        for (std::uint32_t i = first_union[sorted[r + 2]]; i < first_union[sorted[r + 2] + 1]; ++i)
+          prefetch(union_links[i].entry);
+      if (r + 1 < range.end())
+        for (std::uint32_t i = first_union[sorted[r + 1]]; i < first_union[sorted[r + 1] + 1]; ++i)
+          prefetch(union_links[i].entry->events.data());
       const std::uint32_t named_as = sorted[r];
       const FamilyKey<Couple>& key = keys[named_as];
       const auto family = static_cast<std::uint32_t>(r);
