@@ -1,10 +1,14 @@
 #include "load/family_build.hpp"
 #include "load/prefetch.hpp"
+#include "load/text_order.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -22,8 +26,9 @@ namespace corvane {
 
 namespace {
 
-// A couple as views into the persons' ids and their resolved links, which
-// outlive the pass: the CoupleKey of those ids without copies.
+// Couples as views into the persons' ids and their resolved links, which
+// outlive the pass: the CoupleKey of those ids without copies. The pass
+// over a map of persons compares its ids so, by their texts.
 struct CoupleView {
   std::string_view first;
   std::string_view second;
@@ -67,15 +72,242 @@ CoupleView couple_of_ids(std::string_view a, std::string_view b) {
   return couple(b, a, true);
 }
 
-struct FamilyKey {
-  CoupleView couple;
-  std::optional<std::uint64_t> number;
-  bool operator==(const FamilyKey&) const = default;
-  // The couple, then absent number before present, then the number.
-  bool operator<(const FamilyKey& o) const {
-    if (int c = compare_couples(couple, o.couple)) return c < 0;
-    return number < o.number;
+// A person as the pass knows it: a code whose order is the order of the
+// ids' texts, so that couples are pairs of numbers, hashed, compared and
+// sorted without the ids being fetched. The persons of the visiting order
+// take their place in it plus one; the id "" (and no id) takes 0, as an
+// absent partner does; an id outside the order (only callers other than a
+// load name such ids) takes kOutside plus its place among those, met first.
+using PersonCode = std::uint32_t;
+constexpr PersonCode kOutside = 0x80000000u;
+
+// A couple as two codes in one number: the first partner in the high half,
+// the second (0: none) in the low half. Their order as numbers is
+// CoupleKey's order: first, then absent second before present, then second.
+using CoupleCode = std::uint64_t;
+
+CoupleCode couple_code(PersonCode first, PersonCode second) { return (CoupleCode(first) << 32) | second; }
+PersonCode first_of(CoupleCode c) { return static_cast<PersonCode>(c >> 32); }
+PersonCode second_of(CoupleCode c) { return static_cast<PersonCode>(c & 0xffffffffu); }
+
+// Couple codes spread over the whole hash (the slots take its low bits,
+// the tags its high ones).
+struct CoupleHash {
+  std::size_t operator()(CoupleCode c) const {
+    std::uint64_t h = (c ^ (c >> 29)) * 0xbf58476d1ce4e5b9ULL;
+    return static_cast<std::size_t>((h ^ (h >> 32)) * 0x9e3779b97f4a7c15ULL);
   }
+};
+
+// The order's ids found by where they lie: a load's links point at the
+// persons' own ids. Open-addressed over the pointers' values.
+class PointerPlaces {
+ public:
+  explicit PointerPlaces(const PersonLinksById& order) {
+    std::size_t size = 16;
+    while (size < order.size() * 2) size *= 2;
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+    slots_.assign(size, Slot{});
+    for (std::size_t p = 0; p < order.size(); ++p) {
+      std::size_t i = start(order[p].first);
+      while (slots_[i].id) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = {order[p].first, static_cast<std::uint32_t>(p)};
+    }
+  }
+  // The place of the id at `id`, or UINT32_MAX when no id of the order lies there.
+  std::uint32_t find(const std::string* id) const {
+    for (std::size_t i = start(id);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].id == id) return slots_[i].place;
+      if (!slots_[i].id) return UINT32_MAX;
+    }
+  }
+  void prefetch(const std::string* id) const { corvane::prefetch(&slots_[start(id)]); }
+
+ private:
+  struct Slot {
+    const std::string* id = nullptr;
+    std::uint32_t place = 0;
+  };
+  std::size_t start(const std::string* id) const {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(id) * 0x9e3779b97f4a7c15ULL) >> shift_);
+  }
+  std::vector<Slot> slots_;
+  unsigned shift_ = 0;
+};
+
+// Each id's code: by where it lies, else by its text among the order's,
+// else as an id outside the order.
+class PersonCodes {
+ public:
+  explicit PersonCodes(const PersonLinksById& order)
+      : order_(order), places_(order), first_empty_(!order.empty() && order.front().first->empty()) {}
+
+  PersonCode own(std::size_t p) const { return p == 0 && first_empty_ ? 0 : static_cast<PersonCode>(p + 1); }
+
+  PersonCode of(const std::string* id) {
+    const std::uint32_t p = places_.find(id);
+    if (p != UINT32_MAX) return own(p);
+    return of_text(id);
+  }
+  void prefetch(const std::string* id) const { places_.prefetch(id); }
+
+  // The couple of two ids, CoupleKey's rule: both in byte order, one when
+  // they are the same.
+  CoupleCode couple(PersonCode a, PersonCode b) const {
+    if (a == b) return couple_code(a, 0);
+    return less(a, b) ? couple_code(a, b) : couple_code(b, a);
+  }
+
+  // The id of a code (null for 0).
+  const std::string* id(PersonCode c) const {
+    if (c == 0) return nullptr;
+    if (c & kOutside) return outside_[c & ~kOutside];
+    return order_[c - 1].first;
+  }
+  bool any_outside() const { return !outside_.empty(); }
+
+  // The codes renumbered in the order of their texts once every id is met:
+  // an id outside the order falls between the order's ids.
+  std::vector<PersonCode> ranks_in_order() const {
+    std::vector<std::uint32_t> by_text(outside_.size());
+    for (std::uint32_t k = 0; k < by_text.size(); ++k) by_text[k] = k;
+    std::sort(by_text.begin(), by_text.end(), [&](std::uint32_t a, std::uint32_t b) { return *outside_[a] < *outside_[b]; });
+    // rank[c] for c < order size + 1, then rank of outside k at order size + 1 + k.
+    std::vector<PersonCode> rank(order_.size() + 1 + outside_.size(), 0);
+    std::size_t k = 0;
+    PersonCode next = 1;
+    for (std::size_t p = 0; p < order_.size(); ++p) {
+      const std::string& id = *order_[p].first;
+      for (; k < by_text.size() && *outside_[by_text[k]] < id; ++k) rank[order_.size() + 1 + by_text[k]] = next++;
+      rank[p + 1] = own(p) == 0 ? 0 : next++;
+    }
+    for (; k < by_text.size(); ++k) rank[order_.size() + 1 + by_text[k]] = next++;
+    return rank;
+  }
+  std::size_t index_of(PersonCode c) const { return c & kOutside ? order_.size() + 1 + (c & ~kOutside) : c; }
+
+ private:
+  bool less(PersonCode a, PersonCode b) const {
+    if (!((a | b) & kOutside)) return a < b;
+    const std::string* x = id(a);
+    const std::string* y = id(b);
+    return (x ? std::string_view(*x) : std::string_view()) < (y ? std::string_view(*y) : std::string_view());
+  }
+
+  PersonCode of_text(const std::string* id) {
+    if (id->empty()) return 0;
+    auto at = std::lower_bound(order_.begin(), order_.end(), *id,
+                               [](const auto& entry, const std::string& text) { return *entry.first < text; });
+    if (at != order_.end() && *at->first == *id) return own(static_cast<std::size_t>(at - order_.begin()));
+    auto [it, added] = outside_at_.try_emplace(*id, static_cast<PersonCode>(outside_.size()));
+    if (added) outside_.push_back(id);
+    return kOutside | it->second;
+  }
+
+  const PersonLinksById& order_;
+  PointerPlaces places_;
+  bool first_empty_;
+  std::vector<const std::string*> outside_;
+  std::unordered_map<std::string_view, PersonCode> outside_at_;
+};
+
+template <class Couple>
+struct FamilyKey {
+  Couple couple{};
+  std::optional<std::uint64_t> number;
+};
+
+// The two ways of keying the couples, each with what the pass asks of its
+// couples: made from a person's place and its links, their partners, and
+// the families sorted by couple, then absent number before present, then
+// number.
+//
+// By the ids' texts.
+class TextKeys {
+ public:
+  using Couple = CoupleView;
+  using Hash = CoupleViewHash;
+
+  TextKeys(const PersonLinksById& order, std::span<Person* const>) : order_(order) {}
+
+  Couple alone(std::size_t p) const { return couple(*order_[p].first, {}, false); }
+  Couple with(std::size_t p, const std::string& spouse) const { return couple_of_ids(*order_[p].first, spouse); }
+  Couple parents(const ParentPair& pair) const {
+    return pair.second ? couple_of_ids(*pair.first, *pair.second) : couple(*pair.first, {}, false);
+  }
+  static Couple nobody() { return couple({}, {}, false); }
+  void prefetch(const std::string* id) const { corvane::prefetch(id); }
+
+  static bool has(const Couple& c, int side) { return side == 0 ? !c.first.empty() : c.two; }
+  static std::string_view id(const Couple& c, int side) { return side == 0 ? c.first : c.second; }
+  bool is(const Couple& c, int side, std::uint32_t p) const { return id(c, side) == *order_[p].first; }
+  template <class PersonOf>
+  Person* person(const Couple&, int, const std::string& id, PersonOf& person_of) const {
+    return person_of(id);
+  }
+
+  void sort(std::vector<std::uint32_t>& sorted, const std::vector<FamilyKey<Couple>>& keys) const {
+    oneapi::tbb::parallel_sort(sorted.begin(), sorted.end(), [&](std::uint32_t x, std::uint32_t y) {
+      if (int c = compare_couples(keys[x].couple, keys[y].couple)) return c < 0;
+      return keys[x].number < keys[y].number;
+    });
+  }
+
+ private:
+  const PersonLinksById& order_;
+};
+
+// By the codes.
+class CodeKeys {
+ public:
+  using Couple = CoupleCode;
+  using Hash = CoupleHash;
+
+  CodeKeys(const PersonLinksById& order, std::span<Person* const> person_at) : codes_(order), person_at_(person_at) {}
+
+  Couple alone(std::size_t p) const { return couple_code(codes_.own(p), 0); }
+  Couple with(std::size_t p, const std::string& spouse) { return codes_.couple(codes_.own(p), codes_.of(&spouse)); }
+  Couple parents(const ParentPair& pair) {
+    const PersonCode first = codes_.of(pair.first);
+    return pair.second ? codes_.couple(first, codes_.of(pair.second)) : couple_code(first, 0);
+  }
+  static Couple nobody() { return 0; }
+  void prefetch(const std::string* id) const { codes_.prefetch(id); }
+
+  static PersonCode code(Couple c, int side) { return side == 0 ? first_of(c) : second_of(c); }
+  static bool has(Couple c, int side) { return code(c, side) != 0; }
+  std::string_view id(Couple c, int side) const { return *codes_.id(code(c, side)); }
+  bool is(Couple c, int side, std::uint32_t p) const { return code(c, side) == codes_.own(p); }
+  template <class PersonOf>
+  Person* person(Couple c, int side, const std::string& id, PersonOf& person_of) const {
+    const PersonCode at = code(c, side);
+    return at & kOutside ? person_of(id) : person_at_[at - 1];
+  }
+
+  void sort(std::vector<std::uint32_t>& sorted, const std::vector<FamilyKey<Couple>>& keys) const {
+    if (!codes_.any_outside()) {
+      oneapi::tbb::parallel_sort(sorted.begin(), sorted.end(), [&](std::uint32_t x, std::uint32_t y) {
+        if (keys[x].couple != keys[y].couple) return keys[x].couple < keys[y].couple;
+        return keys[x].number < keys[y].number;
+      });
+      return;
+    }
+    // Ids outside the order fall between its ids: the couples compared by
+    // their partners' places among all the ids.
+    const std::vector<PersonCode> rank = codes_.ranks_in_order();
+    auto ranked = [&](CoupleCode c) {
+      return couple_code(rank[codes_.index_of(first_of(c))], rank[codes_.index_of(second_of(c))]);
+    };
+    std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t x, std::uint32_t y) {
+      const CoupleCode a = ranked(keys[x].couple), b = ranked(keys[y].couple);
+      if (a != b) return a < b;
+      return keys[x].number < keys[y].number;
+    });
+  }
+
+ private:
+  PersonCodes codes_;
+  std::span<Person* const> person_at_;
 };
 
 constexpr std::uint32_t kNoFamily = std::numeric_limits<std::uint32_t>::max();
@@ -134,11 +366,12 @@ struct CoupleEntry {
 };
 
 // The families in the order they were first named.
+template <class Couple>
 struct FamilyKeys {
-  std::vector<FamilyKey> keys;
+  std::vector<FamilyKey<Couple>> keys;
   std::vector<std::uint32_t> next;  // the couple's next family
 
-  std::uint32_t family_of(CoupleEntry& entry, const CoupleView& couple, std::optional<std::uint64_t> number) {
+  std::uint32_t family_of(CoupleEntry& entry, const Couple& couple, std::optional<std::uint64_t> number) {
     std::uint32_t last = kNoFamily;
     for (std::uint32_t f = entry.first_family; f != kNoFamily; f = next[f]) {
       if (keys[f].number == number) return f;
@@ -176,11 +409,6 @@ void group_by_family(std::vector<Link>& links, std::size_t families, std::vector
   std::vector<std::uint32_t> at(first.begin(), first.end() - 1);
   for (const Link& l : links) grouped[at[l.family]++] = l;
   links = std::move(grouped);
-}
-
-CoupleView union_couple(const std::string& person, const FamilyUnion& u) {
-  if (!u.spouse) return couple(person, {}, false);
-  return couple_of_ids(person, *u.spouse);
 }
 
 std::optional<std::uint64_t> number_of(const std::optional<UnionId>& id) {
@@ -222,30 +450,33 @@ namespace {
 // place (a partner named only by the other partner or the children), null
 // for none; `reset_unlinked(linked)` clears the family lists of the persons
 // without links, `linked` being how many persons the links reached.
-template <class PersonOf, class ResetUnlinked>
+template <class Keys, class PersonOf, class ResetUnlinked>
 std::unordered_map<std::string, Family> build_families(const PersonLinksById& order,
                                                        std::span<Person* const> person_at, PersonOf&& person_of,
-                                                       ResetUnlinked&& reset_unlinked) {
+                                                       ResetUnlinked&& reset_unlinked,
+                                                       std::vector<Family*>* in_number_order = nullptr) {
+  using Couple = typename Keys::Couple;
+  Keys codes(order, person_at);
   // 1. Visiting order: by person id (the caller's).
   // 2. Couple unions; each union entry's family.
-  FlatTable<std::uint64_t, CoupleView, NumberHash> union_couples(order.size() / 2);
-  FlatTable<CoupleView, CoupleEntry, CoupleViewHash> couples(order.size());
-  FamilyKeys families_named;
+  FlatTable<std::uint64_t, Couple, NumberHash> union_couples(order.size() / 2);
+  FlatTable<Couple, CoupleEntry, typename Keys::Hash> couples(order.size());
+  FamilyKeys<Couple> families_named;
   families_named.keys.reserve(order.size());
   families_named.next.reserve(order.size());
   std::vector<UnionLink> union_links;
   for (std::size_t p = 0; p < order.size(); ++p) {
-    const auto& [pid, r] = order[p];
     // Each couple's ids lie with their persons, apart from one another: the
-    // union entries a few persons ahead are fetched first, then their ids.
+    // union entries a few persons ahead are fetched first, then their ids
+    // (or where their codes are found).
     if (p + 16 < order.size()) prefetch(order[p + 16].second->marriages.data());
     if (p + 8 < order.size()) {
-      prefetch(order[p + 8].first);
+      if constexpr (std::is_same_v<Keys, TextKeys>) prefetch(order[p + 8].first);
       for (const FamilyUnion& ahead : order[p + 8].second->marriages)
-        if (ahead.spouse) prefetch(ahead.spouse);
+        if (ahead.spouse) codes.prefetch(ahead.spouse);
     }
-    for (auto& m : r->marriages) {
-      CoupleView key = union_couple(*pid, m);
+    for (auto& m : order[p].second->marriages) {
+      const Couple key = m.spouse ? codes.with(p, *m.spouse) : codes.alone(p);
       if (m.union_id) union_couples.try_emplace(m.union_id->value, key);
       CoupleEntry& entry = couples.try_emplace(key);
       entry.any_union = true;
@@ -264,7 +495,7 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
   std::vector<std::pair<std::uint32_t, std::string>> unmatched_parent_unions;  // person's place, text
   std::vector<std::uint64_t> candidates, used;  // one person's at a time
   for (std::size_t p = 0; p < order.size(); ++p) {
-    const auto& [pid, r] = order[p];
+    FamilyLinks* r = order[p].second;
     if (p + 16 < order.size()) {
       const FamilyLinks& ahead = *order[p + 16].second;
       prefetch(ahead.parents.data());
@@ -272,8 +503,8 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
     }
     if (p + 8 < order.size()) {
       for (const ParentPair& ahead : order[p + 8].second->parents) {
-        prefetch(ahead.first);
-        if (ahead.second) prefetch(ahead.second);
+        codes.prefetch(ahead.first);
+        if (ahead.second) codes.prefetch(ahead.second);
       }
     }
     candidates.clear();
@@ -283,12 +514,11 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
     bool has_parents = false;
     for (const ParentPair& parents : r->parents) {
       has_parents = true;
-      CoupleView key =
-          parents.second ? couple_of_ids(*parents.first, *parents.second) : couple(*parents.first, {}, false);
+      const Couple key = codes.parents(parents);
       std::optional<std::uint64_t> number;
       if (!union_couples.empty()) {
         for (std::uint64_t c : candidates) {
-          const CoupleView* named = union_couples.find(c);
+          const Couple* named = union_couples.find(c);
           if (named && *named == key) {
             number = c;
             used.push_back(c);
@@ -311,7 +541,7 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
         // The child's note may describe the union itself (its events,
         // sources, note) and the child's kind in it, as a partner's note
         // describes a marriage.
-        const CoupleView nobody = couple({}, {}, false);
+        const Couple nobody = Keys::nobody();
         CoupleEntry& entry = couples.try_emplace(nobody);
         const std::uint32_t family = families_named.family_of(entry, nobody, *n);
         ChildKind kind = ChildKind::Birth;
@@ -362,8 +592,7 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
   std::vector<std::uint32_t> sorted(named);
   for (std::size_t f = 0; f < named; ++f) sorted[f] = static_cast<std::uint32_t>(f);
   const auto& keys = families_named.keys;
-  oneapi::tbb::parallel_sort(sorted.begin(), sorted.end(),
-                             [&](std::uint32_t x, std::uint32_t y) { return keys[x] < keys[y]; });
+  codes.sort(sorted, keys);
   // The persons of the visiting order (the caller's): the children and,
   // through their union entries, most partners. 5. Reset memberships,
   // here while each person is at hand; a pass over all persons only when
@@ -391,15 +620,24 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
   oneapi::tbb::parallel_for(Range(0, named), [&](const Range& range) {
     FamilyMap maker;  // makes the nodes, holding none
     for (std::size_t r = range.begin(); r != range.end(); ++r) {
+      // A family's union entries lie with their partners' links and their
+      // events apart again: the entries two families ahead are fetched, then
+      // the events of the next family's.
+      if (r + 2 < range.end())
+        for (std::uint32_t i = first_union[sorted[r + 2]]; i < first_union[sorted[r + 2] + 1]; ++i)
+          prefetch(union_links[i].entry);
+      if (r + 1 < range.end())
+        for (std::uint32_t i = first_union[sorted[r + 1]]; i < first_union[sorted[r + 1] + 1]; ++i)
+          prefetch(union_links[i].entry->events.data());
       const std::uint32_t named_as = sorted[r];
-      const FamilyKey& key = keys[named_as];
+      const FamilyKey<Couple>& key = keys[named_as];
       const auto family = static_cast<std::uint32_t>(r);
       std::size_t k = first_member[r];
-      nodes[r] = maker.extract(maker.emplace(fmt::format("@F{}@", r + 1), Family{}).first);
+      nodes[r] = maker.extract(maker.try_emplace(fmt::format("@F{}@", r + 1)).first);
       Family& f = nodes[r].mapped();
       f.id = nodes[r].key();
-      if (!key.couple.first.empty()) f.partner1 = std::string(key.couple.first);
-      if (key.couple.two) f.partner2 = std::string(key.couple.second);
+      if (codes.has(key.couple, 0)) f.partner1 = std::string(codes.id(key.couple, 0));
+      if (codes.has(key.couple, 1)) f.partner2 = std::string(codes.id(key.couple, 1));
       if (key.number) f.union_id = UnionId{*key.number};
       // A child's links come one after another, by kind.
       f.children.reserve(first_child[named_as + 1] - first_child[named_as]);
@@ -418,13 +656,11 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
         }
       }
       std::sort(f.children.begin(), f.children.end());
-      const std::string* partner_ids[2] = {f.partner1 ? &*f.partner1 : nullptr, f.partner2 ? &*f.partner2 : nullptr};
       Person* partners[2] = {nullptr, nullptr};
       bool known[2] = {false, false};
       for (std::uint32_t i = first_union[named_as]; i < first_union[named_as + 1]; ++i) {
-        const std::string& owner = *order[union_links[i].person].first;
         for (int side = 0; side < 2; ++side) {
-          if (!known[side] && partner_ids[side] && *partner_ids[side] == owner) {
+          if (!known[side] && codes.has(key.couple, side) && codes.is(key.couple, side, union_links[i].person)) {
             partners[side] = person_at[union_links[i].person];
             known[side] = true;
           }
@@ -460,19 +696,18 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
         m.extras.reset();
       }
       for (int side = 0; side < 2; ++side) {
-        if (!partner_ids[side]) continue;
-        if (!known[side]) partners[side] = person_of(*partner_ids[side]);
+        if (!codes.has(key.couple, side)) continue;
+        if (!known[side]) partners[side] = codes.person(key.couple, side, side == 0 ? *f.partner1 : *f.partner2, person_of);
         members[k++] = {partners[side], family, true};
       }
     }
   });
 
   // Each person's lists take their families in number order.
+  // The memberships lie in family order: sorted by person keeping that
+  // order, they are by person, then family.
   std::erase_if(members, [](const Membership& m) { return m.person == nullptr; });
-  oneapi::tbb::parallel_sort(members.begin(), members.end(), [](const Membership& a, const Membership& b) {
-    if (a.person != b.person) return std::less<Person*>{}(a.person, b.person);
-    return a.family < b.family;
-  });
+  stable_sort_by_key(members, [](const Membership& m) { return reinterpret_cast<std::uintptr_t>(m.person); });
   // Runs of one person, each filled by one task. 8. Birth families first,
   // ordered here while the person is at hand. 9. A person in a family is no
   // longer marked for research.
@@ -503,6 +738,10 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
 
   FamilyMap families;
   families.reserve(nodes.size());
+  if (in_number_order) {
+    in_number_order->resize(nodes.size());
+    for (std::size_t r = 0; r < nodes.size(); ++r) (*in_number_order)[r] = &nodes[r].mapped();
+  }
   for (auto& node : nodes) families.insert(std::move(node));
   nodes.clear();
 
@@ -529,11 +768,12 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
       p.families_as_spouse.clear();
     });
   };
-  return build_families(order, person_at, person_of, reset_unlinked);
+  return build_families<TextKeys>(order, person_at, person_of, reset_unlinked);
 }
 
 std::unordered_map<std::string, Family> build_families_from_links(const PersonLinksById& order,
-                                                                  std::span<Person* const> person_at) {
+                                                                  std::span<Person* const> person_at,
+                                                                  std::vector<Family*>* in_number_order) {
   // Every person has its place in the order, which is by id: a partner is
   // found by its id there.
   auto person_of = [&](const std::string& id) -> Person* {
@@ -542,7 +782,7 @@ std::unordered_map<std::string, Family> build_families_from_links(const PersonLi
     if (at == order.end() || *at->first != id) return nullptr;
     return person_at[static_cast<std::size_t>(at - order.begin())];
   };
-  return build_families(order, person_at, person_of, [](std::size_t) {});
+  return build_families<CodeKeys>(order, person_at, person_of, [](std::size_t) {}, in_number_order);
 }
 
 }  // namespace corvane

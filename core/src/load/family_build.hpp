@@ -27,7 +27,9 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
 // The same for a load, where `links` hold every person of the tree and
 // `persons_of_links[p]` is the person of `links[p]`: the persons are reached
 // through these alone, so that they may enter their map meanwhile.
+// `in_number_order`, when given, receives the families made, "@F1@" first.
 std::unordered_map<std::string, Family> build_families_from_links(const PersonLinksById& links,
-                                                                  std::span<Person* const> persons_of_links);
+                                                                  std::span<Person* const> persons_of_links,
+                                                                  std::vector<Family*>* in_number_order = nullptr);
 
 }  // namespace corvane

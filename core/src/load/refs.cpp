@@ -9,6 +9,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_reduce.h>
 
+#include "view_table.hpp"
 #include "wikilink.hpp"
 #include "model/citation_lists.hpp"
 #include "model/ids.hpp"
@@ -30,20 +31,70 @@ bool sources_hold_bare_id(const SourceMap& sources, std::string_view id) {
   return sources.contains(key);
 }
 
+// The source maps as one citation's lookups ask them.
+class SourceMaps {
+ public:
+  SourceMaps(const SourceMap& sources, const StemIndex& stems) : sources_(sources), stems_(stems) {}
+  bool hold_bare_id(std::string_view id) const { return sources_hold_bare_id(sources_, id); }
+  const std::string* id_of_stem(std::string_view stem) const {
+    auto it = stems_.find(stem);
+    return it == stems_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  const SourceMap& sources_;
+  const StemIndex& stems_;
+};
+
+// The same answers for a pass over every citation of a tree: the bare ids
+// the sources hold ("X" of a key "@X@") and the stems in flat tables of
+// views into the maps, found without a key made or a division per lookup.
+class SourceTables {
+ public:
+  SourceTables(const SourceMap& sources, const StemIndex& stems) : bare_(sources.size()), stems_(stems.size()) {
+    for (const auto& entry : sources) {
+      const std::string& key = entry.first;
+      if (key.size() >= 2 && key.front() == '@' && key.back() == '@')
+        bare_.index_of(std::string_view(key).substr(1, key.size() - 2));
+    }
+    for (const auto& [stem, id] : stems) stems_[stems_.index_of(stem)].value = &id;
+  }
+  bool hold_bare_id(std::string_view id) const { return bare_.find(id) != nullptr; }
+  const std::string* id_of_stem(std::string_view stem) const {
+    const auto* entry = stems_.find(stem);
+    return entry ? entry->value : nullptr;
+  }
+
+ private:
+  ViewTable<char> bare_;
+  ViewTable<const std::string*> stems_;
+};
+
 // Resolves a target text through the source stems; true when it did.
-bool resolve_target(CitationTarget& target, const SourceMap& sources, const StemIndex& source_stems) {
+template <class Sources>
+bool resolve_target(CitationTarget& target, const Sources& lookup) {
   if (const std::string* free = target_free(target)) {
-    auto it = source_stems.find(parse_wikilink(*free).target);
-    if (it == source_stems.end()) return false;
-    target = SourceId{strip_xref_at_signs(it->second)};
+    const std::string* id = lookup.id_of_stem(parse_wikilink(*free).target);
+    if (!id) return false;
+    target = SourceId{strip_xref_at_signs(*id)};
     return true;
   }
   const std::string& id = target_id(target)->value;
-  if (sources_hold_bare_id(sources, id)) return true;
-  auto it = source_stems.find(id);
-  if (it == source_stems.end()) return false;
-  target = SourceId{strip_xref_at_signs(it->second)};
+  if (lookup.hold_bare_id(id)) return true;
+  const std::string* stem_id = lookup.id_of_stem(id);
+  if (!stem_id) return false;
+  target = SourceId{strip_xref_at_signs(*stem_id)};
   return true;
+}
+
+bool resolve_target(CitationTarget& target, const SourceMap& sources, const StemIndex& source_stems) {
+  return resolve_target(target, SourceMaps(sources, source_stems));
+}
+
+template <class Sources>
+void resolve_targets_through(const Sources& lookup, std::vector<SourceCitation>& citations) {
+  for (auto& c : citations)
+    if (resolve_target(c.target, lookup)) c.display.reset();
 }
 
 }  // namespace
@@ -123,6 +174,14 @@ void resolve_family_event_participants(std::unordered_map<std::string, Family>& 
                                        const StemTable& person_stems) {
   parallel_for_each_entry(families,
                           [&](const std::string&, Family& f) { resolve_event_participants(f.events, person_stems); });
+}
+
+void resolve_family_event_participants(std::span<Family* const> families, const StemTable& person_stems) {
+  if (person_stems.empty()) return;
+  using Range = oneapi::tbb::blocked_range<std::size_t>;
+  oneapi::tbb::parallel_for(Range(0, families.size(), 256), [&](const Range& range) {
+    for (std::size_t i = range.begin(); i != range.end(); ++i) resolve_event_participants(families[i]->events, person_stems);
+  });
 }
 
 void resolve_all_event_participants(std::span<Person* const> persons,
@@ -224,6 +283,31 @@ IdNumberMaxima resolve_family_citation_targets(std::unordered_map<std::string, F
   });
 }
 
+// The same over the families in the order given: a load's number order,
+// the order their records were made in, where a walk of the map's buckets
+// would fetch each node from a place of its own (and find its bucket by a
+// division per node).
+template <bool Count>
+IdNumberMaxima resolve_family_citation_targets(std::span<Family* const> families, const SourceTables& lookup) {
+  using Range = oneapi::tbb::blocked_range<std::size_t>;
+  return oneapi::tbb::parallel_reduce(
+      Range(0, families.size(), 256), IdNumberMaxima{},
+      [&](const Range& range, IdNumberMaxima acc) {
+        for (std::size_t i = range.begin(); i != range.end(); ++i) {
+          if (i + 4 < range.end()) prefetch(&families[i + 4]->events);
+          Family& f = *families[i];
+          resolve_targets_through(lookup, f.sources);
+          for (auto& e : f.events) resolve_targets_through(lookup, e.sources);
+          if constexpr (Count) raise_id_maxima(acc, f);
+        }
+        return acc;
+      },
+      [](IdNumberMaxima a, const IdNumberMaxima& b) {
+        join_id_maxima(a, b);
+        return a;
+      });
+}
+
 }  // namespace
 
 void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::string, Family>& families,
@@ -237,10 +321,10 @@ void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::st
 namespace {
 
 template <bool Count>
-IdNumberMaxima resolve_citation_targets_of(std::span<Person* const> persons,
-                                           std::unordered_map<std::string, Family>& families, const SourceMap& sources,
-                                           const StemIndex& source_stems) {
-  auto resolve = [&](std::vector<SourceCitation>& list) { resolve_citation_targets(sources, source_stems, list); };
+IdNumberMaxima resolve_citation_targets_of(std::span<Person* const> persons, std::span<Family* const> families,
+                                           const SourceMap& sources, const StemIndex& source_stems) {
+  const SourceTables lookup(sources, source_stems);
+  auto resolve = [&](std::vector<SourceCitation>& list) { resolve_targets_through(lookup, list); };
   // A person or family, once its citations are resolved, is as the load
   // leaves it: its id numbers are counted while it is at hand. The persons
   // go in the order given (a load's id order, near the order they were
@@ -272,20 +356,38 @@ IdNumberMaxima resolve_citation_targets_of(std::span<Person* const> persons,
         join_id_maxima(a, b);
         return a;
       });
-  join_id_maxima(m, resolve_family_citation_targets<Count>(families, sources, source_stems));
+  join_id_maxima(m, resolve_family_citation_targets<Count>(families, lookup));
   return m;
+}
+
+std::vector<Family*> families_of(std::unordered_map<std::string, Family>& families) {
+  std::vector<Family*> all;
+  all.reserve(families.size());
+  for (auto& [id, f] : families) all.push_back(&f);
+  return all;
 }
 
 }  // namespace
 
 void resolve_all_citation_targets(std::span<Person* const> persons, std::unordered_map<std::string, Family>& families,
                                   const SourceMap& sources, const StemIndex& source_stems) {
-  resolve_citation_targets_of<false>(persons, families, sources, source_stems);
+  resolve_citation_targets_of<false>(persons, families_of(families), sources, source_stems);
 }
 
 IdNumberMaxima resolve_all_citation_targets_counting(std::span<Person* const> persons,
                                                      std::unordered_map<std::string, Family>& families,
                                                      const SourceMap& sources, const StemIndex& source_stems) {
+  return resolve_citation_targets_of<true>(persons, families_of(families), sources, source_stems);
+}
+
+void resolve_all_citation_targets(std::span<Person* const> persons, std::span<Family* const> families,
+                                  const SourceMap& sources, const StemIndex& source_stems) {
+  resolve_citation_targets_of<false>(persons, families, sources, source_stems);
+}
+
+IdNumberMaxima resolve_all_citation_targets_counting(std::span<Person* const> persons,
+                                                     std::span<Family* const> families, const SourceMap& sources,
+                                                     const StemIndex& source_stems) {
   return resolve_citation_targets_of<true>(persons, families, sources, source_stems);
 }
 

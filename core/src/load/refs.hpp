@@ -40,6 +40,9 @@ void resolve_all_event_participants(std::span<Person* const> persons,
 void resolve_person_event_participants(Person& person, const StemTable& person_stems);
 void resolve_family_event_participants(std::unordered_map<std::string, Family>& families,
                                        const StemTable& person_stems);
+// The same for `families`, every family of the tree each once (a load's, in
+// number order, the order they were made in memory).
+void resolve_family_event_participants(std::span<Family* const> families, const StemTable& person_stems);
 // An event held by several participants is kept by the lowest id only.
 void drop_shared_event_copies(PersonMap& persons);
 // The same for `persons`, every person of the map each once under a key
@@ -61,6 +64,13 @@ void resolve_all_citation_targets(std::span<Person* const> persons, std::unorder
 IdNumberMaxima resolve_all_citation_targets_counting(std::span<Person* const> persons,
                                                      std::unordered_map<std::string, Family>& families,
                                                      const SourceMap& sources, const StemIndex& source_stems);
+// The same with the families given too, every family of the tree each once
+// (a load's, in number order): visited in that order.
+void resolve_all_citation_targets(std::span<Person* const> persons, std::span<Family* const> families,
+                                  const SourceMap& sources, const StemIndex& source_stems);
+IdNumberMaxima resolve_all_citation_targets_counting(std::span<Person* const> persons,
+                                                     std::span<Family* const> families, const SourceMap& sources,
+                                                     const StemIndex& source_stems);
 void resolve_research_note_links(ResearchNote& note, const StemIndex& person_stems, const SourceMap& sources,
                                  const StemIndex& source_stems);
 // The same through a load's stem table.

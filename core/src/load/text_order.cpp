@@ -30,6 +30,11 @@ TextKey key_of(const std::string& text, std::uint32_t at) {
 }  // namespace
 
 std::vector<std::uint32_t> text_order(const std::vector<const std::string*>& texts) {
+  std::vector<char> repeats;
+  return text_order(texts, repeats);
+}
+
+std::vector<std::uint32_t> text_order(const std::vector<const std::string*>& texts, std::vector<char>& repeats) {
   std::vector<TextKey> keys(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) keys[i] = key_of(*texts[i], static_cast<std::uint32_t>(i));
   oneapi::tbb::parallel_sort(keys.begin(), keys.end(), [&](const TextKey& a, const TextKey& b) {
@@ -40,6 +45,11 @@ std::vector<std::uint32_t> text_order(const std::vector<const std::string*>& tex
   });
   std::vector<std::uint32_t> order(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].at;
+  // Neighbours whose keys differ differ; only equal keys read their texts.
+  repeats.assign(keys.size(), 0);
+  for (std::size_t i = 1; i < keys.size(); ++i)
+    repeats[i] = keys[i].head[0] == keys[i - 1].head[0] && keys[i].head[1] == keys[i - 1].head[1] &&
+                 *texts[keys[i].at] == *texts[keys[i - 1].at];
   return order;
 }
 

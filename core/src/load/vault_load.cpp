@@ -37,6 +37,30 @@ namespace corvane {
 
 namespace fs = std::filesystem;
 
+// The usual note's is told without its stem being made: an id of letters,
+// digits, '_' and '-' (its '@'s aside) that reads as the stem, longer than
+// any name a stem must not take ("CON", "COM1") and within a stem's most
+// characters, is its own stem.
+bool is_stem_of_id(std::string_view stem, std::string_view id) {
+  auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  };
+  if (stem.size() > 4 && stem.size() <= 120) {
+    std::size_t k = 0;
+    bool same = true;
+    for (char c : id) {
+      if (c == '@') continue;
+      if (k == stem.size() || stem[k] != c || !plain(c)) {
+        same = false;
+        break;
+      }
+      ++k;
+    }
+    if (same && k == stem.size()) return true;
+  }
+  return stem == note_stem_from_id(id);
+}
+
 namespace {
 
 constexpr const char* kVaultLoadLog = "corvane_core::markdown::reader";
@@ -280,7 +304,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     e.modified = e.note->modified;
     // The id's stem is made again where the note paths need it: kept here,
     // it would be one more text per person through the families.
-    e.named_apart = e.stem != note_stem_from_id(*e.id);
+    e.named_apart = !is_stem_of_id(e.stem, *e.id);
   });
   // Mostly every note is named after its id and nothing moves.
   auto named_apart = [](const PersonEntry& e) { return e.named_apart; };
@@ -292,6 +316,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   const std::size_t count = entries.size();
   StemTable stem_table(count);  // views into the entries, for the links, participants and research notes
   std::vector<std::uint32_t> by_id;  // entries by id, then in note order
+  std::vector<char> repeats;         // by_id[k]'s id is by_id[k - 1]'s
   // What the links need now: the stem table and the order by id, each made
   // by its own task. The other tables of the notes, the stem index among
   // them, are made beside the families (below), where the pool has time to
@@ -303,11 +328,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
       [&] {
         std::vector<const std::string*> ids(count);
         for (std::size_t i = 0; i < count; ++i) ids[i] = entries[i].id;
-        by_id = text_order(ids);
+        by_id = text_order(ids, repeats);
       });
   // The last note of an id wins it; the winners in id order. The first note
   // of an id gives the id its place in the order the persons enter the map.
-  auto id_of = [&](std::uint32_t i) -> const std::string& { return *entries[i].id; };
   std::vector<std::uint32_t> winners;
   winners.reserve(count);
   std::vector<std::uint32_t> winner_at_first(count, UINT32_MAX);  // note index -> winner rank
@@ -317,7 +341,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   std::vector<std::uint32_t> repeated;
   std::vector<bool> winner_repeated;
   for (std::size_t k = 0, run = 0; k < count; ++k) {
-    if (k + 1 < count && id_of(by_id[k + 1]) == id_of(by_id[k])) continue;
+    if (k + 1 < count && repeats[k + 1]) continue;
     if (k > run) {
       winner_repeated.resize(winners.size() + 1);
       winner_repeated[winners.size()] = true;
@@ -328,6 +352,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     run = k + 1;
   }
   std::vector<std::uint32_t>().swap(by_id);
+  std::vector<char>().swap(repeats);
 
   // 7. Links, with the persons' map nodes keyed. Each person's links
   // resolve on their own: on the pool. The
@@ -374,6 +399,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // person. The families' pass is the longest and starts at once, on this
   // thread; the others are tasks of their own, so that a thread done with
   // one takes the next or a share of the families' parallel steps.
+  std::vector<Family*> families_in_order;  // for the citations' visit
   oneapi::tbb::task_group beside;
   beside.run([&] {
     drop_aliases_equal_to_titles(persons_by_id, titles);
@@ -424,8 +450,8 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   {
     PersonLinksById links(persons_by_id.size());
     for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
-    tree.families = build_families_from_links(links, persons_by_id);
-    resolve_family_event_participants(tree.families, stem_table);
+    tree.families = build_families_from_links(links, persons_by_id, &families_in_order);
+    resolve_family_event_participants(families_in_order, stem_table);
   }
   beside.wait();
   // 9. Shared events, through the persons' map.
@@ -441,10 +467,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   oneapi::tbb::parallel_invoke(
       [&] {
         if (writes == ReadWrites::Yes)
-          record_numbers = resolve_all_citation_targets_counting(persons_by_id, tree.families, maps.sources,
+          record_numbers = resolve_all_citation_targets_counting(persons_by_id, families_in_order, maps.sources,
                                                                  maps.source_stem_index);
         else
-          resolve_all_citation_targets(persons_by_id, tree.families, maps.sources, maps.source_stem_index);
+          resolve_all_citation_targets(persons_by_id, families_in_order, maps.sources, maps.source_stem_index);
       },
       [&] { register_research_notes(std::move(research_entries), maps, stem_table); });
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -66,6 +67,9 @@ struct LoadMaps {
 };
 
 // The notes of <vault>/Sources, registered into `maps`.
+// Whether `stem` is note_stem_from_id(id): a note named after its id.
+bool is_stem_of_id(std::string_view stem, std::string_view id);
+
 void read_source_notes(const std::filesystem::path& vault, LoadMaps& maps);
 // The notes of <vault>/Research, with their links resolved, into `maps`.
 void read_research_notes(const std::filesystem::path& vault, LoadMaps& maps, const StemTable& person_stems);

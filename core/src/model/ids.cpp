@@ -1,7 +1,7 @@
 #include "model/ids.hpp"
 
 #include <algorithm>
-#include <charconv>
+#include <limits>
 
 #include "text.hpp"
 
@@ -10,11 +10,14 @@ namespace corvane {
 std::optional<std::uint64_t> parse_id_digits(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
-  for (char c : s)
-    if (c < '0' || c > '9') return std::nullopt;
+  // One walk: each byte checked and taken in; a number past 64 bits is none.
   std::uint64_t v = 0;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (v > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+    v = v * 10 + digit;
+  }
   return v;
 }
 

@@ -12,6 +12,7 @@
 #include "load/counter_seed.hpp"
 #include "load/id_maxima.hpp"
 #include "load/refs.hpp"
+#include "model/citation_lists.hpp"
 #include "model/names.hpp"
 
 namespace refs_test {
@@ -218,6 +219,73 @@ TEST(References, CitationTargets) {
   resolve_research_note_links(r, StemIndex{{"Jan", "@I1@"}}, sources, stems);
   EXPECT_EQ(r.people, (std::vector<std::string>{"@I1@", "Nobody"}));
   EXPECT_EQ(std::get<SearchAttemptFound>(r.searches[0].outcome).target, CitationTarget(SourceId{"S4"}));
+}
+
+// A tree's citations, resolved in one pass over its persons and families,
+// are those each list gives resolved on its own through the maps, and the
+// numbers counted those of the resolved records: over random lists of
+// targets held as bare ids, by note names, by ids of other notes' names,
+// ids no source holds, keys of one or two bytes, and free texts.
+TEST(References, CitationsOfATreeResolveAsEachListOnItsOwn) {
+  SourceMap sources;
+  for (const char* key : {"@S4@", "@S12@", "@@", "@", "S5", "@S_Parish@", "@S7"}) sources[key].title = key;
+  const StemIndex stems{{"Parish register 1820", "@S4@"}, {"S9", "@S12@"}, {"S5", "S5"}, {"", "@S4@"},
+                        {"Kept", "@S_Parish@"}, {"S7", "@S7"}};
+  const std::vector<CitationTarget> targets = {
+      std::string("[[Parish register 1820|register]]"), std::string("[[S9]]"), std::string("[[Nowhere]]"),
+      std::string("S99 register"), std::string("[[Kept]]"), std::string("[[S7]]"), std::string(""),
+      SourceId{"S4"}, SourceId{"S9"}, SourceId{"S77"}, SourceId{""}, SourceId{"S5"}, SourceId{"S_Parish"},
+      SourceId{"@S4@"}, SourceId{"S7"}, SourceId{"Kept"}};
+  std::mt19937 random(17);
+  auto list = [&] {
+    std::vector<SourceCitation> out(random() % 4);
+    for (SourceCitation& c : out) {
+      c.target = targets[random() % targets.size()];
+      if (random() % 3 != 0) c.display = "shown";
+    }
+    return out;
+  };
+  for (int round = 0; round < 20; ++round) {
+    std::deque<Person> persons;
+    std::deque<Family> families;
+    for (std::size_t i = 0, n = 1 + random() % 600; i < n; ++i) {
+      Person& p = persons.emplace_back(Person::create(fmt::format("@I{}@", i)));
+      p.sources = list();
+      if (random() % 2) {
+        p.birth = Event{};
+        p.birth->sources = list();
+      }
+      p.events.resize(random() % 3);
+      for (Event& e : p.events) e.sources = list();
+      if (random() % 3 == 0) {
+        Family& f = families.emplace_back();
+        f.id = fmt::format("@F{}@", i);
+        f.sources = list();
+        f.events.resize(random() % 3);
+        for (Event& e : f.events) e.sources = list();
+      }
+    }
+    std::deque<Person> each_person = persons;
+    std::deque<Family> each_family = families;
+    IdNumberMaxima expected;
+    for (Person& p : each_person) {
+      for_each_citation_list(p, [&](std::vector<SourceCitation>& l) { resolve_citation_targets(sources, stems, l); });
+      raise_id_maxima(expected, p.id, p);
+    }
+    for (Family& f : each_family) {
+      resolve_citation_targets(sources, stems, f.sources);
+      for (Event& e : f.events) resolve_citation_targets(sources, stems, e.sources);
+      raise_id_maxima(expected, f);
+    }
+    std::vector<Person*> person_list;
+    for (Person& p : persons) person_list.push_back(&p);
+    std::vector<Family*> family_list;
+    for (Family& f : families) family_list.push_back(&f);
+    const IdNumberMaxima counted = resolve_all_citation_targets_counting(person_list, family_list, sources, stems);
+    EXPECT_EQ(counted, expected) << "round " << round;
+    for (std::size_t i = 0; i < persons.size(); ++i) EXPECT_EQ(persons[i], each_person[i]) << "round " << round;
+    for (std::size_t i = 0; i < families.size(); ++i) EXPECT_EQ(families[i], each_family[i]) << "round " << round;
+  }
 }
 
 TEST(CounterSeed, RaisesToEveryNumberInUse) {

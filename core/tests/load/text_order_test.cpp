@@ -57,8 +57,49 @@ TEST(TextOrder, GivesTheStableSortsOrder) {
     }
     std::shuffle(texts.begin(), texts.end(), rng);
     ASSERT_EQ(keyed_order(texts), stable_text_order(texts)) << "round " << round;
+    // And which texts of the order repeat the one before.
+    std::vector<const std::string*> refs;
+    for (const auto& t : texts) refs.push_back(&t);
+    std::vector<char> repeats;
+    const std::vector<std::uint32_t> order = text_order(refs, repeats);
+    ASSERT_EQ(repeats.size(), order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+      ASSERT_EQ(repeats[k] != 0, k > 0 && texts[order[k]] == texts[order[k - 1]]) << "round " << round << " at " << k;
   }
   EXPECT_TRUE(keyed_order({}).empty());
+}
+
+// A record sort by number keeps each number's records in the order they
+// had, as a stable sort does: over keys spread over every bit, keys
+// differing only in their high or low bits, few distinct keys, one key for
+// all, and sizes about the digit's.
+TEST(KeySort, RecordsSortedByNumberAreThoseOfAStableSort) {
+  std::mt19937_64 random(3);
+  struct Record {
+    std::uint64_t key;
+    std::uint32_t at;
+  };
+  for (int round = 0; round < 60; ++round) {
+    const std::size_t count = round < 10 ? round : 1 + random() % 5000;
+    const int kind = round % 5;
+    std::vector<Record> records(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint64_t key = random();
+      if (kind == 1) key = (key & 0xfff) << 40;           // high bits only
+      if (kind == 2) key = 0x7f0000000000ULL | (key & 0x3ff0);  // as heap addresses
+      if (kind == 3) key %= 3;
+      if (kind == 4) key = 42;
+      records[i] = {key, i};
+    }
+    std::vector<Record> expected = records;
+    std::stable_sort(expected.begin(), expected.end(), [](const Record& a, const Record& b) { return a.key < b.key; });
+    corvane::stable_sort_by_key(records, [](const Record& r) { return r.key; });
+    ASSERT_EQ(records.size(), expected.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      ASSERT_EQ(records[i].key, expected[i].key) << "round " << round << " at " << i;
+      ASSERT_EQ(records[i].at, expected[i].at) << "round " << round << " at " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -77,6 +77,35 @@ std::map<std::string, std::pair<std::string, fs::file_time_type>> snapshot(const
 
 // Load, write every note into an empty folder, load that: the same records.
 // A second write changes no byte and no modification time.
+// The quick answer to whether a note is named after its id is the stem
+// made from the id: over ids the vaults hold and near misses of each kind
+// (reserved names, dots, spaces, case, '@' inside, other bytes, lengths
+// about a stem's most), then random ids and stems from few bytes.
+TEST(VaultLoad, TellingANoteNamedAfterItsIdIsComparingWithTheStemOfTheId) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"I12345", "@I12345@"}, {"I12345", "I12345"},   {"I1234", "@I12345@"},  {"I123456", "@I12345@"},
+      {"i12345", "@I12345@"}, {"I12", "@I12@"},       {"CON", "@CON@"},       {"CON_", "@CON@"},
+      {"COM1_", "@COM1@"},    {"COM12", "@COM12@"},   {"LPT1x", "@LPT1x@"},   {"I1.md", "@I1.md@"},
+      {"A-B_C", "@A-B_C@"},   {"A B C", "@A B C@"},   {"AB C", "@AB  C@"},    {"I1 2 3", "@I1@2 3@"},
+      {"I12345", "@I1@2345@"}, {"Unknown", "@@"},     {"Unknown", ""},        {"", ""},
+      {"Kowal", "@Kowal.@"},  {"Kowal.", "@Kowal.@"}, {"Zo̅e1", "@Zo̅e1@"},
+      {std::string(120, 'a'), "@" + std::string(120, 'a') + "@"},
+      {std::string(121, 'a'), "@" + std::string(121, 'a') + "@"},
+      {std::string(120, 'a'), "@" + std::string(121, 'a') + "@"},
+  };
+  for (const auto& [stem, id] : cases)
+    EXPECT_EQ(is_stem_of_id(stem, id), stem == note_stem_from_id(id)) << stem << " / " << id;
+  std::mt19937 random(5);
+  const std::string bytes = "aZ09_-@. :/\\*";
+  for (int round = 0; round < 20000; ++round) {
+    std::string id;
+    for (std::size_t n = random() % 9; n > 0; --n) id.push_back(bytes[random() % bytes.size()]);
+    std::string stem = random() % 2 ? note_stem_from_id(id) : id;
+    if (random() % 4 == 0 && !stem.empty()) stem[random() % stem.size()] = bytes[random() % bytes.size()];
+    EXPECT_EQ(is_stem_of_id(stem, id), stem == note_stem_from_id(id)) << stem << " / " << id;
+  }
+}
+
 TEST(VaultLoad, WritingBackAndLoadingAgainGivesTheSameTree) {
   for (const fs::path& source : {fixture("golden"), source_dir() / "examples/vault"}) {
     SCOPED_TRACE(source.string());
@@ -568,9 +597,9 @@ TEST(VaultLoad, TheSeededCountersAreTheLoadedTreesHighestNumbers) {
 }
 
 // Every citation that names a source by its note's name is tied to the
-// source, in every list a person holds, and every relation and participant
-// naming a person by note name to that person, for every person of the
-// vault whatever the thread count.
+// source, in every list a person or family holds, and every relation and
+// participant naming a person by note name to that person, for every person
+// and family of the vault whatever the thread count.
 TEST(VaultLoad, EveryPersonsLinksByNoteNameAreTiedToTheirRecords) {
   TempDir dir;
   fs::create_directories(dir.path() / "Persons");
@@ -586,10 +615,17 @@ TEST(VaultLoad, EveryPersonsLinksByNoteNameAreTiedToTheirRecords) {
                            "events:\n- kind: baptism\n  date: 1851\n  sources:\n{1}"
                            "facts:\n- kind: occupation\n  value: smith\n  sources:\n{1}"
                            "marriages:\n- spouse: '[[Nobody {0}]]'\n  sources:\n{1}"
-                           "  events:\n  - kind: engagement\n    with:\n    - '[[I{2}]]'\n"
+                           "  events:\n  - kind: engagement\n    with:\n    - '[[I{2}]]'\n{3}"
                            "relations:\n- kind: godparent\n  person: '[[I{2}|someone]]'\n"
                            "gedcom_id: '@I{0}@'\n---\n",
-                           i, cite, i % kPersons + 1));
+                           i, cite, i % kPersons + 1,
+                           // An odd person marries the next, who is the
+                           // marriage's witness too: a family's event.
+                           i % 2 == 0 ? std::string()
+                                      : fmt::format("- spouse: '[[I{0}]]'\n  events:\n  - kind: marriage\n"
+                                                    "    date: 1870\n    with:\n    - '[[I{0}|witness]]'\n"
+                                                    "    sources:\n  {1}",
+                                                    i + 1, cite)));
   for (int threads : {1, 4}) {
     FamilyTree tree = load_with_threads(dir.path(), threads);
     ASSERT_EQ(tree.persons.size(), static_cast<std::size_t>(kPersons));
@@ -612,6 +648,20 @@ TEST(VaultLoad, EveryPersonsLinksByNoteNameAreTiedToTheirRecords) {
       ASSERT_EQ(person.unresolved_marriages().size(), 1u) << id;
       ASSERT_EQ(person.unresolved_marriages()[0].events.size(), 1u) << id;
       EXPECT_EQ(person.unresolved_marriages()[0].events[0].participants, std::vector<std::string>{next}) << id;
+    }
+    // And every family's.
+    ASSERT_EQ(tree.families.size(), static_cast<std::size_t>(kPersons / 2));
+    for (const auto& [id, family] : tree.families) {
+      ASSERT_EQ(family.events.size(), 1u) << id;
+      const Event& marriage = family.events[0];
+      ASSERT_EQ(marriage.participants.size(), 1u) << id;
+      EXPECT_TRUE(marriage.participants[0] == family.partner1 || marriage.participants[0] == family.partner2) << id;
+      EXPECT_EQ(std::stoi(marriage.participants[0].substr(2)) % 2, 0) << id;
+      ASSERT_EQ(marriage.sources.size(), 1u) << id;
+      const SourceId* source = target_id(marriage.sources[0].target);
+      ASSERT_TRUE(source) << id;
+      EXPECT_EQ(source->value, "S_Parish book") << id;
+      EXPECT_FALSE(marriage.sources[0].display) << id;
     }
   }
 }

@@ -354,7 +354,8 @@ namespace {
 // in the same order, and every person ends as the map leaves it: over random
 // links with partners named only by the other partner or by the children,
 // partners and parents outside the tree, ids alike in their first bytes,
-// unions without partners, numbers no couple takes, and stale memberships.
+// an empty id, unions without partners, numbers no couple takes, and stale
+// memberships.
 TEST(FamilyBuild, ALoadsOrderGivesWhatTheMapGives) {
   for (unsigned seed = 1; seed <= 60; ++seed) {
     std::mt19937 rng(seed);
@@ -363,6 +364,8 @@ TEST(FamilyBuild, ALoadsOrderGivesWhatTheMapGives) {
     std::vector<std::string> ids;
     const char* heads[] = {"@I", "@Ilong-shared-prefix-", "@I000"};
     for (std::size_t i = 0; i < count; ++i) ids.push_back(fmt::format("{}{}@", heads[pick(3)], i + 1));
+    // Now and then a person whose id is empty, as an absent partner's is.
+    if (seed % 4 == 0) ids[pick(count)].clear();
     auto someone = [&]() -> std::string {
       return pick(8) == 0 ? fmt::format("@I{}@", 1000 + pick(5)) : ids[pick(count)];  // now and then nobody's
     };
@@ -403,6 +406,16 @@ TEST(FamilyBuild, ALoadsOrderGivesWhatTheMapGives) {
     std::vector<Person*> person_at;
     for (std::size_t i = 0; i < count; ++i) {
       family[i] = family_links_of(links[ids[i]].resolved);
+      // Most links point at the persons' own ids, as a load's do.
+      auto own_id = [&](const std::string*& id) {
+        if (auto it = persons.find(*id); it != persons.end() && pick(4) != 0) id = &it->second.id;
+      };
+      for (ParentPair& pair : family[i].parents) {
+        own_id(pair.first);
+        if (pair.second) own_id(pair.second);
+      }
+      for (FamilyUnion& u : family[i].marriages)
+        if (u.spouse) own_id(u.spouse);
       order.emplace_back(&persons.at(ids[i]).id, &family[i]);
       person_at.push_back(&persons.at(ids[i]));
     }
