@@ -1723,6 +1723,9 @@ std::atomic<bool> quick_lean_layouts{true};
 // and one word of the stamp and each pass's two marks: a tree's persons
 // are scattered over a table of the whole graph, and the join reads both
 // passes' places of a person from one cache line.
+template <std::uint32_t Pass>
+class StampedSlots;
+
 class TreeSlots {
  public:
   // A new tree: every mark of both passes forgotten.
@@ -1734,6 +1737,7 @@ class TreeSlots {
   }
 
  private:
+  template <std::uint32_t Pass>
   friend class StampedSlots;
   static constexpr std::uint32_t kStampLimit = 1u << 27;
   struct Entry {
@@ -1749,9 +1753,10 @@ class TreeSlots {
 
 // One pass's view of the table: its marks are kVisited and kPlaced
 // shifted by twice the pass's number.
+template <std::uint32_t Pass>
 class StampedSlots {
  public:
-  StampedSlots(TreeSlots& slots, std::uint32_t pass) : slots_(slots), shift_(2 * pass), pass_(pass) {}
+  explicit StampedSlots(TreeSlots& slots) : slots_(slots) {}
   // This pass over a tree the table has started.
   void start() { touched_count_ = 0; }
   [[gnu::always_inline]] bool visit(std::uint32_t key) {
@@ -1780,6 +1785,7 @@ class StampedSlots {
   std::span<const std::uint32_t> touched() const { return {touched_.data(), touched_count_}; }
 
  private:
+  static constexpr std::uint32_t shift_ = 2 * Pass, pass_ = Pass;
   static constexpr std::uint32_t kVisited = 1, kPlaced = 2, kStampMask = ~0xFu;
   [[gnu::always_inline]] TreeSlots::Entry& entry(std::uint32_t key) {
     if (key >= slots_.table_.size()) [[unlikely]]
@@ -1794,8 +1800,6 @@ class StampedSlots {
     return e;
   }
   TreeSlots& slots_;
-  std::uint32_t shift_;
-  std::uint32_t pass_;
   std::vector<std::uint32_t> touched_;  // the first touched_count_ hold this pass's keys
   std::size_t touched_count_ = 0;
 };
@@ -1824,8 +1828,8 @@ struct QuickLink {
 
 struct QuickScratch {
   TreeSlots slots;
-  StampedSlots first{slots, 0};
-  StampedSlots second{slots, 1};
+  StampedSlots<0> first{slots};
+  StampedSlots<1> second{slots};
   std::vector<QuickCouple> couples;
   std::vector<QuickLink> links;
   std::vector<ChildSlot> link_children;
@@ -1883,9 +1887,10 @@ QuickScratch& quick_scratch() {
   return scratch;
 }
 
+template <std::uint32_t Pass>
 struct QuickPass {
   QuickScratch& scratch;
-  StampedSlots& slots;
+  StampedSlots<Pass>& slots;
   const TreeGraphIndex& index;
   const TreeCardTemplates& templates;
   const DescentStep* descents = nullptr;
@@ -1938,8 +1943,8 @@ struct QuickPass {
 };
 
 // descend on the steps.
-float quick_descend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int32_t m) {
-  StampedSlots& slots = p.slots;
+float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::int32_t m) {
+  auto& slots = p.slots;
   if (!slots.visit(person)) {
     if (const SlotPosition* at = slots.find(person)) return at->slot;
     return p.take_leaf_slot();  // a loop in the descent: nothing recorded
@@ -2011,8 +2016,8 @@ float quick_descend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int
 }
 
 // ascend on the steps.
-float quick_ascend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int32_t m, bool siblings) {
-  StampedSlots& slots = p.slots;
+float quick_ascend(QuickPass<1>& p, std::uint32_t person, std::int32_t g, std::int32_t m, bool siblings) {
+  auto& slots = p.slots;
   if (!slots.visit(person)) {
     if (const SlotPosition* at = slots.find(person)) return at->slot;
     return p.take_leaf_slot();  // a loop in the ancestry: nothing recorded
@@ -2063,10 +2068,10 @@ float quick_ascend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int3
 }
 
 // add_further_parent_families on the quick pass.
-void quick_further_parents(QuickPass& p, std::uint32_t focus, float x2, const Family* birth) {
+void quick_further_parents(QuickPass<1>& p, std::uint32_t focus, float x2, const Family* birth) {
   const auto families = p.index.child_families(focus);
   if (birth ? !p.ascents[focus].further_families : families.empty()) return;
-  StampedSlots& slots = p.slots;
+  auto& slots = p.slots;
   const std::string& focus_id = p.id_of(focus);
   std::optional<MarriageDateMemo> dates;
   std::vector<float> occupied;
@@ -2201,9 +2206,9 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const TreeCardTemplates::Steps& steps = *templates.steps();
   const auto size = static_cast<std::uint32_t>(index.size());
   // Both passes read the same steps; each places into slots of its own.
-  const auto pass_over = [&](StampedSlots& slots) {
+  const auto pass_over = [&]<std::uint32_t Pass>(StampedSlots<Pass>& slots) {
     slots.start();
-    return QuickPass{s,
+    return QuickPass<Pass>{s,
                      slots,
                      index,
                      templates,
@@ -2216,7 +2221,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
                      steps.sibling_order.data()};
   };
   s.slots.start();
-  QuickPass first = pass_over(s.first);
+  QuickPass<0> first = pass_over(s.first);
   quick_descend(first, focus_key, 0, descendant_generations);
   const float xf = s.first.find(focus_key)->slot;
   float left = 0, right = 0;
@@ -2228,7 +2233,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   }
   const std::size_t first_couples = s.couples.size(), first_links = s.links.size();
   const std::size_t first_children = s.link_children.size();
-  QuickPass second = pass_over(s.second);
+  QuickPass<1> second = pass_over(s.second);
   second.left_reach = left;
   second.right_reach = right;
   quick_ascend(second, focus_key, 0, ancestor_generations, true);
