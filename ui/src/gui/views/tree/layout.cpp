@@ -1931,14 +1931,15 @@ struct QuickPass {
                                           apart ? tree_steps::kNoCoupleText : step.label, kind, a, b, generation});
   }
   // The link of the children placed from `from` on, which leave the stack.
+  // A link has a few children: they are copied one by one, and the stack
+  // shrinks by erasing, rather than through the general insert and resize.
   void link(float parent_slot, std::int32_t parent_generation, std::size_t from) {
     std::vector<ChildSlot>& placed = scratch.placed_slots;
-    scratch.links.push_back(QuickLink{parent_slot, parent_generation,
-                                      static_cast<std::uint32_t>(scratch.link_children.size()),
+    std::vector<ChildSlot>& children = scratch.link_children;
+    scratch.links.push_back(QuickLink{parent_slot, parent_generation, static_cast<std::uint32_t>(children.size()),
                                       static_cast<std::uint32_t>(placed.size() - from)});
-    scratch.link_children.insert(scratch.link_children.end(), placed.begin() + static_cast<std::ptrdiff_t>(from),
-                                 placed.end());
-    placed.resize(from);
+    for (std::size_t i = from; i < placed.size(); ++i) children.push_back(placed[i]);
+    placed.erase(placed.begin() + static_cast<std::ptrdiff_t>(from), placed.end());
   }
 };
 
