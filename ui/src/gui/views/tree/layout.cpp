@@ -1846,11 +1846,6 @@ struct QuickScratch {
   std::vector<float> half_gaps;
   std::vector<std::uint32_t> row_starts;  // the cards' slots by row
   std::vector<float> row_slots;
-  // Links and connectors a kept model no longer needed, with their lists'
-  // room: a smaller tree hands them here rather than freeing that room,
-  // a larger one takes them back.
-  std::vector<TreeLink> spare_links;
-  std::vector<CoupleConnector> spare_connectors;
 
   void clear() {
     couples.clear();
@@ -1862,25 +1857,6 @@ struct QuickScratch {
     further_labels.clear();
   }
 };
-
-// `items` resized to n, the ones dropped kept in `spare`, the ones added
-// taken from it first.
-template <class T>
-void resize_keeping_room(std::vector<T>& items, std::size_t n, std::vector<T>& spare) {
-  while (items.size() > n) {
-    spare.push_back(std::move(items.back()));
-    items.pop_back();
-  }
-  if (items.size() < n) items.reserve(n);
-  while (items.size() < n) {
-    if (spare.empty()) {
-      items.emplace_back();
-      continue;
-    }
-    items.push_back(std::move(spare.back()));
-    spare.pop_back();
-  }
-}
 
 QuickScratch& quick_scratch() {
   thread_local QuickScratch scratch;
@@ -2389,7 +2365,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   model.relation_lines.clear();
   model.too_large = false;
 
-  resize_keeping_room(model.links, s.links.size(), s.spare_links);
+  model.links.resize(s.links.size());
   for (std::size_t l = 0; l < s.links.size(); ++l) {
     const QuickLink& link = s.links[l];
     TreeLink& out = model.links[l];
@@ -2408,7 +2384,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const float S = horizontal ? h : card_width;
   const float G = horizontal ? card_width : h;
   const char* couple_texts = steps.couple_texts.data();
-  resize_keeping_room(model.connectors, s.couples.size(), s.spare_connectors);
+  model.connectors.resize(s.couples.size());
   for (std::size_t i = 0; i < s.couples.size(); ++i) {
     QuickCouple& c = s.couples[i];
     const TreePoint ca = corner(c.slot_a, c.generation), cb = corner(c.slot_b, c.generation);
