@@ -1282,7 +1282,7 @@ namespace {
 bool pool_couple_text(std::string& pool, const std::optional<std::string>& label, std::uint32_t& at) {
   at = tree_steps::kNoCoupleText;
   if (!label) return true;
-  if (label->size() >= tree_steps::kNoCoupleText - 4 - pool.size()) return false;
+  if (pool.size() + 4 + label->size() >= tree_steps::kNoCoupleText) return false;
   at = static_cast<std::uint32_t>(pool.size());
   const auto length = static_cast<std::uint32_t>(label->size());
   pool.append(reinterpret_cast<const char*>(&length), sizeof length);
