@@ -242,6 +242,16 @@ BENCHMARK(BM_TreeExportJob)->Unit(benchmark::kMillisecond);
 // 36.1 ms, kept 33.3 -> 24.2 ms (the fewer cache lines a tree reads show
 // in the time more than in the count). BM_TreeDrawnSet crashed before a
 // dropped set waited for its steps.
+// With the couples' labels in one pool beside the packed steps and both
+// passes' marks in one table (a person's two places in one cache line),
+// one compose of corvane-site-bench under callgrind: the layout 129.2 ->
+// 131.8 M instructions, its simulated first-level read misses 1.18 ->
+// 0.88 M; kept, 2 cores at load 8, medians of 3, three alternating runs:
+// 39.7 / 36.4 / 42.4 -> 31.5 / 39.1 / 28.9 ms (the machine's swings are
+// as large as the change). A person's descent laid out once and moved
+// from tree to tree would not give the same numbers: a slot is a running
+// sum of float steps, and the sum from another start differs in most
+// places (333 of 480 in a test of 40 starts, 12 steps each).
 const FamilyTree& site_view() {
   static const SharedTree view = build_privacy_view(
       std::make_shared<const FamilyTree>(bench::bench_tree(10'000)), 2026);

@@ -889,7 +889,7 @@ TEST(TreeLayoutQuick, SameAsTheGeneralPasses) {
     ~QuickOn() { set_quick_lean_layouts(true); }
   } restore;
   std::mt19937 rng(4949);
-  std::size_t laned = 0, outside = 0, further = 0, crowded_rows = 0;
+  std::size_t laned = 0, outside = 0, further = 0, crowded_rows = 0, labelled = 0, grouped = 0;
   const std::pair<std::int32_t, std::int32_t> depths[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {1, 3}, {3, 0}};
   for (int round = 0; round < 50; ++round) {
     const int n = 6 + static_cast<int>(rng() % 40);
@@ -944,7 +944,11 @@ TEST(TreeLayoutQuick, SameAsTheGeneralPasses) {
           TreeModel rest = quick;
           rest.cards = whole.cards;
           ASSERT_EQ(rest, whole) << at;
-          for (const CoupleConnector& c : quick.connectors) laned += c.points.size() == 4;
+          for (const CoupleConnector& c : quick.connectors) {
+            laned += c.points.size() == 4;
+            labelled += c.label.has_value();
+            grouped += !c.other_labels.empty();
+          }
           if (up > 0 && index.child_families(*index.index_of(focus)).size() >= 2) ++further;
           for (std::size_t c = 1; c < quick_cards.corners.size(); ++c)
             crowded_rows += quick_cards.corners[c] == quick_cards.corners[c - 1];
@@ -962,8 +966,11 @@ TEST(TreeLayoutQuick, SameAsTheGeneralPasses) {
     ASSERT_TRUE(same_kept(again, again_cards)) << "round " << round;
   }
   // Every rarer branch was met: laned couples, cards of partners the graph
-  // lacks, further parent families, cards sharing a spot.
+  // lacks, further parent families, cards sharing a spot, couples with
+  // labels and with the other labels of their group's unions.
   EXPECT_GT(laned, 0u);
+  EXPECT_GT(labelled, 0u);
+  EXPECT_GT(grouped, 0u);
   EXPECT_GT(outside, 0u);
   EXPECT_GT(further, 0u);
   EXPECT_GT(crowded_rows, 0u);

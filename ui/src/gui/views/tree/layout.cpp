@@ -7,6 +7,7 @@
 #include <limits>
 #include <cmath>
 #include <compare>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -75,23 +76,33 @@ struct AscentStep {
 };
 
 // What the quick pass reads of a person's steps at every visit, packed
-// apart from the texts and lists it rarely reads: 16 and 12 bytes, so
-// that the steps of one tree's persons are a few cache lines rather than
+// apart from the texts and lists it rarely reads: 16 bytes each, so that
+// the steps of one tree's persons are a few cache lines rather than
 // several per person. The union kinds are 0 for none, else the code + 1.
+// A couple's label is kept in Steps::couple_texts (its length in four
+// bytes, then its bytes) at `label`, or kNoCoupleText for none; a union
+// the pool does not hold (other labels, a union number, a pool grown past
+// its offsets) is marked kFieldsApart and read from the whole step.
+inline constexpr std::uint32_t kNoCoupleText = 0xFFFFFFFFu;
+
+// A person's children are Steps::descent_children from its `children` to
+// the next person's (the packed descents end with one more entry).
 struct PackedDescent {
-  std::uint32_t partner = 0;      // with kHasPartner: a person of the graph
-  std::uint32_t children = 0;     // first in Steps::descent_children
-  std::uint32_t child_count = 0;
+  std::uint32_t partner = 0;   // with kHasPartner: a person of the graph
+  std::uint32_t children = 0;  // first in Steps::descent_children
+  std::uint32_t label = kNoCoupleText;
   std::uint8_t flags = 0;
   std::uint8_t union_kind = 0;
 };
-inline constexpr std::uint8_t kHasPartner = 1, kOutsidePartner = 2, kPartnerFirst = 4;
+inline constexpr std::uint8_t kHasPartner = 1, kOutsidePartner = 2, kPartnerFirst = 4, kFieldsApart = 8;
 
 struct PackedAscent {
   std::array<std::uint32_t, 2> parents{};
+  std::uint32_t label = kNoCoupleText;  // the parents' couple's, as a descent's
   std::uint8_t parent_count = 0;
   std::uint8_t own_kind = 0;
   std::uint8_t union_kind = 0;
+  std::uint8_t label_apart = 0;  // 1: read from the whole step
 };
 
 // A sibling in its family's placing order: by birth year, unknown last,
@@ -1261,21 +1272,36 @@ struct TreeCardTemplates::Steps {
   std::vector<tree_steps::PackedAscent> packed_ascents;    // by key
   std::vector<KeyedChild> descent_children;                // the packed descents' children
   std::vector<tree_steps::SortedSibling> sibling_order;    // the families' children, each family once
+  std::string couple_texts;                                // the packed steps' labels
 };
 
 namespace {
+
+// A couple's label into the pool: its offset in `at` (kNoCoupleText for
+// none); false for a pool grown past its offsets.
+bool pool_couple_text(std::string& pool, const std::optional<std::string>& label, std::uint32_t& at) {
+  at = tree_steps::kNoCoupleText;
+  if (!label) return true;
+  if (pool.size() + 4 + label->size() >= tree_steps::kNoCoupleText) return false;
+  at = static_cast<std::uint32_t>(pool.size());
+  const auto length = static_cast<std::uint32_t>(label->size());
+  pool.append(reinterpret_cast<const char*>(&length), sizeof length);
+  pool.append(*label);
+  return true;
+}
 
 // The packed steps and the families' sibling orders of the steps worked
 // out; the birth years read from the graph.
 void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
   using namespace tree_steps;
   const std::size_t count = steps.descents.size();
-  steps.packed_descents.resize(count);
+  steps.packed_descents.resize(count + 1);
   steps.packed_ascents.resize(count);
   std::size_t children = 0;
   for (const DescentStep& step : steps.descents) children += step.children.size();
   steps.descent_children.clear();
   steps.descent_children.reserve(children);
+  steps.couple_texts.clear();
   for (std::size_t k = 0; k < count; ++k) {
     const DescentStep& step = steps.descents[k];
     PackedDescent& packed = steps.packed_descents[k];
@@ -1287,10 +1313,13 @@ void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
     if (step.outside_partner) packed.flags |= kOutsidePartner;
     if (step.partner_first) packed.flags |= kPartnerFirst;
     packed.union_kind = union_kind_code(step.fields.union_kind);
+    if (step.fields.union_number || !step.fields.other_labels.empty() ||
+        !pool_couple_text(steps.couple_texts, step.fields.label, packed.label))
+      packed.flags |= kFieldsApart;
     packed.children = static_cast<std::uint32_t>(steps.descent_children.size());
-    packed.child_count = static_cast<std::uint32_t>(step.children.size());
     steps.descent_children.insert(steps.descent_children.end(), step.children.begin(), step.children.end());
   }
+  steps.packed_descents[count].children = static_cast<std::uint32_t>(steps.descent_children.size());
   // Each birth family's children sorted once, however many of them are
   // focuses: a strict order on persons (a child named twice is the same
   // entry twice), so a tree's siblings keep it with some left out.
@@ -1304,6 +1333,7 @@ void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
     packed.parent_count = step.parent_count;
     packed.own_kind = step.own_kind;
     packed.union_kind = step.family ? union_kind_code(step.family->union_kind) : 0;
+    packed.label_apart = pool_couple_text(steps.couple_texts, step.label, packed.label) ? 0 : 1;
     if (!step.family) continue;
     const std::optional<std::uint32_t> f = index.family_number(*step.family);
     if (!f) continue;
@@ -1688,74 +1718,99 @@ std::vector<std::uint32_t> lean_card_order(const std::vector<std::uint32_t>& key
 
 std::atomic<bool> quick_lean_layouts{true};
 
-// One pass's marks by key, as PassSlots keeps them, cleared by a new stamp
-// rather than entry by entry. An entry is 12 bytes, its stamp and both
-// marks in one word: a tree's persons are scattered over a table of the
-// whole graph.
-class StampedSlots {
+// Both passes' marks by key, as PassSlots keeps them, cleared by a new
+// stamp rather than entry by entry. An entry holds both passes' positions
+// and one word of the stamp and each pass's two marks: a tree's persons
+// are scattered over a table of the whole graph, and the join reads both
+// passes' places of a person from one cache line.
+template <std::uint32_t Pass>
+class StampedSlots;
+
+class TreeSlots {
  public:
+  // A new tree: every mark of both passes forgotten.
   void start() {
-    touched_count_ = 0;
-    if (++stamp_ == kStampLimit) {  // wrapped: forget every earlier pass
+    if (++stamp_ == kStampLimit) {  // wrapped: forget every earlier tree
       std::fill(table_.begin(), table_.end(), Entry{});
       stamp_ = 1;
     }
   }
+
+ private:
+  template <std::uint32_t Pass>
+  friend class StampedSlots;
+  static constexpr std::uint32_t kStampLimit = 1u << 27;
+  struct Entry {
+    std::array<SlotPosition, 2> position;  // by pass
+    std::uint32_t marks = 0;  // the stamp of the tree that touched it << 4 | each pass's kPlaced | kVisited
+  };
+  [[gnu::noinline]] void grow(std::uint32_t key) {
+    table_.resize(std::max<std::size_t>({std::size_t{key} + 1, 2 * table_.size(), 64}));
+  }
+  std::vector<Entry> table_;
+  std::uint32_t stamp_ = 0;
+};
+
+// One pass's view of the table: its marks are kVisited and kPlaced
+// shifted by twice the pass's number.
+template <std::uint32_t Pass>
+class StampedSlots {
+ public:
+  explicit StampedSlots(TreeSlots& slots) : slots_(slots) {}
+  // This pass over a tree the table has started.
+  void start() { touched_count_ = 0; }
   [[gnu::always_inline]] bool visit(std::uint32_t key) {
-    Entry& e = entry(key);
-    const bool fresh = (e.marks & kVisited) == 0;
-    e.marks |= kVisited;
+    TreeSlots::Entry& e = entry(key);
+    const bool fresh = (e.marks & (kVisited << shift_)) == 0;
+    e.marks |= kVisited << shift_;
     return fresh;
   }
   [[gnu::always_inline]] bool visited(std::uint32_t key) const {
-    return key < table_.size() && (table_[key].marks | kPlaced) == ((stamp_ << 2) | kPlaced | kVisited);
+    return key < slots_.table_.size() &&
+           (slots_.table_[key].marks & (kStampMask | (kVisited << shift_))) == ((slots_.stamp_ << 4) | (kVisited << shift_));
   }
   [[gnu::always_inline]] const SlotPosition* find(std::uint32_t key) const {
-    return key < table_.size() && (table_[key].marks | kVisited) == ((stamp_ << 2) | kPlaced | kVisited)
-               ? &table_[key].position
+    return key < slots_.table_.size() &&
+                   (slots_.table_[key].marks & (kStampMask | (kPlaced << shift_))) ==
+                       ((slots_.stamp_ << 4) | (kPlaced << shift_))
+               ? &slots_.table_[key].position[pass_]
                : nullptr;
   }
   [[gnu::always_inline]] void record(std::uint32_t key, SlotPosition position) {
-    Entry& e = entry(key);
-    e.marks |= kPlaced;
-    e.position = position;
+    TreeSlots::Entry& e = entry(key);
+    e.marks |= kPlaced << shift_;
+    e.position[pass_] = position;
   }
-  // Every key visited or placed, in the order first met.
+  // Every key this pass visited or placed, in the order first met.
   std::span<const std::uint32_t> touched() const { return {touched_.data(), touched_count_}; }
 
  private:
-  static constexpr std::uint32_t kVisited = 1, kPlaced = 2, kStampLimit = 1u << 30;
-  struct Entry {
-    SlotPosition position;
-    std::uint32_t marks = 0;  // the stamp of the pass that touched it << 2 | kPlaced | kVisited
-  };
-  [[gnu::always_inline]] Entry& entry(std::uint32_t key) {
-    if (key >= table_.size()) [[unlikely]]
-      grow(key);
-    Entry& e = table_[key];
-    if ((e.marks >> 2) != stamp_) {
-      e.marks = stamp_ << 2;
+  static constexpr std::uint32_t shift_ = 2 * Pass, pass_ = Pass;
+  static constexpr std::uint32_t kVisited = 1, kPlaced = 2, kStampMask = ~0xFu;
+  [[gnu::always_inline]] TreeSlots::Entry& entry(std::uint32_t key) {
+    if (key >= slots_.table_.size()) [[unlikely]]
+      slots_.grow(key);
+    TreeSlots::Entry& e = slots_.table_[key];
+    if ((e.marks >> 4) != slots_.stamp_) e.marks = slots_.stamp_ << 4;
+    if ((e.marks & ((kVisited | kPlaced) << shift_)) == 0) {
       if (touched_count_ == touched_.size()) [[unlikely]]
         touched_.resize(2 * touched_.size() + 64);
       touched_[touched_count_++] = key;
     }
     return e;
   }
-  [[gnu::noinline]] void grow(std::uint32_t key) {
-    table_.resize(std::max<std::size_t>({std::size_t{key} + 1, 2 * table_.size(), 64}));
-  }
-  std::vector<Entry> table_;
+  TreeSlots& slots_;
   std::vector<std::uint32_t> touched_;  // the first touched_count_ hold this pass's keys
   std::size_t touched_count_ = 0;
-  std::uint32_t stamp_ = 0;
 };
 
 // A couple as the quick passes record it: its texts stay where the steps
 // (or the scratch's further labels) keep them until the connector is made.
 struct QuickCouple {
-  const UnionFields* fields = nullptr;                // a descent's union
+  const UnionFields* fields = nullptr;                // a descent's union the pool lacks
   const std::optional<std::string>* label = nullptr;  // else this label, or
-  std::int32_t further = -1;                          // this further label
+  std::int32_t further = -1;                          // this further label, or
+  std::uint32_t pooled = tree_steps::kNoCoupleText;   // the label pooled here (none: no label)
   std::optional<UnionKind> union_kind;
   float slot_a = 0;
   float slot_b = 0;
@@ -1772,8 +1827,9 @@ struct QuickLink {
 };
 
 struct QuickScratch {
-  StampedSlots first;
-  StampedSlots second;
+  TreeSlots slots;
+  StampedSlots<0> first{slots};
+  StampedSlots<1> second{slots};
   std::vector<QuickCouple> couples;
   std::vector<QuickLink> links;
   std::vector<ChildSlot> link_children;
@@ -1807,9 +1863,10 @@ QuickScratch& quick_scratch() {
   return scratch;
 }
 
+template <std::uint32_t Pass>
 struct QuickPass {
   QuickScratch& scratch;
-  StampedSlots& slots;
+  StampedSlots<Pass>& slots;
   const TreeGraphIndex& index;
   const TreeCardTemplates& templates;
   const DescentStep* descents = nullptr;
@@ -1842,26 +1899,29 @@ struct QuickPass {
     return size + static_cast<std::uint32_t>(scratch.extra_ids.size() - 1);
   }
   // The couple of a descent's union; its texts are read where the step
-  // keeps them only once the connector is made.
-  [[gnu::always_inline]] void couple(const UnionFields& fields, std::optional<UnionKind> kind, float a, float b,
-                                     std::int32_t generation) {
-    scratch.couples.push_back(QuickCouple{&fields, nullptr, -1, kind, a, b, generation});
+  // or the pool keeps them only once the connector is made.
+  [[gnu::always_inline]] void couple(const tree_steps::PackedDescent& step, std::uint32_t person,
+                                     std::optional<UnionKind> kind, float a, float b, std::int32_t generation) {
+    const bool apart = (step.flags & tree_steps::kFieldsApart) != 0;
+    scratch.couples.push_back(QuickCouple{apart ? &descents[person].fields : nullptr, nullptr, -1,
+                                          apart ? tree_steps::kNoCoupleText : step.label, kind, a, b, generation});
   }
   // The link of the children placed from `from` on, which leave the stack.
+  // A link has a few children: they are copied one by one, and the stack
+  // shrinks by erasing, rather than through the general insert and resize.
   void link(float parent_slot, std::int32_t parent_generation, std::size_t from) {
     std::vector<ChildSlot>& placed = scratch.placed_slots;
-    scratch.links.push_back(QuickLink{parent_slot, parent_generation,
-                                      static_cast<std::uint32_t>(scratch.link_children.size()),
+    std::vector<ChildSlot>& children = scratch.link_children;
+    scratch.links.push_back(QuickLink{parent_slot, parent_generation, static_cast<std::uint32_t>(children.size()),
                                       static_cast<std::uint32_t>(placed.size() - from)});
-    scratch.link_children.insert(scratch.link_children.end(), placed.begin() + static_cast<std::ptrdiff_t>(from),
-                                 placed.end());
-    placed.resize(from);
+    for (std::size_t i = from; i < placed.size(); ++i) children.push_back(placed[i]);
+    placed.erase(placed.begin() + static_cast<std::ptrdiff_t>(from), placed.end());
   }
 };
 
 // descend on the steps.
-float quick_descend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int32_t m) {
-  StampedSlots& slots = p.slots;
+float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::int32_t m) {
+  auto& slots = p.slots;
   if (!slots.visit(person)) {
     if (const SlotPosition* at = slots.find(person)) return at->slot;
     return p.take_leaf_slot();  // a loop in the descent: nothing recorded
@@ -1870,14 +1930,15 @@ float quick_descend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int
   std::optional<std::uint32_t> partner;
   if (step.flags & tree_steps::kHasPartner) partner = step.partner;
   if (step.flags & tree_steps::kOutsidePartner) partner = p.outside_key(*p.descents[person].outside_partner);
-  const UnionFields& fields = p.descents[person].fields;  // read only by the connectors
   const std::optional<UnionKind> kind = tree_steps::union_kind_of_code(step.union_kind);
   const bool partner_first = (step.flags & tree_steps::kPartnerFirst) != 0;
   std::vector<KeyedChild>& to_place = p.scratch.to_place;
   const std::size_t base = to_place.size();
   // At the last generation the children are not looked at: a leaf either way.
   if (g < m)
-    for (const KeyedChild *c = p.descent_children + step.children, *end = c + step.child_count; c != end; ++c)
+    for (const KeyedChild *c = p.descent_children + step.children,
+                          *end = p.descent_children + p.packed_descents[person + 1].children;
+         c != end; ++c)
       if (!slots.visited(c->key)) to_place.push_back(*c);
   const std::size_t n = to_place.size() - base;
 
@@ -1890,7 +1951,7 @@ float quick_descend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int
     if (const SlotPosition* q = slots.find(*partner)) {
       const float qs = q->slot;
       p.record(person, s, g);
-      p.couple(fields, kind, s, qs, g);
+      p.couple(step, person, kind, s, qs, g);
       return s;
     }
     const float t = s + kTreeLeafStep;
@@ -1898,7 +1959,7 @@ float quick_descend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int
     slots.visit(*partner);
     p.record(*partner, partner_first ? s : t, g);
     p.record(person, partner_first ? t : s, g);
-    p.couple(fields, kind, s, t, g);
+    p.couple(step, person, kind, s, t, g);
     return partner_first ? t : s;
   }
 
@@ -1919,21 +1980,21 @@ float quick_descend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int
   } else if (const SlotPosition* q = slots.find(*partner)) {
     const float qs = q->slot;
     p.record(person, c, g);
-    p.couple(fields, kind, c, qs, g);
+    p.couple(step, person, kind, c, qs, g);
   } else {
     own = partner_first ? c + 0.5f : c - 0.5f;
     slots.visit(*partner);
     p.record(person, own, g);
     p.record(*partner, partner_first ? c - 0.5f : c + 0.5f, g);
-    p.couple(fields, kind, c - 0.5f, c + 0.5f, g);
+    p.couple(step, person, kind, c - 0.5f, c + 0.5f, g);
   }
   p.link(c, g, from);
   return own;
 }
 
 // ascend on the steps.
-float quick_ascend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int32_t m, bool siblings) {
-  StampedSlots& slots = p.slots;
+float quick_ascend(QuickPass<1>& p, std::uint32_t person, std::int32_t g, std::int32_t m, bool siblings) {
+  auto& slots = p.slots;
   if (!slots.visit(person)) {
     if (const SlotPosition* at = slots.find(person)) return at->slot;
     return p.take_leaf_slot();  // a loop in the ancestry: nothing recorded
@@ -1953,7 +2014,8 @@ float quick_ascend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int3
   const std::size_t from = placed.size();
   placed.push_back(ChildSlot{own, step.own_kind});
   if (step.parent_count == 2)
-    p.scratch.couples.push_back(QuickCouple{nullptr, &p.ascents[person].label, -1,
+    p.scratch.couples.push_back(QuickCouple{nullptr, step.label_apart ? &p.ascents[person].label : nullptr, -1,
+                                            step.label_apart ? tree_steps::kNoCoupleText : step.label,
                                             tree_steps::union_kind_of_code(step.union_kind),
                                             std::min(parent_slots[0], parent_slots[1]),
                                             std::max(parent_slots[0], parent_slots[1]), g - 1});
@@ -1983,10 +2045,10 @@ float quick_ascend(QuickPass& p, std::uint32_t person, std::int32_t g, std::int3
 }
 
 // add_further_parent_families on the quick pass.
-void quick_further_parents(QuickPass& p, std::uint32_t focus, float x2, const Family* birth) {
+void quick_further_parents(QuickPass<1>& p, std::uint32_t focus, float x2, const Family* birth) {
   const auto families = p.index.child_families(focus);
   if (birth ? !p.ascents[focus].further_families : families.empty()) return;
-  StampedSlots& slots = p.slots;
+  auto& slots = p.slots;
   const std::string& focus_id = p.id_of(focus);
   std::optional<MarriageDateMemo> dates;
   std::vector<float> occupied;
@@ -2021,7 +2083,7 @@ void quick_further_parents(QuickPass& p, std::uint32_t focus, float x2, const Fa
       p.scratch.further_labels.push_back(first_marriage_label(*dates, family));
       p.scratch.couples.push_back(QuickCouple{nullptr, nullptr,
                                               static_cast<std::int32_t>(p.scratch.further_labels.size() - 1),
-                                              family.union_kind, lo, hi, -1});
+                                              tree_steps::kNoCoupleText, family.union_kind, lo, hi, -1});
     }
     const float parent = further_parent_position(lo, hi, fresh);
     const std::size_t from = p.scratch.placed_slots.size();
@@ -2121,9 +2183,9 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const TreeCardTemplates::Steps& steps = *templates.steps();
   const auto size = static_cast<std::uint32_t>(index.size());
   // Both passes read the same steps; each places into slots of its own.
-  const auto pass_over = [&](StampedSlots& slots) {
+  const auto pass_over = [&]<std::uint32_t Pass>(StampedSlots<Pass>& slots) {
     slots.start();
-    return QuickPass{s,
+    return QuickPass<Pass>{s,
                      slots,
                      index,
                      templates,
@@ -2135,7 +2197,8 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
                      steps.descent_children.data(),
                      steps.sibling_order.data()};
   };
-  QuickPass first = pass_over(s.first);
+  s.slots.start();
+  QuickPass<0> first = pass_over(s.first);
   quick_descend(first, focus_key, 0, descendant_generations);
   const float xf = s.first.find(focus_key)->slot;
   float left = 0, right = 0;
@@ -2147,7 +2210,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   }
   const std::size_t first_couples = s.couples.size(), first_links = s.links.size();
   const std::size_t first_children = s.link_children.size();
-  QuickPass second = pass_over(s.second);
+  QuickPass<1> second = pass_over(s.second);
   second.left_reach = left;
   second.right_reach = right;
   quick_ascend(second, focus_key, 0, ancestor_generations, true);
@@ -2320,6 +2383,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
 
   const float S = horizontal ? h : card_width;
   const float G = horizontal ? card_width : h;
+  const char* couple_texts = steps.couple_texts.data();
   model.connectors.resize(s.couples.size());
   for (std::size_t i = 0; i < s.couples.size(); ++i) {
     QuickCouple& c = s.couples[i];
@@ -2336,8 +2400,19 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     } else {
       out.union_number.reset();
       out.other_labels.clear();
-      if (c.label) out.label = *c.label;
-      else out.label = std::move(s.further_labels[static_cast<std::size_t>(c.further)]);
+      if (c.label) {
+        out.label = *c.label;
+      } else if (c.further >= 0) {
+        out.label = std::move(s.further_labels[static_cast<std::size_t>(c.further)]);
+      } else if (c.pooled == tree_steps::kNoCoupleText) {
+        out.label.reset();
+      } else {
+        const char* text = couple_texts + c.pooled;
+        std::uint32_t length = 0;
+        std::memcpy(&length, text, sizeof length);
+        if (out.label) out.label->assign(text + sizeof length, length);
+        else out.label.emplace(text + sizeof length, length);
+      }
     }
     out.has_label = out.union_number.has_value() || out.label.has_value();
     out.union_kind = c.union_kind;
