@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/records.hpp"
+#include "model/regular_id.hpp"
 
 namespace corvane {
 
@@ -198,21 +199,8 @@ class SiteIdTable {
   }
 
  private:
-  static constexpr std::uint32_t kOdd = 0xFFFFFFFFu;
-  // The number of "@{letter}{1 to 8 digits, no leading zero}@", else kOdd:
-  // only that spelling gives back its number's id.
-  std::uint32_t number_of(std::string_view id) const {
-    const std::size_t size = id.size();
-    if (size < 4 || size > 11 || id[0] != '@' || id[1] != letter_ || id[size - 1] != '@' || id[2] == '0')
-      return kOdd;
-    std::uint32_t n = 0;
-    for (std::size_t i = 2; i + 1 < size; ++i) {
-      const unsigned digit = static_cast<unsigned char>(id[i]) - unsigned{'0'};
-      if (digit > 9) return kOdd;
-      n = n * 10 + digit;
-    }
-    return n;
-  }
+  static constexpr std::uint32_t kOdd = kOddIdNumber;
+  std::uint32_t number_of(std::string_view id) const { return regular_id_number(id, letter_); }
   std::optional<std::uint32_t> find_odd(std::string_view id) const;
   struct Slot {
     std::string_view id;

@@ -12,29 +12,13 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include "edit/planner.hpp"
+#include "model/regular_id.hpp"
 
 namespace corvane::ui {
 
 namespace {
 
-constexpr std::uint32_t kOddId = std::numeric_limits<std::uint32_t>::max();
-
-// The number of an id spelt "@", the letter, one to eight digits without a
-// leading zero, "@" (as the vault numbers its notes), else kOddId. Only
-// that spelling gives back its number's id, so a table by number answers
-// for such ids without comparing any text.
-std::uint32_t regular_id_number(std::string_view id, char letter) {
-  const std::size_t size = id.size();
-  if (size < 4 || size > 11 || id[0] != '@' || id[1] != letter || id[size - 1] != '@' || id[2] == '0')
-    return kOddId;
-  std::uint32_t n = 0;
-  for (std::size_t i = 2; i + 1 < size; ++i) {
-    const unsigned digit = static_cast<unsigned char>(id[i]) - unsigned{'0'};
-    if (digit > 9) return kOddId;
-    n = n * 10 + digit;
-  }
-  return n;
-}
+constexpr std::uint32_t kOddId = kOddIdNumber;
 
 // The numbers a table by number covers for a graph of `count` ids: room
 // for gaps left by deleted notes; ids numbered beyond go to the hash table.
