@@ -130,6 +130,14 @@ void resolve_event_participants(std::vector<Event>& events, const StemIndex& per
 
 namespace {
 
+// Every family of the map, each once.
+std::vector<Family*> families_of(std::unordered_map<std::string, Family>& families) {
+  std::vector<Family*> all;
+  all.reserve(families.size());
+  for (auto& [id, f] : families) all.push_back(&f);
+  return all;
+}
+
 void resolve_event_participants(std::vector<Event>& events, const StemTable& person_stems) {
   if (person_stems.empty()) return;
   for (auto& e : events)
@@ -172,8 +180,7 @@ void resolve_person_event_participants(Person& p, const StemTable& person_stems)
 
 void resolve_family_event_participants(std::unordered_map<std::string, Family>& families,
                                        const StemTable& person_stems) {
-  parallel_for_each_entry(families,
-                          [&](const std::string&, Family& f) { resolve_event_participants(f.events, person_stems); });
+  resolve_family_event_participants(families_of(families), person_stems);
 }
 
 void resolve_family_event_participants(std::span<Family* const> families, const StemTable& person_stems) {
@@ -254,39 +261,10 @@ void resolve_citation_targets(const SourceMap& sources, const StemIndex& source_
 
 namespace {
 
-// fn(acc, key, value) for every entry of a map it may change, on the pool,
-// the partial results joined as parallel_fold_entries joins them.
-template <class Map, class Add>
-IdNumberMaxima fold_changing_entries(Map& map, Add&& add) {
-  using Buckets = oneapi::tbb::blocked_range<std::size_t>;
-  return oneapi::tbb::parallel_reduce(
-      Buckets(0, map.bucket_count(), 64), IdNumberMaxima{},
-      [&](const Buckets& buckets, IdNumberMaxima acc) {
-        for (std::size_t b = buckets.begin(); b != buckets.end(); ++b)
-          for (auto it = map.begin(b); it != map.end(b); ++it) add(acc, it->first, it->second);
-        return acc;
-      },
-      [](IdNumberMaxima a, const IdNumberMaxima& b) {
-        join_id_maxima(a, b);
-        return a;
-      });
-}
-
-template <bool Count>
-IdNumberMaxima resolve_family_citation_targets(std::unordered_map<std::string, Family>& families,
-                                               const SourceMap& sources, const StemIndex& source_stems) {
-  auto resolve = [&](std::vector<SourceCitation>& list) { resolve_citation_targets(sources, source_stems, list); };
-  return fold_changing_entries(families, [&](IdNumberMaxima& acc, const std::string&, Family& f) {
-    resolve(f.sources);
-    for (auto& e : f.events) resolve(e.sources);
-    if constexpr (Count) raise_id_maxima(acc, f);
-  });
-}
-
-// The same over the families in the order given: a load's number order,
-// the order their records were made in, where a walk of the map's buckets
-// would fetch each node from a place of its own (and find its bucket by a
-// division per node).
+// The families' citations, each family once, in the order given: for a
+// load its number order, the order their records were made in, where a walk
+// of the map's buckets would fetch each node from a place of its own (and
+// find its bucket by a division per node).
 template <bool Count>
 IdNumberMaxima resolve_family_citation_targets(std::span<Family* const> families, const SourceTables& lookup) {
   using Range = oneapi::tbb::blocked_range<std::size_t>;
@@ -315,7 +293,7 @@ void resolve_all_citation_targets(PersonMap& persons, std::unordered_map<std::st
   auto resolve = [&](std::vector<SourceCitation>& list) { resolve_citation_targets(sources, source_stems, list); };
   // Each record's own citations, lookups only: on the pool.
   parallel_for_each_entry(persons, [&](const std::string&, Person& p) { for_each_citation_list(p, resolve); });
-  resolve_family_citation_targets<false>(families, sources, source_stems);
+  resolve_family_citation_targets<false>(families_of(families), SourceTables(sources, source_stems));
 }
 
 namespace {
@@ -358,13 +336,6 @@ IdNumberMaxima resolve_citation_targets_of(std::span<Person* const> persons, std
       });
   join_id_maxima(m, resolve_family_citation_targets<Count>(families, lookup));
   return m;
-}
-
-std::vector<Family*> families_of(std::unordered_map<std::string, Family>& families) {
-  std::vector<Family*> all;
-  all.reserve(families.size());
-  for (auto& [id, f] : families) all.push_back(&f);
-  return all;
 }
 
 }  // namespace

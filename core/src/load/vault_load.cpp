@@ -37,7 +37,7 @@ namespace corvane {
 
 namespace fs = std::filesystem;
 
-// The usual note's is told without its stem being made: an id of letters,
+// The usual case is told without the id's stem being made: an id of letters,
 // digits, '_' and '-' (its '@'s aside) that reads as the stem, longer than
 // any name a stem must not take ("CON", "COM1") and within a stem's most
 // characters, is its own stem.

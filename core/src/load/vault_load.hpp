@@ -66,10 +66,10 @@ struct LoadMaps {
   std::unordered_map<std::string, std::vector<std::string>> id_paths;
 };
 
-// The notes of <vault>/Sources, registered into `maps`.
 // Whether `stem` is note_stem_from_id(id): a note named after its id.
 bool is_stem_of_id(std::string_view stem, std::string_view id);
 
+// The notes of <vault>/Sources, registered into `maps`.
 void read_source_notes(const std::filesystem::path& vault, LoadMaps& maps);
 // The notes of <vault>/Research, with their links resolved, into `maps`.
 void read_research_notes(const std::filesystem::path& vault, LoadMaps& maps, const StemTable& person_stems);

@@ -319,9 +319,10 @@ namespace {
 // read by readdir(3) itself, whose entry types come with the names, so that
 // no path object is made for each note (the list is the same). Each note's
 // path text goes to `add` as it is listed.
-template <class Add>
-std::optional<std::error_code> collect_note_texts(const fs::path& folder, Add& add, std::string& scratch,
-                                                  std::vector<fs::path>& special, WalkLeftovers* leftovers) {
+std::optional<std::error_code> collect_note_texts(const fs::path& folder,
+                                                  const std::function<void(std::string_view)>& add,
+                                                  std::string& scratch, std::vector<fs::path>& special,
+                                                  WalkLeftovers* leftovers) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return std::error_code(errno, std::generic_category());
   struct Closer {
@@ -413,12 +414,10 @@ std::vector<std::size_t> note_path_order(std::size_t count, const fs::path& fold
 Result<NotePathList> list_note_paths_checked(const fs::path& folder, std::vector<fs::path>& special,
                                              WalkLeftovers* leftovers) {
   NotePathList out;
-  std::string scratch;
-  auto add = [&out](std::string_view path) { out.push_back(path); };
-  if (auto err = collect_note_texts(folder, add, scratch, special, leftovers))
-    return fail(fmt::format("{}: {}", folder.string(), err->message()));
+  if (Status walked = walk_note_paths(folder, [&out](std::string_view path) { out.push_back(path); }, special, leftovers);
+      !walked)
+    return std::unexpected(std::move(walked.error()));
   out.reorder(path_order(out.size(), folder, [&](std::size_t i) { return out.text(i); }));
-  sort_in_path_order(special, folder);
   return out;
 }
 

@@ -361,13 +361,44 @@ TEST_F(TreeSvgTools, RandomGraphsStayValid) {
   }
 }
 
+// A number as the writer writes it: fmt's "{:.1f}", NaN and infinities as 0.
+std::string one_decimal(float v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0f); }
+
+// A line through `points` written one by one (the image's margin of 16
+// added), in the stroke given, dashed when asked.
+std::string polyline_of_points(const std::vector<TreePoint>& points, std::string_view stroke, bool dashed) {
+  std::string line = "<polyline points=\"";
+  for (std::size_t k = 0; k < points.size(); ++k)
+    line += (k ? " " : "") + one_decimal(points[k].x + 16.0f) + "," + one_decimal(points[k].y + 16.0f);
+  line += "\" fill=\"none\" ";
+  line += stroke;
+  if (dashed) line += " stroke-dasharray=\"3 3\"";
+  return line + "/>";
+}
+
+// A link child's line from its parent over the link's bus.
+std::string child_line_of_points(const TreeLink& link, const TreeLinkChild& child, bool horizontal) {
+  const float px = link.parent_x, py = link.parent_y, b = link.bus;
+  const std::vector<TreePoint> points =
+      horizontal ? std::vector<TreePoint>{{px, py}, {b, py}, {b, child.y}, {child.x, child.y}}
+                 : std::vector<TreePoint>{{px, py}, {px, b}, {child.x, b}, {child.x, child.y}};
+  return polyline_of_points(points, "stroke=\"#93897a\" stroke-width=\"1.5\"", child.kind != 0);
+}
+
+// The document's lines, in the order written.
+std::vector<std::string> polylines_in(const std::string& svg) {
+  std::vector<std::string> written;
+  for (std::size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1))
+    written.push_back(svg.substr(at, svg.find("/>", at) + 2 - at));
+  return written;
+}
+
 // Each child's line from its parent over the link's bus, written with
 // the points the lines of one link share written once: every line equals
 // its four points written one by one, both ways round, dashed for a child
 // of another kind, over links of zero to five children and numbers fmt
 // writes itself (halves, huge values, NaN).
 TEST(TreeSvg, LinkLinesEqualTheirPointsWrittenOneByOne) {
-  auto number = [](float v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0f); };
   std::mt19937 rng(4931);
   std::uniform_real_distribution<float> coordinates(-3000.0f, 3000.0f);
   const std::vector<float> odd = {0.25f, -0.05f, 2.25f, 1e20f, -3e30f, std::numeric_limits<float>::quiet_NaN(),
@@ -395,23 +426,12 @@ TEST(TreeSvg, LinkLinesEqualTheirPointsWrittenOneByOne) {
       for (int c = static_cast<int>(rng() % 6); c > 0; --c) {
         const TreeLinkChild child{value(), value(), static_cast<std::uint8_t>(rng() % 3 == 0 ? 1 + rng() % 3 : 0)};
         link.children.push_back(child);
-        const float px = link.parent_x, py = link.parent_y, b = link.bus;
-        const std::vector<TreePoint> points =
-            model.horizontal ? std::vector<TreePoint>{{px, py}, {b, py}, {b, child.y}, {child.x, child.y}}
-                             : std::vector<TreePoint>{{px, py}, {px, b}, {child.x, b}, {child.x, child.y}};
-        std::string line = "<polyline points=\"";
-        for (std::size_t k = 0; k < points.size(); ++k)
-          line += (k ? " " : "") + number(points[k].x + 16.0f) + "," + number(points[k].y + 16.0f);
-        line += "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
-        if (child.kind != 0) line += " stroke-dasharray=\"3 3\"";
-        expected.push_back(line + "/>");
+        expected.push_back(child_line_of_points(link, child, model.horizontal));
       }
       model.links.push_back(std::move(link));
     }
     const std::string svg = render_tree_card_svg(model, {}, true, true);
-    std::vector<std::string> written;
-    for (std::size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1))
-      written.push_back(svg.substr(at, svg.find("/>", at) + 2 - at));
+    const std::vector<std::string> written = polylines_in(svg);
     ASSERT_EQ(written, expected) << "round " << round;
     lines += written.size();
   }
@@ -424,7 +444,6 @@ TEST(TreeSvg, LinkLinesEqualTheirPointsWrittenOneByOne) {
 // by texts that differ from them in one number only. Every line equals
 // its points written one by one.
 TEST(TreeSvg, ManyLinkPlacesEqualTheirPointsWrittenOneByOne) {
-  auto number = [](float v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0f); };
   std::mt19937 rng(4993);
   std::vector<float> places, rows;
   for (int i = 0; i < 14; ++i) places.push_back(24.0f + 76.0f * static_cast<float>(i));
@@ -443,23 +462,12 @@ TEST(TreeSvg, ManyLinkPlacesEqualTheirPointsWrittenOneByOne) {
       for (int c = 1 + static_cast<int>(rng() % 2); c > 0; --c) {
         const TreeLinkChild child{place(), rng() % 2 ? row() : place(), static_cast<std::uint8_t>(rng() % 4 == 0 ? 1 : 0)};
         link.children.push_back(child);
-        const float px = link.parent_x, py = link.parent_y, b = link.bus;
-        const std::vector<TreePoint> points =
-            model.horizontal ? std::vector<TreePoint>{{px, py}, {b, py}, {b, child.y}, {child.x, child.y}}
-                             : std::vector<TreePoint>{{px, py}, {px, b}, {child.x, b}, {child.x, child.y}};
-        std::string line = "<polyline points=\"";
-        for (std::size_t k = 0; k < points.size(); ++k)
-          line += (k ? " " : "") + number(points[k].x + 16.0f) + "," + number(points[k].y + 16.0f);
-        line += "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
-        if (child.kind != 0) line += " stroke-dasharray=\"3 3\"";
-        expected.push_back(line + "/>");
+        expected.push_back(child_line_of_points(link, child, model.horizontal));
       }
       model.links.push_back(std::move(link));
     }
     const std::string svg = render_tree_card_svg(model, {}, true, true);
-    std::vector<std::string> written;
-    for (std::size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1))
-      written.push_back(svg.substr(at, svg.find("/>", at) + 2 - at));
+    const std::vector<std::string> written = polylines_in(svg);
     ASSERT_EQ(written.size(), expected.size()) << "round " << round;
     for (std::size_t i = 0; i < written.size(); ++i) ASSERT_EQ(written[i], expected[i]) << "round " << round;
     lines += written.size();
@@ -472,7 +480,6 @@ TEST(TreeSvg, ManyLinkPlacesEqualTheirPointsWrittenOneByOne) {
 // another kind), and on odd values: each equals its points written one
 // by one.
 TEST(TreeSvg, ConnectorsEqualTheirPointsWrittenOneByOne) {
-  auto number = [](float v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0f); };
   std::mt19937 rng(4989);
   const std::vector<float> few = {24.0f, 100.0f, 176.0f, 0.0f, -0.0f, 48.0f};
   const std::vector<float> odd = {0.25f, -0.05f, 1e20f, -3e30f, std::numeric_limits<float>::quiet_NaN(),
@@ -489,18 +496,11 @@ TEST(TreeSvg, ConnectorsEqualTheirPointsWrittenOneByOne) {
         c.points.push_back({x, y});
       }
       if (rng() % 3 == 0) c.union_kind = UnionKind::Civil;
-      std::string line = "<polyline points=\"";
-      for (std::size_t p = 0; p < c.points.size(); ++p)
-        line += (p ? " " : "") + number(c.points[p].x + 16.0f) + "," + number(c.points[p].y + 16.0f);
-      line += "\" fill=\"none\" stroke=\"#2d251f\" stroke-width=\"2.4\"";
-      if (c.union_kind) line += " stroke-dasharray=\"3 3\"";
-      expected.push_back(line + "/>");
+      expected.push_back(polyline_of_points(c.points, "stroke=\"#2d251f\" stroke-width=\"2.4\"", c.union_kind.has_value()));
       model.connectors.push_back(std::move(c));
     }
     const std::string svg = render_tree_card_svg(model, {}, true, true);
-    std::vector<std::string> written;
-    for (std::size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1))
-      written.push_back(svg.substr(at, svg.find("/>", at) + 2 - at));
+    const std::vector<std::string> written = polylines_in(svg);
     ASSERT_EQ(written, expected) << "round " << round;
     lines += written.size();
   }
@@ -512,7 +512,6 @@ TEST(TreeSvg, ConnectorsEqualTheirPointsWrittenOneByOne) {
 // union numbers, labels and further labels (escapes, several-byte
 // characters, empty texts) at odd anchors.
 TEST(TreeSvg, CoupleLabelsEqualTheirLaidOutLines) {
-  auto number = [](float v) { return fmt::format("{:.1f}", std::isfinite(v) ? v : 0.0f); };
   auto escaped = [](std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -549,12 +548,12 @@ TEST(TreeSvg, CoupleLabelsEqualTheirLaidOutLines) {
           for (const CoupleLabelItem& item : line.items) {
             if (const auto* symbol = std::get_if<CoupleLabelSymbol>(&item)) {
               for (float side : {-1.0f, 1.0f})
-                expected.push_back("<circle cx=\"" + number(ax + symbol->x + side * 2.058f) + "\" cy=\"" +
-                                   number(ay + side * 1.029f) +
+                expected.push_back("<circle cx=\"" + one_decimal(ax + symbol->x + side * 2.058f) + "\" cy=\"" +
+                                   one_decimal(ay + side * 1.029f) +
                                    "\" r=\"2.9\" fill=\"none\" stroke=\"#2d251f\" stroke-width=\"1.1\"/>");
             } else {
               const auto& t = std::get<CoupleLabelText>(item);
-              expected.push_back("<text x=\"" + number(ax + t.x) + "\" y=\"" + number(ay + 3.5f) +
+              expected.push_back("<text x=\"" + one_decimal(ax + t.x) + "\" y=\"" + one_decimal(ay + 3.5f) +
                                  "\" font-size=\"10.5\" text-anchor=\"middle\" fill=\"#444\">" + escaped(t.text) +
                                  "</text>");
             }
