@@ -184,10 +184,11 @@
 // looked up with the thread's memo in hand), the columns kept for one
 // card width, two-point connectors, link starts and each child's line
 // after them kept per thread by the values they were made of, the
-// writer's small copies always inlined and a page's tree keeping its
-// share count in a block its thread keeps: one compose on one thread
-// under callgrind, the image 144 -> 114 M instructions, the whole
-// compose 373 -> 342 M, allocations per tree 1 -> 0. (Memos twice as
+// writer's small copies always inlined: one compose on one thread under
+// callgrind, the image 144 -> 114 M instructions, the whole compose
+// 373 -> 342 M (measured with each tree's share count kept in a block of
+// its thread's as well, since dropped: one allocation per tree, too small
+// to read on the clock for what it asked). (Memos twice as
 // large gave 106 M, but the binaries' thread storage grew from 194 to
 // 470 KB and the trees' layout bench, untouched, ran 20-40 % slower:
 // they stay at 253 KB.) On the clock

@@ -54,58 +54,6 @@ std::string_view site_card_id(const void* source, std::size_t i) {
   return site.laid.model.cards[static_cast<std::size_t>(whole_before)].id;
 }
 
-// The shares' counts of a page's trees in blocks each thread keeps when
-// its trees go: a site lays out a tree on nearly every page, and each
-// would otherwise allocate its count and free it again.
-template <class T>
-struct KeptBlocks {
-  using value_type = T;
-  KeptBlocks() = default;
-  template <class U>
-  KeptBlocks(const KeptBlocks<U>&) {}
-  struct Free {
-    explicit Free(bool& gone) : gone_(gone) {}
-    ~Free() {
-      gone_ = true;
-      for (T* block : blocks) std::allocator<T>().deallocate(block, 1);
-    }
-    std::vector<T*> blocks;
-    bool& gone_;
-  };
-  // None once the thread's blocks went (a tree let go of while the thread ends).
-  static Free* free_blocks() {
-    thread_local bool gone = false;
-    if (gone) return nullptr;
-    thread_local Free kept(gone);
-    return &kept;
-  }
-  T* allocate(std::size_t n) {
-    Free* free = free_blocks();
-    if (n == 1 && free && !free->blocks.empty()) {
-      T* block = free->blocks.back();
-      free->blocks.pop_back();
-      return block;
-    }
-    return std::allocator<T>().allocate(n);
-  }
-  void deallocate(T* block, std::size_t n) {
-    Free* free = free_blocks();
-    if (n == 1 && free && free->blocks.size() < 64) {
-      try {
-        free->blocks.push_back(block);
-        return;
-      } catch (...) {
-        // No room to keep it: it goes.
-      }
-    }
-    std::allocator<T>().deallocate(block, n);
-  }
-  template <class U>
-  bool operator==(const KeptBlocks<U>&) const {
-    return true;
-  }
-};
-
 // A bound export's spare tree, or a new one; given back to the export's
 // spares when the page lets go of it. A spare holds no share of the
 // export, so the export's cards go when its last tree does.
@@ -124,9 +72,7 @@ std::shared_ptr<SiteTree> kept_site_tree(std::shared_ptr<const Bound> bound) {
   }
   if (!tree) tree = std::make_unique<SiteTree>();
   tree->bound = std::move(bound);
-  return std::shared_ptr<SiteTree>(
-      tree.release(),
-      [](SiteTree* done) {
+  return std::shared_ptr<SiteTree>(tree.release(), [](SiteTree* done) {
     std::unique_ptr<SiteTree> owned(done);
     const std::shared_ptr<const Bound> bound = std::move(owned->bound);
     try {
@@ -135,8 +81,7 @@ std::shared_ptr<SiteTree> kept_site_tree(std::shared_ptr<const Bound> bound) {
     } catch (...) {
       // No room to keep it: it goes.
     }
-      },
-      KeptBlocks<SiteTree>());
+  });
 }
 
 SiteTreeLayout site_tree_layout(const FamilyTree& tree, const std::string& focus, std::int32_t generations,
