@@ -93,10 +93,9 @@ void PlaceRef::parse_into(std::string_view text, std::optional<PlaceRef>& out) {
   ref.text.assign(shown);
   if (!with_id) {
     ref.id.reset();
-  } else if (ref.id) {
-    ref.id->value.assign(target);
   } else {
-    ref.id.emplace(PlaceId{std::string(target)});
+    // Made in place: no text built first and moved in.
+    (ref.id ? *ref.id : ref.id.emplace()).value.assign(target);
   }
 }
 

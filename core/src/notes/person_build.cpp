@@ -251,7 +251,7 @@ bool set_citation_source(std::string_view source, SourceCitation& c) {
   WikilinkView link = parse_wikilink(source);
   if (link.target.empty()) return false;
   if (const std::optional<std::string_view> id = citation_source_id(link.target)) {
-    c.target.emplace<SourceId>(SourceId{std::string(*id)});
+    c.target.emplace<SourceId>().value.assign(*id);
     if (link.alias && !link.alias->empty()) c.display.emplace(*link.alias);
   } else {
     c.target.emplace<std::string>(source);

@@ -345,6 +345,50 @@ std::size_t event_entries(const Node* list) {
   return n;
 }
 
+// event_kind_from_word by a table of the words, found by their length and
+// first and last letters: every event of a load is looked up, and a walk
+// through the words one by one costs several times this.
+class EventKindWords {
+ public:
+  EventKindWords() {
+    for (std::size_t k = 0; k < kEventKindCount; ++k) {
+      const auto kind = static_cast<EventKind>(k);
+      const std::string_view word = event_kind_word(kind);
+      std::size_t s = slot(word);
+      while (slots_[s].used) s = (s + 1) % kSlots;
+      slots_[s] = {word, kind, true};
+    }
+  }
+  std::optional<EventKind> find(std::string_view word) const {
+    if (word.empty()) return std::nullopt;
+    for (std::size_t s = slot(word);; s = (s + 1) % kSlots) {
+      const Slot& at = slots_[s];
+      if (!at.used) return std::nullopt;
+      if (at.word == word) return at.kind;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 128;
+  static_assert(kEventKindCount * 2 <= kSlots);
+  struct Slot {
+    std::string_view word;
+    EventKind kind = EventKind::Other;
+    bool used = false;
+  };
+  static std::size_t slot(std::string_view word) {
+    const auto first = static_cast<unsigned char>(word.front());
+    const auto last = static_cast<unsigned char>(word.back());
+    return (word.size() * 37 + first * 11 + last * 3) % kSlots;
+  }
+  std::array<Slot, kSlots> slots_{};
+};
+
+std::optional<EventKind> event_kind_of(std::string_view word) {
+  static const EventKindWords words;
+  return words.find(word);
+}
+
 // An event mapping (its keys each at most once) read into the default-made
 // `ev`, as take_event makes it; `made` is false when it gives no event.
 bool read_event(const Node* map, Event& ev, bool& made) {
@@ -376,7 +420,7 @@ bool read_event(const Node* map, Event& ev, bool& made) {
   View kind = at(EventKey::Kind);
   made = kind.has_value();
   if (!made) return true;
-  if (auto k = event_kind_from_word(*kind)) {
+  if (auto k = event_kind_of(*kind)) {
     ev.kind = *k;
     set_text(ev.event_type, at(EventKey::Type));
   } else {

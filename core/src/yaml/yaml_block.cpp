@@ -54,11 +54,19 @@ struct ValueLine {
   std::size_t end = 0;  // the line break's offset, or the text's end
   bool ok = true;
   bool not_plain = false;
+  // Of a quoted value's line, scanned from after its opening quote: the
+  // first quote (or, in double quotes, backslash); kNoLine for none.
+  std::size_t first_mark = kNoLine;
 };
+
+// What a line's scan looks for beside the bytes libyaml does not read as
+// printable: a plain value's colons and hashes, or a quoted value's
+// quotes (and backslashes in double quotes), which end or escape it.
+enum class LineMarks { Plain, SingleQuoted, DoubleQuoted };
 
 // Eight bytes at a time: with no high bit set, a byte below 0x20 (the line
 // break among them) leaves its high bit clear in (w | high) - 0x20 each; a
-// 0x7F, ':' or '#' byte becomes zero in w ^ that byte each, which
+// 0x7F byte or one of the line's marks becomes zero in w ^ that byte each, which
 // zero_bytes finds exactly (no borrow crosses a byte with the high bits
 // set).
 constexpr std::uint64_t kHigh = 0x8080808080808080ull;
@@ -66,25 +74,38 @@ constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 
 inline std::uint64_t zero_bytes(std::uint64_t w) { return ~((w | kHigh) - kOnes) & ~w & kHigh; }
 
+// The two ASCII bytes each kind of line stops at beside the unprintable ones.
+template <LineMarks M>
+constexpr char kMarkA = M == LineMarks::Plain ? ':' : M == LineMarks::SingleQuoted ? '\'' : '"';
+template <LineMarks M>
+constexpr char kMarkB = M == LineMarks::Plain ? '#' : M == LineMarks::SingleQuoted ? '\'' : '\\';
+
+template <LineMarks M>
 inline std::uint64_t special_bytes(std::uint64_t w) {
   const std::uint64_t below = ~((w | kHigh) - 0x20 * kOnes) & kHigh;
-  return (w & kHigh) | below | zero_bytes(w ^ (0x7F * kOnes)) | zero_bytes(w ^ (':' * kOnes)) |
-         zero_bytes(w ^ ('#' * kOnes));
+  return (w & kHigh) | below | zero_bytes(w ^ (0x7F * kOnes)) | zero_bytes(w ^ (kMarkA<M> * kOnes)) |
+         zero_bytes(w ^ (kMarkB<M> * kOnes));
 }
 
 #if defined(__SSE2__)
 // The same bytes sixteen at a time: as signed bytes, those below 0x20 and
 // every byte from 0x80 compare less than 0x20.
+template <LineMarks M>
 inline unsigned special_bytes16(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i below = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
   const __m128i del = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
-  const __m128i colon = _mm_cmpeq_epi8(v, _mm_set1_epi8(':'));
-  const __m128i hash = _mm_cmpeq_epi8(v, _mm_set1_epi8('#'));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(below, del), _mm_or_si128(colon, hash))));
+  const __m128i a = _mm_cmpeq_epi8(v, _mm_set1_epi8(kMarkA<M>));
+  if constexpr (kMarkA<M> == kMarkB<M>) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(below, del), a)));
+  } else {
+    const __m128i b = _mm_cmpeq_epi8(v, _mm_set1_epi8(kMarkB<M>));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(below, del), _mm_or_si128(a, b))));
+  }
 }
 #endif
 
+template <LineMarks M>
 ValueLine scan_value_line(const char* s, std::size_t n, std::size_t from) {
   ValueLine out;
   const std::string_view text(s, n);
@@ -92,7 +113,7 @@ ValueLine scan_value_line(const char* s, std::size_t n, std::size_t from) {
   for (;;) {
 #if defined(__SSE2__)
     if (n - i >= 16) {
-      const unsigned special = special_bytes16(s + i);
+      const unsigned special = special_bytes16<M>(s + i);
       if (special == 0) {
         i += 16;
         continue;
@@ -103,7 +124,7 @@ ValueLine scan_value_line(const char* s, std::size_t n, std::size_t from) {
     if (n - i >= 8) {
       std::uint64_t w;
       std::memcpy(&w, s + i, 8);
-      const std::uint64_t special = special_bytes(w);
+      const std::uint64_t special = special_bytes<M>(w);
       if (special == 0) {
         i += 8;
         continue;
@@ -123,8 +144,12 @@ ValueLine scan_value_line(const char* s, std::size_t n, std::size_t from) {
         out.ok = false;
         return out;
       }
-      if (c == ':' && (i + 1 == n || s[i + 1] == ' ' || s[i + 1] == '\n')) out.not_plain = true;
-      if (c == '#' && i > from && s[i - 1] == ' ') out.not_plain = true;
+      if constexpr (M == LineMarks::Plain) {
+        if (c == ':' && (i + 1 == n || s[i + 1] == ' ' || s[i + 1] == '\n')) out.not_plain = true;
+        if (c == '#' && i > from && s[i - 1] == ' ') out.not_plain = true;
+      } else if (out.first_mark == kNoLine) {
+        out.first_mark = i;
+      }
       ++i;
       continue;
     }
@@ -365,12 +390,20 @@ class BlockReader {
   bool scalar(std::size_t depth) {
     std::size_t col = column();
     char c = s_[pos_];
-    const ValueLine line = scan_value_line(s_, n_, pos_);
+    if (c == '\'' || c == '"') {
+      // Scanned from after the opening quote, which is no mark.
+      const ValueLine line = c == '\'' ? scan_value_line<LineMarks::SingleQuoted>(s_, n_, pos_ + 1)
+                                       : scan_value_line<LineMarks::DoubleQuoted>(s_, n_, pos_ + 1);
+      if (!line.ok) return false;
+      std::size_t last = line.end;
+      while (last > pos_ && s_[last - 1] == ' ') --last;
+      return quoted(col, c, last, line.end, line.first_mark);
+    }
+    const ValueLine line = scan_value_line<LineMarks::Plain>(s_, n_, pos_);
     if (!line.ok) return false;
     const std::size_t end = line.end;
     std::size_t last = end;
     while (last > pos_ && s_[last - 1] == ' ') --last;
-    if (c == '\'' || c == '"') return quoted(col, c, last, end);
     if (c == '[' || c == '{') {
       if (last != pos_ + 2 || s_[pos_ + 1] != (c == '[' ? ']' : '}') || depth + 1 >= kDepthCap) return false;
       add(c == '[' ? Node::Kind::Sequence : Node::Kind::Mapping, col);
@@ -398,18 +431,21 @@ class BlockReader {
 
   // A quoted scalar that closes on its line, with nothing but spaces after
   // it: its closing quote is the line's last character. A backslash in
-  // double quotes is left to libyaml. `end` is the line's end.
-  bool quoted(std::size_t col, char quote, std::size_t last, std::size_t end) {
+  // double quotes is left to libyaml. `end` is the line's end; `first_mark`
+  // the line's first quote (or backslash) after the opening one.
+  bool quoted(std::size_t col, char quote, std::size_t last, std::size_t end, std::size_t first_mark) {
     if (last - pos_ < 2 || s_[last - 1] != quote) return false;
     std::string_view inner(s_ + pos_ + 1, last - pos_ - 2);
     ScalarStyle style = quote == '\'' ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
-    std::size_t q = inner.find(quote);
+    // Only spaces follow the closing quote: a mark before it lies inside.
+    const bool marked = first_mark < last - 1;
     if (quote == '"') {
-      if (q != std::string_view::npos || inner.find('\\') != std::string_view::npos) return false;
+      if (marked) return false;
       add_scalar(col, style, inner);
-    } else if (q == std::string_view::npos) {
+    } else if (!marked) {
       add_scalar(col, style, inner);
     } else {
+      const std::size_t q = first_mark - (pos_ + 1);
       // Inside single quotes a quote is written twice; a single one would
       // close the scalar before the line's end.
       // Room for the whole text, made once: no text put here moves.

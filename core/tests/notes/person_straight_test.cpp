@@ -303,6 +303,38 @@ TEST(PersonStraight, EachKeyIsTheFieldThePersonReaderMakesOfIt) {
   EXPECT_GE(taken, 30u);
 }
 
+// Every event word, and words of the same length and first and last
+// letters or one letter off, as an event's kind: each read as the full
+// reading reads it (a kind, or an "other" event of that type).
+TEST(PersonStraight, EveryEventKindWordIsTheKindTheFullReadingMakes) {
+  std::vector<std::string> words;
+  for (std::size_t k = 0; k < kEventKindCount; ++k) {
+    const std::string word(event_kind_word(static_cast<EventKind>(k)));
+    words.push_back(word);
+    words.push_back(word + "s");
+    words.push_back(word.substr(1));
+    words.push_back(word.substr(0, word.size() - 1));
+    words.push_back("x" + word.substr(1));
+    std::string upper = word;
+    upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
+    words.push_back(upper);
+    if (word.size() > 2) {
+      std::string inside = word;
+      inside[word.size() / 2] = inside[word.size() / 2] == 'q' ? 'z' : 'q';
+      words.push_back(inside);
+    }
+  }
+  for (const char* other : {"a", "e", "wil", "willl", "marriage_ban", "marriage_banns", "bar_mitzva", "'  birth '"})
+    words.emplace_back(other);
+  std::size_t kinds = 0;
+  for (const std::string& word : words) {
+    const std::string block = std::string(kHead) + "gedcom_id: I1\nevents:\n- kind: " + word + "\n  date: '1850'\n";
+    EXPECT_TRUE(compare_readings(block).straight) << word;
+    kinds += event_kind_from_word(word).has_value();
+  }
+  EXPECT_EQ(kinds, kEventKindCount);
+}
+
 // Random front matters of the keys and values that matter: the straight
 // reader must agree with the full reading on every one it takes, and take
 // a good share of them.

@@ -222,6 +222,7 @@ TEST(YamlBlockReader, EveryCharacterAtEveryPlaceOfAValueReadsAsLibyamlReadsIt) {
     for (std::size_t at = 0; at <= 40; ++at) {
       const std::string value = filler.substr(0, at) + piece.text + filler.substr(at);
       for (const std::string& text : {"key: " + value + "\nnext: 1\n", "key: '" + value + "'\n",
+                                      "key: \"" + value + "\"  \nnext: 1\n", "k:\n- '" + value + "' \n",
                                       "k:\n- " + value + "\n", "key: " + value}) {
         const bool fast = read_alike(text);
         read += fast ? 1 : 0;
