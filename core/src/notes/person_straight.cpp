@@ -36,19 +36,19 @@ using View = std::optional<std::string_view>;
 
 // Only untagged nodes are taken: the block reader makes no tags, anchors
 // or aliases, and a document that holds them is the full reading's.
-bool scalar(const Node* n) { return n->kind == Kind::Scalar && !n->tagged; }
-bool plain_scalar(const Node* n) { return scalar(n) && n->style == yaml::ScalarStyle::Plain; }
-bool plain_null(const Node* n) { return plain_scalar(n) && yaml::is_null_word(n->text()); }
-bool empty_plain(const Node* n) { return plain_scalar(n) && n->text().empty(); }
+[[gnu::always_inline]] inline bool scalar(const Node* n) { return n->kind == Kind::Scalar && !n->tagged; }
+[[gnu::always_inline]] inline bool plain_scalar(const Node* n) { return scalar(n) && n->style == yaml::ScalarStyle::Plain; }
+[[gnu::always_inline]] inline bool plain_null(const Node* n) { return plain_scalar(n) && yaml::is_null_word(n->text()); }
+[[gnu::always_inline]] inline bool empty_plain(const Node* n) { return plain_scalar(n) && n->text().empty(); }
 // A scalar the generic reading takes as a text.
-bool text_node(const Node* n) {
+[[gnu::always_inline]] inline bool text_node(const Node* n) {
   return scalar(n) && (n->style != yaml::ScalarStyle::Plain || yaml::plain_is_text(n->text()));
 }
-bool sequence(const Node* n) { return n->kind == Kind::Sequence && !n->tagged; }
-bool mapping(const Node* n) { return n->kind == Kind::Mapping && !n->tagged; }
+[[gnu::always_inline]] inline bool sequence(const Node* n) { return n->kind == Kind::Sequence && !n->tagged; }
+[[gnu::always_inline]] inline bool mapping(const Node* n) { return n->kind == Kind::Mapping && !n->tagged; }
 
 // read_optional_text: absent for a plain null word, else the scalar's text.
-bool optional_text(const Node* n, View& out) {
+[[gnu::always_inline]] inline bool optional_text(const Node* n, View& out) {
   if (!scalar(n)) return false;
   if (plain_null(n))
     out.reset();
@@ -71,7 +71,7 @@ bool flag(const Node* n, std::optional<bool>& out) {
 // An entry's text as its lenient readers take it (read_entry_text): a
 // trimmed text that is not empty, or absent. The scalars those readers
 // would show in another form (numbers, booleans) are not taken.
-bool entry_text(const Node* n, View& out) {
+[[gnu::always_inline]] inline bool entry_text(const Node* n, View& out) {
   out.reset();
   if (text_node(n)) {
     std::string_view t = text::trim(n->text());
@@ -96,6 +96,12 @@ std::vector<std::string> texts_of(const Node* n) {
   if (n && n->kind == Kind::Sequence)
     for (const Node* item : n->items()) out.emplace_back(item->text());
   return out;
+}
+
+// Whether a list text_list took holds any text: most persons' lists are
+// absent or empty, and nothing need be made for them.
+[[gnu::always_inline]] inline bool any_texts(const Node* n) {
+  return n && n->kind == Kind::Sequence && n->size != 0;
 }
 
 // --- Link groups (read_link_groups' shapes without aliases or tags) ---------
@@ -525,7 +531,7 @@ bool read_union(const Node* map, std::vector<WrittenUnion>& out) {
     else
       u.custom_fields.insert_or_assign("union_id", YamlValue::string(std::string(*union_id), true));
   }
-  u.media = texts_of(media);
+  if (any_texts(media)) u.media = texts_of(media);
   set_text(u.notes, note);
   WrittenUnion& written = out.emplace_back();
   written.spouse.assign(spouse);
@@ -799,11 +805,11 @@ void build_person(Fields& f, Person& p) {
   p.sex = sex_from_word(f.sex);
 
   p.id.assign(f.id);
-  p.set_tags(texts_of(f.tags));
+  if (any_texts(f.tags)) p.set_tags(texts_of(f.tags));
   set_text(p.restriction, f.restriction);
   p.research = f.research.value_or(false);
   p.no_descendants = f.no_descendants.value_or(false);
-  p.media = texts_of(f.media);
+  if (any_texts(f.media)) p.media = texts_of(f.media);
   if (f.aliases) {
     std::vector<std::string> aliases;
     aliases.reserve(f.aliases->items().size());
@@ -827,7 +833,7 @@ void build_links(Fields& f, RelationEntries& links) {
     for (std::uint32_t kind = 0; kind < 4; ++kind)
       if (f.parents[kind]) each_link(f.parents[kind], f.parent_shapes[kind], kind, add);
   });
-  block->parent_unions = texts_of(f.parent_unions);
+  if (any_texts(f.parent_unions)) block->parent_unions = texts_of(f.parent_unions);
   // `marriages` then `remarriages`, whichever the note wrote first.
   if (f.remarriages.empty()) {
     block->marriages = std::move(f.marriages);

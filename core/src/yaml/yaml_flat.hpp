@@ -27,8 +27,11 @@ struct FlatNode {
   bool tagged : 1 = false;
 
   // Empty for anything but a scalar, as a tree node's text is.
-  std::string_view text() const { return kind == Node::Kind::Scalar ? std::string_view(data, size) : std::string_view(); }
-  const FlatNode* next() const { return this + span; }
+  // Inlined: note readers ask for texts and children at every node.
+  [[gnu::always_inline]] std::string_view text() const {
+    return kind == Node::Kind::Scalar ? std::string_view(data, size) : std::string_view();
+  }
+  [[gnu::always_inline]] const FlatNode* next() const { return this + span; }
 
   class Items {
    public:
@@ -89,9 +92,9 @@ struct FlatNode {
   };
 
   // A sequence's items; nothing for any other node.
-  Items items() const { return kind == Node::Kind::Sequence ? Items(this + 1, size) : Items(); }
+  [[gnu::always_inline]] Items items() const { return kind == Node::Kind::Sequence ? Items(this + 1, size) : Items(); }
   // A mapping's keys and values, in document order; nothing for any other node.
-  Entries entries() const { return kind == Node::Kind::Mapping ? Entries(this + 1, size / 2) : Entries(); }
+  [[gnu::always_inline]] Entries entries() const { return kind == Node::Kind::Mapping ? Entries(this + 1, size / 2) : Entries(); }
 };
 
 class FlatDocument {
