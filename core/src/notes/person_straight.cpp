@@ -436,11 +436,16 @@ bool read_event(const Node* map, Event& ev, bool& made) {
   set_text(ev.date, at(EventKey::Date));
   if (View place = at(EventKey::Place)) PlaceRef::parse_into(*place, ev.place);
   set_text(ev.value, at(EventKey::Value));
-  EventTexts event_texts;
-  for_each_event_text([&](const EventTextKey& t, std::size_t i) {
-    set_text(event_texts.*t.member, texts[static_cast<std::size_t>(EventKey::Text0) + i]);
-  });
-  ev.set_texts(std::move(event_texts));
+  // Most events carry none of the texts: nothing is made for them.
+  bool any_text = false;
+  for (std::size_t i = 0; i < kTexts; ++i) any_text = any_text || texts[static_cast<std::size_t>(EventKey::Text0) + i];
+  if (any_text) {
+    EventTexts event_texts;
+    for_each_event_text([&](const EventTextKey& t, std::size_t i) {
+      set_text(event_texts.*t.member, texts[static_cast<std::size_t>(EventKey::Text0) + i]);
+    });
+    ev.set_texts(std::move(event_texts));
+  }
   auto participant = [&](const Node* n) {
     if (!text_node(n)) return;
     std::string_view target = parse_wikilink(n->text()).target;
