@@ -200,6 +200,10 @@ TEST(PersonStraight, TakesTheCommonFormsAsTheFullReadingDoes) {
        "  with:\n  - '[[I2|Jan]]'\n  - ~\n  - '[[]]'\n  sources:\n  - '[[S1]]'\n- kind: Wedding feast\n"
        "  with: '[[I3]]'\n- kind: ''\n- plain\n- kind: census\n  highlight: false\n  sources: none\n",
        true},
+      // Each of the shared texts alone on an event, and none.
+      {"gedcom_id: I1\nevents:\n- kind: birth\n  note: n\n- kind: death\n  cause: c\n- kind: burial\n  age: '3'\n"
+       "- kind: census\n  agency: a\n- kind: residence\n  address: ' b '\n- kind: will\n  address: ''\n- kind: other\n",
+       true},
       {"gedcom_id: I1\nevents: ''\n", true},
       {"gedcom_id: I1\nevents:\n- kind: birth\n  highlight: maybe\n", false},
       {"gedcom_id: I1\nevents:\n- kind: birth\n  no_evidence: not_kept\n", false},
@@ -366,7 +370,11 @@ class Maker {
         "Jan", "'  Jan  '", "''", "~", "null", "'null'", "1850", "'1850'", "true", "'true'", "'yes'", "no", "2300-03-14",
         "'[[I2|Anna Kowal]]'", "'[[I3]]'", "'[[S1|Register]]'", "S2", "'@S3@'", "'it''s'", "\"double\"",
         "'[[L1|Kraków]]'", "Zieliński", "marriage", "baptism", "'Wedding feast'", "U12", "U", "primary", "' '",
-        "'[[]]'", "0x1F", "1.5", "'  [[I4|Ewa]] '"};
+        "'[[]]'", "0x1F", "1.5", "'  [[I4|Ewa]] '",
+        // Event words and words near them, quotes inside quotes, escapes.
+        "residence", "Birth", "'marriage_bann'", "marriage_ban", "will", "wil", "other", "'a''b''c'", "'ends''' ",
+        "'x' ", "\"a\\\"b\"", "\"tab\\there\"", "\"with: colon\"", "'hash # in'", "'Nowy S\xc4\x85""cz'",
+        "'[[L12|Nowy S\xc4\x85""cz 2]]'"};
     return std::string(kScalars[pick(0, std::size(kScalars) - 1)]);
   }
 
@@ -392,8 +400,8 @@ class Maker {
       if (shape == 0) return line + " " + scalar() + "\n";
       return entries([&](int at) {
         if (pick(0, 8) == 0) return std::string(static_cast<std::size_t>(at), ' ') + "- " + scalar() + "\n";
-        return mapping_item(at, {"kind", "kind", "type", "date", "place", "value", "note", "age", "with", "sources",
-                                 "highlight", "no_evidence"});
+        return mapping_item(at, {"kind", "kind", "type", "date", "place", "value", "note", "cause", "age", "agency",
+                                 "address", "with", "sources", "highlight", "no_evidence"});
       });
     }
     if (key == "sources" || key == "born_sources" || key == "died_sources") {
