@@ -113,6 +113,12 @@ class TreeCardPieces {
   // The kept link's opening `<a href="…">` of the template numbered
   // `key`; empty when it has none.
   std::string_view link_opening(std::uint32_t key) const {
+    return {links_.data() + link_starts_[key], link_starts_[key + 1] - link_starts_[key] - kCardStart.size()};
+  }
+  // The kept link's opening followed by the start of every card that is
+  // not the focus's, `<rect x="`: a card and its link begin with one copy.
+  static constexpr std::string_view kCardStart = "<rect x=\"";
+  std::string_view opened_card(std::uint32_t key) const {
     return {links_.data() + link_starts_[key], link_starts_[key + 1] - link_starts_[key]};
   }
   // The most a kept card's text and its kept link's opening take (0 when
