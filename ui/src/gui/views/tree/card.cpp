@@ -137,6 +137,18 @@ constexpr std::size_t kNumberRoom = 64;
 // What copy_in_steps may read and write past the bytes it copies.
 constexpr std::size_t kStepSlack = 16;
 
+// What copy_in_wide_steps may read and write past the bytes it copies.
+constexpr std::size_t kWideSlack = 32;
+
+// Copies `n` bytes 32 at a time, the first 32 whatever `n`: reads and
+// writes up to 32 bytes past `from + n` and `to + n`. For the longer
+// texts of a kept card, most of them 30 to 100 bytes.
+[[gnu::always_inline]] inline char* copy_in_wide_steps(char* to, const char* from, std::size_t n) {
+  std::memcpy(to, from, 32);
+  for (std::size_t k = 32; k < n; k += 32) std::memcpy(to + k, from + k, 32);
+  return to + n;
+}
+
 // Copies `n` bytes 16 at a time, reading up to 15 bytes past `from + n`
 // and writing up to 15 past `to + n`: for short texts, a few moves instead
 // of a call. Returns `to + n`.
@@ -170,6 +182,9 @@ class Put {
   // `n` bytes copied in steps of 16 (copy_in_steps): the caller leaves
   // room for what that reads and writes past them.
   [[gnu::always_inline]] void stepped(const char* t, std::size_t n) { p_ = copy_in_steps(p_, t, n); }
+  // `n` bytes copied in steps of 32 (copy_in_wide_steps): the caller
+  // leaves room for what that reads and writes past them.
+  [[gnu::always_inline]] void wide(const char* t, std::size_t n) { p_ = copy_in_wide_steps(p_, t, n); }
   // At most 16 bytes in one 16-byte copy: 16 bytes readable at `t` and
   // writable here.
   [[gnu::always_inline]] void step(const char* t, std::size_t n) {
@@ -870,9 +885,9 @@ constexpr std::string_view kBeforeHeight = "\" height=\"";
 // card size), and each line's ` y="…` (the name lines', then the life
 // line's). A tree's cards stand on a few rows.
 struct RowTexts {
-  // Texts with room after them for copy_in_steps.
+  // Texts with room after them for copy_in_wide_steps.
   struct Run {
-    char text[3 * kNumberRoom + 32 + kStepSlack];
+    char text[3 * kNumberRoom + 32 + kWideSlack];
     std::size_t length = 0;
   };
   // What the texts were made of: the row's y by its bits and the count
@@ -980,6 +995,17 @@ class KeptCardTexts {
   }
 
   [[gnu::noinline]] ColumnView make_column(ColumnTexts& column, float x) {
+    // Short numbers straight into the column.
+    char* const x_end = put_short_one_decimal(column.x, x + kMargin);
+    char* const middle_end = x_end ? put_short_one_decimal(column.middle, x + kMargin + model_.card_width * 0.5f) : nullptr;
+    if (middle_end) [[likely]] {
+      column.x_bits = std::bit_cast<std::uint32_t>(x);
+      column.x_length = static_cast<std::uint8_t>(x_end - column.x);
+      column.middle_length = static_cast<std::uint8_t>(middle_end - column.middle);
+      return {column.x, column.x_length, column.middle, column.middle_length};
+    }
+    // Its x may be written over: the column holds nothing until made again.
+    column.x_length = 0;
     wide_x_.set(x + kMargin);
     wide_middle_.set(x + kMargin + model_.card_width * 0.5f);
     // Longer texts (huge values) are written afresh at each use.
@@ -1121,7 +1147,8 @@ std::size_t put_kept_card_run(std::string& out, const TreeCardPieces& pieces, co
   const std::size_t room = pieces.longest_link_opening() + pieces.longest_kept() + kClosingLink.size();
   const std::size_t count = std::min(lean.keys.size(), from + std::max<std::size_t>(1, kRunRoom / room));
   std::size_t to = from;
-  put_bounded(out, (count - from) * room + kStepSlack, [&](Put& put) {
+  // Texts copied in wide steps: each has room after it, and so has the run.
+  put_bounded(out, (count - from) * room + kWideSlack, [&](Put& put) {
     for (; to < count; ++to) {
       const std::uint32_t key = lean.keys[to];
       if (key == kNoTreeCardKey) break;
@@ -1135,19 +1162,19 @@ std::size_t put_kept_card_run(std::string& out, const TreeCardPieces& pieces, co
       // The link's opening and the card's start, its corner's x and the
       // rest of its corner and size.
       const std::string_view opened = pieces.opened_card(key);
-      put.stepped(opened.data(), opened.size());
+      put.wide(opened.data(), opened.size());
       put.step(column.x, column.x_length);
-      put.stepped(row.corner.text, row.corner.length);
+      put.wide(row.corner.text, row.corner.length);
       const char* const text = pieces.text_of(*kept);
       std::size_t from_hole = kept->holes[3];
       for (std::size_t j = 4; j < kept->hole_count; j += 2) {
-        put.stepped(text + from_hole, kept->holes[j] - from_hole);
+        put.wide(text + from_hole, kept->holes[j] - from_hole);
         put.step(column.middle, column.middle_length);
         const RowTexts::Run& run = row.line_runs[(j - 4) / 2];
         put.step(run.text, run.length);
         from_hole = kept->holes[j + 1];
       }
-      put.stepped(text + from_hole, kept->length - from_hole);
+      put.wide(text + from_hole, kept->length - from_hole);
       if (opened.size() > TreeCardPieces::kCardStart.size()) put.lit(kClosingLink);
     }
   });
@@ -1519,8 +1546,8 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
       out.two_lines_[k] = kNotKept;
     }
   }
-  // Room for the writer's copies in steps past the last card.
-  out.text_.append(kStepSlack, '\0');
+  // Room for the writer's copies in wide steps past the last card.
+  out.text_.append(kWideSlack, '\0');
   return out;
 }
 
@@ -1541,8 +1568,8 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
   longest_opening_ = 0;
   for (std::uint32_t k = 0; k + 1 < link_starts_.size(); ++k)
     longest_opening_ = std::max<std::size_t>(longest_opening_, link_opening(k).size());
-  // Room for the writer's copies in steps past the last link.
-  links_.append(kStepSlack, '\0');
+  // Room for the writer's copies in wide steps past the last link.
+  links_.append(kWideSlack, '\0');
 }
 
 const std::string& TreeCardPieces::id_of(std::uint32_t key) const { return index_->id_at(key); }
