@@ -766,7 +766,7 @@ TEST(TreeSvg, KeptCardsDrawTheWholeCardsImageAfterImage) {
 // links, their numbers from each thread's rows and columns. Random
 // graphs of hostile names, each tree's cards moved onto thousands of
 // places (so that the rows and columns kept are replaced again and
-// again, within one image too) and drawn at three card widths and three
+// again, within one image too, also by columns too long to keep) and drawn at three card widths and three
 // heights in turn, on three threads at once: each image equals the whole
 // model's.
 TEST(TreeSvg, KeptCardRunsOnScatteredPlacesEqualWholeCardsOnEveryThread) {
@@ -799,6 +799,11 @@ TEST(TreeSvg, KeptCardRunsOnScatteredPlacesEqualWholeCardsOnEveryThread) {
     xs.push_back(far);
     ys.push_back(far);
   }
+  // Columns met again and again, and columns whose corner is short but
+  // whose middle is long (past 9,999.95), which take a kept column's place
+  // without keeping their own.
+  std::vector<float> few(xs.begin(), xs.begin() + 40), near_long;
+  for (int i = 0; i < 1500; ++i) near_long.push_back(9909.0f + 0.049f * static_cast<float>(i));
   const float widths[] = {150.0f, 150.5f, 180.0f};
   const float heights[] = {48.0f, 48.0f, 60.0f, 48.5f};
   auto walk = [&](std::uint32_t seed, std::size_t& images, std::vector<std::string>& failures) {
@@ -833,7 +838,11 @@ TEST(TreeSvg, KeptCardRunsOnScatteredPlacesEqualWholeCardsOnEveryThread) {
           std::size_t whole = 0;
           for (std::size_t c = 0; c < plain.cards.size(); ++c) {
             // Mostly a few rows, sometimes any of them.
-            const TreePoint at{xs[rng() % xs.size()], rng() % 4 ? ys[rng() % 5] : ys[rng() % ys.size()]};
+            const std::uint32_t column = static_cast<std::uint32_t>(rng() % 4);
+            const float x = column == 0   ? near_long[rng() % near_long.size()]
+                            : column == 1 ? few[rng() % few.size()]
+                                          : xs[rng() % xs.size()];
+            const TreePoint at{x, rng() % 4 ? ys[rng() % 5] : ys[rng() % ys.size()]};
             plain.cards[c].x = cards.corners[c].x = at.x;
             plain.cards[c].y = cards.corners[c].y = at.y;
             if (cards.keys[c] == kNoTreeCardKey) {

@@ -995,17 +995,19 @@ class KeptCardTexts {
   }
 
   [[gnu::noinline]] ColumnView make_column(ColumnTexts& column, float x) {
-    // Short numbers straight into the column.
-    char* const x_end = put_short_one_decimal(column.x, x + kMargin);
-    char* const middle_end = x_end ? put_short_one_decimal(column.middle, x + kMargin + model_.card_width * 0.5f) : nullptr;
+    // Short numbers, the column left as it was unless both are.
+    char x_text[kShortNumber], middle_text[kShortNumber];
+    char* const x_end = put_short_one_decimal(x_text, x + kMargin);
+    char* const middle_end =
+        x_end ? put_short_one_decimal(middle_text, x + kMargin + model_.card_width * 0.5f) : nullptr;
     if (middle_end) [[likely]] {
+      std::memcpy(column.x, x_text, kShortNumber);
+      std::memcpy(column.middle, middle_text, kShortNumber);
       column.x_bits = std::bit_cast<std::uint32_t>(x);
-      column.x_length = static_cast<std::uint8_t>(x_end - column.x);
-      column.middle_length = static_cast<std::uint8_t>(middle_end - column.middle);
+      column.x_length = static_cast<std::uint8_t>(x_end - x_text);
+      column.middle_length = static_cast<std::uint8_t>(middle_end - middle_text);
       return {column.x, column.x_length, column.middle, column.middle_length};
     }
-    // Its x may be written over: the column holds nothing until made again.
-    column.x_length = 0;
     wide_x_.set(x + kMargin);
     wide_middle_.set(x + kMargin + model_.card_width * 0.5f);
     // Longer texts (huge values) are written afresh at each use.
@@ -1149,13 +1151,18 @@ std::size_t put_kept_card_run(std::string& out, const TreeCardPieces& pieces, co
   std::size_t to = from;
   // Texts copied in wide steps: each has room after it, and so has the run.
   put_bounded(out, (count - from) * room + kWideSlack, [&](Put& put) {
+    // The row found last, for the next card on it: only finding a row
+    // changes what a row's memo holds.
+    const RowTexts* last_row = nullptr;
     for (; to < count; ++to) {
       const std::uint32_t key = lean.keys[to];
       if (key == kNoTreeCardKey) break;
       const TreeCardPieces::Kept* kept = pieces.kept(key, name_lines);
       if (!kept || !kept->row_runs) break;
       const TreePoint at = lean.corners[to];
-      const RowTexts& row = texts.row(at.y, kept->lines);
+      if (!last_row || last_row->y_bits != std::bit_cast<std::uint32_t>(at.y) || last_row->lines != kept->lines)
+        last_row = &texts.row(at.y, kept->lines);
+      const RowTexts& row = *last_row;
       const ColumnView column = texts.column(at.x);
       // Long numbers (huge values) are written by the card's own path.
       if (column.x_length > kShortNumber || column.middle_length > kShortNumber || !row.short_lines) break;
@@ -1499,6 +1506,7 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
   out.index_ = &index;
   out.templates_ = &templates;
   out.one_line_.resize(count);
+  out.keys_ = static_cast<std::uint32_t>(count);
   out.two_lines_.assign(count, kSameAsOneLine);
   out.text_.reserve(count * 360);
   // Each card kept for `name_lines`; false when its text is too long to

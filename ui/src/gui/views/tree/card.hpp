@@ -88,7 +88,7 @@ class TreeCardPieces {
   // The kept card of the template numbered `key` for a model of
   // `name_lines` name lines; none when not kept.
   const Kept* kept(std::uint32_t key, std::uint8_t name_lines) const {
-    if (key >= one_line_.size()) return nullptr;
+    if (key >= keys_) return nullptr;
     const Kept* found = nullptr;
     if (name_lines == 1) {
       found = &one_line_[key];
@@ -132,6 +132,7 @@ class TreeCardPieces {
   const TreeGraphIndex* index_ = nullptr;
   const TreeCardTemplates* templates_ = nullptr;
   std::string text_;
+  std::uint32_t keys_ = 0;               // one_line_'s size
   std::vector<Kept> one_line_;           // by key
   std::vector<std::uint32_t> two_lines_;  // by key: into more_, or one of the two marks
   std::vector<Kept> more_;
