@@ -656,7 +656,8 @@ TEST(TreeSvg, NumbersEqualFmt) {
 // The image's numbers as its lines write them, against fmt's "{:.1f}":
 // every rounding boundary between tenths from 0 to past 10,000 met from
 // both sides a few floats apart, the tenths themselves, exact halves, signs
-// and zeros, and random coordinates, all in one line of many points.
+// and zeros, each power of ten up to 10^9 met from both sides, and random
+// coordinates, small and up to 2 x 10^8, all in lines of many points.
 TEST(TreeSvg, LineNumbersEqualFmtAtEveryTenthsBoundary) {
   std::vector<float> values = {0.0f, -0.0f, 0.05f, -0.05f, 0.04f, 0.25f, 9999.9f, 9999.94f, 9999.95f, 9999.96f,
                                10000.0f, 10000.05f, 99999.95f, -1.0f, -1234.56f, 1e9f, 3e16f};
@@ -667,9 +668,21 @@ TEST(TreeSvg, LineNumbersEqualFmtAtEveryTenthsBoundary) {
       for (int step = 0; step < 7; ++step, v = std::nextafter(v, 1e30f)) values.push_back(v);
     }
   }
+  for (float power = 1e4f; power <= 1e9f; power *= 10) {
+    float v = power;
+    for (int step = 0; step < 40; ++step) v = std::nextafter(v, -1.0f);
+    for (int step = 0; step < 80; ++step, v = std::nextafter(v, 1e30f)) values.push_back(v);
+    values.push_back(power - 0.05f);
+    values.push_back(power - 0.04f);
+  }
   std::mt19937 rng(4931);
   std::uniform_real_distribution<float> coordinates(-100.0f, 12000.0f);
+  std::uniform_real_distribution<float> exponents(4.0f, 8.3f);
   for (int i = 0; i < 200000; ++i) values.push_back(i % 2 ? coordinates(rng) : std::round(coordinates(rng) * 4) / 4);
+  for (int i = 0; i < 100000; ++i) {
+    const float v = std::pow(10.0f, exponents(rng));
+    values.push_back(i % 2 ? v : std::round(v * 4) / 4);
+  }
   // Each value is written after the margin of 16 is added: taken off
   // here, so that the written values are near the ones chosen. Lines of
   // a thousand points.
@@ -799,11 +812,11 @@ TEST(TreeSvg, KeptCardRunsOnScatteredPlacesEqualWholeCardsOnEveryThread) {
     xs.push_back(far);
     ys.push_back(far);
   }
-  // Columns met again and again, and columns whose corner is short but
-  // whose middle is long (past 9,999.95), which take a kept column's place
-  // without keeping their own.
+  // Columns met again and again, and columns around 10^8, where some have
+  // a short corner but a long middle (past 99,999,999.95): those take a
+  // kept column's place without keeping their own.
   std::vector<float> few(xs.begin(), xs.begin() + 40), near_long;
-  for (int i = 0; i < 1500; ++i) near_long.push_back(9909.0f + 0.049f * static_cast<float>(i));
+  for (int i = 0; i < 1500; ++i) near_long.push_back(99998000.0f + 8.0f * static_cast<float>(i));
   const float widths[] = {150.0f, 150.5f, 180.0f};
   const float heights[] = {48.0f, 48.0f, 60.0f, 48.5f};
   auto walk = [&](std::uint32_t seed, std::size_t& images, std::vector<std::string>& failures) {

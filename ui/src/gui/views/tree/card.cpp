@@ -90,9 +90,10 @@ void append_one_decimal(std::string& out, float v) {
 
 namespace {
 
-// The texts of the whole numbers below 10,000 with a point after them,
-// each in 8 bytes with its length in the last: the integer part of a
-// coordinate's one-decimal text is one 8-byte copy.
+// The texts of the whole numbers below 10,000, each in 8 bytes with its
+// length in the last, and the same numbers in four digits with leading
+// zeros: the integer part of a coordinate's one-decimal text is one or two
+// copies.
 struct WholeText {
   char text[7];
   std::uint8_t length;
@@ -109,26 +110,44 @@ constexpr std::array<WholeText, kWholeTexts> kWholeTextTable = [] {
       m /= 10;
     } while (m != 0);
     for (std::uint8_t i = 0; i < length; ++i) out[n].text[i] = digits[length - 1 - i];
-    out[n].text[length] = '.';
-    out[n].length = static_cast<std::uint8_t>(length + 1);
+    out[n].length = length;
   }
   return out;
 }();
+constexpr std::array<std::array<char, 4>, kWholeTexts> kFourDigitTable = [] {
+  std::array<std::array<char, 4>, kWholeTexts> out{};
+  for (std::uint32_t n = 0; n < kWholeTexts; ++n)
+    for (std::uint32_t i = 0, m = n; i < 4; ++i, m /= 10) out[n][3 - i] = static_cast<char>('0' + m % 10);
+  return out;
+}();
 
-// one_decimal_before's text of a v with no sign bit below 9,999.95 (the
-// range a tree's coordinates fall in), written at `p` with up to 8 bytes
-// stored past its end; its end, or null for any other v or an exact half.
+// one_decimal_before's text of a v with no sign bit below 99,999,999.95,
+// written at `p` with up to 8 bytes stored past its end; its end, or null
+// for any other v or an exact half.
 [[gnu::always_inline]] inline char* put_short_one_decimal(char* p, float v) {
   const double d = static_cast<double>(v) * 10.0;
-  if (!(d < 99999.5) || std::signbit(v)) return nullptr;  // NaN fails the first test
+  if (!(d < 999999999.5) || std::signbit(v)) return nullptr;  // NaN fails the first test
   const auto floor = static_cast<std::uint32_t>(d);
   const double rest = d - static_cast<double>(floor);
   if (rest == 0.5) return nullptr;
   const std::uint32_t tenths = floor + (rest > 0.5 ? 1u : 0u);
-  const WholeText& whole = kWholeTextTable[tenths / 10];
-  std::memcpy(p, &whole, sizeof whole);
-  p[whole.length] = static_cast<char>('0' + tenths % 10);
-  return p + whole.length + 1;
+  std::uint32_t whole = tenths / 10;
+  if (whole >= kWholeTexts) [[unlikely]] {
+    // Above 9,999: its first digits, then the last four.
+    const WholeText& high = kWholeTextTable[whole / kWholeTexts];
+    std::memcpy(p, &high, sizeof high);
+    p += high.length;
+    whole %= kWholeTexts;
+    std::memcpy(p, kFourDigitTable[whole].data(), 4);
+    p += 4;
+  } else {
+    const WholeText& low = kWholeTextTable[whole];
+    std::memcpy(p, &low, sizeof low);
+    p += low.length;
+  }
+  p[0] = '.';
+  p[1] = static_cast<char>('0' + tenths % 10);
+  return p + 2;
 }
 
 // Room a number may take in a Put run (fmt's longest float with one decimal).
