@@ -306,7 +306,7 @@ struct NumberText {
 };
 
 // The start of a link's polylines (its parent's and its bus's points) and
-// its bus's text, as put_child_lines writes them, when short enough to
+// its bus's text, as put_child_line_run writes them, when short enough to
 // keep; each is copied in steps of 16 that read no further than its
 // buffer.
 struct LinkStart {
