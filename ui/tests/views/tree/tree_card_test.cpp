@@ -653,6 +653,60 @@ TEST(TreeSvg, NumbersEqualFmt) {
   }
 }
 
+// The image's numbers as its lines write them, against fmt's "{:.1f}":
+// every rounding boundary between tenths from 0 to past 10,000 met from
+// both sides a few floats apart, the tenths themselves, exact halves, signs
+// and zeros, each power of ten up to 10^9 met from both sides, and random
+// coordinates, small and up to 2 x 10^8, all in lines of many points.
+TEST(TreeSvg, LineNumbersEqualFmtAtEveryTenthsBoundary) {
+  std::vector<float> values = {0.0f, -0.0f, 0.05f, -0.05f, 0.04f, 0.25f, 9999.9f, 9999.94f, 9999.95f, 9999.96f,
+                               10000.0f, 10000.05f, 99999.95f, -1.0f, -1234.56f, 1e9f, 3e16f};
+  for (int k = 0; k <= 100100; ++k) {
+    for (const double at : {k / 10.0, (k + 0.5) / 10.0}) {
+      float v = static_cast<float>(at);
+      for (int step = 0; step < 3; ++step) v = std::nextafter(v, -1.0f);
+      for (int step = 0; step < 7; ++step, v = std::nextafter(v, 1e30f)) values.push_back(v);
+    }
+  }
+  for (float power = 1e4f; power <= 1e9f; power *= 10) {
+    float v = power;
+    for (int step = 0; step < 40; ++step) v = std::nextafter(v, -1.0f);
+    for (int step = 0; step < 80; ++step, v = std::nextafter(v, 1e30f)) values.push_back(v);
+    values.push_back(power - 0.05f);
+    values.push_back(power - 0.04f);
+  }
+  std::mt19937 rng(4931);
+  std::uniform_real_distribution<float> coordinates(-100.0f, 12000.0f);
+  std::uniform_real_distribution<float> exponents(4.0f, 8.3f);
+  for (int i = 0; i < 200000; ++i) values.push_back(i % 2 ? coordinates(rng) : std::round(coordinates(rng) * 4) / 4);
+  for (int i = 0; i < 100000; ++i) {
+    const float v = std::pow(10.0f, exponents(rng));
+    values.push_back(i % 2 ? v : std::round(v * 4) / 4);
+  }
+  // Each value is written after the margin of 16 is added: taken off
+  // here, so that the written values are near the ones chosen. Lines of
+  // a thousand points.
+  TreeModel model;
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+    if (i % 2000 == 0) model.connectors.emplace_back();
+    model.connectors.back().points.push_back(TreePoint{values[i] - 16.0f, values[i + 1] - 16.0f});
+  }
+  const std::string svg = render_tree_card_svg(model, {}, true, true);
+  const std::vector<std::string> written = polylines_in(svg);
+  ASSERT_EQ(written.size(), model.connectors.size());
+  for (std::size_t c = 0; c < written.size(); ++c) {
+    const std::string expected =
+        polyline_of_points(model.connectors[c].points, "stroke=\"#2d251f\" stroke-width=\"2.4\"", false);
+    if (written[c] == expected) continue;
+    // The first number that differs, rather than two long lines.
+    std::size_t at = 0;
+    while (at < expected.size() && at < written[c].size() && expected[at] == written[c][at]) ++at;
+    const std::size_t space = expected.rfind(' ', at);
+    const std::size_t from = space == std::string::npos ? 0 : space;
+    FAIL() << "line " << c << ": written " << written[c].substr(from, 40) << " expected " << expected.substr(from, 40);
+  }
+}
+
 // The kept cards' rows and columns are written once per thread and reused
 // by later images: image after image on one thread, of trees whose cards
 // are of other sizes, with one or two name lines, and with or without
@@ -725,8 +779,9 @@ TEST(TreeSvg, KeptCardsDrawTheWholeCardsImageAfterImage) {
 // links, their numbers from each thread's rows and columns. Random
 // graphs of hostile names, each tree's cards moved onto thousands of
 // places (so that the rows and columns kept are replaced again and
-// again, within one image too) and drawn at three card widths in turn,
-// on three threads at once: each image equals the whole model's.
+// again, within one image too, also by columns too long to keep) and drawn at three card widths and three
+// heights in turn, on three threads at once: each image equals the whole
+// model's.
 TEST(TreeSvg, KeptCardRunsOnScatteredPlacesEqualWholeCardsOnEveryThread) {
   const std::string long_name(300, 'w');
   const std::vector<std::string> names = {"Ann", "Jo & <Lee>", "Maximiliana Josephina Theresia", "\u05d0\u05d1 \u05d2",
@@ -757,7 +812,13 @@ TEST(TreeSvg, KeptCardRunsOnScatteredPlacesEqualWholeCardsOnEveryThread) {
     xs.push_back(far);
     ys.push_back(far);
   }
+  // Columns met again and again, and columns around 10^8, where some have
+  // a short corner but a long middle (past 99,999,999.95): those take a
+  // kept column's place without keeping their own.
+  std::vector<float> few(xs.begin(), xs.begin() + 40), near_long;
+  for (int i = 0; i < 1500; ++i) near_long.push_back(99998000.0f + 8.0f * static_cast<float>(i));
   const float widths[] = {150.0f, 150.5f, 180.0f};
+  const float heights[] = {48.0f, 48.0f, 60.0f, 48.5f};
   auto walk = [&](std::uint32_t seed, std::size_t& images, std::vector<std::string>& failures) {
     std::mt19937 rng(seed);
     for (std::size_t t = 0; t < trees.size(); ++t) {
@@ -777,11 +838,12 @@ TEST(TreeSvg, KeptCardRunsOnScatteredPlacesEqualWholeCardsOnEveryThread) {
       for (const auto& [focus, person] : tree.persons)
         for (int pass = 0; pass < 3; ++pass) {
           const float width = widths[rng() % std::size(widths)];
+          const float height = heights[rng() % std::size(heights)];
           const std::int32_t generations = 1 + static_cast<std::int32_t>(rng() % 3);
-          TreeModel plain = layout_tree(tree, focus, generations, generations, false, width, 48, false, {});
+          TreeModel plain = layout_tree(tree, focus, generations, generations, false, width, height, false, {});
           LeanTreeCards cards;
-          TreeModel thin = layout_tree(tree, focus, generations, generations, false, width, 48, false, {}, nullptr,
-                                       &index, &drawn, &cards);
+          TreeModel thin = layout_tree(tree, focus, generations, generations, false, width, height, false, {},
+                                       nullptr, &index, &drawn, &cards);
           if (cards.corners.size() != plain.cards.size()) {
             failures.push_back("card count " + focus);
             continue;
@@ -789,7 +851,11 @@ TEST(TreeSvg, KeptCardRunsOnScatteredPlacesEqualWholeCardsOnEveryThread) {
           std::size_t whole = 0;
           for (std::size_t c = 0; c < plain.cards.size(); ++c) {
             // Mostly a few rows, sometimes any of them.
-            const TreePoint at{xs[rng() % xs.size()], rng() % 4 ? ys[rng() % 5] : ys[rng() % ys.size()]};
+            const std::uint32_t column = static_cast<std::uint32_t>(rng() % 4);
+            const float x = column == 0   ? near_long[rng() % near_long.size()]
+                            : column == 1 ? few[rng() % few.size()]
+                                          : xs[rng() % xs.size()];
+            const TreePoint at{x, rng() % 4 ? ys[rng() % 5] : ys[rng() % ys.size()]};
             plain.cards[c].x = cards.corners[c].x = at.x;
             plain.cards[c].y = cards.corners[c].y = at.y;
             if (cards.keys[c] == kNoTreeCardKey) {

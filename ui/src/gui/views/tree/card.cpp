@@ -90,26 +90,83 @@ void append_one_decimal(std::string& out, float v) {
 
 namespace {
 
-// The one-decimal texts this thread wrote last, by the value's bits: a
-// tree's corners and anchors sit on a few rows and columns, so most
-// numbers of an image were written a moment before.
-struct NumberMemo {
-  struct Slot {
-    std::uint32_t bits = 0;
-    std::uint8_t length = 0;  // 0: empty
-    char text[27] = {};
-  };
-  std::array<Slot, 2048> slots;
-  // A text copied in steps of 16 may read past its slot's end: the last
-  // slot's too stays in the memo.
-  char slack[16] = {};
+// The texts of the whole numbers below 10,000, each in 8 bytes with its
+// length in the last, and the same numbers in four digits with leading
+// zeros: the integer part of a coordinate's one-decimal text is one or two
+// copies.
+struct WholeText {
+  char text[7];
+  std::uint8_t length;
 };
+constexpr std::uint32_t kWholeTexts = 10000;
+constexpr std::array<WholeText, kWholeTexts> kWholeTextTable = [] {
+  std::array<WholeText, kWholeTexts> out{};
+  for (std::uint32_t n = 0; n < kWholeTexts; ++n) {
+    char digits[6] = {};
+    std::uint8_t length = 0;
+    std::uint32_t m = n;
+    do {
+      digits[length++] = static_cast<char>('0' + m % 10);
+      m /= 10;
+    } while (m != 0);
+    for (std::uint8_t i = 0; i < length; ++i) out[n].text[i] = digits[length - 1 - i];
+    out[n].length = length;
+  }
+  return out;
+}();
+constexpr std::array<std::array<char, 4>, kWholeTexts> kFourDigitTable = [] {
+  std::array<std::array<char, 4>, kWholeTexts> out{};
+  for (std::uint32_t n = 0; n < kWholeTexts; ++n)
+    for (std::uint32_t i = 0, m = n; i < 4; ++i, m /= 10) out[n][3 - i] = static_cast<char>('0' + m % 10);
+  return out;
+}();
+
+// one_decimal_before's text of a v with no sign bit below 99,999,999.95,
+// written at `p` with up to 8 bytes stored past its end; its end, or null
+// for any other v or an exact half.
+[[gnu::always_inline]] inline char* put_short_one_decimal(char* p, float v) {
+  const double d = static_cast<double>(v) * 10.0;
+  if (!(d < 999999999.5) || std::signbit(v)) return nullptr;  // NaN fails the first test
+  const auto floor = static_cast<std::uint32_t>(d);
+  const double rest = d - static_cast<double>(floor);
+  if (rest == 0.5) return nullptr;
+  const std::uint32_t tenths = floor + (rest > 0.5 ? 1u : 0u);
+  std::uint32_t whole = tenths / 10;
+  if (whole >= kWholeTexts) [[unlikely]] {
+    // Above 9,999: its first digits, then the last four.
+    const WholeText& high = kWholeTextTable[whole / kWholeTexts];
+    std::memcpy(p, &high, sizeof high);
+    p += high.length;
+    whole %= kWholeTexts;
+    std::memcpy(p, kFourDigitTable[whole].data(), 4);
+    p += 4;
+  } else {
+    const WholeText& low = kWholeTextTable[whole];
+    std::memcpy(p, &low, sizeof low);
+    p += low.length;
+  }
+  p[0] = '.';
+  p[1] = static_cast<char>('0' + tenths % 10);
+  return p + 2;
+}
 
 // Room a number may take in a Put run (fmt's longest float with one decimal).
 constexpr std::size_t kNumberRoom = 64;
 
 // What copy_in_steps may read and write past the bytes it copies.
 constexpr std::size_t kStepSlack = 16;
+
+// What copy_in_wide_steps may read and write past the bytes it copies.
+constexpr std::size_t kWideSlack = 32;
+
+// Copies `n` bytes 32 at a time, the first 32 whatever `n`: reads and
+// writes up to 32 bytes past `from + n` and `to + n`. For the longer
+// texts of a kept card, most of them 30 to 100 bytes.
+[[gnu::always_inline]] inline char* copy_in_wide_steps(char* to, const char* from, std::size_t n) {
+  std::memcpy(to, from, 32);
+  for (std::size_t k = 32; k < n; k += 32) std::memcpy(to + k, from + k, 32);
+  return to + n;
+}
 
 // Copies `n` bytes 16 at a time, reading up to 15 bytes past `from + n`
 // and writing up to 15 past `to + n`: for short texts, a few moves instead
@@ -135,36 +192,38 @@ class Put {
   // writer's commonest step.
   [[gnu::always_inline]] void num(float v) {
     v = finite(v);
-    if (const NumberMemo::Slot* slot = memo_text(v)) return text(*slot);
-    p_ = fmt::format_to(p_, FMT_COMPILE("{:.1f}"), v);
-  }
-  // A text num() would write, kept by the caller: written again at once.
-  [[gnu::always_inline]] void text(const NumberMemo::Slot& slot) {
-    std::memcpy(p_, slot.text, sizeof slot.text);
-    p_ += slot.length;
-  }
-  // The kept text of num(v) for a finite v, or none where fmt decides;
-  // valid until the next call.
-  [[gnu::always_inline]] static const NumberMemo::Slot* memo_text(float v) {
-    thread_local NumberMemo memo;
-    const auto bits = std::bit_cast<std::uint32_t>(v);
-    NumberMemo::Slot& slot = memo.slots[(bits * 0x9E3779B1u) >> 21];
-    if (slot.length == 0 || slot.bits != bits) {
-      char buf[24];
-      const char* start = one_decimal_before(buf + sizeof buf, v);
-      if (!start) return nullptr;
-      slot.bits = bits;
-      slot.length = static_cast<std::uint8_t>(buf + sizeof buf - start);
-      std::memcpy(slot.text, start, slot.length);
+    if (char* end = put_short_one_decimal(p_, v)) [[likely]] {
+      p_ = end;
+      return;
     }
-    return &slot;
+    long_num(v);
   }
   // `n` bytes copied in steps of 16 (copy_in_steps): the caller leaves
   // room for what that reads and writes past them.
   [[gnu::always_inline]] void stepped(const char* t, std::size_t n) { p_ = copy_in_steps(p_, t, n); }
+  // `n` bytes copied in steps of 32 (copy_in_wide_steps): the caller
+  // leaves room for what that reads and writes past them.
+  [[gnu::always_inline]] void wide(const char* t, std::size_t n) { p_ = copy_in_wide_steps(p_, t, n); }
+  // At most 16 bytes in one 16-byte copy: 16 bytes readable at `t` and
+  // writable here.
+  [[gnu::always_inline]] void step(const char* t, std::size_t n) {
+    std::memcpy(p_, t, 16);
+    p_ += n;
+  }
   char* at() const { return p_; }
 
  private:
+  // Any other value: negative, long or an exact half.
+  [[gnu::noinline]] void long_num(float v) {
+    char buf[24];
+    if (const char* start = one_decimal_before(buf + sizeof buf, v)) {
+      const auto n = static_cast<std::size_t>(buf + sizeof buf - start);
+      std::memcpy(p_, start, n);
+      p_ += n;
+      return;
+    }
+    p_ = fmt::format_to(p_, FMT_COMPILE("{:.1f}"), v);
+  }
   char* p_;
 };
 
@@ -211,12 +270,13 @@ struct PointsText {
   char text[43];
 };
 struct PointsMemo {
-  std::array<PointsText, 512> slots;
+  static constexpr unsigned kSlotBits = 10;
+  std::array<PointsText, std::size_t{1} << kSlotBits> slots;
   // A text copied in steps of 16 may read past its slot's end.
   char slack[kStepSlack] = {};
   PointsText& slot(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
     const std::uint32_t h = (a * 0x9E3779B1u) ^ (b * 0x85EBCA77u) ^ (c * 0xC2B2AE3Du) ^ (d * 0x27D4EB2Fu);
-    return slots[(h ^ (h >> 15)) * 0x2C1B3C6Du >> 23];
+    return slots[(h ^ (h >> 15)) * 0x2C1B3C6Du >> (32 - kSlotBits)];
   }
   static bool holds(const PointsText& kept, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
     return kept.length != 0 && kept.bits[0] == a && kept.bits[1] == b && kept.bits[2] == c && kept.bits[3] == d;
@@ -246,7 +306,7 @@ struct NumberText {
 };
 
 // The start of a link's polylines (its parent's and its bus's points) and
-// its bus's text, as put_child_lines writes them, when short enough to
+// its bus's text, as put_child_line_run writes them, when short enough to
 // keep; each is copied in steps of 16 that read no further than its
 // buffer.
 struct LinkStart {
@@ -265,151 +325,207 @@ struct LinkStartMemo {
   std::array<LinkStart, 512> starts;
 };
 
-// The polylines from a link's parent point over its bus to each child,
-// as put_polyline writes them: the points a link's lines share (the
-// parent's and the bus's) written once for all of its children, and kept
-// for the next links at the same place.
-[[gnu::noinline]] void put_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
-  if (link.children.empty()) return;
+// The polylines of a link's children after their shared start (`start`,
+// the bus's text `bus`), as put_polyline writes them; each child's points
+// after the shared ones kept per thread. Room for each child: the start,
+// three numbers and the fixed texts; `start` and `bus` are readable 16
+// bytes past their ends.
+constexpr std::string_view kChildRest = "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
+constexpr std::string_view kDashedLine = " stroke-dasharray=\"3 3\"";
+constexpr std::size_t child_line_room(std::size_t start) {
+  return start + 3 * kNumberRoom + kChildRest.size() + kDashedLine.size() + 8;
+}
+[[gnu::always_inline]] inline void put_link_children(Put& put, const TreeLink& link, bool horizontal,
+                                                     std::string_view start, std::string_view bus,
+                                                     std::uint32_t bus_bits) {
+  // Each child's points after the shared ones ("cx,b cx,cy", or
+  // horizontally "cy cx,cy").
+  thread_local PointsMemo tails;
+  for (const TreeLinkChild& child : link.children) {
+    put.stepped(start.data(), start.size());
+    const auto x_bits = std::bit_cast<std::uint32_t>(child.x), y_bits = std::bit_cast<std::uint32_t>(child.y);
+    PointsText& tail = tails.slot(x_bits, y_bits, bus_bits, horizontal);
+    if (PointsMemo::holds(tail, x_bits, y_bits, bus_bits, horizontal)) {
+      put.stepped(tail.text, tail.length);
+    } else {
+      char* const from = put.at();
+      if (horizontal) {
+        const NumberText cy(child.y + kMargin);
+        put.stepped(cy.text, cy.length);
+        put.ch(' ');
+        put.num(child.x + kMargin);
+        put.ch(',');
+        put.stepped(cy.text, cy.length);
+      } else {
+        const NumberText cx(child.x + kMargin);
+        put.stepped(cx.text, cx.length);
+        put.ch(',');
+        put.stepped(bus.data(), bus.size());
+        put.ch(' ');
+        put.stepped(cx.text, cx.length);
+        put.ch(',');
+        put.num(child.y + kMargin);
+      }
+      const auto n = static_cast<std::size_t>(put.at() - from);
+      if (n <= sizeof tail.text) PointsMemo::keep(tail, x_bits, y_bits, bus_bits, horizontal, from, n);
+    }
+    put.lit(kChildRest);
+    if (child.kind != 0) put.lit(kDashedLine);
+    put.lit("/>");
+  }
+}
+
+// The link starts this thread keeps (LinkStartMemo).
+LinkStartMemo& link_start_memo() {
+  thread_local LinkStartMemo memo;
+  return memo;
+}
+
+// The kept start of a link's polylines (its parent's and its bus's
+// points) and its bus's text, made when not kept; null when too long to
+// keep (huge values), nothing kept.
+[[gnu::always_inline]] inline const LinkStart* kept_link_start(const TreeLink& link, bool horizontal) {
   const float px = link.parent_x, py = link.parent_y, b = link.bus;
   const auto px_bits = std::bit_cast<std::uint32_t>(px), py_bits = std::bit_cast<std::uint32_t>(py),
              bus_bits = std::bit_cast<std::uint32_t>(b);
-  thread_local LinkStartMemo memo;
-  LinkStart& kept =
-      memo.starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^ (bus_bits * 0xC2B2AE3Du) ^ horizontal) >> 23];
-  // The texts where they are kept, or made here when too long to keep.
-  char long_text[4 * kNumberRoom + 32 + kStepSlack];
-  NumberText long_bus;
-  const char* shared = kept.text;
-  std::size_t shared_length = kept.length;
-  const char* bus_text = kept.bus;
-  std::size_t bus_length = kept.bus_length;
-  if (kept.length == 0 || kept.parent_x_bits != px_bits || kept.parent_y_bits != py_bits ||
-      kept.bus_bits != bus_bits || kept.horizontal != horizontal) {
-    // Vertical: "px,py px,b cx,b cx,cy"; horizontal: "px,py b,py b,cy cx,cy".
-    const NumberText parent_x(px + kMargin), parent_y(py + kMargin);
-    long_bus.set(b + kMargin);
-    const NumberText& bus = long_bus;
-    Put put(long_text);
-    put.lit("<polyline points=\"");
-    put.lit(parent_x.view());
+  LinkStart& kept = link_start_memo().starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^
+                                              (bus_bits * 0xC2B2AE3Du) ^ horizontal) >>
+                                             23];
+  if (kept.length != 0 && kept.parent_x_bits == px_bits && kept.parent_y_bits == py_bits &&
+      kept.bus_bits == bus_bits && kept.horizontal == horizontal) [[likely]]
+    return &kept;
+  // Vertical: "px,py px,b cx,b cx,cy"; horizontal: "px,py b,py b,cy cx,cy".
+  const NumberText parent_x(px + kMargin), parent_y(py + kMargin), bus(b + kMargin);
+  char text[4 * kNumberRoom + 32 + kStepSlack];
+  Put put(text);
+  put.lit("<polyline points=\"");
+  put.lit(parent_x.view());
+  put.ch(',');
+  put.lit(parent_y.view());
+  put.ch(' ');
+  put.lit(horizontal ? bus.view() : parent_x.view());
+  put.ch(',');
+  put.lit(horizontal ? parent_y.view() : bus.view());
+  put.ch(' ');
+  if (horizontal) {
+    put.lit(bus.view());
     put.ch(',');
-    put.lit(parent_y.view());
-    put.ch(' ');
-    put.lit(horizontal ? bus.view() : parent_x.view());
-    put.ch(',');
-    put.lit(horizontal ? parent_y.view() : bus.view());
-    put.ch(' ');
-    if (horizontal) {
-      put.lit(bus.view());
-      put.ch(',');
-    }
-    shared = long_text;
-    shared_length = static_cast<std::size_t>(put.at() - long_text);
-    bus_text = long_bus.text;
-    bus_length = long_bus.length;
-    if (shared_length <= sizeof kept.text && bus_length <= sizeof kept.bus) {
-      std::memcpy(kept.text, long_text, shared_length);
-      std::memcpy(kept.bus, long_bus.text, bus_length);
-      kept.length = static_cast<std::uint8_t>(shared_length);
-      kept.bus_length = static_cast<std::uint8_t>(bus_length);
-      kept.parent_x_bits = px_bits;
-      kept.parent_y_bits = py_bits;
-      kept.bus_bits = bus_bits;
-      kept.horizontal = horizontal;
-    } else {
-      kept.length = 0;
-    }
   }
-  const std::string_view start(shared, shared_length);
-  constexpr std::string_view kRest = "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
-  constexpr std::string_view kDashed = " stroke-dasharray=\"3 3\"";
-  // Texts copied in steps: each has room after it, and so has the run.
-  put_bounded(out,
-              link.children.size() * (start.size() + 3 * kNumberRoom + kRest.size() + kDashed.size() + 8) +
-                  kStepSlack,
-              [&](Put& put) {
-                // Each child's points after the shared ones ("cx,b cx,cy",
-                // or horizontally "cy cx,cy"), kept per thread.
-                thread_local PointsMemo tails;
-                for (const TreeLinkChild& child : link.children) {
-                  put.stepped(start.data(), start.size());
-                  const auto x_bits = std::bit_cast<std::uint32_t>(child.x),
-                             y_bits = std::bit_cast<std::uint32_t>(child.y);
-                  PointsText& tail = tails.slot(x_bits, y_bits, bus_bits, horizontal);
-                  if (PointsMemo::holds(tail, x_bits, y_bits, bus_bits, horizontal)) {
-                    put.stepped(tail.text, tail.length);
-                  } else {
-                    char* const from = put.at();
-                    if (horizontal) {
-                      const NumberText cy(child.y + kMargin);
-                      put.stepped(cy.text, cy.length);
-                      put.ch(' ');
-                      put.num(child.x + kMargin);
-                      put.ch(',');
-                      put.stepped(cy.text, cy.length);
-                    } else {
-                      const NumberText cx(child.x + kMargin);
-                      put.stepped(cx.text, cx.length);
-                      put.ch(',');
-                      put.stepped(bus_text, bus_length);
-                      put.ch(' ');
-                      put.stepped(cx.text, cx.length);
-                      put.ch(',');
-                      put.num(child.y + kMargin);
-                    }
-                    const auto n = static_cast<std::size_t>(put.at() - from);
-                    if (n <= sizeof tail.text) PointsMemo::keep(tail, x_bits, y_bits, bus_bits, horizontal, from, n);
-                  }
-                  put.lit(kRest);
-                  if (child.kind != 0) put.lit(kDashed);
-                  put.lit("/>");
-                }
-              });
+  const auto length = static_cast<std::size_t>(put.at() - text);
+  if (length > sizeof kept.text || bus.length > sizeof kept.bus) {
+    kept.length = 0;
+    return nullptr;
+  }
+  std::memcpy(kept.text, text, length);
+  std::memcpy(kept.bus, bus.text, bus.length);
+  kept.length = static_cast<std::uint8_t>(length);
+  kept.bus_length = static_cast<std::uint8_t>(bus.length);
+  kept.parent_x_bits = px_bits;
+  kept.parent_y_bits = py_bits;
+  kept.bus_bits = bus_bits;
+  kept.horizontal = horizontal;
+  return &kept;
 }
 
-// A couple's connector as put_polyline writes it; a two-point one's
-// points kept per thread (PointsMemo).
-[[gnu::noinline]] void put_connector(std::string& out, std::span<const TreePoint> points, bool dashed) {
-  if (points.size() != 2) return put_polyline(out, points, "#2d251f", "2.4", dashed);
-  thread_local PointsMemo memo;
-  const auto a = std::bit_cast<std::uint32_t>(points[0].x), b = std::bit_cast<std::uint32_t>(points[0].y),
-             c = std::bit_cast<std::uint32_t>(points[1].x), d = std::bit_cast<std::uint32_t>(points[1].y);
-  PointsText& kept = memo.slot(a, b, c, d);
-  constexpr std::string_view kOpen = "<polyline points=\"";
-  constexpr std::string_view kRest = "\" fill=\"none\" stroke=\"#2d251f\" stroke-width=\"2.4\"";
-  constexpr std::string_view kDashed = " stroke-dasharray=\"3 3\"";
-  if (!PointsMemo::holds(kept, a, b, c, d)) {
-    char text[4 * kNumberRoom + 4];
-    Put put(text);
-    put.num(points[0].x + kMargin);
+// A link's polylines from its parent point over its bus to each child
+// whose start is too long to keep (huge values), as put_polyline writes
+// them.
+[[gnu::noinline]] void put_long_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
+  const NumberText parent_x(link.parent_x + kMargin), parent_y(link.parent_y + kMargin), bus(link.bus + kMargin);
+  char text[4 * kNumberRoom + 32 + kStepSlack];
+  Put put(text);
+  put.lit("<polyline points=\"");
+  put.lit(parent_x.view());
+  put.ch(',');
+  put.lit(parent_y.view());
+  put.ch(' ');
+  put.lit(horizontal ? bus.view() : parent_x.view());
+  put.ch(',');
+  put.lit(horizontal ? parent_y.view() : bus.view());
+  put.ch(' ');
+  if (horizontal) {
+    put.lit(bus.view());
     put.ch(',');
-    put.num(points[0].y + kMargin);
-    put.ch(' ');
-    put.num(points[1].x + kMargin);
-    put.ch(',');
-    put.num(points[1].y + kMargin);
-    const auto n = static_cast<std::size_t>(put.at() - text);
-    if (n > sizeof kept.text) {
-      // Too long to keep (huge values).
-      put_bounded(out, kOpen.size() + n + kRest.size() + kDashed.size() + 2, [&](Put& p) {
-        p.lit(kOpen);
-        p.lit(std::string_view(text, n));
-        p.lit(kRest);
-        if (dashed) p.lit(kDashed);
-        p.lit("/>");
-      });
-      return;
-    }
-    PointsMemo::keep(kept, a, b, c, d, text, n);
   }
-  put_bounded(out, kOpen.size() + sizeof kept.text + kRest.size() + kDashed.size() + 2 + kStepSlack, [&](Put& p) {
-    p.lit(kOpen);
-    p.stepped(kept.text, kept.length);
-    p.lit(kRest);
-    if (dashed) p.lit(kDashed);
-    p.lit("/>");
+  const std::string_view start(text, static_cast<std::size_t>(put.at() - text));
+  put_bounded(out, link.children.size() * child_line_room(start.size()) + kStepSlack, [&](Put& lines) {
+    put_link_children(lines, link, horizontal, start, bus.view(), std::bit_cast<std::uint32_t>(link.bus));
   });
+}
+
+// The links from `from` on with starts kept (kept_link_start), their
+// children's polylines in one bounded write of at most about 64 children:
+// where the run ends.
+std::size_t put_child_line_run(std::string& out, std::span<const TreeLink> links, std::size_t from,
+                               bool horizontal) {
+  constexpr std::size_t kMostChildren = 64;
+  std::size_t count = from, children = 0;
+  while (count < links.size() && (count == from || children + links[count].children.size() <= kMostChildren))
+    children += links[count++].children.size();
+  std::size_t to = from;
+  put_bounded(out, children * child_line_room(sizeof LinkStart::text) + kStepSlack, [&](Put& put) {
+    for (; to < count; ++to) {
+      const TreeLink& link = links[to];
+      if (link.children.empty()) continue;
+      const LinkStart* start = kept_link_start(link, horizontal);
+      if (!start) break;
+      put_link_children(put, link, horizontal, {start->text, start->length}, {start->bus, start->bus_length},
+                        std::bit_cast<std::uint32_t>(link.bus));
+    }
+  });
+  return to;
+}
+
+// Whether a couple's connector has label lines to write after it.
+bool writes_label(const CoupleConnector& c) { return c.has_label && (c.union_number || c.label); }
+
+constexpr std::string_view kConnectorOpen = "<polyline points=\"";
+constexpr std::string_view kConnectorRest = "\" fill=\"none\" stroke=\"#2d251f\" stroke-width=\"2.4\"";
+// The most a two-point connector takes in a Put run.
+constexpr std::size_t kConnectorRoom =
+    kConnectorOpen.size() + 4 * kNumberRoom + 3 + kConnectorRest.size() + kDashedLine.size() + 2;
+
+// The two-point connectors from `from` on as put_polyline writes them, in
+// one bounded write, their points kept per thread (PointsMemo): up to the
+// first connector of other points, and through the first one whose label
+// is to be written after it. Where the run ends.
+std::size_t put_connector_run(std::string& out, std::span<const CoupleConnector> connectors, std::size_t from) {
+  constexpr std::size_t kMostInRun = 32;
+  thread_local PointsMemo memo;
+  const std::size_t count = std::min(connectors.size(), from + kMostInRun);
+  std::size_t to = from;
+  put_bounded(out, (count - from) * kConnectorRoom + kStepSlack, [&](Put& put) {
+    while (to < count) {
+      const CoupleConnector& connector = connectors[to];
+      const std::span<const TreePoint> points = connector.points;
+      if (points.size() != 2) break;
+      ++to;
+      const auto a = std::bit_cast<std::uint32_t>(points[0].x), b = std::bit_cast<std::uint32_t>(points[0].y),
+                 c = std::bit_cast<std::uint32_t>(points[1].x), d = std::bit_cast<std::uint32_t>(points[1].y);
+      PointsText& kept = memo.slot(a, b, c, d);
+      put.lit(kConnectorOpen);
+      if (PointsMemo::holds(kept, a, b, c, d)) {
+        put.stepped(kept.text, kept.length);
+      } else {
+        char* const text = put.at();
+        put.num(points[0].x + kMargin);
+        put.ch(',');
+        put.num(points[0].y + kMargin);
+        put.ch(' ');
+        put.num(points[1].x + kMargin);
+        put.ch(',');
+        put.num(points[1].y + kMargin);
+        // Too long to keep: huge values.
+        const auto n = static_cast<std::size_t>(put.at() - text);
+        if (n <= sizeof kept.text) PointsMemo::keep(kept, a, b, c, d, text, n);
+      }
+      put.lit(kConnectorRest);
+      if (connector.union_kind) put.lit(kDashedLine);
+      put.lit("/>");
+      if (writes_label(connector)) break;
+    }
+  });
+  return to;
 }
 
 void one_decimal(std::string& out, float v) { append_one_decimal(out, v); }
@@ -788,18 +904,17 @@ constexpr std::string_view kBeforeHeight = "\" height=\"";
 // card size), and each line's ` y="…` (the name lines', then the life
 // line's). A tree's cards stand on a few rows.
 struct RowTexts {
-  // Texts with room after them for copy_in_steps.
+  // Texts with room after them for copy_in_wide_steps.
   struct Run {
-    char text[3 * kNumberRoom + 32 + kStepSlack];
+    char text[3 * kNumberRoom + 32 + kWideSlack];
     std::size_t length = 0;
   };
-  // What the texts were made of: the row's y, the card size and the room
-  // kept for further name lines, by their bits, and the count of lines.
+  // What the texts were made of: the row's y by its bits and the count
+  // of lines (the card size and the room kept for further name lines are
+  // the memo's, KeptNumberMemo).
   std::uint32_t y_bits = 0;
-  std::uint32_t width_bits = 0;
-  std::uint32_t height_bits = 0;
-  std::uint32_t reserve_bits = 0;
   std::uint8_t lines = 0;  // 0: not yet made
+  bool short_lines = false;  // each line's run is at most 16 bytes
   Run corner;
   std::array<Run, 3> line_runs;  // by pair of a line's numbers after the size
 };
@@ -837,6 +952,9 @@ struct ColumnView {
 // hold texts for one card width, and are emptied when an image of
 // another width comes.
 struct KeptNumberMemo {
+  // The card size and the room kept for further name lines the rows were
+  // made for, by their bits; rows of others are emptied when they come.
+  std::uint32_t rows_width_bits = 0, rows_height_bits = 0, rows_reserve_bits = 0;
   std::array<RowTexts, 32> rows;
   std::uint32_t columns_width_bits = 0;
   std::array<ColumnTexts, 1024> columns;
@@ -858,6 +976,13 @@ class KeptCardTexts {
       for (ColumnTexts& column : memo_.columns) column.x_length = 0;
       memo_.columns_width_bits = width_bits_;
     }
+    if (memo_.rows_width_bits != width_bits_ || memo_.rows_height_bits != height_bits_ ||
+        memo_.rows_reserve_bits != reserve_bits_) {
+      for (RowTexts& row : memo_.rows) row.lines = 0;
+      memo_.rows_width_bits = width_bits_;
+      memo_.rows_height_bits = height_bits_;
+      memo_.rows_reserve_bits = reserve_bits_;
+    }
   }
 
   const TreeModel& model() const { return model_; }
@@ -878,9 +1003,7 @@ class KeptCardTexts {
   [[gnu::always_inline]] const RowTexts& row(float y, std::uint8_t lines) {
     const auto bits = std::bit_cast<std::uint32_t>(y);
     RowTexts& row = memo_.rows[((bits ^ (std::uint32_t{lines} << 29)) * 0x9E3779B1u) >> 27];
-    if (row.lines == lines && row.y_bits == bits && row.width_bits == width_bits_ &&
-        row.height_bits == height_bits_ && row.reserve_bits == reserve_bits_) [[likely]]
-      return row;
+    if (row.lines == lines && row.y_bits == bits) [[likely]] return row;
     return make_row(row, y, lines);
   }
 
@@ -891,6 +1014,19 @@ class KeptCardTexts {
   }
 
   [[gnu::noinline]] ColumnView make_column(ColumnTexts& column, float x) {
+    // Short numbers, the column left as it was unless both are.
+    char x_text[kShortNumber], middle_text[kShortNumber];
+    char* const x_end = put_short_one_decimal(x_text, x + kMargin);
+    char* const middle_end =
+        x_end ? put_short_one_decimal(middle_text, x + kMargin + model_.card_width * 0.5f) : nullptr;
+    if (middle_end) [[likely]] {
+      std::memcpy(column.x, x_text, kShortNumber);
+      std::memcpy(column.middle, middle_text, kShortNumber);
+      column.x_bits = std::bit_cast<std::uint32_t>(x);
+      column.x_length = static_cast<std::uint8_t>(x_end - x_text);
+      column.middle_length = static_cast<std::uint8_t>(middle_end - middle_text);
+      return {column.x, column.x_length, column.middle, column.middle_length};
+    }
     wide_x_.set(x + kMargin);
     wide_middle_.set(x + kMargin + model_.card_width * 0.5f);
     // Longer texts (huge values) are written afresh at each use.
@@ -907,10 +1043,8 @@ class KeptCardTexts {
   [[gnu::noinline]] const RowTexts& make_row(RowTexts& row, float y, std::uint8_t lines) {
     const float m = kMargin;
     row.y_bits = std::bit_cast<std::uint32_t>(y);
-    row.width_bits = width_bits_;
-    row.height_bits = height_bits_;
-    row.reserve_bits = reserve_bits_;
     row.lines = lines;
+    row.short_lines = true;
     if (!size_made_) {
       width_.set(model_.card_width);
       height_.set(model_.card_height);
@@ -934,6 +1068,7 @@ class KeptCardTexts {
       put.lit(kBeforeY);
       put.num(line < lines ? first_line + 16 * static_cast<float>(line) : y + m + 36 + reserve_);
       run.length = static_cast<std::size_t>(put.at() - run.text);
+      row.short_lines = row.short_lines && run.length <= 16;
     }
     return row;
   }
@@ -952,6 +1087,9 @@ class KeptCardTexts {
 // pairs of a line's middle and y.
 bool has_row_runs(const char* text, const TreeCardPieces::Kept& kept) {
   if (kept.hole_count < 4 || kept.hole_count % 2 != 0 || kept.hole_count > 10) return false;
+  if (kept.holes[0] != TreeCardPieces::kCardStart.size() ||
+      std::string_view(text, TreeCardPieces::kCardStart.size()) != TreeCardPieces::kCardStart)
+    return false;
   auto between = [&](std::size_t j) {
     return std::string_view(text + kept.holes[j - 1], kept.holes[j] - kept.holes[j - 1]);
   };
@@ -1030,19 +1168,40 @@ std::size_t put_kept_card_run(std::string& out, const TreeCardPieces& pieces, co
   const std::size_t room = pieces.longest_link_opening() + pieces.longest_kept() + kClosingLink.size();
   const std::size_t count = std::min(lean.keys.size(), from + std::max<std::size_t>(1, kRunRoom / room));
   std::size_t to = from;
-  put_bounded(out, (count - from) * room + kStepSlack, [&](Put& put) {
+  // Texts copied in wide steps: each has room after it, and so has the run.
+  put_bounded(out, (count - from) * room + kWideSlack, [&](Put& put) {
+    // The row found last, for the next card on it: only finding a row
+    // changes what a row's memo holds.
+    const RowTexts* last_row = nullptr;
     for (; to < count; ++to) {
       const std::uint32_t key = lean.keys[to];
       if (key == kNoTreeCardKey) break;
       const TreeCardPieces::Kept* kept = pieces.kept(key, name_lines);
       if (!kept || !kept->row_runs) break;
       const TreePoint at = lean.corners[to];
-      const RowTexts& row = texts.row(at.y, kept->lines);
+      if (!last_row || last_row->y_bits != std::bit_cast<std::uint32_t>(at.y) || last_row->lines != kept->lines)
+        last_row = &texts.row(at.y, kept->lines);
+      const RowTexts& row = *last_row;
       const ColumnView column = texts.column(at.x);
-      const std::string_view opening = pieces.link_opening(key);
-      put.stepped(opening.data(), opening.size());
-      put_kept_row_card(put, pieces.text_of(*kept), *kept, row, column);
-      if (!opening.empty()) put.lit(kClosingLink);
+      // Long numbers (huge values) are written by the card's own path.
+      if (column.x_length > kShortNumber || column.middle_length > kShortNumber || !row.short_lines) break;
+      // The link's opening and the card's start, its corner's x and the
+      // rest of its corner and size.
+      const std::string_view opened = pieces.opened_card(key);
+      put.wide(opened.data(), opened.size());
+      put.step(column.x, column.x_length);
+      put.wide(row.corner.text, row.corner.length);
+      const char* const text = pieces.text_of(*kept);
+      std::size_t from_hole = kept->holes[3];
+      for (std::size_t j = 4; j < kept->hole_count; j += 2) {
+        put.wide(text + from_hole, kept->holes[j] - from_hole);
+        put.step(column.middle, column.middle_length);
+        const RowTexts::Run& run = row.line_runs[(j - 4) / 2];
+        put.step(run.text, run.length);
+        from_hole = kept->holes[j + 1];
+      }
+      put.wide(text + from_hole, kept->length - from_hole);
+      if (opened.size() > TreeCardPieces::kCardStart.size()) put.lit(kClosingLink);
     }
   });
   return to;
@@ -1197,7 +1356,7 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
   std::size_t children = 0;
   for (const TreeLink& link : model.links) children += link.children.size();
   svg.out.reserve(svg.out.size() + 512 + (lean ? lean->keys.size() : model.cards.size()) * card_room +
-                  children * 330 + model.connectors.size() * 200);
+                  children * child_line_room(sizeof LinkStart::text) + model.connectors.size() * kConnectorRoom);
   const float m = kMargin;
   {
     // The size's texts, in buffers unless fmt writes them (huge values).
@@ -1225,13 +1384,28 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
     });
   }
 
-  for (const TreeLink& link : model.links) put_child_lines(svg.out, link, model.horizontal);
+  for (std::size_t next = 0; next < model.links.size();) {
+    const std::size_t end = put_child_line_run(svg.out, model.links, next, model.horizontal);
+    if (end > next) {
+      next = end;
+    } else {
+      put_long_child_lines(svg.out, model.links[next++], model.horizontal);
+    }
+  }
 
-  for (const CoupleConnector& c : model.connectors) {
-    put_connector(svg.out, c.points, c.union_kind.has_value());
-    if (!c.has_label) continue;
+  for (std::size_t next = 0; next < model.connectors.size();) {
+    // Two-point connectors in runs; any other alone.
+    std::size_t end = put_connector_run(svg.out, model.connectors, next);
+    if (end == next) {
+      const CoupleConnector& alone = model.connectors[next];
+      put_polyline(svg.out, alone.points, "#2d251f", "2.4", alone.union_kind.has_value());
+      end = next + 1;
+    }
+    next = end;
+    // Only a run's last connector may have a label to write.
+    const CoupleConnector& c = model.connectors[end - 1];
+    if (!writes_label(c)) continue;
     // layout_couple_label's lines, written as they are worked out.
-    if (!c.union_number && !c.label) continue;
     char number[16];
     std::size_t number_length = 0;
     if (c.union_number) {
@@ -1351,6 +1525,7 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
   out.index_ = &index;
   out.templates_ = &templates;
   out.one_line_.resize(count);
+  out.keys_ = static_cast<std::uint32_t>(count);
   out.two_lines_.assign(count, kSameAsOneLine);
   out.text_.reserve(count * 360);
   // Each card kept for `name_lines`; false when its text is too long to
@@ -1398,8 +1573,8 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
       out.two_lines_[k] = kNotKept;
     }
   }
-  // Room for the writer's copies in steps past the last card.
-  out.text_.append(kStepSlack, '\0');
+  // Room for the writer's copies in wide steps past the last card.
+  out.text_.append(kWideSlack, '\0');
   return out;
 }
 
@@ -1414,13 +1589,14 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
       escaped(links_, *link, true);
       links_ += "\">";
     }
+    links_ += kCardStart;
   }
   link_starts_.push_back(static_cast<std::uint32_t>(links_.size()));
   longest_opening_ = 0;
-  for (std::size_t k = 0; k + 1 < link_starts_.size(); ++k)
-    longest_opening_ = std::max<std::size_t>(longest_opening_, link_starts_[k + 1] - link_starts_[k]);
-  // Room for the writer's copies in steps past the last link.
-  links_.append(kStepSlack, '\0');
+  for (std::uint32_t k = 0; k + 1 < link_starts_.size(); ++k)
+    longest_opening_ = std::max<std::size_t>(longest_opening_, link_opening(k).size());
+  // Room for the writer's copies in wide steps past the last link.
+  links_.append(kWideSlack, '\0');
 }
 
 const std::string& TreeCardPieces::id_of(std::uint32_t key) const { return index_->id_at(key); }

@@ -88,7 +88,7 @@ class TreeCardPieces {
   // The kept card of the template numbered `key` for a model of
   // `name_lines` name lines; none when not kept.
   const Kept* kept(std::uint32_t key, std::uint8_t name_lines) const {
-    if (key >= one_line_.size()) return nullptr;
+    if (key >= keys_) return nullptr;
     const Kept* found = nullptr;
     if (name_lines == 1) {
       found = &one_line_[key];
@@ -113,6 +113,12 @@ class TreeCardPieces {
   // The kept link's opening `<a href="…">` of the template numbered
   // `key`; empty when it has none.
   std::string_view link_opening(std::uint32_t key) const {
+    return {links_.data() + link_starts_[key], link_starts_[key + 1] - link_starts_[key] - kCardStart.size()};
+  }
+  // The kept link's opening followed by the start of every card that is
+  // not the focus's, `<rect x="`: a card and its link begin with one copy.
+  static constexpr std::string_view kCardStart = "<rect x=\"";
+  std::string_view opened_card(std::uint32_t key) const {
     return {links_.data() + link_starts_[key], link_starts_[key + 1] - link_starts_[key]};
   }
   // The most a kept card's text and its kept link's opening take (0 when
@@ -126,6 +132,7 @@ class TreeCardPieces {
   const TreeGraphIndex* index_ = nullptr;
   const TreeCardTemplates* templates_ = nullptr;
   std::string text_;
+  std::uint32_t keys_ = 0;               // one_line_'s size
   std::vector<Kept> one_line_;           // by key
   std::vector<std::uint32_t> two_lines_;  // by key: into more_, or one of the two marks
   std::vector<Kept> more_;
