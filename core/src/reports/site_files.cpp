@@ -27,6 +27,7 @@
 #include "notes/title.hpp"
 #include "query/display.hpp"
 #include "reports/site_person_page.hpp"
+#include "reports/site_sort.hpp"
 #include "reports/site_style.hpp"
 #include "xml_escape.hpp"
 
@@ -110,10 +111,7 @@ void sort_run_by_text(std::vector<std::uint32_t>& order, std::size_t begin, std:
   std::vector<Place> places;
   places.reserve(end - begin);
   for (std::size_t k = begin; k < end; ++k) places.push_back({eight_bytes_from(text_of(order[k]), shared), order[k]});
-  std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
-    if (a.head != b.head) return a.head < b.head;
-    return text_of(a.row) < text_of(b.row);
-  });
+  sort_by_head_then_text(places, [&](const Place& place) { return text_of(place.row); });
   for (std::size_t k = begin; k < end; ++k) order[k] = places[k - begin].row;
 }
 
