@@ -124,7 +124,7 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
         char digits[24];
         const char* digits_end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
         numbered.reserve(base.size() + 1 + static_cast<std::size_t>(digits_end - digits));
-        numbered.append(base).append(1, ' ').append(digits, digits_end);
+        numbered.append(base).append(1, ' ').append(digits, static_cast<std::size_t>(digits_end - digits));
         title = numbered;
         index = table.index_of(title);
       }
