@@ -115,7 +115,7 @@ TEST(SiteKit, IdTableFindsWhatAMapOfTheIdsFinds) {
 
 // The rows' sort by head, then text, against std::sort by the same two,
 // on heads that are all one, differ in one byte only (low, middle or
-// high), repeat a few values, are random or come in order or reversed,
+// high), share a byte but for a few, repeat a few values, are random or come in order or reversed,
 // with texts that differ, repeat or are empty, on runs short and long.
 TEST(SiteKit, RowsSortedByHeadThenTextAsAComparisonSortSortsThem) {
   struct Place {
@@ -136,6 +136,7 @@ TEST(SiteKit, RowsSortedByHeadThenTextAsAComparisonSortSortsThem) {
       {"ascending", [](std::size_t i, std::size_t) { return std::uint64_t{i} * 977; }},
       {"descending", [](std::size_t i, std::size_t n) { return std::uint64_t{n - i} << 40; }},
       {"two bytes apart", [&](std::size_t, std::size_t) { return pick(4) << 8 | pick(4) << 48; }},
+      {"a byte mostly alike", [&](std::size_t, std::size_t) { return (pick(10) ? 0x41 : pick(256)) << 16 | pick(3); }},
   };
   for (const auto& [shape, head_of] : shapes) {
     for (const std::size_t n : {0, 1, 2, 63, 64, 65, 300, 5000}) {
