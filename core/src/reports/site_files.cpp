@@ -425,12 +425,15 @@ class SiteComposer {
       for (const auto& [head, person] : by_id) persons.push_back(person);
       // The note titles' pass (assign_person_note_titles) over candidates
       // packed in blocks, its titles in id order: no map of them is made.
+      // Made on this thread alone: the provider makes its cards on the
+      // pool meanwhile and waits for the names, and a loop on the pool here
+      // finished later than this one (most persons' candidates are shared
+      // with the one before).
       PackedTitleCandidates candidates(persons.size());
-      using Range = oneapi::tbb::blocked_range<std::size_t>;
-      oneapi::tbb::parallel_for(Range(0, persons.size(), 512), [&](const Range& range) {
-        PackedTitleCandidates::RangeFill fill(candidates, range.begin());
-        for (std::size_t i = range.begin(); i != range.end(); ++i) fill.add(i, *persons[i]);
-      });
+      {
+        PackedTitleCandidates::RangeFill fill(candidates, 0);
+        for (std::size_t i = 0; i < persons.size(); ++i) fill.add(i, *persons[i]);
+      }
       std::deque<std::string> made;
       const std::vector<std::string_view> titles = note_titles_of_packed(candidates, made);
       std::vector<std::optional<std::string_view>> stems(titles.size());
