@@ -1,13 +1,14 @@
 #include "notes/title.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <type_traits>
 #include <unordered_map>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 
-#include <fmt/format.h>
 
 #include "model/names.hpp"
 #include "note_stem.hpp"
@@ -118,7 +119,13 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
       std::uint64_t& number = next_number[index];
       if (number < 2) number = 2;
       for (; table[index].value.used; ++number) {
-        title = made.emplace_back(fmt::format("{} {}", base, number));
+        // "{base} {number}", written out: runs of namesakes number thousands.
+        std::string& numbered = made.emplace_back();
+        char digits[24];
+        const char* digits_end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+        numbered.reserve(base.size() + 1 + static_cast<std::size_t>(digits_end - digits));
+        numbered.append(base).append(1, ' ').append(digits, static_cast<std::size_t>(digits_end - digits));
+        title = numbered;
         index = table.index_of(title);
       }
       table[index].value.used = true;
@@ -188,8 +195,41 @@ NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
   return assign_note_titles_of_refs(title_refs(entries), record_only);
 }
 
+namespace {
+
+// Whether two persons' title candidates are sure to be the same texts:
+// the candidates read the name's four parts, the birth's date and place
+// and the death's date only.
+bool same_title_inputs(const Person& a, const Person& b) {
+  auto same_date = [](const OptionalEvent& x, const OptionalEvent& y) {
+    return x ? y && x->date == y->date : !y;
+  };
+  auto place_text = [](const OptionalEvent& e) -> const std::string* {
+    return e && e->place ? &e->place->text : nullptr;
+  };
+  const std::string* a_place = place_text(a.birth);
+  const std::string* b_place = place_text(b.birth);
+  return a.name.full == b.name.full && a.name.given == b.name.given && a.name.surname == b.name.surname &&
+         a.name.maiden == b.name.maiden && same_date(a.birth, b.birth) && same_date(a.death, b.death) &&
+         (a_place ? b_place && *a_place == *b_place : !b_place);
+}
+
+}  // namespace
+
 void PackedTitleCandidates::RangeFill::add(std::size_t i, const Person& person) {
   Entry& e = into_.entries_[i];
+  // A person whose candidates are those of the one before (the privacy
+  // view's placeholders come in long runs) shares that one's texts.
+  if (last_ && same_title_inputs(*last_, person)) {
+    const Entry& before = into_.entries_[i - 1];
+    e.count = before.count;
+    std::copy(std::begin(before.ends), std::end(before.ends), std::begin(e.ends));
+    std::copy(std::begin(before.hashes), std::end(before.hashes), std::begin(e.hashes));
+    starts_.push_back(starts_.back());
+    end_ = i + 1;
+    return;
+  }
+  last_ = &person;
   const std::size_t start = block_.size();
   TitleCandidateEnds ends;
   e.count = static_cast<std::uint32_t>(append_person_note_title_candidates(person, block_, ends));

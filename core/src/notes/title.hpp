@@ -62,6 +62,7 @@ class PackedTitleCandidates {
     std::size_t begin_, end_ = 0;
     std::string block_;
     std::vector<std::size_t> starts_;  // of the range's entries in the block
+    const Person* last_ = nullptr;     // the range's last person whose texts were made
     bool done_ = false;
   };
   std::size_t count(std::size_t i) const { return entries_[i].count; }

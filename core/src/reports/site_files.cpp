@@ -27,6 +27,7 @@
 #include "notes/title.hpp"
 #include "query/display.hpp"
 #include "reports/site_person_page.hpp"
+#include "reports/site_sort.hpp"
 #include "reports/site_style.hpp"
 #include "xml_escape.hpp"
 
@@ -110,10 +111,7 @@ void sort_run_by_text(std::vector<std::uint32_t>& order, std::size_t begin, std:
   std::vector<Place> places;
   places.reserve(end - begin);
   for (std::size_t k = begin; k < end; ++k) places.push_back({eight_bytes_from(text_of(order[k]), shared), order[k]});
-  std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
-    if (a.head != b.head) return a.head < b.head;
-    return text_of(a.row) < text_of(b.row);
-  });
+  sort_by_head_then_text(places, [&](const Place& place) { return text_of(place.row); });
   for (std::size_t k = begin; k < end; ++k) order[k] = places[k - begin].row;
 }
 
@@ -427,12 +425,15 @@ class SiteComposer {
       for (const auto& [head, person] : by_id) persons.push_back(person);
       // The note titles' pass (assign_person_note_titles) over candidates
       // packed in blocks, its titles in id order: no map of them is made.
+      // Made on this thread alone: the provider makes its cards on the
+      // pool meanwhile and waits for the names, and a loop on the pool here
+      // finished later than this one (most persons' candidates are shared
+      // with the one before).
       PackedTitleCandidates candidates(persons.size());
-      using Range = oneapi::tbb::blocked_range<std::size_t>;
-      oneapi::tbb::parallel_for(Range(0, persons.size(), 512), [&](const Range& range) {
-        PackedTitleCandidates::RangeFill fill(candidates, range.begin());
-        for (std::size_t i = range.begin(); i != range.end(); ++i) fill.add(i, *persons[i]);
-      });
+      {
+        PackedTitleCandidates::RangeFill fill(candidates, 0);
+        for (std::size_t i = 0; i < persons.size(); ++i) fill.add(i, *persons[i]);
+      }
       std::deque<std::string> made;
       const std::vector<std::string_view> titles = note_titles_of_packed(candidates, made);
       std::vector<std::optional<std::string_view>> stems(titles.size());

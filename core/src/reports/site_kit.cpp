@@ -266,34 +266,63 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
     std::size_t size = 0;
     for (std::size_t i = begin; i < end; ++i) size += 3 * (stems[i] ? stems[i]->size() : 0) + 48;
     text.reserve(size);
-    std::string name;
-    std::string link;
+    // Persons named alike one after another (the privacy view's
+    // placeholders, siblings in id order) share their name, made once: a
+    // name reads only these four parts.
+    const PersonName* named = nullptr;
+    std::uint32_t named_at = 0, named_end = 0, escaped_at = 0, escaped_end = 0;
+    auto same_name = [](const PersonName& a, const PersonName& b) {
+      return a.full == b.full && a.given == b.given && a.surname == b.surname && a.maiden == b.maiden;
+    };
+    // The pieces are made from the block's own earlier pieces: room for
+    // the most a piece of `size` bytes can grow to (six bytes each, the
+    // longest escape) is made first, so nothing moves under them.
+    auto room = [&text](std::size_t size) {
+      if (text.capacity() - text.size() < 6 * size + 16)
+        text.reserve(std::max(2 * text.capacity(), text.size() + 6 * size + 16));
+    };
     for (std::size_t i = begin; i < end; ++i) {
       const Person& person = *made.persons_[i];
       Entry& entry = made.entries_[i];
       entry.stem = static_cast<std::uint32_t>(text.size());
       entry.page = stems[i].has_value();
-      if (entry.page) {
-        text += *stems[i];
-        // ".html" needs no encoding.
-        link.clear();
-        append_encoded_site_path(link, *stems[i]);
-        link += std::string_view(".html");
-      }
+      if (entry.page) text += *stems[i];
       entry.link = static_cast<std::uint32_t>(text.size());
-      if (entry.page) text += link;
+      if (entry.page) {
+        // The stem encoded after itself, then ".html", which needs no encoding.
+        room(entry.link - entry.stem);
+        append_encoded_site_path(text, std::string_view(text).substr(entry.stem, entry.link - entry.stem));
+        text += std::string_view(".html");
+      }
       entry.name = static_cast<std::uint32_t>(text.size());
-      name = person_display_name(person);
-      text += name;
+      const bool again = named && same_name(*named, person.name);
+      if (again) {
+        text.append(text, named_at, named_end - named_at);
+      } else {
+        text += person_display_name(person);
+      }
       entry.markup = static_cast<std::uint32_t>(text.size());
       if (entry.page) {
+        room(entry.name - entry.link);
         text += std::string_view("<a href=\"");
-        append_html_escaped(text, link);
+        append_html_escaped(text, std::string_view(text).substr(entry.link, entry.name - entry.link));
         text += std::string_view("\">");
       }
       entry.escaped = static_cast<std::uint32_t>(text.size());
-      append_escaped(text, name, false);
+      if (again) {
+        text.append(text, escaped_at, escaped_end - escaped_at);
+      } else {
+        room(entry.markup - entry.name);
+        append_escaped(text, std::string_view(text).substr(entry.name, entry.markup - entry.name), false);
+      }
       entry.escaped_end = static_cast<std::uint32_t>(text.size());
+      if (!again) {
+        named = &person.name;
+        named_at = entry.name;
+        named_end = entry.markup;
+        escaped_at = entry.escaped;
+        escaped_end = entry.escaped_end;
+      }
       if (entry.page) text += std::string_view("</a>");
       entry.end = static_cast<std::uint32_t>(text.size());
     }

@@ -47,6 +47,10 @@ bool made_once(const SiteContext& context) { return context.people || !context.p
 bool may_have_union_ordinal(const SiteContext& context, const Family& family) {
   const std::optional<std::string>& anchor = family.partner1 ? family.partner1 : family.partner2;
   if (!anchor) return false;
+  if (const SitePeople* people = context.people.get()) {
+    const auto place = people->place_of(*anchor);
+    return place && people->person(*place).families_as_spouse.size() >= 2;
+  }
   auto it = context.tree.persons.find(*anchor);
   return it != context.tree.persons.end() && it->second.families_as_spouse.size() >= 2;
 }

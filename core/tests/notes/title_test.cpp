@@ -1,10 +1,14 @@
 #include <algorithm>
+#include <functional>
+#include <random>
 #include <unordered_map>
 #include <unordered_set>
 #include <deque>
 #include <string_view>
 
 #include <fmt/format.h>
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
 #include <gtest/gtest.h>
 
 #include "notes/title.hpp"
@@ -121,6 +125,87 @@ TEST(TitlePass, EntriesInIdOrderEqualThoseSortedOneByOne) {
   sort_title_entries(plain);
   EXPECT_EQ(title_entries_in_id_order(list), plain);
   EXPECT_TRUE(title_entries_in_id_order({}).empty());
+}
+
+// Packed candidates of persons in runs, each like the one before or for
+// one thing its candidates read (a name part, the birth's date or place,
+// the death's date, the birth or death itself) or for one they do not
+// read (the nickname), against each person's own entry: texts, hashes and
+// titles. Ranges of every size are filled on the pool, so runs start and
+// end at their edges too.
+TEST(TitlePass, PackedCandidatesOfPersonsLikeTheOneBeforeAreTheirOwn) {
+  std::mt19937 random(4954);
+  auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  auto event = [](EventKind kind, std::optional<std::string> date, std::optional<std::string> place) {
+    Event e;
+    e.kind = kind;
+    e.date = std::move(date);
+    if (place) e.place = PlaceRef{std::nullopt, *place};
+    return e;
+  };
+  const std::string texts[] = {"Living", "Jan", "Kos", "Jan Kos", "Kos 2", "Kraków", ""};
+  auto text = [&] { return texts[below(std::size(texts))]; };
+  using Change = std::function<void(Person&)>;
+  const Change changes[] = {
+      [&](Person& p) { p.name.full = text(); },
+      [&](Person& p) { p.name.given = text(); },
+      [&](Person& p) { p.name.surname = text(); },
+      [&](Person& p) { p.name.maiden = text(); },
+      [&](Person& p) { p.name.nickname = text(); },
+      [&](Person& p) { p.birth = event(EventKind::Birth, fmt::format("{}", 1900 + below(3)), std::nullopt); },
+      [&](Person& p) {
+        p.birth = event(EventKind::Birth, p.birth ? p.birth->date : std::optional<std::string>("1900"), text());
+      },
+      [&](Person& p) {
+        if (!p.birth) p.birth = event(EventKind::Birth, "1901", std::nullopt);
+        p.death = event(EventKind::Death, fmt::format("{}", 1950 + below(3)), std::nullopt);
+      },
+      [&](Person& p) { p.birth.reset(); },
+      [&](Person& p) { p.death.reset(); },
+  };
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::deque<Person> persons;
+    const std::size_t count = 1 + below(round < 5 ? 30 : 2000);
+    for (std::size_t i = 0; i < count; ++i) {
+      Person p = Person::create(fmt::format("@I{}@", i));
+      if (i > 0 && below(4) != 0) {
+        // Like the one before, perhaps for one thing.
+        const Person& before = persons.back();
+        p.name = before.name;
+        if (before.birth) p.birth = *before.birth;
+        if (before.death) p.death = *before.death;
+        if (below(2)) changes[below(std::size(changes))](p);
+      } else {
+        p.name.given = text();
+        if (below(2)) p.name.surname = text();
+        if (below(2)) changes[5 + below(3)](p);
+      }
+      persons.push_back(std::move(p));
+    }
+    std::vector<TitleEntry> entries;
+    for (const Person& p : persons) entries.push_back(title_entry_of(p));
+    PackedTitleCandidates packed(persons.size());
+    using Range = oneapi::tbb::blocked_range<std::size_t>;
+    oneapi::tbb::parallel_for(Range(0, persons.size(), 1 + below(100)), [&](const Range& range) {
+      PackedTitleCandidates::RangeFill fill(packed, range.begin());
+      for (std::size_t i = range.begin(); i != range.end(); ++i) fill.add(i, persons[i]);
+    }, oneapi::tbb::simple_partitioner());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const auto& candidates = entries[i].candidates;
+      differ += packed.count(i) != candidates.size() ? 1 : 0;
+      for (std::size_t k = 0; k < std::min(packed.count(i), candidates.size()); ++k)
+        differ += packed.text(i, k) != candidates[k] || packed.hash(i, k) != std::hash<std::string_view>{}(candidates[k])
+                      ? 1
+                      : 0;
+    }
+    EXPECT_EQ(differ, 0u) << "of " << count;
+    std::deque<std::string> made, made_packed;
+    const auto titles = note_titles_of_entries(entries, made);
+    const auto packed_titles = note_titles_of_packed(packed, made_packed);
+    EXPECT_TRUE(std::equal(titles.begin(), titles.end(), packed_titles.begin(), packed_titles.end()));
+  }
 }
 
 TEST(TitlePass, MergeAndLinkNames) {

@@ -2,16 +2,24 @@
 // the tree block, and the tree pages and mini-trees over a stand-in provider.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <deque>
 #include <random>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "dates/person_search_text.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/thread_locale.hpp"
+#include "model/labels.hpp"
+#include "query/display.hpp"
 #include "model/birth_order.hpp"
 #include "reports/site_files.hpp"
 #include "reports/site_kit.hpp"
 #include "reports/site_person_page.hpp"
+#include "reports/site_sort.hpp"
 #include "reports/site_style.hpp"
 #include "reports/site_test_support.hpp"
 #include "xml_escape.hpp"
@@ -103,6 +111,129 @@ TEST(SiteKit, IdTableFindsWhatAMapOfTheIdsFinds) {
           << asked;
     }
   }
+}
+
+// The rows' sort by head, then text, against std::sort by the same two,
+// on heads that are all one, differ in one byte only (low, middle or
+// high), share a byte but for a few, repeat a few values, are random or come in order or reversed,
+// with texts that differ, repeat or are empty, on runs short and long.
+TEST(SiteKit, RowsSortedByHeadThenTextAsAComparisonSortSortsThem) {
+  struct Place {
+    std::uint64_t head;
+    std::uint32_t row;
+  };
+  std::mt19937_64 random(4953);
+  auto pick = [&random](std::uint64_t n) { return random() % n; };
+  const std::string texts[] = {"", "a", "ab", "b", std::string("a\0", 2), "Living", "Living 2", "\xFF", "zz"};
+  using Heads = std::function<std::uint64_t(std::size_t i, std::size_t n)>;
+  const std::pair<const char*, Heads> shapes[] = {
+      {"one head", [](std::size_t, std::size_t) { return std::uint64_t{0x2532303132332E68}; }},
+      {"low byte", [&](std::size_t, std::size_t) { return 0x4142434445464700 | pick(256); }},
+      {"middle byte", [&](std::size_t, std::size_t) { return 0x4142430045464748 | pick(256) << 24; }},
+      {"high byte", [&](std::size_t, std::size_t) { return 0x0042434445464748 | pick(256) << 56; }},
+      {"few heads", [&](std::size_t, std::size_t) { return pick(5) * 0x0101010101010101; }},
+      {"random", [&](std::size_t, std::size_t) { return random(); }},
+      {"ascending", [](std::size_t i, std::size_t) { return std::uint64_t{i} * 977; }},
+      {"descending", [](std::size_t i, std::size_t n) { return std::uint64_t{n - i} << 40; }},
+      {"two bytes apart", [&](std::size_t, std::size_t) { return pick(4) << 8 | pick(4) << 48; }},
+      {"a byte mostly alike", [&](std::size_t, std::size_t) { return (pick(10) ? 0x41 : pick(256)) << 16 | pick(3); }},
+  };
+  for (const auto& [shape, head_of] : shapes) {
+    for (const std::size_t n : {0, 1, 2, 63, 64, 65, 300, 5000}) {
+      SCOPED_TRACE(fmt::format("{}, {} places", shape, n));
+      std::vector<std::string> text_of_row;
+      std::vector<Place> places;
+      for (std::size_t i = 0; i < n; ++i) {
+        text_of_row.push_back(texts[pick(std::size(texts))]);
+        places.push_back({head_of(i, n), static_cast<std::uint32_t>(i)});
+      }
+      auto text_of = [&](const Place& place) { return std::string_view(text_of_row[place.row]); };
+      std::vector<Place> expected = places;
+      std::sort(expected.begin(), expected.end(), [&](const Place& a, const Place& b) {
+        if (a.head != b.head) return a.head < b.head;
+        return text_of(a) < text_of(b);
+      });
+      sort_by_head_then_text(places, text_of);
+      ASSERT_EQ(places.size(), expected.size());
+      std::vector<std::uint32_t> rows;
+      for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(places[i].head, expected[i].head) << i;
+        EXPECT_EQ(text_of(places[i]), text_of(expected[i])) << i;
+        rows.push_back(places[i].row);
+      }
+      // Every place once.
+      std::sort(rows.begin(), rows.end());
+      EXPECT_TRUE(std::adjacent_find(rows.begin(), rows.end()) == rows.end());
+    }
+  }
+}
+
+// The export's table of persons against each person's own texts: its
+// shown name, the escaped name and the link's markup, for persons in runs
+// each like the one before or for one name part (those the name reads and
+// those it does not), unnamed ones, hostile names and stems long enough
+// to grow the table's blocks, with and without pages, in both name orders
+// and two languages.
+TEST(SiteKit, PeopleTableTextsOfPersonsLikeTheOneBeforeAreTheirOwn) {
+  std::mt19937 random(4955);
+  auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const std::string parts[] = {"Living", "Anna", "Nowak", "Jan & <Syn>", "Quote's \"x\"", "ctl \x01", "Zo\u00EB", ""};
+  auto part = [&] { return parts[pick(std::size(parts))]; };
+  using Change = std::function<void(PersonName&)>;
+  const Change changes[] = {
+      [&](PersonName& n) { n.full = part(); },    [&](PersonName& n) { n.given = part(); },
+      [&](PersonName& n) { n.surname = part(); }, [&](PersonName& n) { n.maiden = part(); },
+      [&](PersonName& n) { n.nickname = part(); }, [&](PersonName& n) { n.full.reset(); },
+      [&](PersonName& n) { n.surname.reset(); },  [&](PersonName& n) { n.maiden.reset(); },
+  };
+  for (int round = 0; round < 16; ++round) {
+    SCOPED_TRACE(round);
+    set_name_order(static_cast<std::uint8_t>(round % 2));
+    std::optional<ThreadLocaleOverride> german;
+    if (round % 4 >= 2) german.emplace(build_locale_table("de"));
+    const std::size_t count = 1 + pick(round < 8 ? 50 : 4000);
+    std::deque<Person> persons;
+    std::vector<std::string> stem_texts;
+    for (std::size_t i = 0; i < count; ++i) {
+      Person p = Person::create(fmt::format("@I{}@", i));
+      if (i > 0 && pick(4) != 0) {
+        p.name = persons.back().name;
+        if (pick(2)) changes[pick(std::size(changes))](p.name);
+      } else if (pick(5)) {
+        p.name.given = part();
+        if (pick(2)) p.name.surname = part();
+      }
+      persons.push_back(std::move(p));
+      std::string stem = fmt::format("Living {}", i);
+      if (pick(8) == 0) stem = std::string(1 + pick(300), "&<>\"' %#?"[pick(9)]);
+      stem_texts.push_back(std::move(stem));
+    }
+    std::vector<const Person*> list;
+    std::vector<std::optional<std::string_view>> stems;
+    for (std::size_t i = 0; i < count; ++i) {
+      list.push_back(&persons[i]);
+      stems.push_back(pick(6) ? std::optional<std::string_view>(stem_texts[i]) : std::nullopt);
+    }
+    const SitePeople people = SitePeople::make(list, stems);
+    ASSERT_EQ(people.size(), count);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto at = static_cast<std::uint32_t>(i);
+      const std::string name = person_display_name(persons[i]);
+      std::string markup = xml_escape(name);
+      if (stems[i]) {
+        const std::string link = encode_site_path(std::string(*stems[i]) + ".html");
+        markup = fmt::format("<a href=\"{}\">{}</a>", html_escape(link), markup);
+        differ += people.stem(at) != *stems[i] || people.link(at) != link ? 1 : 0;
+      }
+      differ += people.has_page(at) != stems[i].has_value() || people.name(at) != name ||
+                        people.name_markup(at) != xml_escape(name) || people.link_markup(at) != markup
+                    ? 1
+                    : 0;
+    }
+    EXPECT_EQ(differ, 0u) << "of " << count;
+  }
+  set_name_order(0);
 }
 
 TEST(SiteKit, PersonSearchText) {

@@ -446,13 +446,21 @@ TEST(SitePersonPage, IndexRowsSortByKeyThenMarkup) {
                                "Jan & <Syn> Zo\u00EB", "Jan & <Syn> Anna", "",                  "aaaaaaaaaaaaaaaa",
                                "aaaaaaaaaaaaaaaab", "aaaaaaaaaaaaaaa"};
   std::mt19937 random(4951);
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
     FamilyTree tree = FamilyTree::new_empty();
     std::vector<const Person*> persons;
-    const std::size_t count = 40 + random() % 200;
+    // The later rounds: a crowd of placeholders, their pages numbered as
+    // the note titles number namesakes ("Living", "Living 2", ...).
+    const bool crowd = round >= 8;
+    const std::size_t count = crowd ? 300 + random() % 3000 : 40 + random() % 200;
     for (std::size_t i = 0; i < count; ++i) {
       Person p = Person::create(fmt::format("@I{}@", i));
+      if (crowd && random() % 10) {
+        p.name.given = "Living";
+        tree.persons.emplace(p.id, std::move(p));
+        continue;
+      }
       p.name.given = names[random() % std::size(names)];
       if (random() % 3 == 0) p.birth = event_of(EventKind::Birth, std::to_string(1800 + random() % 3));
       tree.persons.emplace(p.id, std::move(p));
@@ -460,7 +468,9 @@ TEST(SitePersonPage, IndexRowsSortByKeyThenMarkup) {
     SiteContext context{tree, {}, SiteOptions{"T", std::nullopt, 0}, nullptr, {}, {}, {}, {}, {}, {}};
     for (const auto& [id, person] : tree.persons) {
       persons.push_back(&person);
-      context.page_stems[id] = fmt::format("p{}", id.substr(2, id.size() - 3));
+      const std::string number = id.substr(2, id.size() - 3);
+      context.page_stems[id] = crowd ? (number == "0" ? "Living" : fmt::format("Living {}", number))
+                                     : fmt::format("p{}", number);
     }
     std::shuffle(persons.begin(), persons.end(), random);
     fill_site_page_links(context);
