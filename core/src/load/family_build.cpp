@@ -640,8 +640,10 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
           prefetch(union_links[i].entry);
       if (r + 2 < range.end())
         for (std::uint32_t i = first_union[sorted[r + 2]]; i < first_union[sorted[r + 2] + 1]; ++i) {
-          const char* events = reinterpret_cast<const char*>(union_links[i].entry->events.data());
-          for (int line = 0; line < 3; ++line) prefetch(events + 64 * line);
+          const std::vector<Event>& events = union_links[i].entry->events;
+          if (events.empty()) continue;
+          const char* bytes = reinterpret_cast<const char*>(events.data());
+          for (int line = 0; line < 3; ++line) prefetch(bytes + 64 * line);
         }
       if (r + 1 < range.end())
         for (std::uint32_t i = first_union[sorted[r + 1]]; i < first_union[sorted[r + 1] + 1]; ++i)
