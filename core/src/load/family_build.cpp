@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -411,6 +412,15 @@ void group_by_family(std::vector<Link>& links, std::size_t families, std::vector
   links = std::move(grouped);
 }
 
+// "@F<number>@", as fmt would write it, without its formatting machinery:
+// one per family of a load.
+std::string family_id_of_number(std::size_t number) {
+  char text[24] = {'@', 'F'};
+  char* end = std::to_chars(text + 2, text + sizeof text - 1, number).ptr;
+  *end++ = '@';
+  return std::string(text, end);
+}
+
 std::optional<std::uint64_t> number_of(const std::optional<UnionId>& id) {
   if (!id) return std::nullopt;
   return id->value;
@@ -620,20 +630,33 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
   oneapi::tbb::parallel_for(Range(0, named), [&](const Range& range) {
     FamilyMap maker;  // makes the nodes, holding none
     for (std::size_t r = range.begin(); r != range.end(); ++r) {
-      // A family's union entries lie with their partners' links and their
-      // events apart again: the entries two families ahead are fetched, then
-      // the events of the next family's.
-      if (r + 2 < range.end())
-        for (std::uint32_t i = first_union[sorted[r + 2]]; i < first_union[sorted[r + 2] + 1]; ++i)
+      // A family's union entries lie with their partners' links, their
+      // events apart again and the events' citations apart from those: the
+      // entries three families ahead are fetched, then the events of those
+      // two ahead, then the citations of the next family's events (the
+      // second partner's copy is compared with the first's).
+      if (r + 3 < range.end())
+        for (std::uint32_t i = first_union[sorted[r + 3]]; i < first_union[sorted[r + 3] + 1]; ++i)
           prefetch(union_links[i].entry);
+      if (r + 2 < range.end())
+        for (std::uint32_t i = first_union[sorted[r + 2]]; i < first_union[sorted[r + 2] + 1]; ++i) {
+          const std::vector<Event>& events = union_links[i].entry->events;
+          if (events.empty()) continue;
+          const char* bytes = reinterpret_cast<const char*>(events.data());
+          for (int line = 0; line < 3; ++line) prefetch(bytes + 64 * line);
+        }
       if (r + 1 < range.end())
         for (std::uint32_t i = first_union[sorted[r + 1]]; i < first_union[sorted[r + 1] + 1]; ++i)
-          prefetch(union_links[i].entry->events.data());
+          for (const Event& e : union_links[i].entry->events)
+            if (!e.sources.empty()) {
+              prefetch(e.sources.data());
+              prefetch(reinterpret_cast<const char*>(e.sources.data()) + 64);
+            }
       const std::uint32_t named_as = sorted[r];
       const FamilyKey<Couple>& key = keys[named_as];
       const auto family = static_cast<std::uint32_t>(r);
       std::size_t k = first_member[r];
-      nodes[r] = maker.extract(maker.try_emplace(fmt::format("@F{}@", r + 1)).first);
+      nodes[r] = maker.extract(maker.try_emplace(family_id_of_number(r + 1)).first);
       Family& f = nodes[r].mapped();
       f.id = nodes[r].key();
       if (codes.has(key.couple, 0)) f.partner1 = std::string(codes.id(key.couple, 0));

@@ -266,28 +266,48 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     std::optional<FileTime> modified;
     bool named_apart = false;  // the stem is not the id's stem
   };
-  // The relative paths of the notes, each on its own: on the pool.
-  std::vector<std::optional<std::string>> rels(outcomes.size());
-  oneapi::tbb::parallel_for(std::size_t{0}, outcomes.size(),
-                            [&](std::size_t i) { rels[i] = vault_relative_slash_text(vault, paths.text(i)); });
-  migration.reset();
-  paths.clear();  // what follows needs only the relative paths
-  std::vector<PersonEntry> entries;
-  entries.reserve(outcomes.size());
+  // The person notes' places among the outcomes; the others are few.
+  std::vector<std::uint32_t> person_outcomes;
+  person_outcomes.reserve(outcomes.size());
+  for (std::size_t i = 0; i < outcomes.size(); ++i)
+    if (std::holds_alternative<std::unique_ptr<ParsedPersonNote>>(outcomes[i]))
+      person_outcomes.push_back(static_cast<std::uint32_t>(i));
+  // Each person note's entry is its own: made on the pool, in note order.
+  // A note without a relative path is left out (its entry keeps no note).
+  std::vector<PersonEntry> entries(person_outcomes.size());
+  std::atomic<bool> any_left_out{false};
+  oneapi::tbb::parallel_for(std::size_t{0}, person_outcomes.size(), [&](std::size_t k) {
+    const std::size_t i = person_outcomes[k];
+    auto rel = vault_relative_slash_text(vault, paths.text(i));
+    if (!rel) {
+      any_left_out.store(true, std::memory_order_relaxed);
+      return;
+    }
+    PersonEntry& e = entries[k];
+    e.rel = std::move(*rel);
+    e.note = std::move(std::get<std::unique_ptr<ParsedPersonNote>>(outcomes[i]));
+    e.id = &e.note->person.id;
+    e.stem = std::move(e.note->stem);
+    e.modified = e.note->modified;
+    // The id's stem is made again where the note paths need it: kept here,
+    // it would be one more text per person through the families.
+    e.named_apart = !is_stem_of_id(e.stem, *e.id);
+  });
+  if (any_left_out.load()) std::erase_if(entries, [](const PersonEntry& e) { return !e.note; });
+  std::vector<std::uint32_t>().swap(person_outcomes);
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     if (auto* problem = std::get_if<NoteProblem>(&outcomes[i])) {
-      if (rels[i]) problem->rel = std::move(*rels[i]);
+      if (auto rel = vault_relative_slash_text(vault, paths.text(i))) problem->rel = std::move(*rel);
       tree.unreadable_notes.push_back(std::move(*problem));
-    } else if (auto* note = std::get_if<std::unique_ptr<ParsedPersonNote>>(&outcomes[i])) {
-      if (rels[i]) entries.push_back({std::move(*rels[i]), std::move(*note), nullptr, {}, {}, false});
-    } else if (rels[i]) {
+    } else if (auto* other = std::get_if<NotAPersonNote>(&outcomes[i])) {
       // A note of a kind folder that no reader takes is listed, not lost.
-      if (auto problem = kind_folder_problem(*rels[i], std::get<NotAPersonNote>(outcomes[i])))
-        tree.unreadable_notes.push_back(std::move(*problem));
+      if (auto rel = vault_relative_slash_text(vault, paths.text(i)))
+        if (auto problem = kind_folder_problem(*rel, *other)) tree.unreadable_notes.push_back(std::move(*problem));
     }
   }
+  migration.reset();
+  paths.clear();  // what follows needs only the relative paths
   // Emptied with their room: a cleared vector would hold it to the end.
-  std::vector<std::optional<std::string>>().swap(rels);
   std::vector<PersonNoteOutcome>().swap(outcomes);
   for (const fs::path& path : special) {
     NoteProblem problem;
@@ -297,15 +317,6 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   }
   std::stable_sort(tree.unreadable_notes.begin(), tree.unreadable_notes.end(),
                    [](const NoteProblem& a, const NoteProblem& b) { return a.rel < b.rel; });
-  oneapi::tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) {
-    PersonEntry& e = entries[i];
-    e.id = &e.note->person.id;
-    e.stem = std::move(e.note->stem);
-    e.modified = e.note->modified;
-    // The id's stem is made again where the note paths need it: kept here,
-    // it would be one more text per person through the families.
-    e.named_apart = !is_stem_of_id(e.stem, *e.id);
-  });
   // Mostly every note is named after its id and nothing moves.
   auto named_apart = [](const PersonEntry& e) { return e.named_apart; };
   if (!std::is_partitioned(entries.begin(), entries.end(), named_apart))
@@ -314,22 +325,44 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // 5. Register.
   LoadMaps maps;
   const std::size_t count = entries.size();
-  StemTable stem_table(count);  // views into the entries, for the links, participants and research notes
+  std::optional<StemTable> stems_made;  // views into the entries, for the links, participants and research notes
   std::vector<std::uint32_t> by_id;  // entries by id, then in note order
   std::vector<char> repeats;         // by_id[k]'s id is by_id[k - 1]'s
+  // 7. Links, with the persons' map nodes keyed: their records, one per
+  // winning note (usually one per note; made again below when some id has
+  // several).
+  using PersonNode = decltype(tree.persons)::node_type;
+  std::vector<PersonNode> nodes;
+  std::vector<Person*> persons_by_id;
+  // Their parents point at the persons' ids (through the stem table).
+  std::vector<FamilyLinks> resolved;
+  // Each person's title candidates are made while placing too, while the
+  // person is at hand: a pass of its own would fetch every person from
+  // memory again.
+  std::optional<PackedTitleCandidates> titles_made;
+  auto make_person_records = [&](std::size_t persons) {
+    nodes.resize(persons);
+    persons_by_id.resize(persons);
+    resolved.resize(persons);
+    titles_made.emplace(persons);
+  };
   // What the links need now: the stem table and the order by id, each made
-  // by its own task. The other tables of the notes, the stem index among
-  // them, are made beside the families (below), where the pool has time to
-  // spare.
+  // by its own task, and the records the links go into (tens of megabytes
+  // touched for the first time: set up beside the other two rather than
+  // after them). The other tables of the notes, the stem index among them,
+  // are made beside the families (below), where the pool has time to spare.
   oneapi::tbb::parallel_invoke(
       [&] {
-        for (const auto& e : entries) stem_table.insert_or_assign(e.stem, *e.id);
+        stems_made.emplace(count);
+        for (const auto& e : entries) stems_made->insert_or_assign(e.stem, *e.id);
       },
       [&] {
         std::vector<const std::string*> ids(count);
         for (std::size_t i = 0; i < count; ++i) ids[i] = entries[i].id;
         by_id = text_order(ids, repeats);
-      });
+      },
+      [&] { make_person_records(count); });
+  const StemTable& stem_table = *stems_made;
   // The last note of an id wins it; the winners in id order. The first note
   // of an id gives the id its place in the order the persons enter the map.
   std::vector<std::uint32_t> winners;
@@ -354,18 +387,11 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   std::vector<std::uint32_t>().swap(by_id);
   std::vector<char>().swap(repeats);
 
-  // 7. Links, with the persons' map nodes keyed. Each person's links
-  // resolve on their own: on the pool. The
-  // nodes then enter tree.persons in the order of their ids' first notes, the
-  // order the map had them before.
-  using PersonNode = decltype(tree.persons)::node_type;
-  std::vector<PersonNode> nodes(winners.size());
-  std::vector<Person*> persons_by_id(winners.size());
-  // Their parents point at the persons' ids (through the stem table).
-  std::vector<FamilyLinks> resolved(winners.size());
-  // Each person's title candidates are made here too, while the person is
-  // at hand: a pass of its own would fetch every person from memory again.
-  PackedTitleCandidates titles(winners.size());
+  if (winners.size() != count) make_person_records(winners.size());
+  PackedTitleCandidates& titles = *titles_made;
+  // Each person's links resolve on their own: on the pool. The nodes then
+  // enter tree.persons in the order of their ids' first notes, the order
+  // the map had them before.
   auto place = [&](std::size_t r) {
     PersonEntry& e = entries[winners[r]];
     // The parse made the person inside its map node: keyed here, not moved.
