@@ -10,7 +10,10 @@
 // each in a SiteFile, as build_site_files does for the floor's files).
 // --compose-only=N: only composes, N times on one thread (on T with
 // --threads=T), and prints each run's time and CPU time (for a profiler's
-// eye on the composing alone).
+// eye on the composing alone). CPU is the process's, as for "compose":
+// a compose "on one thread" still names its pages and works out the
+// trees' steps on threads of their own; the calling thread's share is
+// printed beside it.
 // Single-threaded; run it under taskset with two cores, as the export job
 // shares the machine with the window. The vault is the benches' shared one
 // under the temporary folder (generated when missing).
@@ -254,8 +257,8 @@ double cpu_ms() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// This thread's CPU time in milliseconds: what a one-thread compose costs
-// whatever else runs on the machine.
+// This thread's CPU time in milliseconds: the calling thread's share of a
+// compose, whatever else runs on the machine.
 double thread_cpu_ms() {
   timespec t{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -304,11 +307,13 @@ int main(int argc, char** argv) {
     SharedTree view = build_privacy_view(tree, year);
     const std::size_t threads = std::max<std::size_t>(1, flag(argc, argv, "--threads=", 1));
     for (std::size_t i = 0; i < only; ++i) {
-      const double cpu_start = threads == 1 ? thread_cpu_ms() : cpu_ms();
+      const double cpu_start = cpu_ms();
+      const double thread_start = thread_cpu_ms();
       const auto start = Clock::now();
       benchmark_keep(compose_as_made(*view, options, tree_cards.get(), threads));
-      fmt::print("compose on {} thread(s)  {:.1f} ms  CPU {:.1f} ms\n", threads, ms_since(start),
-                 (threads == 1 ? thread_cpu_ms() : cpu_ms()) - cpu_start);
+      const double wall = ms_since(start);
+      fmt::print("compose on {} thread(s)  {:.1f} ms  CPU {:.1f} ms (this thread {:.1f} ms)\n", threads, wall,
+                 cpu_ms() - cpu_start, thread_cpu_ms() - thread_start);
     }
     return 0;
   }
@@ -344,12 +349,15 @@ int main(int argc, char** argv) {
   // On one thread: what the other threads save.
   std::vector<double> serial_composes;
   std::vector<double> serial_cpus;
+  std::vector<double> serial_thread_cpus;
   for (std::size_t i = 0; i < runs; ++i) {
     SharedTree view = build_privacy_view(tree, year);
     auto start = Clock::now();
-    const double cpu_start = thread_cpu_ms();
+    const double cpu_start = cpu_ms();
+    const double thread_start = thread_cpu_ms();
     benchmark_keep(compose_as_made(*view, options, tree_cards.get(), 1));
-    serial_cpus.push_back(thread_cpu_ms() - cpu_start);
+    serial_cpus.push_back(cpu_ms() - cpu_start);
+    serial_thread_cpus.push_back(thread_cpu_ms() - thread_start);
     serial_composes.push_back(ms_since(start));
   }
   std::vector<double> plain_composes;
@@ -418,7 +426,8 @@ int main(int argc, char** argv) {
   fmt::print("compose             {:9.1f} ms  CPU {:.1f} ms  {} files  {} bytes\n", compose_ms, median(compose_cpus),
              files.size(), bytes);
   fmt::print("  into files        {:9.1f} ms\n", median(file_composes));
-  fmt::print("  on one thread     {:9.1f} ms  CPU {:.1f} ms\n", median(serial_composes), median(serial_cpus));
+  fmt::print("  on one thread     {:9.1f} ms  CPU {:.1f} ms (this thread {:.1f} ms)\n", median(serial_composes),
+             median(serial_cpus), median(serial_thread_cpus));
   fmt::print("  without trees     {:9.1f} ms\n", median(plain_composes));
   fmt::print("write floor         {:9.1f} ms  CPU {:.1f} ms\n", floor_ms, median(floor_cpus));
   fmt::print("export              {:9.1f} ms  CPU {:.1f} ms\n", export_ms, median(export_cpus));
