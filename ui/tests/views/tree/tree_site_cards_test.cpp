@@ -21,11 +21,11 @@ namespace {
 
 using testing::TreeBuilder;
 
-// A random graph of 6 to 35 persons with hostile names, unions of several
-// years and ids of nobody among partners and children.
-FamilyTree random_family(std::mt19937& rng) {
+// A random graph of 6 to `most` persons with hostile names, unions of
+// several years and ids of nobody among partners and children.
+FamilyTree random_family(std::mt19937& rng, int most = 35) {
   TreeBuilder b;
-  const int n = 6 + static_cast<int>(rng() % 30);
+  const int n = 6 + static_cast<int>(rng() % static_cast<unsigned>(most - 5));
   const std::string long_name(300, 'w');
   const char* names[] = {"Ann",
                          "Maximiliana Josephina Theresia",
@@ -53,7 +53,7 @@ FamilyTree random_family(std::mt19937& rng) {
   // Unions of several years, so that a couple's label and the order of
   // a person's unions depend on reading the right one.
   const std::optional<std::string> wed[] = {std::nullopt, "1890", "ABT 1885", "1901-05-06", "BEF 1870", "1862"};
-  const int families = 1 + static_cast<int>(rng() % 20);
+  const int families = 1 + static_cast<int>(rng() % static_cast<unsigned>(std::max(20, (most - 5) * 2 / 3)));
   for (int f = 0; f < families; ++f) {
     std::vector<std::string> kids;
     for (int k = static_cast<int>(rng() % 4); k > 0; --k) kids.push_back(pick());
@@ -75,25 +75,36 @@ TEST(SiteTreeCards, QuickPathWritesThePlainPathsFiles) {
   plain.append_linked = nullptr;
   plain.bind_pages = nullptr;
   plain.append_page_linked = nullptr;
+  // Graphs large enough that every thread composes runs of pages, and so
+  // lays out trees into what its own earlier trees left.
+  struct Case {
+    std::size_t threads;
+    int most_persons;
+    int rounds;
+  };
+  const Case cases[] = {{2, 35, 12}, {2, 400, 3}, {3, 400, 3}, {8, 400, 3}};
   std::mt19937 rng(4903);
-  std::size_t pages_with_trees = 0;
-  for (int round = 0; round < 12; ++round) {
-    const FamilyTree tree = random_family(rng);
-    SiteOptions options;
-    options.site_title = "Random";
-    options.mini_tree_generations = 1 + static_cast<std::uint32_t>(rng() % 3);
-    const std::vector<SiteFile> expected = build_site_files(tree, options, &plain, 1);
-    const std::vector<SiteFile> got = build_site_files(tree, options, quick.get(), 2);
-    ASSERT_EQ(got.size(), expected.size()) << "round " << round;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      ASSERT_EQ(got[i].path, expected[i].path) << "round " << round;
-      ASSERT_EQ(got[i].contents, expected[i].contents) << "round " << round << " " << got[i].path;
+  for (const Case& c : cases) {
+    std::size_t pages_with_trees = 0;
+    for (int round = 0; round < c.rounds; ++round) {
+      const FamilyTree tree = random_family(rng, c.most_persons);
+      SiteOptions options;
+      options.site_title = "Random";
+      options.mini_tree_generations = 1 + static_cast<std::uint32_t>(rng() % 3);
+      const std::vector<SiteFile> expected = build_site_files(tree, options, &plain, 1);
+      const std::vector<SiteFile> got = build_site_files(tree, options, quick.get(), c.threads);
+      ASSERT_EQ(got.size(), expected.size()) << c.threads << " threads, round " << round;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].path, expected[i].path) << c.threads << " threads, round " << round;
+        ASSERT_EQ(got[i].contents, expected[i].contents)
+            << c.threads << " threads, round " << round << " " << got[i].path;
+      }
+      pages_with_trees += std::count_if(got.begin(), got.end(), [](const SiteFile& f) {
+        return f.path.parent_path() == "persons" && f.contents.find("<svg") != std::string::npos;
+      });
     }
-    pages_with_trees += std::count_if(got.begin(), got.end(), [](const SiteFile& f) {
-      return f.path.parent_path() == "persons" && f.contents.find("<svg") != std::string::npos;
-    });
+    EXPECT_GT(pages_with_trees, 50u) << c.threads << " threads";
   }
-  EXPECT_GT(pages_with_trees, 50u);
 }
 
 // A bound tree's cards are mostly numbers into the export's kept cards, its
