@@ -203,6 +203,33 @@
 // 16-38 ms. The same files, byte for byte, on the 10k, 2k and example
 // vaults and a vault of hostile names, each with default options,
 // --year 2025 and --gens 3 --no-privacy.
+// Where a compose on two threads spends its time (per-thread timestamps
+// of each phase, temporary; cores 6,7, load 7-20): the one-thread
+// compose's CPU printed before was the calling thread's alone, while such
+// a compose still names its pages and works out the trees' steps on
+// threads of their own. Counted for the whole process, one thread and
+// two cost alike: 154 and 158 ms (medians of 40 composes each,
+// alternating, load 7-9; the calling thread's share on one thread 109 ms),
+// so going parallel adds about 3 % of CPU, not a third. Both cores are
+// busy throughout: 1.7-2.0 cores over the head before the first page
+// (21-30 ms at load 10: the page names, 19-25 ms, then the kept links,
+// 2-3 ms, beside the provider's index, cards and steps), 1.8-2.0 over the
+// pages; the last claim straggles under 0.3 ms, the helper's join and the
+// teardown take 1.3-2 ms. Sampled, TBB's workers spin for 0.2 % of the
+// CPU. A compose is bound by its CPU: a shorter one needs less work.
+// What both threads wrote on every page was the export's list of spare
+// trees behind one lock, taken and given back once per page; each thread
+// now keeps its spares in a slot of its own, and the export writes a page
+// without the lock its writing threads share once the pages' folder is
+// ready. --compose-only on two threads, alternating, medians of 40 at
+// load 7-9: 95.8 -> 84.7 ms (CPU 178 -> 158 ms); of 50 at load 6.6-7.1:
+// 117.8 -> 113.3 ms (CPU 216 -> 199 ms); of 50 at load 9-9.7: 88.0 ->
+// 84.2 ms (CPU 155 -> 153 ms). Five alternating runs of
+// the whole bench at load 9-13: compose 96.9 -> 100.6 ms (CPU 185 -> 186
+// ms), compose / load 0.70 -> 0.79 (the load, the same code in both,
+// 145 -> 119 ms), export / floor 0.88 -> 0.85: no change readable there.
+// The `site` command on this vault, seven alternating pairs at load 10:
+// 0.85 -> 0.86 s (medians). The same files.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
