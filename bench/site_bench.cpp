@@ -10,7 +10,10 @@
 // each in a SiteFile, as build_site_files does for the floor's files).
 // --compose-only=N: only composes, N times on one thread (on T with
 // --threads=T), and prints each run's time and CPU time (for a profiler's
-// eye on the composing alone).
+// eye on the composing alone). CPU is the process's, as for "compose":
+// a compose "on one thread" still names its pages and works out the
+// trees' steps on threads of their own; the calling thread's share is
+// printed beside it.
 // Single-threaded; run it under taskset with two cores, as the export job
 // shares the machine with the window. The vault is the benches' shared one
 // under the temporary folder (generated when missing).
@@ -200,6 +203,33 @@
 // 16-38 ms. The same files, byte for byte, on the 10k, 2k and example
 // vaults and a vault of hostile names, each with default options,
 // --year 2025 and --gens 3 --no-privacy.
+// Where a compose on two threads spends its time (per-thread timestamps
+// of each phase, temporary; cores 6,7, load 7-20): the one-thread
+// compose's CPU printed before was the calling thread's alone, while such
+// a compose still names its pages and works out the trees' steps on
+// threads of their own. Counted for the whole process, one thread and
+// two cost alike: 154 and 158 ms (medians of 40 composes each,
+// alternating, load 7-9; the calling thread's share on one thread 109 ms),
+// so going parallel adds about 3 % of CPU, not a third. Both cores are
+// busy throughout: 1.7-2.0 cores over the head before the first page
+// (21-30 ms at load 10: the page names, 19-25 ms, then the kept links,
+// 2-3 ms, beside the provider's index, cards and steps), 1.8-2.0 over the
+// pages; the last claim straggles under 0.3 ms, the helper's join and the
+// teardown take 1.3-2 ms. Sampled, TBB's workers spin for 0.2 % of the
+// CPU. A compose is bound by its CPU: a shorter one needs less work.
+// What both threads wrote on every page was the export's list of spare
+// trees behind one lock, taken and given back once per page; each thread
+// now keeps its spares in a slot of its own, and the export writes a page
+// without the lock its writing threads share once the pages' folder is
+// ready. --compose-only on two threads, alternating, medians of 40 at
+// load 7-9: 95.8 -> 84.7 ms (CPU 178 -> 158 ms); of 50 at load 6.6-7.1:
+// 117.8 -> 113.3 ms (CPU 216 -> 199 ms); of 50 at load 9-9.7: 88.0 ->
+// 84.2 ms (CPU 155 -> 153 ms). Five alternating runs of
+// the whole bench at load 9-13: compose 96.9 -> 100.6 ms (CPU 185 -> 186
+// ms), compose / load 0.70 -> 0.79 (the load, the same code in both,
+// 145 -> 119 ms), export / floor 0.88 -> 0.85: no change readable there.
+// The `site` command on this vault, seven alternating pairs at load 10:
+// 0.85 -> 0.86 s (medians). The same files.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -254,8 +284,8 @@ double cpu_ms() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// This thread's CPU time in milliseconds: what a one-thread compose costs
-// whatever else runs on the machine.
+// This thread's CPU time in milliseconds: the calling thread's share of a
+// compose, whatever else runs on the machine.
 double thread_cpu_ms() {
   timespec t{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -304,11 +334,13 @@ int main(int argc, char** argv) {
     SharedTree view = build_privacy_view(tree, year);
     const std::size_t threads = std::max<std::size_t>(1, flag(argc, argv, "--threads=", 1));
     for (std::size_t i = 0; i < only; ++i) {
-      const double cpu_start = threads == 1 ? thread_cpu_ms() : cpu_ms();
+      const double cpu_start = cpu_ms();
+      const double thread_start = thread_cpu_ms();
       const auto start = Clock::now();
       benchmark_keep(compose_as_made(*view, options, tree_cards.get(), threads));
-      fmt::print("compose on {} thread(s)  {:.1f} ms  CPU {:.1f} ms\n", threads, ms_since(start),
-                 (threads == 1 ? thread_cpu_ms() : cpu_ms()) - cpu_start);
+      const double wall = ms_since(start);
+      fmt::print("compose on {} thread(s)  {:.1f} ms  CPU {:.1f} ms (this thread {:.1f} ms)\n", threads, wall,
+                 cpu_ms() - cpu_start, thread_cpu_ms() - thread_start);
     }
     return 0;
   }
@@ -344,12 +376,15 @@ int main(int argc, char** argv) {
   // On one thread: what the other threads save.
   std::vector<double> serial_composes;
   std::vector<double> serial_cpus;
+  std::vector<double> serial_thread_cpus;
   for (std::size_t i = 0; i < runs; ++i) {
     SharedTree view = build_privacy_view(tree, year);
     auto start = Clock::now();
-    const double cpu_start = thread_cpu_ms();
+    const double cpu_start = cpu_ms();
+    const double thread_start = thread_cpu_ms();
     benchmark_keep(compose_as_made(*view, options, tree_cards.get(), 1));
-    serial_cpus.push_back(thread_cpu_ms() - cpu_start);
+    serial_cpus.push_back(cpu_ms() - cpu_start);
+    serial_thread_cpus.push_back(thread_cpu_ms() - thread_start);
     serial_composes.push_back(ms_since(start));
   }
   std::vector<double> plain_composes;
@@ -418,7 +453,8 @@ int main(int argc, char** argv) {
   fmt::print("compose             {:9.1f} ms  CPU {:.1f} ms  {} files  {} bytes\n", compose_ms, median(compose_cpus),
              files.size(), bytes);
   fmt::print("  into files        {:9.1f} ms\n", median(file_composes));
-  fmt::print("  on one thread     {:9.1f} ms  CPU {:.1f} ms\n", median(serial_composes), median(serial_cpus));
+  fmt::print("  on one thread     {:9.1f} ms  CPU {:.1f} ms (this thread {:.1f} ms)\n", median(serial_composes),
+             median(serial_cpus), median(serial_thread_cpus));
   fmt::print("  without trees     {:9.1f} ms\n", median(plain_composes));
   fmt::print("write floor         {:9.1f} ms  CPU {:.1f} ms\n", floor_ms, median(floor_cpus));
   fmt::print("export              {:9.1f} ms  CPU {:.1f} ms\n", export_ms, median(export_cpus));

@@ -1,6 +1,7 @@
 #include "reports/site_export.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -286,6 +287,12 @@ Result<std::string> export_site(SiteExportRequest request) {
   TargetFolders folders(output);
   Status write_status;
   std::mutex mutex;  // guards folders and write_status while pages are written
+  // Set with write_status's failure, and once the first page's folder is
+  // ready (then never changed): a page in that folder, as nearly all are,
+  // writes without taking the lock every other thread takes too.
+  std::atomic<bool> failed{false};
+  std::atomic<bool> page_folder_ready{false};
+  std::string page_folder;
   // Each page's path, marked by the thread that wrote it.
   std::vector<std::string> pages_written(family.persons.size());
   std::vector<char> page_done(family.persons.size());
@@ -296,25 +303,35 @@ Result<std::string> export_site(SiteExportRequest request) {
         if (ok) ok = write_page_file(output / file.path, file.contents);
         if (!ok) {
           write_status = std::move(ok);
+          failed.store(true, std::memory_order_release);
           return false;
         }
         written.push_back(file.path.generic_string());
         return true;
       },
       [&](std::size_t index, const std::string& path, std::string_view bytes) {
+        if (failed.load(std::memory_order_acquire)) return false;
         const fs::path relative(path);
-        {
+        const std::size_t slash = path.rfind('/');
+        const std::string_view folder = std::string_view(path).substr(0, slash == std::string::npos ? 0 : slash);
+        if (!page_folder_ready.load(std::memory_order_acquire) || folder != page_folder) {
           std::lock_guard lock(mutex);
           if (!write_status) return false;
           if (Status ok = folders.prepare_folder(relative); !ok) {
             write_status = std::move(ok);
+            failed.store(true, std::memory_order_release);
             return false;
+          }
+          if (!page_folder_ready.load(std::memory_order_relaxed)) {
+            page_folder = folder;
+            page_folder_ready.store(true, std::memory_order_release);
           }
         }
         Status ok = write_page_file(output / relative, bytes);
         if (!ok) {
           std::lock_guard lock(mutex);
           if (write_status) write_status = std::move(ok);
+          failed.store(true, std::memory_order_release);
           return false;
         }
         pages_written[index] = path;

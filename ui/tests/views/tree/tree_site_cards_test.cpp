@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 #include <unordered_map>
@@ -19,11 +21,11 @@ namespace {
 
 using testing::TreeBuilder;
 
-// A random graph of 6 to 35 persons with hostile names, unions of several
-// years and ids of nobody among partners and children.
-FamilyTree random_family(std::mt19937& rng) {
+// A random graph of 6 to `most` persons with hostile names, unions of
+// several years and ids of nobody among partners and children.
+FamilyTree random_family(std::mt19937& rng, int most = 35) {
   TreeBuilder b;
-  const int n = 6 + static_cast<int>(rng() % 30);
+  const int n = 6 + static_cast<int>(rng() % static_cast<unsigned>(most - 5));
   const std::string long_name(300, 'w');
   const char* names[] = {"Ann",
                          "Maximiliana Josephina Theresia",
@@ -51,7 +53,7 @@ FamilyTree random_family(std::mt19937& rng) {
   // Unions of several years, so that a couple's label and the order of
   // a person's unions depend on reading the right one.
   const std::optional<std::string> wed[] = {std::nullopt, "1890", "ABT 1885", "1901-05-06", "BEF 1870", "1862"};
-  const int families = 1 + static_cast<int>(rng() % 20);
+  const int families = 1 + static_cast<int>(rng() % static_cast<unsigned>(std::max(20, (most - 5) * 2 / 3)));
   for (int f = 0; f < families; ++f) {
     std::vector<std::string> kids;
     for (int k = static_cast<int>(rng() % 4); k > 0; --k) kids.push_back(pick());
@@ -73,25 +75,36 @@ TEST(SiteTreeCards, QuickPathWritesThePlainPathsFiles) {
   plain.append_linked = nullptr;
   plain.bind_pages = nullptr;
   plain.append_page_linked = nullptr;
+  // Graphs large enough that every thread composes runs of pages, and so
+  // lays out trees into what its own earlier trees left.
+  struct Case {
+    std::size_t threads;
+    int most_persons;
+    int rounds;
+  };
+  const Case cases[] = {{2, 35, 12}, {2, 400, 3}, {3, 400, 3}, {8, 400, 3}};
   std::mt19937 rng(4903);
-  std::size_t pages_with_trees = 0;
-  for (int round = 0; round < 12; ++round) {
-    const FamilyTree tree = random_family(rng);
-    SiteOptions options;
-    options.site_title = "Random";
-    options.mini_tree_generations = 1 + static_cast<std::uint32_t>(rng() % 3);
-    const std::vector<SiteFile> expected = build_site_files(tree, options, &plain, 1);
-    const std::vector<SiteFile> got = build_site_files(tree, options, quick.get(), 2);
-    ASSERT_EQ(got.size(), expected.size()) << "round " << round;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      ASSERT_EQ(got[i].path, expected[i].path) << "round " << round;
-      ASSERT_EQ(got[i].contents, expected[i].contents) << "round " << round << " " << got[i].path;
+  for (const Case& c : cases) {
+    std::size_t pages_with_trees = 0;
+    for (int round = 0; round < c.rounds; ++round) {
+      const FamilyTree tree = random_family(rng, c.most_persons);
+      SiteOptions options;
+      options.site_title = "Random";
+      options.mini_tree_generations = 1 + static_cast<std::uint32_t>(rng() % 3);
+      const std::vector<SiteFile> expected = build_site_files(tree, options, &plain, 1);
+      const std::vector<SiteFile> got = build_site_files(tree, options, quick.get(), c.threads);
+      ASSERT_EQ(got.size(), expected.size()) << c.threads << " threads, round " << round;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].path, expected[i].path) << c.threads << " threads, round " << round;
+        ASSERT_EQ(got[i].contents, expected[i].contents)
+            << c.threads << " threads, round " << round << " " << got[i].path;
+      }
+      pages_with_trees += std::count_if(got.begin(), got.end(), [](const SiteFile& f) {
+        return f.path.parent_path() == "persons" && f.contents.find("<svg") != std::string::npos;
+      });
     }
-    pages_with_trees += std::count_if(got.begin(), got.end(), [](const SiteFile& f) {
-      return f.path.parent_path() == "persons" && f.contents.find("<svg") != std::string::npos;
-    });
+    EXPECT_GT(pages_with_trees, 50u) << c.threads << " threads";
   }
-  EXPECT_GT(pages_with_trees, 50u);
 }
 
 // A bound tree's cards are mostly numbers into the export's kept cards, its
@@ -133,9 +146,10 @@ TEST(SiteTreeCards, BoundTreesNameTheCardsOfTreesLaidOutAlone) {
 
 // A bound export lays each tree out again into what an earlier tree of
 // the export left, once the page let go of it. Trees held at once, let go
-// in any order, on two threads at once, and outliving what bound them:
-// each draws what the same tree laid out afresh and drawn from a map of
-// links draws.
+// in any order, on two threads at once, some on the thread that did not
+// lay them out, from two exports of the graph served in turns by each
+// thread, and outliving what bound them: each draws what the same tree
+// laid out afresh and drawn from a map of links draws.
 TEST(SiteTreeCards, TreesLaidOutAgainDrawWhatFreshTreesDraw) {
   const std::shared_ptr<const SiteTreeCards> cards = site_tree_cards();
   std::mt19937 rng(4931);
@@ -164,19 +178,27 @@ TEST(SiteTreeCards, TreesLaidOutAgainDrawWhatFreshTreesDraw) {
     std::sort(foci.begin(), foci.end());
     foci.push_back("@I999@");  // nobody
     auto bound = cards->bind_pages(tree, link_of);
+    auto other = cards->bind_pages(tree, link_of);
+    using Held = std::pair<std::string, SiteTreeLayout>;
+    // Trees one thread laid out and hands to the other to draw and let go.
+    std::mutex handed_mutex;
+    std::deque<Held> handed;
+    auto check = [&](const Held& held, std::vector<std::string>& failures) {
+      const auto& [what, layout] = held;
+      std::string got = "<p>";
+      cards->append_page_linked(got, layout, link_of);
+      const std::string focus = what.substr(1);
+      const std::int32_t generations = what[0] - '0';
+      const std::string expected = "<p>" + cards->render(cards->lay_out(tree, focus, generations), links);
+      if (got != expected) failures.push_back(what);
+    };
     // Each thread walks the foci in an order of its own, holding up to
     // four trees and letting a random one go at each step.
     auto walk = [&](std::uint32_t seed, std::vector<std::string>& failures) {
       std::mt19937 order(seed);
-      std::deque<std::pair<std::string, SiteTreeLayout>> held;
+      std::deque<Held> held;
       auto draw = [&](std::size_t k) {
-        const auto& [what, layout] = held[k];
-        std::string got = "<p>";
-        cards->append_page_linked(got, layout, link_of);
-        const std::string focus = what.substr(1);
-        const std::int32_t generations = what[0] - '0';
-        const std::string expected = "<p>" + cards->render(cards->lay_out(tree, focus, generations), links);
-        if (got != expected) failures.push_back(what);
+        check(held[k], failures);
         held.erase(held.begin() + static_cast<std::ptrdiff_t>(k));
       };
       for (int pass = 0; pass < 3; ++pass) {
@@ -184,7 +206,23 @@ TEST(SiteTreeCards, TreesLaidOutAgainDrawWhatFreshTreesDraw) {
         std::shuffle(mine.begin(), mine.end(), order);
         for (const std::string& focus : mine) {
           const std::int32_t generations = 1 + static_cast<std::int32_t>(order() % 3);
-          held.emplace_back(std::to_string(generations) + focus, bound(focus, generations));
+          const auto& binding = order() % 2 ? bound : other;
+          held.emplace_back(std::to_string(generations) + focus, binding(focus, generations));
+          std::optional<Held> taken;
+          {
+            std::lock_guard lock(handed_mutex);
+            if (order() % 5 == 0) {
+              handed.push_back(std::move(held.back()));
+              held.pop_back();
+            } else if (!handed.empty() && order() % 2 == 0) {
+              taken = std::move(handed.front());
+              handed.pop_front();
+            }
+          }
+          if (taken) {
+            check(*taken, failures);
+            taken.reset();
+          }
           if (held.size() > 1 + order() % 4) draw(order() % held.size());
         }
       }
@@ -194,11 +232,14 @@ TEST(SiteTreeCards, TreesLaidOutAgainDrawWhatFreshTreesDraw) {
     std::thread second([&] { walk(static_cast<std::uint32_t>(round) * 2 + 1, second_failures); });
     walk(static_cast<std::uint32_t>(round) * 2, first_failures);
     second.join();
+    for (const Held& left : handed) check(left, first_failures);
+    handed.clear();
     EXPECT_EQ(first_failures, std::vector<std::string>{}) << "round " << round;
     EXPECT_EQ(second_failures, std::vector<std::string>{}) << "round " << round;
     // A tree outlives the function that laid it out.
     SiteTreeLayout last = bound(foci.front(), 2);
     bound = nullptr;
+    other = nullptr;
     std::string got;
     cards->append_page_linked(got, last, link_of);
     EXPECT_EQ(got, cards->render(cards->lay_out(tree, foci.front(), 2), links)) << "round " << round;

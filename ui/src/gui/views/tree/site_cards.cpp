@@ -1,9 +1,10 @@
 #include "gui/views/tree/site_cards.hpp"
 
 #include <algorithm>
-#include <iterator>
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,15 +25,39 @@ struct Bound {
   TreeCardTemplates templates;
   TreeCardPieces pieces;
   // A tree laid out again into what another tree left keeps its vectors'
-  // room: once warm, a page's tree allocates next to nothing. Each spare
-  // is marked with the thread that let it go, which takes it back first
-  // (its memory is still in that core's cache).
-  struct Spare {
-    std::unique_ptr<SiteTree> tree;
-    std::thread::id thread;
+  // room: once warm, a page's tree allocates next to nothing. Each thread
+  // keeps the trees it let go of in a slot of its own, takes them back
+  // first (their memory is still in that core's cache) and shares no
+  // lock or cache line with the other threads for it: a page's tree is
+  // taken and let go of once per page. Threads past the slots, and trees
+  // a thread has none of, go through the shared list.
+  struct alignas(64) Slot {
+    std::vector<std::unique_ptr<SiteTree>> trees;
   };
+  static constexpr std::uint32_t kSlots = 8;
+  // Tells this export from any other, even one made where it was.
+  const std::uint64_t serial = next_serial();
+  mutable std::array<Slot, kSlots> slots;
+  mutable std::atomic<std::uint32_t> slots_given{0};
   mutable std::mutex spares_mutex;
-  mutable std::vector<Spare> spares;
+  mutable std::vector<std::unique_ptr<SiteTree>> spares;
+
+  static std::uint64_t next_serial() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+  // The calling thread's slot, or none past the slots. A thread keeps its
+  // slot while it serves this export; coming back from another export it
+  // is given a new one, so no two threads ever share a slot.
+  Slot* slot_of_this_thread() const {
+    thread_local std::uint64_t served = 0;
+    thread_local std::uint32_t slot = 0;
+    if (served != serial) {
+      served = serial;
+      slot = slots_given.fetch_add(1, std::memory_order_relaxed);
+    }
+    return slot < kSlots ? &slots[slot] : nullptr;
+  }
 };
 
 // A laid-out mini-tree as the provider hands it back to itself: the model
@@ -59,15 +84,14 @@ std::string_view site_card_id(const void* source, std::size_t i) {
 // export, so the export's cards go when its last tree does.
 std::shared_ptr<SiteTree> kept_site_tree(std::shared_ptr<const Bound> bound) {
   std::unique_ptr<SiteTree> tree;
-  {
-    const std::thread::id me = std::this_thread::get_id();
+  if (Bound::Slot* slot = bound->slot_of_this_thread(); slot && !slot->trees.empty()) {
+    tree = std::move(slot->trees.back());
+    slot->trees.pop_back();
+  } else {
     std::lock_guard lock(bound->spares_mutex);
-    auto& spares = bound->spares;
-    if (!spares.empty()) {
-      auto mine = std::find_if(spares.rbegin(), spares.rend(), [&](const Bound::Spare& s) { return s.thread == me; });
-      auto taken = mine != spares.rend() ? std::prev(mine.base()) : std::prev(spares.end());
-      tree = std::move(taken->tree);
-      spares.erase(taken);
+    if (!bound->spares.empty()) {
+      tree = std::move(bound->spares.back());
+      bound->spares.pop_back();
     }
   }
   if (!tree) tree = std::make_unique<SiteTree>();
@@ -76,8 +100,12 @@ std::shared_ptr<SiteTree> kept_site_tree(std::shared_ptr<const Bound> bound) {
     std::unique_ptr<SiteTree> owned(done);
     const std::shared_ptr<const Bound> bound = std::move(owned->bound);
     try {
-      std::lock_guard lock(bound->spares_mutex);
-      bound->spares.push_back({std::move(owned), std::this_thread::get_id()});
+      if (Bound::Slot* slot = bound->slot_of_this_thread()) {
+        slot->trees.push_back(std::move(owned));
+      } else {
+        std::lock_guard lock(bound->spares_mutex);
+        bound->spares.push_back(std::move(owned));
+      }
     } catch (...) {
       // No room to keep it: it goes.
     }
