@@ -1725,6 +1725,54 @@ std::vector<std::uint32_t> lean_card_order(const std::vector<std::uint32_t>& key
 
 std::atomic<bool> quick_lean_layouts{true};
 
+// A stack of plain values kept from tree to tree: pushed without the
+// vector's own growth path (its size a count, not a pointer difference to
+// divide), emptied by forgetting its size.
+template <class T>
+class Pile {
+ public:
+  Pile() = default;
+  Pile(const Pile&) = delete;
+  Pile& operator=(const Pile&) = delete;
+  [[gnu::always_inline]] void push(T value) {
+    if (size_ == capacity_) [[unlikely]]
+      grow(size_ + 1);
+    data_[size_++] = value;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+  // To the first n values (no more than it holds).
+  void shrink_to(std::size_t n) { size_ = n; }
+  // n values of no particular content.
+  T* take(std::size_t n) {
+    if (n > capacity_) grow(n);
+    size_ = n;
+    return data_;
+  }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T& back() { return data_[size_ - 1]; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  operator std::span<const T>() const { return {data_, size_}; }
+
+ private:
+  [[gnu::noinline]] void grow(std::size_t n) {
+    store_.resize(std::max<std::size_t>({n, 2 * store_.size(), 32}));
+    data_ = store_.data();
+    capacity_ = store_.size();
+  }
+  std::vector<T> store_;
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // Both passes' marks by key, as PassSlots keeps them, cleared by a new
 // stamp rather than entry by entry. An entry holds both passes' positions
 // and one word of the stamp and each pass's two marks: a tree's persons
@@ -1805,7 +1853,7 @@ class StampedSlots {
  public:
   explicit StampedSlots(TreeSlots& slots) : slots_(slots) {}
   // This pass over a tree the table has started.
-  void start() { touched_count_ = 0; }
+  void start() { touched_.clear(); }
   [[gnu::always_inline]] bool visit(std::uint32_t key) {
     TreeSlots::Entry& e = entry(key);
     const bool fresh = (e.marks & (kVisited << shift_)) == 0;
@@ -1826,7 +1874,7 @@ class StampedSlots {
     e.position[pass_] = position;
   }
   // Every key this pass visited or placed, in the order first met.
-  std::span<const std::uint32_t> touched() const { return {touched_.data(), touched_count_}; }
+  std::span<const std::uint32_t> touched() const { return touched_; }
 
  private:
   static constexpr std::uint32_t shift_ = 2 * Pass, pass_ = Pass;
@@ -1834,16 +1882,11 @@ class StampedSlots {
   [[gnu::always_inline]] TreeSlots::Entry& entry(std::uint32_t key) {
     TreeSlots::Entry& e = slots_.data_[key];
     if ((e.marks & kStampMask) != slots_.now_) e.marks = static_cast<std::uint32_t>(slots_.now_);
-    if ((e.marks & ((kVisited | kPlaced) << shift_)) == 0) {
-      if (touched_count_ == touched_.size()) [[unlikely]]
-        touched_.resize(2 * touched_.size() + 64);
-      touched_[touched_count_++] = key;
-    }
+    if ((e.marks & ((kVisited | kPlaced) << shift_)) == 0) touched_.push(key);
     return e;
   }
   TreeSlots& slots_;
-  std::vector<std::uint32_t> touched_;  // the first touched_count_ hold this pass's keys
-  std::size_t touched_count_ = 0;
+  Pile<std::uint32_t> touched_;
 };
 
 // A couple as the quick passes record it: its texts stay where the steps
@@ -1868,44 +1911,6 @@ struct QuickLink {
   std::uint32_t count = 0;
 };
 
-// A stack of plain values kept from tree to tree: pushed without the
-// vector's own growth path, emptied by forgetting its size.
-template <class T>
-class Pile {
- public:
-  [[gnu::always_inline]] void push(T value) {
-    if (size_ == store_.size()) [[unlikely]]
-      grow(size_ + 1);
-    store_[size_++] = value;
-  }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  void clear() { size_ = 0; }
-  // To the first n values (no more than it holds).
-  void shrink_to(std::size_t n) { size_ = n; }
-  // n values of no particular content.
-  T* take(std::size_t n) {
-    if (n > store_.size()) grow(n);
-    size_ = n;
-    return store_.data();
-  }
-  T* data() { return store_.data(); }
-  const T* data() const { return store_.data(); }
-  T& operator[](std::size_t i) { return store_[i]; }
-  const T& operator[](std::size_t i) const { return store_[i]; }
-  T& back() { return store_[size_ - 1]; }
-  T* begin() { return store_.data(); }
-  T* end() { return store_.data() + size_; }
-  const T* begin() const { return store_.data(); }
-  const T* end() const { return store_.data() + size_; }
-  operator std::span<const T>() const { return {store_.data(), size_}; }
-
- private:
-  [[gnu::noinline]] void grow(std::size_t n) { store_.resize(std::max<std::size_t>({n, 2 * store_.size(), 32})); }
-  std::vector<T> store_;
-  std::size_t size_ = 0;
-};
-
 struct QuickScratch {
   TreeSlots slots;
   StampedSlots<0> first{slots};
@@ -1924,6 +1929,7 @@ struct QuickScratch {
   std::vector<std::uint32_t> order;
   Pile<std::uint64_t> row_cards;  // vertical: by row, each card's slot bits << 32 | place in keys
   Pile<float> row_xs;             // beside row_cards
+  Pile<float> row_slot_values;    // beside row_cards
   std::vector<float> row_offsets;  // by generation from the least one met
   std::vector<float> half_gaps;
   std::vector<std::uint32_t> row_starts;  // the cards' slots by row
@@ -2228,23 +2234,21 @@ void sort_rows_by_slot(std::span<const SlotPosition> positions, std::int32_t min
   }
 }
 
-// any_couple_crosses over rows that sort_rows_by_slot made: in a row
-// sorted by slot, the first slot past a couple's left end tells.
+// any_couple_crosses over rows that sort_rows_by_slot made, `slots` the
+// rows' slots in their order: in a row sorted by slot, the first slot past
+// a couple's left end tells (the total order puts NaNs at a row's ends,
+// which no test passes).
 bool any_couple_crosses_sorted_rows(std::span<const QuickCouple> couples, std::int32_t min_gen,
                                     std::int32_t max_gen, std::span<const std::uint32_t> starts,
-                                    const std::uint64_t* cards) {
+                                    const float* slots) {
   for (const QuickCouple& c : couples) {
     if (c.generation < min_gen || c.generation > max_gen) continue;
     const auto g = static_cast<std::size_t>(c.generation - min_gen);
     const float lo = std::min(c.slot_a, c.slot_b) + 0.01f;
-    const float hi = std::max(c.slot_a, c.slot_b) - 0.01f;
-    for (std::uint32_t i = g == 0 ? 0 : starts[g - 1]; i < starts[g]; ++i) {
-      const float slot = from_total_order_bits(static_cast<std::uint32_t>(cards[i] >> 32));
-      if (slot > lo) {
-        if (slot < hi) return true;
-        break;
-      }
-    }
+    const float* at = slots + (g == 0 ? 0 : starts[g - 1]);
+    const float* end = slots + starts[g];
+    while (at != end && !(*at > lo)) ++at;
+    if (at != end && *at < std::max(c.slot_a, c.slot_b) - 0.01f) return true;
   }
   return false;
 }
@@ -2334,11 +2338,53 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   auto id_of = [&](std::uint32_t k) -> const std::string& { return first.id_of(k); };
   const std::span<const SlotPosition> placed = s.positions;
   // Vertical: the cards sorted by row and slot once, for the crossing
-  // check and the card order; their x on the way.
+  // check and the card order (the focus first, then the rows: each row by
+  // slot, so by x, cards of one x, a shared spot, which is rare, put in id
+  // order), their x on the way.
   bool crosses = false;
+  const auto row_count = static_cast<std::size_t>(max_gen - min_gen + 1);
+  std::size_t focus_at = 0;
+  float* xs = nullptr;
   if (!horizontal) {
     sort_rows_by_slot(placed, min_gen, max_gen, s.row_starts, s.row_cards);
-    crosses = any_couple_crosses_sorted_rows(s.couples, min_gen, max_gen, s.row_starts, s.row_cards.data());
+    std::uint64_t* row_cards = s.row_cards.data();
+    xs = s.row_xs.take(placed_count);
+    float* row_slots = s.row_slot_values.take(placed_count);
+    bool shared = false;
+    for (std::size_t g = 0, i = 0; g < row_count; ++g) {
+      const std::size_t begin = i;
+      for (const std::uint32_t end = s.row_starts[g]; i < end; ++i) {
+        const auto at = static_cast<std::uint32_t>(row_cards[i]);
+        const float slot = positions[at].slot;
+        row_slots[i] = slot;
+        xs[i] = (slot - min_slot) * slot_width + 24;
+        if (keys[at] == focus_key) focus_at = i;
+        shared |= i > begin && xs[i] == xs[i - 1];
+      }
+    }
+    crosses = any_couple_crosses_sorted_rows(s.couples, min_gen, max_gen, s.row_starts, row_slots);
+    if (shared) [[unlikely]] {
+      for (std::size_t g = 0, begin = 0; g < row_count; begin = s.row_starts[g++]) {
+        const std::uint32_t end = s.row_starts[g];
+        for (auto run = static_cast<std::uint32_t>(begin); run < end;) {
+          std::uint32_t run_end = run + 1;
+          while (run_end < end && xs[run_end] == xs[run]) ++run_end;
+          for (std::uint32_t k = run + 1; k < run_end; ++k) {
+            const std::uint64_t moving = row_cards[k];
+            std::uint32_t j = k;
+            for (; j > run && id_of(keys[static_cast<std::uint32_t>(moving)]) <
+                                  id_of(keys[static_cast<std::uint32_t>(row_cards[j - 1])]);
+                 --j)
+              row_cards[j] = row_cards[j - 1];
+            row_cards[j] = moving;
+          }
+          run = run_end;
+        }
+      }
+      // The focus may have moved within its run.
+      for (std::size_t i = 0; i < placed_count; ++i)
+        if (keys[static_cast<std::uint32_t>(row_cards[i])] == focus_key) focus_at = i;
+    }
   } else {
     crosses = any_couple_crosses(s.couples, placed, min_gen, max_gen, s.row_starts, s.row_slots);
   }
@@ -2417,52 +2463,27 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     card.y = at.y;
   };
   if (!horizontal) {
-    // The focus first, then the rows in card order: each row by slot, so
-    // by x, cards of one x (a shared spot, which is rare) put in id order.
-    std::uint64_t* row_cards = s.row_cards.data();
-    float* xs = s.row_xs.take(card_count);
-    std::size_t focus_at = 0;
-    const auto count = static_cast<std::size_t>(max_gen - min_gen + 1);
-    for (std::size_t g = 0, i = 0; g < count; ++g) {
-      const std::uint32_t end = s.row_starts[g];
-      const std::uint32_t begin = static_cast<std::uint32_t>(i);
-      bool shared = false;
-      for (; i < end; ++i) {
-        const auto at = static_cast<std::uint32_t>(row_cards[i]);
-        xs[i] = (positions[at].slot - min_slot) * slot_width + 24;
-        if (keys[at] == focus_key) focus_at = i;
-        shared |= i > begin && xs[i] == xs[i - 1];
-      }
-      if (!shared) [[likely]]
-        continue;
-      for (std::uint32_t run = begin; run < end;) {
-        std::uint32_t run_end = run + 1;
-        while (run_end < end && xs[run_end] == xs[run]) ++run_end;
-        for (std::uint32_t k = run + 1; k < run_end; ++k) {
-          const std::uint64_t moving = row_cards[k];
-          std::uint32_t j = k;
-          for (; j > run && id_of(keys[static_cast<std::uint32_t>(moving)]) <
-                                id_of(keys[static_cast<std::uint32_t>(row_cards[j - 1])]);
-               --j)
-            row_cards[j] = row_cards[j - 1];
-          row_cards[j] = moving;
-        }
-        run = run_end;
-      }
-      // The focus may have moved within its run.
-      for (std::uint32_t k = begin; k < end; ++k)
-        if (keys[static_cast<std::uint32_t>(row_cards[k])] == focus_key) focus_at = k;
-    }
+    // The rows as sorted above. A row's x grow along it, and the rows' y
+    // with the generation: the extent is the last card's of each row.
+    const std::uint64_t* row_cards = s.row_cards.data();
     const auto focus_place = static_cast<std::uint32_t>(row_cards[focus_at]);
     put(0, focus_key, TreePoint{xs[focus_at], row_offset[positions[focus_place].generation]});
     std::size_t n = 1;
-    for (std::size_t g = 0, i = 0; g < count; ++g) {
+    for (std::size_t g = 0, i = 0; g < row_count; ++g) {
       const float y = row_offset[min_gen + static_cast<std::int32_t>(g)];
-      for (const std::uint32_t end = s.row_starts[g]; i < end; ++i) {
+      const std::uint32_t end = s.row_starts[g];
+      if (i < end) max_x = std::max(max_x, xs[end - 1] + card_width);
+      for (; i < end; ++i) {
         if (i == focus_at) continue;
-        put(n++, keys[static_cast<std::uint32_t>(row_cards[i])], TreePoint{xs[i], y});
+        const std::uint32_t key = keys[static_cast<std::uint32_t>(row_cards[i])];
+        out_corners[n] = TreePoint{xs[i], y};
+        if (key < size) [[likely]]
+          out_keys[n++] = key;
+        else
+          put(n++, key, TreePoint{xs[i], y});
       }
     }
+    max_y = std::max(max_y, row_offset[max_gen] + h);
   } else {
     s.corners.resize(card_count);
     for (std::size_t i = 0; i < card_count; ++i) s.corners[i] = corner(positions[i].slot, positions[i].generation);
