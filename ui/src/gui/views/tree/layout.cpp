@@ -1541,35 +1541,42 @@ void place_link_parent(TreeLink& out, TreePoint p, float card_width, float h, fl
   }
 }
 
-// A couple connector's points and label between cards at A and B along the
-// row at E (S and G: a card's extent along and across the row): a straight
-// line, or for a laned couple a line dropped below the row at its lane.
+// A couple connector's straight line between cards at A and B along the
+// row at E (S and G: a card's extent along and across the row), and its
+// label; the points written in place (a kept connector keeps their room).
+[[gnu::always_inline]] inline void place_straight_connector(CoupleConnector& out, float A, float B, float E, float S,
+                                                            float G, bool horizontal) {
+  auto point = [&](float sibling, float gen) { return horizontal ? TreePoint{gen, sibling} : TreePoint{sibling, gen}; };
+  const float mid_gen = E + G / 2;
+  out.points.resize(2);
+  const TreePoint p0 = point(std::min(A, B) + S, mid_gen), p1 = point(std::max(A, B), mid_gen);
+  out.points[0] = p0;
+  out.points[1] = p1;
+  const TreePoint m{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2};
+  const TreePoint label = horizontal ? TreePoint{m.x + 12, m.y} : TreePoint{m.x, m.y - 8};
+  out.start = p0;
+  out.end = p1;
+  out.label_x = label.x;
+  out.label_y = label.y;
+}
+
+// The same, or for a laned couple a line dropped below the row at its lane.
 void place_connector(CoupleConnector& out, float A, float B, float E, float S, float G, bool horizontal,
                      const CoupleLane* lane, const std::map<std::int32_t, float>& extra, std::int32_t generation) {
+  if (!lane) return place_straight_connector(out, A, B, E, S, G, horizontal);
   auto point = [&](float sibling, float gen) { return horizontal ? TreePoint{gen, sibling} : TreePoint{sibling, gen}; };
-  TreePoint label;
-  if (!lane) {
-    const float mid_gen = E + G / 2;
-    // Written in place: a kept connector keeps its points' room.
-    out.points.resize(2);
-    out.points[0] = point(std::min(A, B) + S, mid_gen);
-    out.points[1] = point(std::max(A, B), mid_gen);
-    const TreePoint m{(out.points[0].x + out.points[1].x) / 2, (out.points[0].y + out.points[1].y) / 2};
-    label = horizontal ? TreePoint{m.x + 12, m.y} : TreePoint{m.x, m.y - 8};
-  } else {
-    const float L = static_cast<float>(lane->lane), N = static_cast<float>(lane->lane_count);
-    const float sign = std::signbit(B - A) ? -1.0f : 1.0f;
-    const float D = half_gap(extra, generation) - 22;
-    const float step = N <= 1 ? 0 : std::min(D / (N - 1), 14.0f);
-    const float s = A + S / 2 + sign * (16 + 12 * (L - 1));
-    const float d = E + G + 18 + step * (L - 1);
-    out.points.resize(4);
-    out.points[0] = point(s, E + G);
-    out.points[1] = point(s, d);
-    out.points[2] = point(B + S / 2, d);
-    out.points[3] = point(B + S / 2, E + G);
-    label = point(B + S / 2 - 32 * sign, E + G + 8);
-  }
+  const float L = static_cast<float>(lane->lane), N = static_cast<float>(lane->lane_count);
+  const float sign = std::signbit(B - A) ? -1.0f : 1.0f;
+  const float D = half_gap(extra, generation) - 22;
+  const float step = N <= 1 ? 0 : std::min(D / (N - 1), 14.0f);
+  const float s = A + S / 2 + sign * (16 + 12 * (L - 1));
+  const float d = E + G + 18 + step * (L - 1);
+  out.points.resize(4);
+  out.points[0] = point(s, E + G);
+  out.points[1] = point(s, d);
+  out.points[2] = point(B + S / 2, d);
+  out.points[3] = point(B + S / 2, E + G);
+  const TreePoint label = point(B + S / 2 - 32 * sign, E + G + 8);
   out.start = out.points.front();
   out.end = out.points.back();
   out.label_x = label.x;
@@ -1744,6 +1751,13 @@ class Pile {
   void clear() { size_ = 0; }
   // To the first n values (no more than it holds).
   void shrink_to(std::size_t n) { size_ = n; }
+  // n more values of no particular content, from the old size on.
+  std::size_t add(std::size_t n) {
+    const std::size_t at = size_;
+    if (size_ + n > capacity_) grow(size_ + n);
+    size_ += n;
+    return at;
+  }
   // n values of no particular content.
   T* take(std::size_t n) {
     if (n > capacity_) grow(n);
@@ -1918,8 +1932,7 @@ struct QuickScratch {
   Pile<QuickCouple> couples;
   Pile<QuickLink> links;
   Pile<ChildSlot> link_children;
-  Pile<KeyedChild> to_place;     // a stack: each person's children to place
-  Pile<ChildSlot> placed_slots;  // a stack: each link's children as placed
+  Pile<KeyedChild> to_place;  // a stack: each person's children to place, past 64 of them
   std::vector<std::string> extra_ids;  // keys from the index's size on
   std::vector<std::optional<std::string>> further_labels;
   Pile<std::uint32_t> keys;
@@ -1940,7 +1953,6 @@ struct QuickScratch {
     links.clear();
     link_children.clear();
     to_place.clear();
-    placed_slots.clear();
     extra_ids.clear();
     further_labels.clear();
   }
@@ -1996,14 +2008,11 @@ struct QuickPass {
     scratch.couples.push(QuickCouple{apart ? &descents[person].fields : nullptr, nullptr, -1,
                                      apart ? tree_steps::kNoCoupleText : step.label, kind, a, b, generation});
   }
-  // The link of the children placed from `from` on, which leave the stack.
-  void link(float parent_slot, std::int32_t parent_generation, std::size_t from) {
-    Pile<ChildSlot>& placed = scratch.placed_slots;
-    Pile<ChildSlot>& children = scratch.link_children;
-    scratch.links.push(QuickLink{parent_slot, parent_generation, static_cast<std::uint32_t>(children.size()),
-                                 static_cast<std::uint32_t>(placed.size() - from)});
-    for (std::size_t i = from; i < placed.size(); ++i) children.push(placed[i]);
-    placed.shrink_to(from);
+  // The link of the children at link_children[from, from + count).
+  [[gnu::always_inline]] void link(float parent_slot, std::int32_t parent_generation, std::size_t from,
+                                   std::size_t count) {
+    scratch.links.push(QuickLink{parent_slot, parent_generation, static_cast<std::uint32_t>(from),
+                                 static_cast<std::uint32_t>(count)});
   }
 };
 
@@ -2020,15 +2029,24 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
   if (step.flags & tree_steps::kOutsidePartner) partner = p.outside_key(*p.descents[person].outside_partner);
   const std::optional<UnionKind> kind = tree_steps::union_kind_of_code(step.union_kind);
   const bool partner_first = (step.flags & tree_steps::kPartnerFirst) != 0;
+  // At the last generation the children are not looked at: a leaf either
+  // way. Those not visited yet are placed: up to 64 of them marked in a
+  // word, more kept on a stack.
+  const KeyedChild* kids = p.descent_children + step.children;
+  const std::size_t kid_count = g < m ? p.packed_descents[person + 1].children - step.children : 0;
+  std::uint64_t fresh = 0;
   Pile<KeyedChild>& to_place = p.scratch.to_place;
   const std::size_t base = to_place.size();
-  // At the last generation the children are not looked at: a leaf either way.
-  if (g < m)
-    for (const KeyedChild *c = p.descent_children + step.children,
-                          *end = p.descent_children + p.packed_descents[person + 1].children;
-         c != end; ++c)
-      if (!slots.visited(c->key)) to_place.push(*c);
-  const std::size_t n = to_place.size() - base;
+  std::size_t n = 0;
+  if (kid_count <= 64) [[likely]] {
+    for (std::size_t i = 0; i < kid_count; ++i)
+      if (!slots.visited(kids[i].key)) fresh |= std::uint64_t{1} << i;
+    n = static_cast<std::size_t>(std::popcount(fresh));
+  } else {
+    for (std::size_t i = 0; i < kid_count; ++i)
+      if (!slots.visited(kids[i].key)) to_place.push(kids[i]);
+    n = to_place.size() - base;
+  }
 
   if (n == 0) {
     const float s = p.take_leaf_slot();
@@ -2053,15 +2071,26 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
 
   const bool extra = n == 1 && partner && !slots.find(*partner);
   if (extra) p.cursor += 0.5f;
-  const std::size_t from = p.scratch.placed_slots.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const KeyedChild child = to_place[base + i];  // the stack may grow below
-    const float slot = quick_descend(p, child.key, g + 1, m);
-    p.scratch.placed_slots.push(ChildSlot{slot, static_cast<std::uint8_t>(child.kind)});
+  // The link's children go to a block of their own; what the children's
+  // own descents link goes after it.
+  Pile<ChildSlot>& linked = p.scratch.link_children;
+  const std::size_t from = linked.add(n);
+  if (kid_count <= 64) [[likely]] {
+    for (std::size_t i = 0; fresh != 0; ++i, fresh &= fresh - 1) {
+      const KeyedChild child = kids[std::countr_zero(fresh)];
+      const float slot = quick_descend(p, child.key, g + 1, m);
+      linked[from + i] = ChildSlot{slot, static_cast<std::uint8_t>(child.kind)};
+    }
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const KeyedChild child = to_place[base + i];  // the stack may grow below
+      const float slot = quick_descend(p, child.key, g + 1, m);
+      linked[from + i] = ChildSlot{slot, static_cast<std::uint8_t>(child.kind)};
+    }
+    to_place.shrink_to(base);
   }
-  to_place.shrink_to(base);
   if (extra) p.cursor += 0.5f;
-  const float c = (p.scratch.placed_slots[from].slot + p.scratch.placed_slots.back().slot) * 0.5f;
+  const float c = (linked[from].slot + linked[from + n - 1].slot) * 0.5f;
   float own = c;
   if (!partner) {
     p.record(person, c, g);
@@ -2076,7 +2105,7 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
     p.record(*partner, partner_first ? c - 0.5f : c + 0.5f, g);
     p.couple(step, person, kind, c - 0.5f, c + 0.5f, g);
   }
-  p.link(c, g, from);
+  p.link(c, g, from, n);
   return own;
 }
 
@@ -2098,7 +2127,9 @@ float quick_ascend(QuickPass<1>& p, std::uint32_t person, std::int32_t g, std::i
     parent_slots[i] = quick_ascend(p, step.parents[i], g - 1, m, false);
   const float own = (parent_slots[0] + parent_slots[step.parent_count - 1]) * 0.5f;
   p.record(person, own, g);
-  Pile<ChildSlot>& placed = p.scratch.placed_slots;
+  // Nothing links between here and the link: its children go straight
+  // to the links' list.
+  Pile<ChildSlot>& placed = p.scratch.link_children;
   const std::size_t from = placed.size();
   placed.push(ChildSlot{own, step.own_kind});
   if (step.parent_count == 2)
@@ -2128,7 +2159,7 @@ float quick_ascend(QuickPass<1>& p, std::uint32_t person, std::int32_t g, std::i
     else
       for (const auto* s = end; s != begin;) place(*--s);
   }
-  p.link(own, g - 1, from);
+  p.link(own, g - 1, from, placed.size() - from);
   return own;
 }
 
@@ -2174,10 +2205,10 @@ void quick_further_parents(QuickPass<1>& p, std::uint32_t focus, float x2, const
                                          tree_steps::kNoCoupleText, family.union_kind, lo, hi, -1});
     }
     const float parent = further_parent_position(lo, hi, fresh);
-    const std::size_t from = p.scratch.placed_slots.size();
-    p.scratch.placed_slots.push(
+    const std::size_t from = p.scratch.link_children.size();
+    p.scratch.link_children.push(
         ChildSlot{x2, static_cast<std::uint8_t>(family_child_kind(family.child_kinds, focus_id))});
-    p.link(parent, -1, from);
+    p.link(parent, -1, from, 1);
   }
 }
 
@@ -2546,7 +2577,10 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     out.has_label = out.union_number.has_value() || out.label.has_value();
     out.union_kind = c.union_kind;
     const auto lane = lanes.empty() ? lanes.end() : lanes.find(i);
-    place_connector(out, A, B, E, S, G, horizontal, lane == lanes.end() ? nullptr : &lane->second, extra, c.generation);
+    if (lane == lanes.end()) [[likely]]
+      place_straight_connector(out, A, B, E, S, G, horizontal);
+    else
+      place_connector(out, A, B, E, S, G, horizontal, &lane->second, extra, c.generation);
     for (const TreePoint& point : out.points) {
       max_x = std::max(max_x, point.x);
       max_y = std::max(max_y, point.y);
