@@ -1945,7 +1945,8 @@ struct QuickScratch {
   Pile<float> row_slot_values;    // beside row_cards
   std::vector<float> row_offsets;  // by generation from the least one met
   std::vector<float> half_gaps;
-  std::vector<std::uint32_t> row_starts;  // the cards' slots by row
+  std::vector<std::uint32_t> row_starts;  // horizontal: the cards' slots by row
+  std::vector<std::uint32_t> row_begins, row_ends;  // vertical: by row, its cards in row_cards
   std::vector<float> row_slots;
 
   void clear() {
@@ -2238,51 +2239,66 @@ bool any_couple_crosses(std::span<const QuickCouple> couples, std::span<const Sl
   return false;
 }
 
-// A vertical layout's cards by row (generations min_gen to max_gen), each
-// row by slot in strong_order's total order: `cards` gets each card's slot
-// bits << 32 | its place in `positions`, row g (from min_gen) being
-// [starts[g - 1], starts[g]) (from 0 for the first). A card's x grows with
-// its slot, so these rows are the card order but among cards of one x.
+// A vertical layout's rows of cards (generations min_gen to max_gen):
+// row g (from min_gen) holds cards[begins[g], ends[g]), each card as its
+// slot's bits in strong_order's total order << 32 | its place in
+// `positions`. A card's x grows with its slot, so rows by slot are the card
+// order but among cards of one x.
+// Into rows one after another, then each row by slot.
 void sort_rows_by_slot(std::span<const SlotPosition> positions, std::int32_t min_gen, std::int32_t max_gen,
-                       std::vector<std::uint32_t>& starts, Pile<std::uint64_t>& cards) {
+                       std::vector<std::uint32_t>& begins, std::vector<std::uint32_t>& ends,
+                       Pile<std::uint64_t>& cards) {
   const auto count = static_cast<std::size_t>(max_gen - min_gen + 1);
-  starts.assign(count + 1, 0);
-  for (const SlotPosition& pos : positions) ++starts[static_cast<std::size_t>(pos.generation - min_gen) + 1];
-  for (std::size_t g = 0; g < count; ++g) starts[g + 1] += starts[g];
+  begins.assign(count, 0);
+  ends.assign(count, 0);
+  for (const SlotPosition& pos : positions) ++ends[static_cast<std::size_t>(pos.generation - min_gen)];
+  for (std::size_t g = 1; g < count; ++g) ends[g] += ends[g - 1];
+  for (std::size_t g = 1; g < count; ++g) begins[g] = ends[g - 1];
+  std::vector<std::uint32_t>& next = ends;  // each row's next place, its end once full
+  for (std::size_t g = 0; g < count; ++g) next[g] = begins[g];
   std::uint64_t* out = cards.take(positions.size());
   for (std::uint32_t i = 0; i < positions.size(); ++i)
-    out[starts[static_cast<std::size_t>(positions[i].generation - min_gen)]++] =
+    out[next[static_cast<std::size_t>(positions[i].generation - min_gen)]++] =
         std::uint64_t{total_order_bits(positions[i].slot)} << 32 | i;
-  // Rows are a few cards each: an insertion sort of plain numbers.
-  for (std::size_t g = 0; g < count; ++g) {
-    const std::uint32_t begin = g == 0 ? 0 : starts[g - 1], end = starts[g];
+}
+
+// Each row by slot: rows are a few cards each, mostly met in order, so an
+// insertion sort of plain numbers.
+void sort_each_row(std::uint64_t* cards, std::span<const std::uint32_t> begins, std::span<const std::uint32_t> ends) {
+  for (std::size_t g = 0; g < begins.size(); ++g) {
+    const std::uint32_t begin = begins[g], end = ends[g];
     for (std::uint32_t i = begin + 1; i < end; ++i) {
-      const std::uint64_t moving = out[i];
+      const std::uint64_t moving = cards[i];
       std::uint32_t j = i;
-      for (; j > begin && moving < out[j - 1]; --j) out[j] = out[j - 1];
-      out[j] = moving;
+      for (; j > begin && moving < cards[j - 1]; --j) cards[j] = cards[j - 1];
+      cards[j] = moving;
     }
   }
 }
 
-// any_couple_crosses over rows that sort_rows_by_slot made, `slots` the
-// rows' slots in their order: in a row sorted by slot, the first slot past
-// a couple's left end tells (the total order puts NaNs at a row's ends,
-// which no test passes).
+// any_couple_crosses over rows sorted by slot, `slots` the rows' slots in
+// their places: in a row sorted by slot, the first slot past a couple's
+// left end tells (the total order puts NaNs at a row's ends, which no test
+// passes).
 bool any_couple_crosses_sorted_rows(std::span<const QuickCouple> couples, std::int32_t min_gen,
-                                    std::int32_t max_gen, std::span<const std::uint32_t> starts,
-                                    const float* slots) {
+                                    std::int32_t max_gen, std::span<const std::uint32_t> begins,
+                                    std::span<const std::uint32_t> ends, const float* slots) {
   for (const QuickCouple& c : couples) {
     if (c.generation < min_gen || c.generation > max_gen) continue;
     const auto g = static_cast<std::size_t>(c.generation - min_gen);
     const float lo = std::min(c.slot_a, c.slot_b) + 0.01f;
-    const float* at = slots + (g == 0 ? 0 : starts[g - 1]);
-    const float* end = slots + starts[g];
+    const float* at = slots + begins[g];
+    const float* end = slots + ends[g];
     while (at != end && !(*at > lo)) ++at;
     if (at != end && *at < std::max(c.slot_a, c.slot_b) - 0.01f) return true;
   }
   return false;
 }
+
+// Trees of up to this many generations from their highest row to their
+// lowest (a site's mini-trees have five) put each card in its row as the
+// passes are joined.
+inline constexpr std::int64_t kBucketRows = 16;
 
 // layout_tree's lean form over a drawn set's steps, without all spouses
 // and without chosen families; `model` and `lean` come in empty or as an
@@ -2344,17 +2360,70 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   std::int32_t max_gen = std::numeric_limits<std::int32_t>::min();
   std::uint8_t long_names = 0;
   const std::uint8_t* long_flags = templates.long_name_flags().data();  // a drawn set is whole
+  // A card's generation lies between the passes' depths: a vertical tree
+  // of a few generations puts each card in its row's bucket (`most` cards
+  // long) on the way.
+  const std::int32_t gen_low = -std::max(ancestor_generations, 0);
+  const std::int64_t bucket_rows = std::int64_t{std::max(descendant_generations, 0)} - gen_low + 1;
+  const bool bucketed = !horizontal && bucket_rows <= kBucketRows;
+  const std::size_t most = first_touched.size() + second_touched.size();
+  std::array<std::uint32_t, kBucketRows> bucket_counts{};
+  std::uint64_t* buckets = bucketed ? s.row_cards.take(static_cast<std::size_t>(bucket_rows) * most) : nullptr;
+  bool strayed = false;
   s.slots.join(first_touched, second_touched, focus_key, shift,
                [&](std::uint32_t key, SlotPosition pos) __attribute__((always_inline)) {
+                 const std::uint32_t bits = total_order_bits(pos.slot);
+                 if (key < size) long_names |= long_flags[key];
+                 if (bucketed) {
+                   const auto row = static_cast<std::uint32_t>(pos.generation - gen_low);
+                   if (row < bucket_rows) [[likely]]
+                     buckets[row * most + bucket_counts[row]++] = std::uint64_t{bits} << 32 | placed_count;
+                   else
+                     strayed = true;
+                 } else {
+                   min_bits = std::min(min_bits, bits);
+                   min_gen = std::min(min_gen, pos.generation);
+                   max_gen = std::max(max_gen, pos.generation);
+                 }
                  keys[placed_count] = key;
                  positions[placed_count++] = pos;
-                 min_bits = std::min(min_bits, total_order_bits(pos.slot));
-                 min_gen = std::min(min_gen, pos.generation);
-                 max_gen = std::max(max_gen, pos.generation);
-                 if (key < size) long_names |= long_flags[key];
                });
   s.keys.shrink_to(placed_count);
   s.positions.shrink_to(placed_count);
+  // Vertical: the cards by row, each row then sorted by slot once, for
+  // the crossing check and the card order (the focus first, then the rows:
+  // each row by slot, so by x, cards of one x, a shared spot, which is
+  // rare, put in id order).
+  std::vector<std::uint32_t>& row_begins = s.row_begins;
+  std::vector<std::uint32_t>& row_ends = s.row_ends;
+  if (bucketed && !strayed) [[likely]] {
+    std::int32_t first_row = 0, last_row = static_cast<std::int32_t>(bucket_rows) - 1;
+    while (bucket_counts[first_row] == 0) ++first_row;  // the focus's row holds one
+    while (bucket_counts[last_row] == 0) --last_row;
+    min_gen = gen_low + first_row;
+    max_gen = gen_low + last_row;
+    row_begins.resize(static_cast<std::size_t>(last_row - first_row + 1));
+    row_ends.resize(row_begins.size());
+    for (std::int32_t row = first_row; row <= last_row; ++row) {
+      row_begins[row - first_row] = static_cast<std::uint32_t>(row * most);
+      row_ends[row - first_row] = static_cast<std::uint32_t>(row * most + bucket_counts[row]);
+    }
+    sort_each_row(buckets, row_begins, row_ends);
+    for (std::size_t g = 0; g < row_begins.size(); ++g)
+      if (row_begins[g] < row_ends[g])
+        min_bits = std::min(min_bits, static_cast<std::uint32_t>(buckets[row_begins[g]] >> 32));
+  } else {
+    if (bucketed)
+      for (std::size_t i = 0; i < placed_count; ++i) {
+        min_bits = std::min(min_bits, total_order_bits(positions[i].slot));
+        min_gen = std::min(min_gen, positions[i].generation);
+        max_gen = std::max(max_gen, positions[i].generation);
+      }
+    if (!horizontal) {
+      sort_rows_by_slot({positions, placed_count}, min_gen, max_gen, row_begins, row_ends, s.row_cards);
+      sort_each_row(s.row_cards.data(), row_begins, row_ends);
+    }
+  }
   for (std::size_t i = first_children; i < s.link_children.size(); ++i) s.link_children[i].slot += shift;
   for (std::size_t i = first_links; i < s.links.size(); ++i) s.links[i].parent_slot += shift;
   for (std::size_t i = first_couples; i < s.couples.size(); ++i) {
@@ -2368,23 +2437,20 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const float slot_width = !horizontal ? card_width + 40 : h + 40;
   auto id_of = [&](std::uint32_t k) -> const std::string& { return first.id_of(k); };
   const std::span<const SlotPosition> placed = s.positions;
-  // Vertical: the cards sorted by row and slot once, for the crossing
-  // check and the card order (the focus first, then the rows: each row by
-  // slot, so by x, cards of one x, a shared spot, which is rare, put in id
-  // order), their x on the way.
+  // Vertical: the rows' slots and x once, for the crossing check and the
+  // cards.
   bool crosses = false;
   const auto row_count = static_cast<std::size_t>(max_gen - min_gen + 1);
   std::size_t focus_at = 0;
   float* xs = nullptr;
   if (!horizontal) {
-    sort_rows_by_slot(placed, min_gen, max_gen, s.row_starts, s.row_cards);
     std::uint64_t* row_cards = s.row_cards.data();
-    xs = s.row_xs.take(placed_count);
-    float* row_slots = s.row_slot_values.take(placed_count);
+    xs = s.row_xs.take(s.row_cards.size());
+    float* row_slots = s.row_slot_values.take(s.row_cards.size());
     bool shared = false;
-    for (std::size_t g = 0, i = 0; g < row_count; ++g) {
-      const std::size_t begin = i;
-      for (const std::uint32_t end = s.row_starts[g]; i < end; ++i) {
+    for (std::size_t g = 0; g < row_count; ++g) {
+      const std::uint32_t begin = row_begins[g], end = row_ends[g];
+      for (std::uint32_t i = begin; i < end; ++i) {
         const auto at = static_cast<std::uint32_t>(row_cards[i]);
         const float slot = positions[at].slot;
         row_slots[i] = slot;
@@ -2393,11 +2459,11 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
         shared |= i > begin && xs[i] == xs[i - 1];
       }
     }
-    crosses = any_couple_crosses_sorted_rows(s.couples, min_gen, max_gen, s.row_starts, row_slots);
+    crosses = any_couple_crosses_sorted_rows(s.couples, min_gen, max_gen, row_begins, row_ends, row_slots);
     if (shared) [[unlikely]] {
-      for (std::size_t g = 0, begin = 0; g < row_count; begin = s.row_starts[g++]) {
-        const std::uint32_t end = s.row_starts[g];
-        for (auto run = static_cast<std::uint32_t>(begin); run < end;) {
+      for (std::size_t g = 0; g < row_count; ++g) {
+        const std::uint32_t end = row_ends[g];
+        for (std::uint32_t run = row_begins[g]; run < end;) {
           std::uint32_t run_end = run + 1;
           while (run_end < end && xs[run_end] == xs[run]) ++run_end;
           for (std::uint32_t k = run + 1; k < run_end; ++k) {
@@ -2411,10 +2477,10 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
           }
           run = run_end;
         }
+        // The focus may have moved within its run.
+        for (std::uint32_t i = row_begins[g]; i < end; ++i)
+          if (keys[static_cast<std::uint32_t>(row_cards[i])] == focus_key) focus_at = i;
       }
-      // The focus may have moved within its run.
-      for (std::size_t i = 0; i < placed_count; ++i)
-        if (keys[static_cast<std::uint32_t>(row_cards[i])] == focus_key) focus_at = i;
     }
   } else {
     crosses = any_couple_crosses(s.couples, placed, min_gen, max_gen, s.row_starts, s.row_slots);
@@ -2500,11 +2566,11 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     const auto focus_place = static_cast<std::uint32_t>(row_cards[focus_at]);
     put(0, focus_key, TreePoint{xs[focus_at], row_offset[positions[focus_place].generation]});
     std::size_t n = 1;
-    for (std::size_t g = 0, i = 0; g < row_count; ++g) {
+    for (std::size_t g = 0; g < row_count; ++g) {
       const float y = row_offset[min_gen + static_cast<std::int32_t>(g)];
-      const std::uint32_t end = s.row_starts[g];
-      if (i < end) max_x = std::max(max_x, xs[end - 1] + card_width);
-      for (; i < end; ++i) {
+      const std::uint32_t end = row_ends[g];
+      if (row_begins[g] < end) max_x = std::max(max_x, xs[end - 1] + card_width);
+      for (std::uint32_t i = row_begins[g]; i < end; ++i) {
         if (i == focus_at) continue;
         const std::uint32_t key = keys[static_cast<std::uint32_t>(row_cards[i])];
         out_corners[n] = TreePoint{xs[i], y};
