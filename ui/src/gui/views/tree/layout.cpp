@@ -1548,7 +1548,7 @@ void place_link_parent(TreeLink& out, TreePoint p, float card_width, float h, fl
                                                             float G, bool horizontal) {
   auto point = [&](float sibling, float gen) { return horizontal ? TreePoint{gen, sibling} : TreePoint{sibling, gen}; };
   const float mid_gen = E + G / 2;
-  out.points.resize(2);
+  if (out.points.size() != 2) out.points.resize(2);
   const TreePoint p0 = point(std::min(A, B) + S, mid_gen), p1 = point(std::max(A, B), mid_gen);
   out.points[0] = p0;
   out.points[1] = p1;
@@ -1731,6 +1731,30 @@ std::vector<std::uint32_t> lean_card_order(const std::vector<std::uint32_t>& key
 // couples' texts read where the steps keep them.
 
 std::atomic<bool> quick_lean_layouts{true};
+
+// card = from, the texts and lists a drawn card lacks (media, occupation,
+// birthplace) left alone where both lack them: a site's every tree copies
+// its focus card over the last tree's. A card of another size has fields
+// this does not copy yet.
+static_assert(sizeof(TreeCard) == 232, "assign_card copies every field of a card");
+void assign_card(TreeCard& card, const TreeCard& from) {
+  card.id = from.id;
+  card.name = from.name;
+  card.life = from.life;
+  if (!card.media.empty() || !from.media.empty()) card.media = from.media;
+  if (card.occupation || from.occupation) card.occupation = from.occupation;
+  if (card.birthplace || from.birthplace) card.birthplace = from.birthplace;
+  card.descendants = from.descendants;
+  card.spouse_groups = from.spouse_groups;
+  card.x = from.x;
+  card.y = from.y;
+  card.has_sources = from.has_sources;
+  card.no_parents = from.no_parents;
+  card.no_descendants = from.no_descendants;
+  card.via_relation = from.via_relation;
+  card.is_focus = from.is_focus;
+  card.sex = from.sex;
+}
 
 // A stack of plain values kept from tree to tree: pushed without the
 // vector's own growth path (its size a count, not a pointer difference to
@@ -2361,14 +2385,22 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   std::uint8_t long_names = 0;
   const std::uint8_t* long_flags = templates.long_name_flags().data();  // a drawn set is whole
   // A card's generation lies between the passes' depths: a vertical tree
-  // of a few generations puts each card in its row's bucket (`most` cards
-  // long) on the way.
+  // of a few generations puts each card in its row's bucket on the way,
+  // where the row stays sorted by slot. Each bucket has room for every
+  // card either way from its middle: the passes meet a row's cards mostly
+  // from left to right, a left side's siblings from right to left, so a
+  // card mostly goes to one end or the other.
   const std::int32_t gen_low = -std::max(ancestor_generations, 0);
   const std::int64_t bucket_rows = std::int64_t{std::max(descendant_generations, 0)} - gen_low + 1;
   const bool bucketed = !horizontal && bucket_rows <= kBucketRows;
   const std::size_t most = first_touched.size() + second_touched.size();
-  std::array<std::uint32_t, kBucketRows> bucket_counts{};
-  std::uint64_t* buckets = bucketed ? s.row_cards.take(static_cast<std::size_t>(bucket_rows) * most) : nullptr;
+  std::array<std::uint32_t, kBucketRows> bucket_begins, bucket_ends;
+  std::uint64_t* buckets = nullptr;
+  if (bucketed) {
+    buckets = s.row_cards.take(static_cast<std::size_t>(bucket_rows) * 2 * most);
+    for (std::int64_t row = 0; row < bucket_rows; ++row)
+      bucket_begins[row] = bucket_ends[row] = static_cast<std::uint32_t>((2 * row + 1) * most);
+  }
   bool strayed = false;
   s.slots.join(first_touched, second_touched, focus_key, shift,
                [&](std::uint32_t key, SlotPosition pos) __attribute__((always_inline)) {
@@ -2376,10 +2408,22 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
                  if (key < size) long_names |= long_flags[key];
                  if (bucketed) {
                    const auto row = static_cast<std::uint32_t>(pos.generation - gen_low);
-                   if (row < bucket_rows) [[likely]]
-                     buckets[row * most + bucket_counts[row]++] = std::uint64_t{bits} << 32 | placed_count;
-                   else
+                   if (row < bucket_rows) [[likely]] {
+                     const std::uint64_t card = std::uint64_t{bits} << 32 | placed_count;
+                     std::uint32_t& begin = bucket_begins[row];
+                     std::uint32_t& end = bucket_ends[row];
+                     if (begin == end || card > buckets[end - 1]) {
+                       buckets[end++] = card;
+                     } else if (card < buckets[begin]) {
+                       buckets[--begin] = card;
+                     } else {
+                       std::uint32_t j = end++;
+                       for (; card < buckets[j - 1]; --j) buckets[j] = buckets[j - 1];
+                       buckets[j] = card;
+                     }
+                   } else {
                      strayed = true;
+                   }
                  } else {
                    min_bits = std::min(min_bits, bits);
                    min_gen = std::min(min_gen, pos.generation);
@@ -2398,17 +2442,12 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   std::vector<std::uint32_t>& row_ends = s.row_ends;
   if (bucketed && !strayed) [[likely]] {
     std::int32_t first_row = 0, last_row = static_cast<std::int32_t>(bucket_rows) - 1;
-    while (bucket_counts[first_row] == 0) ++first_row;  // the focus's row holds one
-    while (bucket_counts[last_row] == 0) --last_row;
+    while (bucket_begins[first_row] == bucket_ends[first_row]) ++first_row;  // the focus's row holds one
+    while (bucket_begins[last_row] == bucket_ends[last_row]) --last_row;
     min_gen = gen_low + first_row;
     max_gen = gen_low + last_row;
-    row_begins.resize(static_cast<std::size_t>(last_row - first_row + 1));
-    row_ends.resize(row_begins.size());
-    for (std::int32_t row = first_row; row <= last_row; ++row) {
-      row_begins[row - first_row] = static_cast<std::uint32_t>(row * most);
-      row_ends[row - first_row] = static_cast<std::uint32_t>(row * most + bucket_counts[row]);
-    }
-    sort_each_row(buckets, row_begins, row_ends);
+    row_begins.assign(bucket_begins.begin() + first_row, bucket_begins.begin() + last_row + 1);
+    row_ends.assign(bucket_ends.begin() + first_row, bucket_ends.begin() + last_row + 1);
     for (std::size_t g = 0; g < row_begins.size(); ++g)
       if (row_begins[g] < row_ends[g])
         min_bits = std::min(min_bits, static_cast<std::uint32_t>(buckets[row_begins[g]] >> 32));
@@ -2550,7 +2589,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     if (whole == model.cards.size()) model.cards.emplace_back();
     TreeCard& card = model.cards[whole++];
     if (key < size) {
-      card = templates.at(key);
+      assign_card(card, templates.at(key));
       card.is_focus = true;
     } else {
       if (!lives) lives.emplace();
