@@ -879,17 +879,81 @@ TreeBuilder random_site_graph(std::mt19937& rng, int n) {
   return b;
 }
 
+// What the quick path met on the way, for the tests to require.
+struct QuickCounts {
+  std::size_t laned = 0, outside = 0, labelled = 0, grouped = 0, crowded_rows = 0;
+};
+
+// One tree on the quick path against the general passes (the lean cards
+// and the model) and the cards of the whole model made through the
+// graph's tables; and laid out again into one kept result, whatever it
+// held before.
+void expect_quick_path_same(const TreeBuilder& b, const TreeGraphIndex& index, const TreeCardTemplates& drawn,
+                            const std::string& focus, std::int32_t up, std::int32_t down, bool horizontal,
+                            LeanTreeLayout& kept, QuickCounts& counts, bool kept_general_too) {
+  struct QuickOn {
+    ~QuickOn() { set_quick_lean_layouts(true); }
+  } restore;
+  auto same_kept = [&](const TreeModel& model, const LeanTreeCards& cards) {
+    return kept.model == model && kept.cards.keys == cards.keys && kept.cards.corners == cards.corners;
+  };
+  const std::string at =
+      fmt::format("focus {} up {} down {} horizontal {}", focus, up, down, horizontal);
+  LeanTreeCards quick_cards, general_cards;
+  set_quick_lean_layouts(true);
+  const TreeModel quick =
+      layout_tree(b.tree, focus, up, down, horizontal, 150, 48, false, kNoChoice, nullptr, &index, &drawn, &quick_cards);
+  layout_lean_tree(kept, b.tree, focus, up, down, horizontal, 150, 48, index, drawn);
+  ASSERT_TRUE(same_kept(quick, quick_cards)) << at;
+  set_quick_lean_layouts(false);
+  const TreeModel general = layout_tree(b.tree, focus, up, down, horizontal, 150, 48, false, kNoChoice, nullptr,
+                                        &index, &drawn, &general_cards);
+  ASSERT_EQ(quick, general) << at;
+  ASSERT_EQ(quick_cards.keys, general_cards.keys) << at;
+  ASSERT_EQ(quick_cards.corners, general_cards.corners) << at;
+  if (kept_general_too) {
+    layout_lean_tree(kept, b.tree, focus, up, down, horizontal, 150, 48, index, drawn);
+    ASSERT_TRUE(same_kept(general, general_cards)) << at;
+  }
+  // Against the whole model: the same cards in the same places.
+  const TreeModel whole = layout_tree(b.tree, focus, up, down, horizontal, 150, 48, false, kNoChoice);
+  ASSERT_EQ(quick_cards.keys.size(), whole.cards.size()) << at;
+  std::size_t next_whole = 0;
+  for (std::size_t c = 0; c < whole.cards.size(); ++c) {
+    const TreeCard& want = whole.cards[c];
+    ASSERT_EQ(quick_cards.corners[c], (TreePoint{want.x, want.y})) << at << " card " << c;
+    if (quick_cards.keys[c] != kNoTreeCardKey) {
+      ASSERT_EQ(index.id_at(quick_cards.keys[c]), want.id) << at << " card " << c;
+      continue;
+    }
+    ASSERT_LT(next_whole, quick.cards.size()) << at;
+    const TreeCard& got = quick.cards[next_whole++];
+    ASSERT_EQ(std::tie(got.id, got.name, got.life, got.x, got.y, got.is_focus),
+              std::tie(want.id, want.name, want.life, want.x, want.y, want.is_focus))
+        << at << " card " << c;
+    if (!got.is_focus) ++counts.outside;
+  }
+  TreeModel rest = quick;
+  rest.cards = whole.cards;
+  ASSERT_EQ(rest, whole) << at;
+  for (const CoupleConnector& c : quick.connectors) {
+    counts.laned += c.points.size() == 4;
+    counts.labelled += c.label.has_value();
+    counts.grouped += !c.other_labels.empty();
+  }
+  for (std::size_t c = 1; c < quick_cards.corners.size(); ++c)
+    counts.crowded_rows += quick_cards.corners[c] == quick_cards.corners[c - 1];
+}
+
 // The site's trees (a drawn card set, one union, no chosen families) take
 // a quick path of their own: on random graphs it gives the general passes'
 // lean cards and model, and the cards of the whole model made through the
 // graph's tables, at several depths each way, in both orientations; and
 // laid out again into one kept result, the same each time.
 TEST(TreeLayoutQuick, SameAsTheGeneralPasses) {
-  struct QuickOn {
-    ~QuickOn() { set_quick_lean_layouts(true); }
-  } restore;
   std::mt19937 rng(4949);
-  std::size_t laned = 0, outside = 0, further = 0, crowded_rows = 0, labelled = 0, grouped = 0;
+  QuickCounts counts;
+  std::size_t further = 0;
   const std::pair<std::int32_t, std::int32_t> depths[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {1, 3}, {3, 0}};
   for (int round = 0; round < 50; ++round) {
     const int n = 6 + static_cast<int>(rng() % 40);
@@ -905,53 +969,10 @@ TEST(TreeLayoutQuick, SameAsTheGeneralPasses) {
     for (const auto& [focus, person] : b.tree.persons) {
       for (const auto& [up, down] : depths)
         for (const bool horizontal : {false, true}) {
-          const std::string at = fmt::format("round {} focus {} up {} down {} horizontal {}", round, focus, up, down,
-                                             horizontal);
-          LeanTreeCards quick_cards, general_cards;
-          set_quick_lean_layouts(true);
-          const TreeModel quick = layout_tree(b.tree, focus, up, down, horizontal, 150, 48, false, kNoChoice,
-                                              nullptr, &index, &drawn, &quick_cards);
-          layout_lean_tree(kept, b.tree, focus, up, down, horizontal, 150, 48, index, drawn);
-          ASSERT_TRUE(same_kept(quick, quick_cards)) << at;
-          set_quick_lean_layouts(false);
-          const TreeModel general = layout_tree(b.tree, focus, up, down, horizontal, 150, 48, false, kNoChoice,
-                                                nullptr, &index, &drawn, &general_cards);
-          ASSERT_EQ(quick, general) << at;
-          ASSERT_EQ(quick_cards.keys, general_cards.keys) << at;
-          ASSERT_EQ(quick_cards.corners, general_cards.corners) << at;
-          if (round % 5 == 0) {
-            layout_lean_tree(kept, b.tree, focus, up, down, horizontal, 150, 48, index, drawn);
-            ASSERT_TRUE(same_kept(general, general_cards)) << at;
-          }
-          // Against the whole model: the same cards in the same places.
-          const TreeModel whole = layout_tree(b.tree, focus, up, down, horizontal, 150, 48, false, kNoChoice);
-          ASSERT_EQ(quick_cards.keys.size(), whole.cards.size()) << at;
-          std::size_t next_whole = 0;
-          for (std::size_t c = 0; c < whole.cards.size(); ++c) {
-            const TreeCard& want = whole.cards[c];
-            ASSERT_EQ(quick_cards.corners[c], (TreePoint{want.x, want.y})) << at << " card " << c;
-            if (quick_cards.keys[c] != kNoTreeCardKey) {
-              ASSERT_EQ(index.id_at(quick_cards.keys[c]), want.id) << at << " card " << c;
-              continue;
-            }
-            ASSERT_LT(next_whole, quick.cards.size()) << at;
-            const TreeCard& got = quick.cards[next_whole++];
-            ASSERT_EQ(std::tie(got.id, got.name, got.life, got.x, got.y, got.is_focus),
-                      std::tie(want.id, want.name, want.life, want.x, want.y, want.is_focus))
-                << at << " card " << c;
-            if (!got.is_focus) ++outside;
-          }
-          TreeModel rest = quick;
-          rest.cards = whole.cards;
-          ASSERT_EQ(rest, whole) << at;
-          for (const CoupleConnector& c : quick.connectors) {
-            laned += c.points.size() == 4;
-            labelled += c.label.has_value();
-            grouped += !c.other_labels.empty();
-          }
+          SCOPED_TRACE(fmt::format("round {}", round));
+          expect_quick_path_same(b, index, drawn, focus, up, down, horizontal, kept, counts, round % 5 == 0);
+          if (::testing::Test::HasFatalFailure()) return;
           if (up > 0 && index.child_families(*index.index_of(focus)).size() >= 2) ++further;
-          for (std::size_t c = 1; c < quick_cards.corners.size(); ++c)
-            crowded_rows += quick_cards.corners[c] == quick_cards.corners[c - 1];
         }
     }
     // An id nobody has, then a tree again.
@@ -968,12 +989,102 @@ TEST(TreeLayoutQuick, SameAsTheGeneralPasses) {
   // Every rarer branch was met: laned couples, cards of partners the graph
   // lacks, further parent families, cards sharing a spot, couples with
   // labels and with the other labels of their group's unions.
-  EXPECT_GT(laned, 0u);
-  EXPECT_GT(labelled, 0u);
-  EXPECT_GT(grouped, 0u);
-  EXPECT_GT(outside, 0u);
+  EXPECT_GT(counts.laned, 0u);
+  EXPECT_GT(counts.labelled, 0u);
+  EXPECT_GT(counts.grouped, 0u);
+  EXPECT_GT(counts.outside, 0u);
   EXPECT_GT(further, 0u);
-  EXPECT_GT(crowded_rows, 0u);
+  EXPECT_GT(counts.crowded_rows, 0u);
+}
+
+// The same where the quick path leaves its usual ways: a family of more
+// children than a word has bits (some placed before their turn: a child
+// who is a sibling's partner, a child named twice, a child who is the
+// parents' parent), and lines deeper than the rows it sorts on the way,
+// with cousins who married and a person who is their own ancestor, laid
+// out to many generations and to all of them.
+TEST(TreeLayoutQuick, SameAsTheGeneralPassesOnWideFamiliesAndLongLines) {
+  auto id = [](int i) { return "@I" + std::to_string(i) + "@"; };
+  // A couple with 70 children (@I2@ to @I71@, @I11@ named twice): @I5@
+  // marries @I6@, @I7@ and @I8@ are the father's own parents, four of the
+  // children have children of their own.
+  TreeBuilder wide;
+  for (int i = 0; i < 90; ++i) wide.person(id(i), i % 2 ? Sex::Female : Sex::Male, std::to_string(1800 + i % 13));
+  {
+    std::vector<std::string> kids;
+    for (int i = 2; i < 72; ++i) kids.push_back(id(i));
+    kids.push_back(id(11));
+    wide.family("@F1@", id(0), id(1), kids, "1799");
+    wide.family("@F2@", id(7), id(8), {id(0)});
+    wide.family("@F3@", id(5), id(6), {id(72), id(73)}, "1830");
+    for (int k = 0; k < 4; ++k) wide.family("@F" + std::to_string(4 + k) + "@", id(2 + k * 3), id(80 + k), {id(74 + k)});
+  }
+  // A line of 40 generations: each a couple and two children, the first
+  // child carrying the line; the man of generation 20 has a child with his
+  // father's sister, and the top's father is the man of generation 25.
+  TreeBuilder deep;
+  int next = 0;
+  std::vector<int> line;
+  for (int g = 0; g < 40; ++g) {
+    const int father = next++, mother = next++;
+    deep.person(id(father), Sex::Male, std::to_string(1500 + 25 * g));
+    deep.person(id(mother), Sex::Female, std::to_string(1502 + 25 * g));
+    line.push_back(father);
+    if (g > 0) deep.tree.families["@F" + std::to_string(g - 1) + "@"].children.push_back(id(father));
+    deep.family("@F" + std::to_string(g) + "@", id(father), id(mother), {}, std::to_string(1520 + 25 * g));
+  }
+  for (int g = 0; g < 40; ++g) {
+    const std::string fam = "@F" + std::to_string(g) + "@";
+    const int sibling = next++;
+    deep.person(id(sibling), Sex::Female, std::to_string(1503 + 25 * g));
+    deep.tree.families[fam].children.push_back(id(sibling));
+  }
+  for (auto& [fid, family] : deep.tree.families)
+    for (const std::string& c : family.children) deep.tree.persons[c].families_as_child.push_back(fid);
+  deep.family("@C1@", id(line[20]), id(next - 40 + 19), {id(next)}, "2000");
+  deep.person(id(next++), Sex::Male, "2001");
+  deep.family("@C2@", id(line[25]), std::nullopt, {id(line[0])});
+
+  struct Case {
+    const char* what;
+    const TreeBuilder* graph;
+    std::vector<std::string> focuses;
+    std::vector<std::pair<std::int32_t, std::int32_t>> depths;
+  };
+  constexpr std::int32_t kAll = 2147483647;
+  const Case cases[] = {
+      {"wide family", &wide, {id(0), id(1), id(5), id(11), id(71), id(7)}, {{1, 1}, {2, 2}, {3, 3}}},
+      {"long line", &deep, {id(line[0]), id(line[20]), id(line[39]), id(next - 1)},
+       {{2, 2}, {9, 9}, {20, 20}, {2, 30}, {30, 0}, {kAll, kAll}}},
+  };
+  for (const Case& c : cases) {
+    const TreeGraphIndex index = TreeGraphIndex::build(c.graph->tree);
+    const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(c.graph->tree, index);
+    LeanTreeLayout kept;
+    QuickCounts counts;
+    for (const std::string& focus : c.focuses)
+      for (const auto& [up, down] : c.depths)
+        for (const bool horizontal : {false, true}) {
+          SCOPED_TRACE(c.what);
+          expect_quick_path_same(*c.graph, index, drawn, focus, up, down, horizontal, kept, counts, true);
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+  }
+  // The deep random graphs of the first test, past the rows sorted on the way.
+  std::mt19937 rng(4951);
+  for (int round = 0; round < 10; ++round) {
+    TreeBuilder b = random_site_graph(rng, 30 + static_cast<int>(rng() % 60));
+    const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
+    const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(b.tree, index);
+    LeanTreeLayout kept;
+    QuickCounts counts;
+    for (const auto& [focus, person] : b.tree.persons)
+      for (const auto& [up, down] : {std::pair{9, 9}, std::pair{0, 20}, std::pair{kAll, kAll}}) {
+        SCOPED_TRACE(fmt::format("random round {}", round));
+        expect_quick_path_same(b, index, drawn, focus, up, down, false, kept, counts, false);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+  }
 }
 
 // A drawn set works out its steps on a thread of its own; a set let go

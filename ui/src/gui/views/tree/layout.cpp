@@ -1541,28 +1541,42 @@ void place_link_parent(TreeLink& out, TreePoint p, float card_width, float h, fl
   }
 }
 
-// A couple connector's points and label between cards at A and B along the
-// row at E (S and G: a card's extent along and across the row): a straight
-// line, or for a laned couple a line dropped below the row at its lane.
+// A couple connector's straight line between cards at A and B along the
+// row at E (S and G: a card's extent along and across the row), and its
+// label; the points written in place (a kept connector keeps their room).
+[[gnu::always_inline]] inline void place_straight_connector(CoupleConnector& out, float A, float B, float E, float S,
+                                                            float G, bool horizontal) {
+  auto point = [&](float sibling, float gen) { return horizontal ? TreePoint{gen, sibling} : TreePoint{sibling, gen}; };
+  const float mid_gen = E + G / 2;
+  if (out.points.size() != 2) out.points.resize(2);
+  const TreePoint p0 = point(std::min(A, B) + S, mid_gen), p1 = point(std::max(A, B), mid_gen);
+  out.points[0] = p0;
+  out.points[1] = p1;
+  const TreePoint m{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2};
+  const TreePoint label = horizontal ? TreePoint{m.x + 12, m.y} : TreePoint{m.x, m.y - 8};
+  out.start = p0;
+  out.end = p1;
+  out.label_x = label.x;
+  out.label_y = label.y;
+}
+
+// The same, or for a laned couple a line dropped below the row at its lane.
 void place_connector(CoupleConnector& out, float A, float B, float E, float S, float G, bool horizontal,
                      const CoupleLane* lane, const std::map<std::int32_t, float>& extra, std::int32_t generation) {
+  if (!lane) return place_straight_connector(out, A, B, E, S, G, horizontal);
   auto point = [&](float sibling, float gen) { return horizontal ? TreePoint{gen, sibling} : TreePoint{sibling, gen}; };
-  TreePoint label;
-  if (!lane) {
-    const float mid_gen = E + G / 2;
-    out.points = {point(std::min(A, B) + S, mid_gen), point(std::max(A, B), mid_gen)};
-    const TreePoint m{(out.points[0].x + out.points[1].x) / 2, (out.points[0].y + out.points[1].y) / 2};
-    label = horizontal ? TreePoint{m.x + 12, m.y} : TreePoint{m.x, m.y - 8};
-  } else {
-    const float L = static_cast<float>(lane->lane), N = static_cast<float>(lane->lane_count);
-    const float sign = std::signbit(B - A) ? -1.0f : 1.0f;
-    const float D = half_gap(extra, generation) - 22;
-    const float step = N <= 1 ? 0 : std::min(D / (N - 1), 14.0f);
-    const float s = A + S / 2 + sign * (16 + 12 * (L - 1));
-    const float d = E + G + 18 + step * (L - 1);
-    out.points = {point(s, E + G), point(s, d), point(B + S / 2, d), point(B + S / 2, E + G)};
-    label = point(B + S / 2 - 32 * sign, E + G + 8);
-  }
+  const float L = static_cast<float>(lane->lane), N = static_cast<float>(lane->lane_count);
+  const float sign = std::signbit(B - A) ? -1.0f : 1.0f;
+  const float D = half_gap(extra, generation) - 22;
+  const float step = N <= 1 ? 0 : std::min(D / (N - 1), 14.0f);
+  const float s = A + S / 2 + sign * (16 + 12 * (L - 1));
+  const float d = E + G + 18 + step * (L - 1);
+  out.points.resize(4);
+  out.points[0] = point(s, E + G);
+  out.points[1] = point(s, d);
+  out.points[2] = point(B + S / 2, d);
+  out.points[3] = point(B + S / 2, E + G);
+  const TreePoint label = point(B + S / 2 - 32 * sign, E + G + 8);
   out.start = out.points.front();
   out.end = out.points.back();
   out.label_x = label.x;
@@ -1718,21 +1732,135 @@ std::vector<std::uint32_t> lean_card_order(const std::vector<std::uint32_t>& key
 
 std::atomic<bool> quick_lean_layouts{true};
 
+// card = from, the texts and lists a drawn card lacks (media, occupation,
+// birthplace) left alone where both lack them: a site's every tree copies
+// its focus card over the last tree's. A card of another size has fields
+// this does not copy yet.
+static_assert(sizeof(TreeCard) == 232, "assign_card copies every field of a card");
+void assign_card(TreeCard& card, const TreeCard& from) {
+  card.id = from.id;
+  card.name = from.name;
+  card.life = from.life;
+  if (!card.media.empty() || !from.media.empty()) card.media = from.media;
+  if (card.occupation || from.occupation) card.occupation = from.occupation;
+  if (card.birthplace || from.birthplace) card.birthplace = from.birthplace;
+  card.descendants = from.descendants;
+  card.spouse_groups = from.spouse_groups;
+  card.x = from.x;
+  card.y = from.y;
+  card.has_sources = from.has_sources;
+  card.no_parents = from.no_parents;
+  card.no_descendants = from.no_descendants;
+  card.via_relation = from.via_relation;
+  card.is_focus = from.is_focus;
+  card.sex = from.sex;
+}
+
+// A stack of plain values kept from tree to tree: pushed without the
+// vector's own growth path (its size a count, not a pointer difference to
+// divide), emptied by forgetting its size.
+template <class T>
+class Pile {
+ public:
+  Pile() = default;
+  Pile(const Pile&) = delete;
+  Pile& operator=(const Pile&) = delete;
+  [[gnu::always_inline]] void push(T value) {
+    if (size_ == capacity_) [[unlikely]]
+      grow(size_ + 1);
+    data_[size_++] = value;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+  // To the first n values (no more than it holds).
+  void shrink_to(std::size_t n) { size_ = n; }
+  // n more values of no particular content, from the old size on.
+  std::size_t add(std::size_t n) {
+    const std::size_t at = size_;
+    if (size_ + n > capacity_) grow(size_ + n);
+    size_ += n;
+    return at;
+  }
+  // n values of no particular content.
+  T* take(std::size_t n) {
+    if (n > capacity_) grow(n);
+    size_ = n;
+    return data_;
+  }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T& back() { return data_[size_ - 1]; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  operator std::span<const T>() const { return {data_, size_}; }
+
+ private:
+  [[gnu::noinline]] void grow(std::size_t n) {
+    store_.resize(std::max<std::size_t>({n, 2 * store_.size(), 32}));
+    data_ = store_.data();
+    capacity_ = store_.size();
+  }
+  std::vector<T> store_;
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // Both passes' marks by key, as PassSlots keeps them, cleared by a new
 // stamp rather than entry by entry. An entry holds both passes' positions
 // and one word of the stamp and each pass's two marks: a tree's persons
 // are scattered over a table of the whole graph, and the join reads both
-// passes' places of a person from one cache line.
+// passes' places of a person from one cache line. The table is as large as
+// the graph from a tree's start (a key past it, of a partner the graph
+// lacks, grows it when made), so that no visit checks its key's bound.
 template <std::uint32_t Pass>
 class StampedSlots;
 
 class TreeSlots {
  public:
-  // A new tree: every mark of both passes forgotten.
-  void start() {
+  // A new tree over a graph of `size` persons: every mark of both passes
+  // forgotten.
+  void start(std::uint32_t size) {
     if (++stamp_ == kStampLimit) {  // wrapped: forget every earlier tree
       std::fill(table_.begin(), table_.end(), Entry{});
       stamp_ = 1;
+    }
+    now_ = std::uint64_t{stamp_} << 4;
+    if (table_.size() < size) grow(size - 1);
+  }
+  // Room for a key past the graph's.
+  void make_room(std::uint32_t key) {
+    if (key >= table_.size()) grow(key);
+  }
+
+  // Both passes' places joined into `place(key, position)`: every key the
+  // first pass placed, at the second pass's place (moved by `shift`) where
+  // it placed it too, except the focus; then the keys only the second pass
+  // placed. Each touched key's entry holds this tree's stamp.
+  template <class Place>
+  [[gnu::always_inline]] void join(std::span<const std::uint32_t> first_touched,
+                                   std::span<const std::uint32_t> second_touched, std::uint32_t focus, float shift,
+                                   Place&& place) const {
+    constexpr std::uint32_t kFirst = 2, kSecond = 8;  // each pass's kPlaced
+    const Entry* table = data_;
+    for (const std::uint32_t key : first_touched) {
+      const Entry& e = table[key];
+      const std::uint32_t marks = e.marks;
+      if (!(marks & kFirst)) continue;
+      if ((marks & kSecond) && key != focus)
+        place(key, SlotPosition{e.position[1].slot + shift, e.position[1].generation});
+      else
+        place(key, e.position[0]);
+    }
+    for (const std::uint32_t key : second_touched) {
+      const Entry& e = table[key];
+      if ((e.marks & (kFirst | kSecond)) != kSecond || key == focus) continue;
+      place(key, SlotPosition{e.position[1].slot + shift, e.position[1].generation});
     }
   }
 
@@ -1746,19 +1874,24 @@ class TreeSlots {
   };
   [[gnu::noinline]] void grow(std::uint32_t key) {
     table_.resize(std::max<std::size_t>({std::size_t{key} + 1, 2 * table_.size(), 64}));
+    data_ = table_.data();
   }
   std::vector<Entry> table_;
+  // The table's first entry and the stamp << 4, of types no mark's store
+  // may alias: the passes keep them in registers.
+  Entry* data_ = nullptr;
+  std::uint64_t now_ = 0;
   std::uint32_t stamp_ = 0;
 };
 
 // One pass's view of the table: its marks are kVisited and kPlaced
-// shifted by twice the pass's number.
+// shifted by twice the pass's number. Every key is below the table's size.
 template <std::uint32_t Pass>
 class StampedSlots {
  public:
   explicit StampedSlots(TreeSlots& slots) : slots_(slots) {}
   // This pass over a tree the table has started.
-  void start() { touched_count_ = 0; }
+  void start() { touched_.clear(); }
   [[gnu::always_inline]] bool visit(std::uint32_t key) {
     TreeSlots::Entry& e = entry(key);
     const bool fresh = (e.marks & (kVisited << shift_)) == 0;
@@ -1766,15 +1899,12 @@ class StampedSlots {
     return fresh;
   }
   [[gnu::always_inline]] bool visited(std::uint32_t key) const {
-    return key < slots_.table_.size() &&
-           (slots_.table_[key].marks & (kStampMask | (kVisited << shift_))) == ((slots_.stamp_ << 4) | (kVisited << shift_));
+    return (slots_.data_[key].marks & (kStampMask | (kVisited << shift_))) == (slots_.now_ | (kVisited << shift_));
   }
   [[gnu::always_inline]] const SlotPosition* find(std::uint32_t key) const {
-    return key < slots_.table_.size() &&
-                   (slots_.table_[key].marks & (kStampMask | (kPlaced << shift_))) ==
-                       ((slots_.stamp_ << 4) | (kPlaced << shift_))
-               ? &slots_.table_[key].position[pass_]
-               : nullptr;
+    const TreeSlots::Entry& e = slots_.data_[key];
+    return (e.marks & (kStampMask | (kPlaced << shift_))) == (slots_.now_ | (kPlaced << shift_)) ? &e.position[pass_]
+                                                                                                 : nullptr;
   }
   [[gnu::always_inline]] void record(std::uint32_t key, SlotPosition position) {
     TreeSlots::Entry& e = entry(key);
@@ -1782,26 +1912,19 @@ class StampedSlots {
     e.position[pass_] = position;
   }
   // Every key this pass visited or placed, in the order first met.
-  std::span<const std::uint32_t> touched() const { return {touched_.data(), touched_count_}; }
+  std::span<const std::uint32_t> touched() const { return touched_; }
 
  private:
   static constexpr std::uint32_t shift_ = 2 * Pass, pass_ = Pass;
   static constexpr std::uint32_t kVisited = 1, kPlaced = 2, kStampMask = ~0xFu;
   [[gnu::always_inline]] TreeSlots::Entry& entry(std::uint32_t key) {
-    if (key >= slots_.table_.size()) [[unlikely]]
-      slots_.grow(key);
-    TreeSlots::Entry& e = slots_.table_[key];
-    if ((e.marks >> 4) != slots_.stamp_) e.marks = slots_.stamp_ << 4;
-    if ((e.marks & ((kVisited | kPlaced) << shift_)) == 0) {
-      if (touched_count_ == touched_.size()) [[unlikely]]
-        touched_.resize(2 * touched_.size() + 64);
-      touched_[touched_count_++] = key;
-    }
+    TreeSlots::Entry& e = slots_.data_[key];
+    if ((e.marks & kStampMask) != slots_.now_) e.marks = static_cast<std::uint32_t>(slots_.now_);
+    if ((e.marks & ((kVisited | kPlaced) << shift_)) == 0) touched_.push(key);
     return e;
   }
   TreeSlots& slots_;
-  std::vector<std::uint32_t> touched_;  // the first touched_count_ hold this pass's keys
-  std::size_t touched_count_ = 0;
+  Pile<std::uint32_t> touched_;
 };
 
 // A couple as the quick passes record it: its texts stay where the steps
@@ -1830,21 +1953,24 @@ struct QuickScratch {
   TreeSlots slots;
   StampedSlots<0> first{slots};
   StampedSlots<1> second{slots};
-  std::vector<QuickCouple> couples;
-  std::vector<QuickLink> links;
-  std::vector<ChildSlot> link_children;
-  std::vector<KeyedChild> to_place;     // a stack: each person's children to place
-  std::vector<ChildSlot> placed_slots;  // a stack: each link's children as placed
+  Pile<QuickCouple> couples;
+  Pile<QuickLink> links;
+  Pile<ChildSlot> link_children;
+  Pile<KeyedChild> to_place;  // a stack: each person's children to place, past 64 of them
   std::vector<std::string> extra_ids;  // keys from the index's size on
   std::vector<std::optional<std::string>> further_labels;
-  std::vector<std::uint32_t> keys;
-  std::vector<SlotPosition> positions;  // beside keys
-  std::vector<TreePoint> corners;       // beside keys
+  Pile<std::uint32_t> keys;
+  Pile<SlotPosition> positions;  // beside keys
+  std::vector<TreePoint> corners;  // beside keys, horizontal
   std::vector<CardSortKey> sorted;
   std::vector<std::uint32_t> order;
+  Pile<std::uint64_t> row_cards;  // vertical: by row, each card's slot bits << 32 | place in keys
+  Pile<float> row_xs;             // beside row_cards
+  Pile<float> row_slot_values;    // beside row_cards
   std::vector<float> row_offsets;  // by generation from the least one met
   std::vector<float> half_gaps;
-  std::vector<std::uint32_t> row_starts;  // the cards' slots by row
+  std::vector<std::uint32_t> row_starts;  // horizontal: the cards' slots by row
+  std::vector<std::uint32_t> row_begins, row_ends;  // vertical: by row, its cards in row_cards
   std::vector<float> row_slots;
 
   void clear() {
@@ -1852,7 +1978,6 @@ struct QuickScratch {
     links.clear();
     link_children.clear();
     to_place.clear();
-    placed_slots.clear();
     extra_ids.clear();
     further_labels.clear();
   }
@@ -1896,26 +2021,23 @@ struct QuickPass {
     for (std::size_t j = 0; j < scratch.extra_ids.size(); ++j)
       if (scratch.extra_ids[j] == id) return size + static_cast<std::uint32_t>(j);
     scratch.extra_ids.push_back(id);
-    return size + static_cast<std::uint32_t>(scratch.extra_ids.size() - 1);
+    const std::uint32_t key = size + static_cast<std::uint32_t>(scratch.extra_ids.size() - 1);
+    scratch.slots.make_room(key);
+    return key;
   }
   // The couple of a descent's union; its texts are read where the step
   // or the pool keeps them only once the connector is made.
   [[gnu::always_inline]] void couple(const tree_steps::PackedDescent& step, std::uint32_t person,
                                      std::optional<UnionKind> kind, float a, float b, std::int32_t generation) {
     const bool apart = (step.flags & tree_steps::kFieldsApart) != 0;
-    scratch.couples.push_back(QuickCouple{apart ? &descents[person].fields : nullptr, nullptr, -1,
-                                          apart ? tree_steps::kNoCoupleText : step.label, kind, a, b, generation});
+    scratch.couples.push(QuickCouple{apart ? &descents[person].fields : nullptr, nullptr, -1,
+                                     apart ? tree_steps::kNoCoupleText : step.label, kind, a, b, generation});
   }
-  // The link of the children placed from `from` on, which leave the stack.
-  // A link has a few children: they are copied one by one, and the stack
-  // shrinks by erasing, rather than through the general insert and resize.
-  void link(float parent_slot, std::int32_t parent_generation, std::size_t from) {
-    std::vector<ChildSlot>& placed = scratch.placed_slots;
-    std::vector<ChildSlot>& children = scratch.link_children;
-    scratch.links.push_back(QuickLink{parent_slot, parent_generation, static_cast<std::uint32_t>(children.size()),
-                                      static_cast<std::uint32_t>(placed.size() - from)});
-    for (std::size_t i = from; i < placed.size(); ++i) children.push_back(placed[i]);
-    placed.erase(placed.begin() + static_cast<std::ptrdiff_t>(from), placed.end());
+  // The link of the children at link_children[from, from + count).
+  [[gnu::always_inline]] void link(float parent_slot, std::int32_t parent_generation, std::size_t from,
+                                   std::size_t count) {
+    scratch.links.push(QuickLink{parent_slot, parent_generation, static_cast<std::uint32_t>(from),
+                                 static_cast<std::uint32_t>(count)});
   }
 };
 
@@ -1932,15 +2054,24 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
   if (step.flags & tree_steps::kOutsidePartner) partner = p.outside_key(*p.descents[person].outside_partner);
   const std::optional<UnionKind> kind = tree_steps::union_kind_of_code(step.union_kind);
   const bool partner_first = (step.flags & tree_steps::kPartnerFirst) != 0;
-  std::vector<KeyedChild>& to_place = p.scratch.to_place;
+  // At the last generation the children are not looked at: a leaf either
+  // way. Those not visited yet are placed: up to 64 of them marked in a
+  // word, more kept on a stack.
+  const KeyedChild* kids = p.descent_children + step.children;
+  const std::size_t kid_count = g < m ? p.packed_descents[person + 1].children - step.children : 0;
+  std::uint64_t fresh = 0;
+  Pile<KeyedChild>& to_place = p.scratch.to_place;
   const std::size_t base = to_place.size();
-  // At the last generation the children are not looked at: a leaf either way.
-  if (g < m)
-    for (const KeyedChild *c = p.descent_children + step.children,
-                          *end = p.descent_children + p.packed_descents[person + 1].children;
-         c != end; ++c)
-      if (!slots.visited(c->key)) to_place.push_back(*c);
-  const std::size_t n = to_place.size() - base;
+  std::size_t n = 0;
+  if (kid_count <= 64) [[likely]] {
+    for (std::size_t i = 0; i < kid_count; ++i)
+      if (!slots.visited(kids[i].key)) fresh |= std::uint64_t{1} << i;
+    n = static_cast<std::size_t>(std::popcount(fresh));
+  } else {
+    for (std::size_t i = 0; i < kid_count; ++i)
+      if (!slots.visited(kids[i].key)) to_place.push(kids[i]);
+    n = to_place.size() - base;
+  }
 
   if (n == 0) {
     const float s = p.take_leaf_slot();
@@ -1965,15 +2096,26 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
 
   const bool extra = n == 1 && partner && !slots.find(*partner);
   if (extra) p.cursor += 0.5f;
-  const std::size_t from = p.scratch.placed_slots.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const KeyedChild child = to_place[base + i];  // the stack may grow below
-    const float slot = quick_descend(p, child.key, g + 1, m);
-    p.scratch.placed_slots.push_back(ChildSlot{slot, static_cast<std::uint8_t>(child.kind)});
+  // The link's children go to a block of their own; what the children's
+  // own descents link goes after it.
+  Pile<ChildSlot>& linked = p.scratch.link_children;
+  const std::size_t from = linked.add(n);
+  if (kid_count <= 64) [[likely]] {
+    for (std::size_t i = 0; fresh != 0; ++i, fresh &= fresh - 1) {
+      const KeyedChild child = kids[std::countr_zero(fresh)];
+      const float slot = quick_descend(p, child.key, g + 1, m);
+      linked[from + i] = ChildSlot{slot, static_cast<std::uint8_t>(child.kind)};
+    }
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const KeyedChild child = to_place[base + i];  // the stack may grow below
+      const float slot = quick_descend(p, child.key, g + 1, m);
+      linked[from + i] = ChildSlot{slot, static_cast<std::uint8_t>(child.kind)};
+    }
+    to_place.shrink_to(base);
   }
-  to_place.resize(base);
   if (extra) p.cursor += 0.5f;
-  const float c = (p.scratch.placed_slots[from].slot + p.scratch.placed_slots.back().slot) * 0.5f;
+  const float c = (linked[from].slot + linked[from + n - 1].slot) * 0.5f;
   float own = c;
   if (!partner) {
     p.record(person, c, g);
@@ -1988,7 +2130,7 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
     p.record(*partner, partner_first ? c - 0.5f : c + 0.5f, g);
     p.couple(step, person, kind, c - 0.5f, c + 0.5f, g);
   }
-  p.link(c, g, from);
+  p.link(c, g, from, n);
   return own;
 }
 
@@ -2010,15 +2152,17 @@ float quick_ascend(QuickPass<1>& p, std::uint32_t person, std::int32_t g, std::i
     parent_slots[i] = quick_ascend(p, step.parents[i], g - 1, m, false);
   const float own = (parent_slots[0] + parent_slots[step.parent_count - 1]) * 0.5f;
   p.record(person, own, g);
-  std::vector<ChildSlot>& placed = p.scratch.placed_slots;
+  // Nothing links between here and the link: its children go straight
+  // to the links' list.
+  Pile<ChildSlot>& placed = p.scratch.link_children;
   const std::size_t from = placed.size();
-  placed.push_back(ChildSlot{own, step.own_kind});
+  placed.push(ChildSlot{own, step.own_kind});
   if (step.parent_count == 2)
-    p.scratch.couples.push_back(QuickCouple{nullptr, step.label_apart ? &p.ascents[person].label : nullptr, -1,
-                                            step.label_apart ? tree_steps::kNoCoupleText : step.label,
-                                            tree_steps::union_kind_of_code(step.union_kind),
-                                            std::min(parent_slots[0], parent_slots[1]),
-                                            std::max(parent_slots[0], parent_slots[1]), g - 1});
+    p.scratch.couples.push(QuickCouple{nullptr, step.label_apart ? &p.ascents[person].label : nullptr, -1,
+                                       step.label_apart ? tree_steps::kNoCoupleText : step.label,
+                                       tree_steps::union_kind_of_code(step.union_kind),
+                                       std::min(parent_slots[0], parent_slots[1]),
+                                       std::max(parent_slots[0], parent_slots[1]), g - 1});
   if (siblings) {
     // The family's children in their placing order, worked out once per
     // family; those visited before this point are left out (a later
@@ -2027,11 +2171,11 @@ float quick_ascend(QuickPass<1>& p, std::uint32_t person, std::int32_t g, std::i
     const bool right = whole.siblings_right;
     const float leaf = right ? kTreeLeafStep : -kTreeLeafStep;
     float running = right ? own + p.right_reach : own - p.left_reach;
-    auto place = [&](const tree_steps::SortedSibling& sibling) {
+    auto place = [&](const tree_steps::SortedSibling& sibling) __attribute__((always_inline)) {
       if (sibling.key == person || !slots.visit(sibling.key)) return;
       running += leaf;
       p.record(sibling.key, running, g);
-      placed.push_back(ChildSlot{running, static_cast<std::uint8_t>(sibling.kind)});
+      placed.push(ChildSlot{running, static_cast<std::uint8_t>(sibling.kind)});
     };
     const tree_steps::SortedSibling* begin = p.sibling_order + whole.siblings_begin;
     const tree_steps::SortedSibling* end = p.sibling_order + whole.siblings_end;
@@ -2040,7 +2184,7 @@ float quick_ascend(QuickPass<1>& p, std::uint32_t person, std::int32_t g, std::i
     else
       for (const auto* s = end; s != begin;) place(*--s);
   }
-  p.link(own, g - 1, from);
+  p.link(own, g - 1, from, placed.size() - from);
   return own;
 }
 
@@ -2081,15 +2225,15 @@ void quick_further_parents(QuickPass<1>& p, std::uint32_t focus, float x2, const
     if (placed.size() == 2) {
       if (!dates) dates.emplace().read_through(p.templates.graph_dates());
       p.scratch.further_labels.push_back(first_marriage_label(*dates, family));
-      p.scratch.couples.push_back(QuickCouple{nullptr, nullptr,
-                                              static_cast<std::int32_t>(p.scratch.further_labels.size() - 1),
-                                              tree_steps::kNoCoupleText, family.union_kind, lo, hi, -1});
+      p.scratch.couples.push(QuickCouple{nullptr, nullptr,
+                                         static_cast<std::int32_t>(p.scratch.further_labels.size() - 1),
+                                         tree_steps::kNoCoupleText, family.union_kind, lo, hi, -1});
     }
     const float parent = further_parent_position(lo, hi, fresh);
-    const std::size_t from = p.scratch.placed_slots.size();
-    p.scratch.placed_slots.push_back(
+    const std::size_t from = p.scratch.link_children.size();
+    p.scratch.link_children.push(
         ChildSlot{x2, static_cast<std::uint8_t>(family_child_kind(family.child_kinds, focus_id))});
-    p.link(parent, -1, from);
+    p.link(parent, -1, from, 1);
   }
 }
 
@@ -2119,57 +2263,66 @@ bool any_couple_crosses(std::span<const QuickCouple> couples, std::span<const Sl
   return false;
 }
 
-// A vertical layout's cards by row, each row in the card order (by x,
-// then by id): `order` holds the cards' places in keys, row g (from
-// min_gen) being [starts[g - 1], starts[g]) (from 0 for the first). A
-// card's corner y follows its generation, so these rows are the card order
-// itself, and the same rows serve the crossing check.
-template <class IdOf>
-void sort_cards_by_row(std::span<const SlotPosition> positions, std::span<const TreePoint> corners,
-                       std::int32_t min_gen, std::int32_t max_gen, const IdOf& id_of,
-                       std::span<const std::uint32_t> keys, std::vector<std::uint32_t>& starts,
-                       std::vector<std::uint32_t>& order) {
+// A vertical layout's rows of cards (generations min_gen to max_gen):
+// row g (from min_gen) holds cards[begins[g], ends[g]), each card as its
+// slot's bits in strong_order's total order << 32 | its place in
+// `positions`. A card's x grows with its slot, so rows by slot are the card
+// order but among cards of one x.
+// Into rows one after another, then each row by slot.
+void sort_rows_by_slot(std::span<const SlotPosition> positions, std::int32_t min_gen, std::int32_t max_gen,
+                       std::vector<std::uint32_t>& begins, std::vector<std::uint32_t>& ends,
+                       Pile<std::uint64_t>& cards) {
   const auto count = static_cast<std::size_t>(max_gen - min_gen + 1);
-  starts.assign(count + 1, 0);
-  for (const SlotPosition& pos : positions) ++starts[static_cast<std::size_t>(pos.generation - min_gen) + 1];
-  for (std::size_t g = 0; g < count; ++g) starts[g + 1] += starts[g];
-  order.resize(positions.size());
+  begins.assign(count, 0);
+  ends.assign(count, 0);
+  for (const SlotPosition& pos : positions) ++ends[static_cast<std::size_t>(pos.generation - min_gen)];
+  for (std::size_t g = 1; g < count; ++g) ends[g] += ends[g - 1];
+  for (std::size_t g = 1; g < count; ++g) begins[g] = ends[g - 1];
+  std::vector<std::uint32_t>& next = ends;  // each row's next place, its end once full
+  for (std::size_t g = 0; g < count; ++g) next[g] = begins[g];
+  std::uint64_t* out = cards.take(positions.size());
   for (std::uint32_t i = 0; i < positions.size(); ++i)
-    order[starts[static_cast<std::size_t>(positions[i].generation - min_gen)]++] = i;
-  // Rows are a few cards each: an insertion sort. x is never negative
-  // (24 or more), so its bits order it as strong_order does.
-  auto less = [&](std::uint32_t a, std::uint32_t b) {
-    const std::uint32_t xa = std::bit_cast<std::uint32_t>(corners[a].x), xb = std::bit_cast<std::uint32_t>(corners[b].x);
-    if (xa != xb) return xa < xb;
-    return id_of(keys[a]) < id_of(keys[b]);
-  };
-  for (std::size_t g = 0; g < count; ++g) {
-    const std::uint32_t begin = g == 0 ? 0 : starts[g - 1], end = starts[g];
+    out[next[static_cast<std::size_t>(positions[i].generation - min_gen)]++] =
+        std::uint64_t{total_order_bits(positions[i].slot)} << 32 | i;
+}
+
+// Each row by slot: rows are a few cards each, mostly met in order, so an
+// insertion sort of plain numbers.
+void sort_each_row(std::uint64_t* cards, std::span<const std::uint32_t> begins, std::span<const std::uint32_t> ends) {
+  for (std::size_t g = 0; g < begins.size(); ++g) {
+    const std::uint32_t begin = begins[g], end = ends[g];
     for (std::uint32_t i = begin + 1; i < end; ++i) {
-      const std::uint32_t moving = order[i];
+      const std::uint64_t moving = cards[i];
       std::uint32_t j = i;
-      for (; j > begin && less(moving, order[j - 1]); --j) order[j] = order[j - 1];
-      order[j] = moving;
+      for (; j > begin && moving < cards[j - 1]; --j) cards[j] = cards[j - 1];
+      cards[j] = moving;
     }
   }
 }
 
-// any_couple_crosses over rows that sort_cards_by_row made.
-bool any_couple_crosses_rows(std::span<const QuickCouple> couples, std::span<const SlotPosition> positions,
-                             std::int32_t min_gen, std::int32_t max_gen, std::span<const std::uint32_t> starts,
-                             std::span<const std::uint32_t> order) {
+// any_couple_crosses over rows sorted by slot, `slots` the rows' slots in
+// their places: in a row sorted by slot, the first slot past a couple's
+// left end tells (the total order puts NaNs at a row's ends, which no test
+// passes).
+bool any_couple_crosses_sorted_rows(std::span<const QuickCouple> couples, std::int32_t min_gen,
+                                    std::int32_t max_gen, std::span<const std::uint32_t> begins,
+                                    std::span<const std::uint32_t> ends, const float* slots) {
   for (const QuickCouple& c : couples) {
     if (c.generation < min_gen || c.generation > max_gen) continue;
     const auto g = static_cast<std::size_t>(c.generation - min_gen);
     const float lo = std::min(c.slot_a, c.slot_b) + 0.01f;
-    const float hi = std::max(c.slot_a, c.slot_b) - 0.01f;
-    for (std::uint32_t i = g == 0 ? 0 : starts[g - 1]; i < starts[g]; ++i) {
-      const float slot = positions[order[i]].slot;
-      if (slot > lo && slot < hi) return true;
-    }
+    const float* at = slots + begins[g];
+    const float* end = slots + ends[g];
+    while (at != end && !(*at > lo)) ++at;
+    if (at != end && *at < std::max(c.slot_a, c.slot_b) - 0.01f) return true;
   }
   return false;
 }
+
+// Trees of up to this many generations from their highest row to their
+// lowest (a site's mini-trees have five) put each card in its row as the
+// passes are joined.
+inline constexpr std::int64_t kBucketRows = 16;
 
 // layout_tree's lean form over a drawn set's steps, without all spouses
 // and without chosen families; `model` and `lean` come in empty or as an
@@ -2197,7 +2350,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
                      steps.descent_children.data(),
                      steps.sibling_order.data()};
   };
-  s.slots.start();
+  s.slots.start(size);
   QuickPass<0> first = pass_over(s.first);
   quick_descend(first, focus_key, 0, descendant_generations);
   const float xf = s.first.find(focus_key)->slot;
@@ -2223,36 +2376,93 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   // With the least slot (in strong_order's total order, as its bits), the
   // generations' range and the name lines on the way.
   const std::span<const std::uint32_t> first_touched = s.first.touched(), second_touched = s.second.touched();
-  s.keys.resize(first_touched.size() + second_touched.size());
-  s.positions.resize(s.keys.size());
+  std::uint32_t* keys = s.keys.take(first_touched.size() + second_touched.size());
+  SlotPosition* positions = s.positions.take(first_touched.size() + second_touched.size());
   std::size_t placed_count = 0;
   std::uint32_t min_bits = std::numeric_limits<std::uint32_t>::max();
   std::int32_t min_gen = std::numeric_limits<std::int32_t>::max();
   std::int32_t max_gen = std::numeric_limits<std::int32_t>::min();
-  bool long_names = false;
+  std::uint8_t long_names = 0;
   const std::uint8_t* long_flags = templates.long_name_flags().data();  // a drawn set is whole
-  auto place = [&](std::uint32_t key, SlotPosition pos) {
-    s.keys[placed_count] = key;
-    s.positions[placed_count++] = pos;
-    min_bits = std::min(min_bits, total_order_bits(pos.slot));
-    min_gen = std::min(min_gen, pos.generation);
-    max_gen = std::max(max_gen, pos.generation);
-    long_names |= key < size && long_flags[key] != 0;
-  };
-  for (const std::uint32_t key : first_touched) {
-    const SlotPosition* a = s.first.find(key);
-    if (!a) continue;
-    SlotPosition pos = *a;
-    if (key != focus_key)
-      if (const SlotPosition* b = s.second.find(key)) pos = SlotPosition{b->slot + shift, b->generation};
-    place(key, pos);
+  // A card's generation lies between the passes' depths: a vertical tree
+  // of a few generations puts each card in its row's bucket on the way,
+  // where the row stays sorted by slot. Each bucket has room for every
+  // card either way from its middle: the passes meet a row's cards mostly
+  // from left to right, a left side's siblings from right to left, so a
+  // card mostly goes to one end or the other.
+  const std::int32_t gen_low = -std::max(ancestor_generations, 0);
+  const std::int64_t bucket_rows = std::int64_t{std::max(descendant_generations, 0)} - gen_low + 1;
+  const bool bucketed = !horizontal && bucket_rows <= kBucketRows;
+  const std::size_t most = first_touched.size() + second_touched.size();
+  std::array<std::uint32_t, kBucketRows> bucket_begins, bucket_ends;
+  std::uint64_t* buckets = nullptr;
+  if (bucketed) {
+    buckets = s.row_cards.take(static_cast<std::size_t>(bucket_rows) * 2 * most);
+    for (std::int64_t row = 0; row < bucket_rows; ++row)
+      bucket_begins[row] = bucket_ends[row] = static_cast<std::uint32_t>((2 * row + 1) * most);
   }
-  for (const std::uint32_t key : second_touched) {
-    if (key == focus_key || s.first.find(key)) continue;
-    if (const SlotPosition* b = s.second.find(key)) place(key, SlotPosition{b->slot + shift, b->generation});
+  bool strayed = false;
+  s.slots.join(first_touched, second_touched, focus_key, shift,
+               [&](std::uint32_t key, SlotPosition pos) __attribute__((always_inline)) {
+                 const std::uint32_t bits = total_order_bits(pos.slot);
+                 if (key < size) long_names |= long_flags[key];
+                 if (bucketed) {
+                   const auto row = static_cast<std::uint32_t>(pos.generation - gen_low);
+                   if (row < bucket_rows) [[likely]] {
+                     const std::uint64_t card = std::uint64_t{bits} << 32 | placed_count;
+                     std::uint32_t& begin = bucket_begins[row];
+                     std::uint32_t& end = bucket_ends[row];
+                     if (begin == end || card > buckets[end - 1]) {
+                       buckets[end++] = card;
+                     } else if (card < buckets[begin]) {
+                       buckets[--begin] = card;
+                     } else {
+                       std::uint32_t j = end++;
+                       for (; card < buckets[j - 1]; --j) buckets[j] = buckets[j - 1];
+                       buckets[j] = card;
+                     }
+                   } else {
+                     strayed = true;
+                   }
+                 } else {
+                   min_bits = std::min(min_bits, bits);
+                   min_gen = std::min(min_gen, pos.generation);
+                   max_gen = std::max(max_gen, pos.generation);
+                 }
+                 keys[placed_count] = key;
+                 positions[placed_count++] = pos;
+               });
+  s.keys.shrink_to(placed_count);
+  s.positions.shrink_to(placed_count);
+  // Vertical: the cards by row, each row then sorted by slot once, for
+  // the crossing check and the card order (the focus first, then the rows:
+  // each row by slot, so by x, cards of one x, a shared spot, which is
+  // rare, put in id order).
+  std::vector<std::uint32_t>& row_begins = s.row_begins;
+  std::vector<std::uint32_t>& row_ends = s.row_ends;
+  if (bucketed && !strayed) [[likely]] {
+    std::int32_t first_row = 0, last_row = static_cast<std::int32_t>(bucket_rows) - 1;
+    while (bucket_begins[first_row] == bucket_ends[first_row]) ++first_row;  // the focus's row holds one
+    while (bucket_begins[last_row] == bucket_ends[last_row]) --last_row;
+    min_gen = gen_low + first_row;
+    max_gen = gen_low + last_row;
+    row_begins.assign(bucket_begins.begin() + first_row, bucket_begins.begin() + last_row + 1);
+    row_ends.assign(bucket_ends.begin() + first_row, bucket_ends.begin() + last_row + 1);
+    for (std::size_t g = 0; g < row_begins.size(); ++g)
+      if (row_begins[g] < row_ends[g])
+        min_bits = std::min(min_bits, static_cast<std::uint32_t>(buckets[row_begins[g]] >> 32));
+  } else {
+    if (bucketed)
+      for (std::size_t i = 0; i < placed_count; ++i) {
+        min_bits = std::min(min_bits, total_order_bits(positions[i].slot));
+        min_gen = std::min(min_gen, positions[i].generation);
+        max_gen = std::max(max_gen, positions[i].generation);
+      }
+    if (!horizontal) {
+      sort_rows_by_slot({positions, placed_count}, min_gen, max_gen, row_begins, row_ends, s.row_cards);
+      sort_each_row(s.row_cards.data(), row_begins, row_ends);
+    }
   }
-  s.keys.resize(placed_count);
-  s.positions.resize(placed_count);
   for (std::size_t i = first_children; i < s.link_children.size(); ++i) s.link_children[i].slot += shift;
   for (std::size_t i = first_links; i < s.links.size(); ++i) s.links[i].parent_slot += shift;
   for (std::size_t i = first_couples; i < s.couples.size(); ++i) {
@@ -2265,16 +2475,54 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
 
   const float slot_width = !horizontal ? card_width + 40 : h + 40;
   auto id_of = [&](std::uint32_t k) -> const std::string& { return first.id_of(k); };
-  // Vertical: each card's x now, its y once the rows are known; the cards
-  // sorted by row once, for the crossing check and the card order.
-  s.corners.resize(s.keys.size());
+  const std::span<const SlotPosition> placed = s.positions;
+  // Vertical: the rows' slots and x once, for the crossing check and the
+  // cards.
   bool crosses = false;
+  const auto row_count = static_cast<std::size_t>(max_gen - min_gen + 1);
+  std::size_t focus_at = 0;
+  float* xs = nullptr;
   if (!horizontal) {
-    for (std::size_t i = 0; i < s.keys.size(); ++i) s.corners[i].x = (s.positions[i].slot - min_slot) * slot_width + 24;
-    sort_cards_by_row(s.positions, s.corners, min_gen, max_gen, id_of, s.keys, s.row_starts, s.order);
-    crosses = any_couple_crosses_rows(s.couples, s.positions, min_gen, max_gen, s.row_starts, s.order);
+    std::uint64_t* row_cards = s.row_cards.data();
+    xs = s.row_xs.take(s.row_cards.size());
+    float* row_slots = s.row_slot_values.take(s.row_cards.size());
+    bool shared = false;
+    for (std::size_t g = 0; g < row_count; ++g) {
+      const std::uint32_t begin = row_begins[g], end = row_ends[g];
+      for (std::uint32_t i = begin; i < end; ++i) {
+        const auto at = static_cast<std::uint32_t>(row_cards[i]);
+        const float slot = positions[at].slot;
+        row_slots[i] = slot;
+        xs[i] = (slot - min_slot) * slot_width + 24;
+        if (keys[at] == focus_key) focus_at = i;
+        shared |= i > begin && xs[i] == xs[i - 1];
+      }
+    }
+    crosses = any_couple_crosses_sorted_rows(s.couples, min_gen, max_gen, row_begins, row_ends, row_slots);
+    if (shared) [[unlikely]] {
+      for (std::size_t g = 0; g < row_count; ++g) {
+        const std::uint32_t end = row_ends[g];
+        for (std::uint32_t run = row_begins[g]; run < end;) {
+          std::uint32_t run_end = run + 1;
+          while (run_end < end && xs[run_end] == xs[run]) ++run_end;
+          for (std::uint32_t k = run + 1; k < run_end; ++k) {
+            const std::uint64_t moving = row_cards[k];
+            std::uint32_t j = k;
+            for (; j > run && id_of(keys[static_cast<std::uint32_t>(moving)]) <
+                                  id_of(keys[static_cast<std::uint32_t>(row_cards[j - 1])]);
+                 --j)
+              row_cards[j] = row_cards[j - 1];
+            row_cards[j] = moving;
+          }
+          run = run_end;
+        }
+        // The focus may have moved within its run.
+        for (std::uint32_t i = row_begins[g]; i < end; ++i)
+          if (keys[static_cast<std::uint32_t>(row_cards[i])] == focus_key) focus_at = i;
+      }
+    }
   } else {
-    crosses = any_couple_crosses(s.couples, s.positions, min_gen, max_gen, s.row_starts, s.row_slots);
+    crosses = any_couple_crosses(s.couples, placed, min_gen, max_gen, s.row_starts, s.row_slots);
   }
   std::unordered_map<std::size_t, CoupleLane> lanes;
   if (crosses) {
@@ -2284,7 +2532,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
       records[i].slot_b = s.couples[i].slot_b;
       records[i].generation = s.couples[i].generation;
     }
-    lanes = assign_couple_lanes(records, s.positions);
+    lanes = assign_couple_lanes(records, placed);
   }
   const auto extra = lane_gaps(lanes, [&](std::size_t i) { return s.couples[i].generation; });
   // Each generation's row offset and half gap worked out once: links and
@@ -2303,56 +2551,45 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   s.half_gaps.resize(s.row_offsets.size());
   for (std::int32_t g = low; g <= high; ++g) {
     const auto rows = static_cast<float>(g - min_gen);
-    const float before = gap_before(extra, g);
+    // Without laned couples no gap grows (a sum of none is +0).
+    const float before = extra.empty() ? 0.0f : gap_before(extra, g);
     s.row_offsets[static_cast<std::size_t>(g - low)] =
         !horizontal ? rows * (h + 76) + 24 + before : rows * (card_width + 76) + 24 + before;
-    s.half_gaps[static_cast<std::size_t>(g - low)] = half_gap(extra, g);
+    s.half_gaps[static_cast<std::size_t>(g - low)] = extra.empty() ? 38.0f : half_gap(extra, g);
   }
   const float* row_offset = s.row_offsets.data() - low;
   const float* half_gap_at = s.half_gaps.data() - low;
-  auto corner = [&](float slot, std::int32_t g) {
+  auto corner = [&](float slot, std::int32_t g) __attribute__((always_inline)) {
     if (!horizontal) return TreePoint{(slot - min_slot) * slot_width + 24, row_offset[g]};
     return TreePoint{row_offset[g], (slot - min_slot) * slot_width + 24};
   };
 
-  if (!horizontal) {
-    // The focus first, then the rows as sorted (the corners' y follow as
-    // the cards are written out).
-    const auto focus_at = static_cast<std::size_t>(
-        std::find_if(s.order.begin(), s.order.end(), [&](std::uint32_t i) { return s.keys[i] == focus_key; }) -
-        s.order.begin());
-    std::rotate(s.order.begin(), s.order.begin() + static_cast<std::ptrdiff_t>(focus_at),
-                s.order.begin() + static_cast<std::ptrdiff_t>(focus_at) + 1);
-  } else {
-    for (std::size_t i = 0; i < s.keys.size(); ++i)
-      s.corners[i] = corner(s.positions[i].slot, s.positions[i].generation);
-    lean_card_order_into(s.keys, s.corners, focus_key, id_of, s.sorted, s.order);
-  }
   // Into the model as it comes (empty, or an earlier tree's, whose
   // vectors keep their room): each element overwritten, the rest dropped.
-  lean.keys.resize(s.order.size());
-  lean.corners.resize(s.order.size());
+  const std::size_t card_count = placed_count;
+  lean.keys.resize(card_count);
+  lean.corners.resize(card_count);
+  std::uint32_t* out_keys = lean.keys.data();
+  TreePoint* out_corners = lean.corners.data();
   std::optional<LifeLabelMemo> lives;  // for persons the graph lacks, which are rare
   std::size_t whole = 0;
   // The extent as set_tree_extent finds it, on the way: the corners in
   // card order, then the connectors' points in theirs.
   float max_x = 0, max_y = 0;
-  for (std::size_t n = 0; n < s.order.size(); ++n) {
-    const std::uint32_t o = s.order[n];
-    const std::uint32_t key = s.keys[o];
-    const TreePoint at = horizontal ? s.corners[o] : TreePoint{s.corners[o].x, row_offset[s.positions[o].generation]};
-    lean.corners[n] = at;
+  // The card at place n of the card order.
+  auto put = [&](std::size_t n, std::uint32_t key, TreePoint at) __attribute__((always_inline)) {
+    out_corners[n] = at;
     max_x = std::max(max_x, at.x + card_width);
     max_y = std::max(max_y, at.y + h);
-    if (key < size && key != focus_key) {
-      lean.keys[n] = key;
-      continue;
+    if (key < size && key != focus_key) [[likely]] {
+      out_keys[n] = key;
+      return;
     }
-    lean.keys[n] = kNoTreeCardKey;
+    out_keys[n] = kNoTreeCardKey;
     if (whole == model.cards.size()) model.cards.emplace_back();
     TreeCard& card = model.cards[whole++];
     if (key < size) {
-      card = templates.at(key);
+      assign_card(card, templates.at(key));
       card.is_focus = true;
     } else {
       if (!lives) lives.emplace();
@@ -2360,6 +2597,34 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     }
     card.x = at.x;
     card.y = at.y;
+  };
+  if (!horizontal) {
+    // The rows as sorted above. A row's x grow along it, and the rows' y
+    // with the generation: the extent is the last card's of each row.
+    const std::uint64_t* row_cards = s.row_cards.data();
+    const auto focus_place = static_cast<std::uint32_t>(row_cards[focus_at]);
+    put(0, focus_key, TreePoint{xs[focus_at], row_offset[positions[focus_place].generation]});
+    std::size_t n = 1;
+    for (std::size_t g = 0; g < row_count; ++g) {
+      const float y = row_offset[min_gen + static_cast<std::int32_t>(g)];
+      const std::uint32_t end = row_ends[g];
+      if (row_begins[g] < end) max_x = std::max(max_x, xs[end - 1] + card_width);
+      for (std::uint32_t i = row_begins[g]; i < end; ++i) {
+        if (i == focus_at) continue;
+        const std::uint32_t key = keys[static_cast<std::uint32_t>(row_cards[i])];
+        out_corners[n] = TreePoint{xs[i], y};
+        if (key < size) [[likely]]
+          out_keys[n++] = key;
+        else
+          put(n++, key, TreePoint{xs[i], y});
+      }
+    }
+    max_y = std::max(max_y, row_offset[max_gen] + h);
+  } else {
+    s.corners.resize(card_count);
+    for (std::size_t i = 0; i < card_count; ++i) s.corners[i] = corner(positions[i].slot, positions[i].generation);
+    lean_card_order_into(std::span<const std::uint32_t>(s.keys), s.corners, focus_key, id_of, s.sorted, s.order);
+    for (std::size_t n = 0; n < card_count; ++n) put(n, keys[s.order[n]], s.corners[s.order[n]]);
   }
   model.cards.resize(whole);
   model.relation_lines.clear();
@@ -2369,15 +2634,15 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   for (std::size_t l = 0; l < s.links.size(); ++l) {
     const QuickLink& link = s.links[l];
     TreeLink& out = model.links[l];
-    out.children.clear();
-    out.children.reserve(link.count);
+    out.children.resize(link.count);
+    TreeLinkChild* child = out.children.data();
     const TreePoint pt = corner(link.parent_slot, link.parent_generation);
     place_link_parent(out, pt, card_width, h, half_gap_at[link.parent_generation], horizontal);
     for (std::uint32_t i = link.begin; i < link.begin + link.count; ++i) {
       const ChildSlot& c = s.link_children[i];
       const TreePoint q = corner(c.slot, link.parent_generation + 1);
-      if (!horizontal) out.children.push_back(TreeLinkChild{q.x + card_width / 2, q.y, c.kind});
-      else out.children.push_back(TreeLinkChild{q.x, q.y + h / 2, c.kind});
+      if (!horizontal) *child++ = TreeLinkChild{q.x + card_width / 2, q.y, c.kind};
+      else *child++ = TreeLinkChild{q.x, q.y + h / 2, c.kind};
     }
   }
 
@@ -2417,7 +2682,10 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     out.has_label = out.union_number.has_value() || out.label.has_value();
     out.union_kind = c.union_kind;
     const auto lane = lanes.empty() ? lanes.end() : lanes.find(i);
-    place_connector(out, A, B, E, S, G, horizontal, lane == lanes.end() ? nullptr : &lane->second, extra, c.generation);
+    if (lane == lanes.end()) [[likely]]
+      place_straight_connector(out, A, B, E, S, G, horizontal);
+    else
+      place_connector(out, A, B, E, S, G, horizontal, &lane->second, extra, c.generation);
     for (const TreePoint& point : out.points) {
       max_x = std::max(max_x, point.x);
       max_y = std::max(max_y, point.y);
