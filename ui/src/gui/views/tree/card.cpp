@@ -381,6 +381,25 @@ LinkStartMemo& link_start_memo() {
   return memo;
 }
 
+// A link's polylines' shared start: vertical "px,py px,b ", horizontal
+// "px,py b,py b,"; each child's point follows.
+[[gnu::always_inline]] inline void put_link_start(Put& put, const NumberText& parent_x, const NumberText& parent_y,
+                                                  const NumberText& bus, bool horizontal) {
+  put.lit("<polyline points=\"");
+  put.lit(parent_x.view());
+  put.ch(',');
+  put.lit(parent_y.view());
+  put.ch(' ');
+  put.lit(horizontal ? bus.view() : parent_x.view());
+  put.ch(',');
+  put.lit(horizontal ? parent_y.view() : bus.view());
+  put.ch(' ');
+  if (horizontal) {
+    put.lit(bus.view());
+    put.ch(',');
+  }
+}
+
 // The kept start of a link's polylines (its parent's and its bus's
 // points) and its bus's text, made when not kept; null when too long to
 // keep (huge values), nothing kept.
@@ -398,19 +417,7 @@ LinkStartMemo& link_start_memo() {
   const NumberText parent_x(px + kMargin), parent_y(py + kMargin), bus(b + kMargin);
   char text[4 * kNumberRoom + 32 + kStepSlack];
   Put put(text);
-  put.lit("<polyline points=\"");
-  put.lit(parent_x.view());
-  put.ch(',');
-  put.lit(parent_y.view());
-  put.ch(' ');
-  put.lit(horizontal ? bus.view() : parent_x.view());
-  put.ch(',');
-  put.lit(horizontal ? parent_y.view() : bus.view());
-  put.ch(' ');
-  if (horizontal) {
-    put.lit(bus.view());
-    put.ch(',');
-  }
+  put_link_start(put, parent_x, parent_y, bus, horizontal);
   const auto length = static_cast<std::size_t>(put.at() - text);
   if (length > sizeof kept.text || bus.length > sizeof kept.bus) {
     kept.length = 0;
@@ -434,19 +441,7 @@ LinkStartMemo& link_start_memo() {
   const NumberText parent_x(link.parent_x + kMargin), parent_y(link.parent_y + kMargin), bus(link.bus + kMargin);
   char text[4 * kNumberRoom + 32 + kStepSlack];
   Put put(text);
-  put.lit("<polyline points=\"");
-  put.lit(parent_x.view());
-  put.ch(',');
-  put.lit(parent_y.view());
-  put.ch(' ');
-  put.lit(horizontal ? bus.view() : parent_x.view());
-  put.ch(',');
-  put.lit(horizontal ? parent_y.view() : bus.view());
-  put.ch(' ');
-  if (horizontal) {
-    put.lit(bus.view());
-    put.ch(',');
-  }
+  put_link_start(put, parent_x, parent_y, bus, horizontal);
   const std::string_view start(text, static_cast<std::size_t>(put.at() - text));
   put_bounded(out, link.children.size() * child_line_room(start.size()) + kStepSlack, [&](Put& lines) {
     put_link_children(lines, link, horizontal, start, bus.view(), std::bit_cast<std::uint32_t>(link.bus));
