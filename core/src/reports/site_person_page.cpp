@@ -334,6 +334,14 @@ void append_site_person_document(std::string& out, const SiteContext& context, c
 
 namespace {
 
+// A kin list is opened at its first line, so an empty one writes no heading.
+void open_kin_list(std::string& out, const SiteContext& context, SiteText heading, bool& listed) {
+  if (listed) return;
+  append_heading(out, context, heading);
+  out += "<ul class=\"kin\">"sv;
+  listed = true;
+}
+
 // The parents' and families' lists, each family looked up where it shows.
 void append_kin_lists(std::string& out, const SiteContext& context, const Person& person) {
   auto parent_family = [&](const std::string& family_id) -> const Family* {
@@ -351,11 +359,7 @@ void append_kin_lists(std::string& out, const SiteContext& context, const Person
   for (const std::string& family_id : person.families_as_child) {
     const Family* family = parent_family(family_id);
     if (!family) continue;
-    if (!listed) {
-      append_heading(out, context, SiteText::Parents);
-      out += "<ul class=\"kin\">"sv;
-      listed = true;
-    }
+    open_kin_list(out, context, SiteText::Parents, listed);
     append_parents_item(out, context, *family);
   }
   if (listed) out += "</ul>"sv;
@@ -363,11 +367,7 @@ void append_kin_lists(std::string& out, const SiteContext& context, const Person
   for (const std::string& family_id : person.families_as_spouse) {
     const Family* family = spouse_family(family_id);
     if (!family) continue;
-    if (!listed) {
-      append_heading(out, context, SiteText::Family);
-      out += "<ul class=\"kin\">"sv;
-      listed = true;
-    }
+    open_kin_list(out, context, SiteText::Family, listed);
     out += "<li>"sv;
     append_family_line_partner(out, context, person, *family);
     append_family_line_rest(out, context, *family);
@@ -441,11 +441,7 @@ void append_person_page_rest(std::string& out, const SiteContext& context, const
       if (!f) continue;
       const Family& family = people.family(*f);
       if (!family.partner1 && !family.partner2) continue;
-      if (!listed) {
-        append_heading(out, context, SiteText::Parents);
-        out += "<ul class=\"kin\">"sv;
-        listed = true;
-      }
+      open_kin_list(out, context, SiteText::Parents, listed);
       if (const auto texts = texts_of(*f)) {
         out += texts->parents_item;
       } else {
@@ -457,11 +453,7 @@ void append_person_page_rest(std::string& out, const SiteContext& context, const
     for (const std::string& family_id : person.families_as_spouse) {
       const auto f = people.family_of(family_id);
       if (!f) continue;
-      if (!listed) {
-        append_heading(out, context, SiteText::Family);
-        out += "<ul class=\"kin\">"sv;
-        listed = true;
-      }
+      open_kin_list(out, context, SiteText::Family, listed);
       const Family& family = people.family(*f);
       out += "<li>"sv;
       append_family_line_partner(out, context, person, family);
