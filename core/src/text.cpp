@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fmt/format.h>
 
 namespace corvane::text {
@@ -308,6 +312,22 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
     // Runs of ASCII, eight bytes at a time; a word with a high bit goes
     // straight to its first such byte (on little-endian machines; the byte
     // loop below finds it otherwise, and takes the last few bytes).
+#if defined(__SSE2__)
+    // Thirty-two at a time first: a note is mostly ASCII, and a byte's high
+    // bit is its sign, so one mask of two loads tells a whole run.
+    while (i + 32 <= n) {
+      const char* p = bytes.data() + i;
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+      if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0) {
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(a)) |
+                          static_cast<unsigned>(_mm_movemask_epi8(b)) << 16;
+        i += static_cast<std::size_t>(std::countr_zero(high));
+        break;
+      }
+      i += 32;
+    }
+#endif
     while (i + 8 <= n) {
       std::uint64_t word;
       std::memcpy(&word, bytes.data() + i, 8);

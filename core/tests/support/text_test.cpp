@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "text.hpp"
 
 namespace text_test {
@@ -43,7 +45,8 @@ TEST(TextUtf8, StrictDecodingReportsFirstBadSequence) {
 
 TEST(TextUtf8, ErrorsFoundWhereverTheyStandInALongText) {
   // ASCII runs of every length before and after the sequence under test,
-  // so that it falls at each place of an eight-byte word.
+  // so that it falls at each place of an eight-byte word and of the
+  // thirty-two bytes taken at once.
   struct Case {
     std::string bytes;
     std::optional<std::size_t> error_len;  // nothing: valid
@@ -56,8 +59,8 @@ TEST(TextUtf8, ErrorsFoundWhereverTheyStandInALongText) {
       {"\xED\xA0\x80", 1u},            {"\xE2\x82\x41", 2u},
   };
   for (const auto& c : cases) {
-    for (std::size_t before = 0; before < 20; ++before) {
-      for (std::size_t after : {0u, 1u, 7u, 8u, 9u, 17u}) {
+    for (std::size_t before = 0; before < 70; ++before) {
+      for (std::size_t after : {0u, 1u, 7u, 8u, 9u, 17u, 31u, 32u, 33u}) {
         std::string text = std::string(before, 'a') + c.bytes + std::string(after, 'b');
         auto err = find_utf8_error(text);
         if (!c.error_len) {
@@ -76,6 +79,67 @@ TEST(TextUtf8, ErrorsFoundWhereverTheyStandInALongText) {
         EXPECT_FALSE(err->error_len);
       }
     }
+  }
+}
+
+// The first error as the rules of well-formed sequences give it, a byte at
+// a time: the sequence's length from its first byte, the ranges its second
+// byte may take (no overlong forms, surrogates or values past U+10FFFF), and
+// how many bytes of it are well formed before the one that is not.
+std::optional<Utf8Error> first_error_bytewise(std::string_view s) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char b = byte(i);
+    std::size_t len = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b < 0x80) len = 1;
+    else if (b >= 0xC2 && b <= 0xDF) len = 2;
+    else if (b == 0xE0) len = 3, low = 0xA0;
+    else if (b >= 0xE1 && b <= 0xEC) len = 3;
+    else if (b == 0xED) len = 3, high = 0x9F;
+    else if (b >= 0xEE && b <= 0xEF) len = 3;
+    else if (b == 0xF0) len = 4, low = 0x90;
+    else if (b >= 0xF1 && b <= 0xF3) len = 4;
+    else if (b == 0xF4) len = 4, high = 0x8F;
+    if (len == 0) return Utf8Error{i, 1};
+    for (std::size_t k = 1; k < len; ++k) {
+      if (i + k == s.size()) return Utf8Error{i, std::nullopt};
+      const unsigned char c = byte(i + k);
+      if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return Utf8Error{i, k};
+    }
+    i += len;
+  }
+  return std::nullopt;
+}
+
+TEST(TextUtf8, ErrorsInRandomTextsAreTheBytewiseRulesErrors) {
+  // Long ASCII runs between pieces of every kind, well formed or not, so
+  // that each falls anywhere in the runs read many bytes at once.
+  const std::string pieces[] = {
+      "\xC5\x84", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xEF\xBB\xBF",  // well formed
+      "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xF0\x80\x80\x80",                        // overlong
+      "\xED\xA0\x80", "\xED\xBF\xBF",                                                        // surrogates
+      "\xF4\x90\x80\x80", "\xF5\x80", "\xFF",                                               // past U+10FFFF
+      "\x80", "\xBF", "\xC5", "\xE2\x82", "\xF0\x9F\x98", "\xE2\x41", "\xC5\xC5",          // cut short
+  };
+  std::mt19937 rng(1335);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  for (int round = 0; round < 30000; ++round) {
+    std::string text;
+    const std::size_t parts = pick(4);
+    for (std::size_t p = 0; p <= parts; ++p) {
+      text.append(pick(80), "ax~\x7F\t"[pick(5)]);
+      // Mostly well formed, so that a run often holds several pieces.
+      if (pick(3) != 0) text += pieces[pick(5)];
+      else if (pick(2) == 0) text += pieces[pick(std::size(pieces))];
+    }
+    const auto expected = first_error_bytewise(text);
+    const auto found = find_utf8_error(text);
+    ASSERT_EQ(found.has_value(), expected.has_value()) << round;
+    if (!found) continue;
+    EXPECT_EQ(found->valid_up_to, expected->valid_up_to) << round;
+    EXPECT_EQ(found->error_len, expected->error_len) << round;
   }
 }
 
