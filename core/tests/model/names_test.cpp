@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "model/names.hpp"
 #include "note_stem.hpp"
+#include "text.hpp"
 #include "wikilink.hpp"
 
 namespace corvane::names_test {
@@ -172,6 +175,54 @@ TEST(MarkdownWikilink, Parse) {
   EXPECT_EQ(format_wikilink(Wikilink{"a", "x|y", {}}), "[[a#x|y]]");
   EXPECT_TRUE(links_name_target({"[[@I1@|Jan]]", "@I2@"}, "@I2@"));
   EXPECT_FALSE(links_name_target({"[[@I1@|Jan]]", "@I2@"}, "@i2@"));
+}
+
+// The link's parts by the definition: trimmed, inside "[[" and "]]", the
+// alias after the first '|', the heading after the first '#' before it.
+WikilinkView wikilink_by_definition(std::string_view text) {
+  std::string_view t = text::trim(text);
+  WikilinkView link;
+  if (t.size() >= 4 && t.starts_with("[[") && t.ends_with("]]")) {
+    std::string_view rest = t.substr(2, t.size() - 4);
+    if (auto bar = rest.find('|'); bar != std::string_view::npos) {
+      link.alias = text::trim(rest.substr(bar + 1));
+      rest = rest.substr(0, bar);
+    }
+    if (auto hash = rest.find('#'); hash != std::string_view::npos) {
+      link.heading = text::trim(rest.substr(hash + 1));
+      rest = rest.substr(0, hash);
+    }
+    link.target = text::trim(rest);
+  } else {
+    link.target = t;
+  }
+  return link;
+}
+
+TEST(MarkdownWikilink, RandomLinksPartAsTheDefinitionParts) {
+  // Marks and white space (ASCII and not) anywhere in links of every length
+  // around the sixteen bytes looked at once; the parts are the same views.
+  const std::string_view pieces[] = {"[[", "]]", "[", "]", "|", "#", " ", "\t", "a", "Zb", "\xC5\x84",
+                                     "\xC2\xA0", "\xE3\x80\x80", "0123456789", "x"};
+  std::mt19937 rng(70);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  for (int round = 0; round < 40000; ++round) {
+    std::string text;
+    if (pick(4) != 0) text += pick(2) ? "[[" : " [[";
+    for (std::size_t i = 0, n = pick(24); i < n; ++i) text += pieces[pick(std::size(pieces))];
+    if (pick(4) != 0) text += pick(2) ? "]]" : "]] ";
+    const WikilinkView got = parse_wikilink(text), want = wikilink_by_definition(text);
+    auto same = [](std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); };
+    ASSERT_TRUE(same(got.target, want.target)) << text;
+    ASSERT_EQ(got.heading.has_value(), want.heading.has_value()) << text;
+    if (got.heading) {
+      ASSERT_TRUE(same(*got.heading, *want.heading)) << text;
+    }
+    ASSERT_EQ(got.alias.has_value(), want.alias.has_value()) << text;
+    if (got.alias) {
+      ASSERT_TRUE(same(*got.alias, *want.alias)) << text;
+    }
+  }
 }
 
 }  // namespace
