@@ -61,22 +61,30 @@ struct FrontMatterSpan {
   std::string_view closing;
 };
 
-// The first "\n---" at or after `from`, or npos. Sixteen places at a time
-// where the text allows: looking for each line break on its own costs a
-// call per line of the block, for every note of a load.
+// The first "\n---" at or after `from`, or npos. Thirty-two places at a
+// time where the text allows: looking for each line break on its own costs
+// a call per line of the block, for every note of a load.
 std::size_t find_closing_line(std::string_view s, std::size_t from) {
 #if defined(__SSE2__)
-  // The line breaks first, then the three bytes after each: a block has
-  // about one line break in sixteen bytes.
+  // A line break with a dash after it, then the two bytes after that: in a
+  // block only a sequence's items at the margin start so.
   const __m128i nl = _mm_set1_epi8('\n');
+  const __m128i dash = _mm_set1_epi8('-');
   static_assert(std::endian::native == std::endian::little);
   constexpr std::uint32_t kClosing = '\n' | '-' << 8 | '-' << 16 | '-' << 24;
-  for (; from + 16 + 3 <= s.size(); from += 16) {
+  auto starts = [&](const char* p) {
+    const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    return _mm_and_si128(_mm_cmpeq_epi8(at, nl), _mm_cmpeq_epi8(next, dash));
+  };
+  for (; from + 32 + 3 <= s.size(); from += 32) {
     const char* p = s.data() + from;
-    auto breaks = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), nl)));
-    for (; breaks != 0; breaks &= breaks - 1) {
-      const auto k = static_cast<std::size_t>(__builtin_ctz(breaks));
+    const __m128i low = starts(p), high = starts(p + 16);
+    if (_mm_movemask_epi8(_mm_or_si128(low, high)) == 0) continue;
+    auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
+                 static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16;
+    for (; found != 0; found &= found - 1) {
+      const auto k = static_cast<std::size_t>(std::countr_zero(found));
       std::uint32_t word;
       std::memcpy(&word, p + k, 4);
       if (word == kClosing) return from + k;

@@ -77,13 +77,13 @@ TEST(NoteSplit, BodyAfterTheBlockIsTheBodyAfterTheFrontMatter) {
 
 TEST(NoteSplit, TheClosingLineIsTheFirstOneWhereverItFalls) {
   // Random notes of line breaks, dashes and letters, of every length
-  // around the sixteen bytes the search takes at a time: the block ends at
-  // the first "\n---" after the opening line.
+  // around the thirty-two bytes the search takes at a time: the block ends
+  // at the first "\n---" after the opening line.
   std::mt19937 rng(70);
   const char kBytes[] = {'\n', '-', '-', 'a', '\r', 0, '\xC5'};
   for (int round = 0; round < 20000; ++round) {
     std::string note = "---\n";
-    const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 70)(rng);
+    const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 140)(rng);
     for (std::size_t i = 0; i < size; ++i) note += kBytes[std::uniform_int_distribution<std::size_t>(0, 6)(rng)];
     const std::size_t close = note.find("\n---", 4);
     std::optional<std::string> expected;
