@@ -304,6 +304,23 @@ std::string Utf8Error::message() const {
   return fmt::format("incomplete utf-8 byte sequence from index {}", valid_up_to);
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// True when sixteen bytes are ASCII and whole two-byte sequences (C2-DF,
+// then 80-BF) only, none cut by the sixteen's end. As signed bytes the
+// first bytes are -62..-33 and the continuations below -64.
+inline bool whole_two_byte_sequences(__m128i v) {
+  const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+  const auto first = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)))));
+  const auto next = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))));
+  return (first | next) == high && next == first << 1;
+}
+
+}  // namespace
+#endif
+
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   const std::size_t n = bytes.size();
@@ -313,19 +330,22 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
     // straight to its first such byte (on little-endian machines; the byte
     // loop below finds it otherwise, and takes the last few bytes).
 #if defined(__SSE2__)
-    // Thirty-two at a time first: a note is mostly ASCII, and a byte's high
-    // bit is its sign, so one mask of two loads tells a whole run.
+    // Thirty-two at a time first: a byte's high bit is its sign, so one
+    // mask of two loads tells a run of ASCII; a half holding only whole
+    // two-byte sequences (the Latin letters with marks of most names) is
+    // taken at once too. Anything else goes to the loops below.
     while (i + 32 <= n) {
       const char* p = bytes.data() + i;
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-      if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0) {
-        const auto high = static_cast<unsigned>(_mm_movemask_epi8(a)) |
-                          static_cast<unsigned>(_mm_movemask_epi8(b)) << 16;
-        i += static_cast<std::size_t>(std::countr_zero(high));
-        break;
+      if (_mm_movemask_epi8(_mm_or_si128(a, b)) == 0) {
+        i += 32;
+        continue;
       }
-      i += 32;
+      if (!whole_two_byte_sequences(a)) break;
+      i += 16;
+      if (!whole_two_byte_sequences(b)) break;
+      i += 16;
     }
 #endif
     while (i + 8 <= n) {

@@ -114,8 +114,9 @@ std::optional<Utf8Error> first_error_bytewise(std::string_view s) {
 }
 
 TEST(TextUtf8, ErrorsInRandomTextsAreTheBytewiseRulesErrors) {
-  // Long ASCII runs between pieces of every kind, well formed or not, so
-  // that each falls anywhere in the runs read many bytes at once.
+  // ASCII runs between pieces of every kind, well formed or not, so that
+  // each falls anywhere in the runs read many bytes at once, alone or among
+  // others (two-byte letters are read sixteen bytes at once too).
   const std::string pieces[] = {
       "\xC5\x84", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xEF\xBB\xBF",  // well formed
       "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xF0\x80\x80\x80",                        // overlong
@@ -127,9 +128,10 @@ TEST(TextUtf8, ErrorsInRandomTextsAreTheBytewiseRulesErrors) {
   auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
   for (int round = 0; round < 30000; ++round) {
     std::string text;
-    const std::size_t parts = pick(4);
+    const std::size_t parts = pick(12);
     for (std::size_t p = 0; p <= parts; ++p) {
-      text.append(pick(80), "ax~\x7F\t"[pick(5)]);
+      // Long runs, and short ones that pack pieces together.
+      text.append(pick(2) ? pick(80) : pick(3), "ax~\x7F\t"[pick(5)]);
       // Mostly well formed, so that a run often holds several pieces.
       if (pick(3) != 0) text += pieces[pick(5)];
       else if (pick(2) == 0) text += pieces[pick(std::size(pieces))];
