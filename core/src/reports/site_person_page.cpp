@@ -141,9 +141,9 @@ const std::string* other_partner(const Family& family, const std::string& person
 }
 
 // A partner's family line up to its rest: "{Spouse}: {link}" or "{Unknown}".
-void append_family_line_partner(std::string& line, const SiteContext& context, const Person& person,
+void append_family_line_partner(std::string& line, const SiteContext& context, const std::string& person_id,
                                 const Family& family) {
-  if (const std::string* other = other_partner(family, person.id)) {
+  if (const std::string* other = other_partner(family, person_id)) {
     append_site_text(line, context, SiteText::Spouse);
     line += ": "sv;
     append_site_person_link(line, context, *other);
@@ -207,14 +207,28 @@ void append_parents_item(std::string& out, const SiteContext& context, const Fam
 
 // What the pages of a family's members show of it, appended to `out`: the
 // item of a child's parents' list (nothing for a family without partners),
-// then the rest of a partner's line after the partner; gives the size of
-// the first.
-std::size_t append_family_texts(std::string& out, const SiteContext& context, const Family& family) {
+// the opening of the item of each partner's families' list (as
+// other_partner picks the partner it names), then that item's rest; gives
+// where the first three end.
+SitePeople::FamilyTextEnds append_family_texts(std::string& out, const SiteContext& context, const Family& family) {
   const std::size_t start = out.size();
+  SitePeople::FamilyTextEnds ends{};
+  auto end_here = [&](std::size_t k) { ends[k] = static_cast<std::uint32_t>(out.size() - start); };
   if (family.partner1 || family.partner2) append_parents_item(out, context, family);
-  const std::size_t parents = out.size() - start;
+  end_here(0);
+  if (family.partner1) {
+    out += "<li>"sv;
+    append_family_line_partner(out, context, *family.partner1, family);
+  }
+  end_here(1);
+  if (family.partner2 && family.partner2 != family.partner1) {
+    out += "<li>"sv;
+    append_family_line_partner(out, context, *family.partner2, family);
+  }
+  end_here(2);
   append_family_line_rest(out, context, family);
-  return parents;
+  out += "</li>"sv;
+  return ends;
 }
 
 }  // namespace
@@ -337,9 +351,17 @@ namespace {
 // A kin list is opened at its first line, so an empty one writes no heading.
 void open_kin_list(std::string& out, const SiteContext& context, SiteText heading, bool& listed) {
   if (listed) return;
-  append_heading(out, context, heading);
-  out += "<ul class=\"kin\">"sv;
   listed = true;
+  if (heading == SiteText::Parents && !context.frame.parents_open.empty()) {
+    out += context.frame.parents_open;
+    return;
+  }
+  if (heading == SiteText::Family && !context.frame.families_open.empty()) {
+    out += context.frame.families_open;
+    return;
+  }
+  append_heading(out, context, heading);
+  out += kSiteKinListOpen;
 }
 
 // The parents' and families' lists, each family looked up where it shows.
@@ -369,7 +391,7 @@ void append_kin_lists(std::string& out, const SiteContext& context, const Person
     if (!family) continue;
     open_kin_list(out, context, SiteText::Family, listed);
     out += "<li>"sv;
-    append_family_line_partner(out, context, person, *family);
+    append_family_line_partner(out, context, person.id, *family);
     append_family_line_rest(out, context, *family);
     out += "</li>"sv;
   }
@@ -378,7 +400,9 @@ void append_kin_lists(std::string& out, const SiteContext& context, const Person
 
 void append_person_page_rest(std::string& out, const SiteContext& context, const Person& person) {
   out += "</h1>"sv;
-  if (std::string span = person_life_span_label(person); !span.empty()) {
+  // Without a birth or a death the span is empty (most of the privacy view's persons).
+  if (std::string span = person.birth || person.death ? person_life_span_label(person) : std::string();
+      !span.empty()) {
     out += "<p class=\"sub\">"sv;
     append_xml_escaped(out, span);
     out += "</p>"sv;
@@ -455,13 +479,22 @@ void append_person_page_rest(std::string& out, const SiteContext& context, const
       if (!f) continue;
       open_kin_list(out, context, SiteText::Family, listed);
       const Family& family = people.family(*f);
-      out += "<li>"sv;
-      append_family_line_partner(out, context, person, family);
       if (const auto texts = texts_of(*f)) {
+        // The opening other_partner's partner gives on this page.
+        if (family.partner1 && *family.partner1 == person.id) {
+          out += texts->partner1_open;
+        } else if (family.partner2 && *family.partner2 == person.id) {
+          out += texts->partner2_open;
+        } else {
+          out += "<li>"sv;
+          append_site_text(out, context, SiteText::Unknown);
+        }
         out += texts->line_rest;
-      } else {
-        append_family_line_rest(out, context, family);
+        continue;
       }
+      out += "<li>"sv;
+      append_family_line_partner(out, context, person.id, family);
+      append_family_line_rest(out, context, family);
       out += "</li>"sv;
     }
     if (listed) out += "</ul>"sv;
