@@ -29,6 +29,30 @@ constexpr std::string_view kDot = " \u00B7 ";
 
 bool has_text(OptionalTextRef value) { return value && !text::is_blank(*value); }
 
+// `piece` copied to `to`: most pieces are a few bytes, copied here in two
+// overlapping moves each rather than through a call.
+[[gnu::always_inline]] inline void copy_piece(char* to, std::string_view piece) {
+  const char* from = piece.data();
+  const std::size_t n = piece.size();
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
+  }
+}
+
 // A page's pieces gathered, then copied into its text in one step: a page
 // is a few dozen copies of a few bytes each, and growing the text once for
 // all of them costs less than once for each. A piece stays as it is until
@@ -39,7 +63,7 @@ class Pieces {
   Pieces(const Pieces&) = delete;
   Pieces& operator=(const Pieces&) = delete;
   ~Pieces() { flush(); }
-  void add(std::string_view piece) {
+  [[gnu::always_inline]] void add(std::string_view piece) {
     if (count_ == kMost) flush();
     pieces_[count_++] = piece;
     size_ += piece.size();
@@ -53,7 +77,7 @@ class Pieces {
     out_.resize_and_overwrite(end, [this, at, end](char* text, std::size_t) {
       char* to = text + at;
       for (std::size_t k = 0; k < count_; ++k) {
-        std::memcpy(to, pieces_[k].data(), pieces_[k].size());
+        copy_piece(to, pieces_[k]);
         to += pieces_[k].size();
       }
       return end;
