@@ -94,24 +94,6 @@ class Pieces {
   std::size_t count_ = 0, size_ = 0;
 };
 
-// append_site_text among pieces.
-void add_site_text(Pieces& pieces, const SiteContext& context, SiteText text) {
-  if (const std::string& made = context.fixed_markup[static_cast<std::size_t>(text)]; !made.empty()) {
-    pieces.add(made);
-  } else {
-    append_site_text(pieces.flush(), context, text);
-  }
-}
-
-// append_site_person_link among pieces.
-void add_person_link(Pieces& pieces, const SiteContext& context, const std::string& person_id) {
-  if (const SitePeople* people = context.people.get())
-    if (const auto place = people->place_of(person_id)) {
-      pieces.add(people->link_markup(*place));
-      return;
-    }
-  append_site_person_link(pieces.flush(), context, person_id);
-}
 
 void append_heading(std::string& out, const SiteContext& context, SiteText text) {
   if (const std::string& made = context.frame.headings[static_cast<std::size_t>(text)]; !made.empty()) {
@@ -233,13 +215,12 @@ const std::string* other_partner(const Family& family, const std::string& person
 // A partner's family line up to its rest: "{Spouse}: {link}" or "{Unknown}".
 void append_family_line_partner(std::string& line, const SiteContext& context, const std::string& person_id,
                                 const Family& family) {
-  Pieces pieces(line);
   if (const std::string* other = other_partner(family, person_id)) {
-    add_site_text(pieces, context, SiteText::Spouse);
-    pieces.add(": "sv);
-    add_person_link(pieces, context, *other);
+    append_site_text(line, context, SiteText::Spouse);
+    line += ": "sv;
+    append_site_person_link(line, context, *other);
   } else {
-    add_site_text(pieces, context, SiteText::Unknown);
+    append_site_text(line, context, SiteText::Unknown);
   }
 }
 
@@ -264,12 +245,9 @@ void append_family_line_rest(std::string& line, const SiteContext& context, cons
     append_xml_escaped(line, details);
   }
   if (!family.children.empty()) {
-    {
-      Pieces pieces(line);
-      pieces.add(kDot);
-      add_site_text(pieces, context, SiteText::Children);
-      pieces.add(":<ul>"sv);
-    }
+    line += kDot;
+    append_site_text(line, context, SiteText::Children);
+    line += ":<ul>"sv;
     if (once) {
       append_children_by_birth_year(line, context, family);
     } else {
@@ -288,16 +266,15 @@ void append_family_line_rest(std::string& line, const SiteContext& context, cons
 
 // A child's item of its parents' list.
 void append_parents_item(std::string& out, const SiteContext& context, const Family& family) {
-  Pieces pieces(out);
-  pieces.add("<li>"sv);
+  out += "<li>"sv;
   if (family.partner1 && family.partner2) {
-    add_person_link(pieces, context, *family.partner1);
-    pieces.add(" &amp; "sv);
-    add_person_link(pieces, context, *family.partner2);
+    append_site_person_link(out, context, *family.partner1);
+    out += " &amp; "sv;
+    append_site_person_link(out, context, *family.partner2);
   } else {
-    add_person_link(pieces, context, family.partner1 ? *family.partner1 : *family.partner2);
+    append_site_person_link(out, context, family.partner1 ? *family.partner1 : *family.partner2);
   }
-  pieces.add("</li>"sv);
+  out += "</li>"sv;
 }
 
 // What the pages of a family's members show of it, appended to `out`: the
