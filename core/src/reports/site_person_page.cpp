@@ -94,7 +94,6 @@ class Pieces {
   std::size_t count_ = 0, size_ = 0;
 };
 
-
 void append_heading(std::string& out, const SiteContext& context, SiteText text) {
   if (const std::string& made = context.frame.headings[static_cast<std::size_t>(text)]; !made.empty()) {
     out += made;
