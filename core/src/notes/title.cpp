@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 #include <unordered_map>
@@ -55,12 +56,17 @@ std::vector<TitleEntry> merge_title_entries(std::vector<TitleEntry> first, std::
 
 namespace {
 
-// A text of one title pass: how often the candidates name it, and whether
-// a title took it.
+// A text of one title pass: how often the candidates name it, whether a
+// title took it, and, for a base that numbered titles were made of, the
+// next number to try (0: none tried yet).
 struct TitleUse {
   std::uint32_t count = 0;
-  bool used = false;
+  // In the room the flag had to itself: a load makes one for each
+  // candidate of every person.
+  std::uint32_t used : 1 = 0;
+  std::uint32_t next_number : 31 = 0;
 };
+static_assert(sizeof(TitleUse) == 8);
 using TitleTable = ViewTable<TitleUse>;
 
 }  // namespace
@@ -70,6 +76,9 @@ namespace {
 // The pass over any list of entries: `list.size()` entries, the k-th
 // candidate of entry i as `list.text(i, k)` with its std::hash as
 // `list.hash(i, k)`, `list.count(i)` of them.
+// A TitleUse's next_number that says the number is kept in a map.
+constexpr std::uint32_t kNumberInMap = 0x7FFFFFFFu;
+
 template <class List>
 std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<std::string>& made) {
   const std::size_t size = list.size();
@@ -93,6 +102,8 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
   }
   std::vector<std::string_view> out;
   out.reserve(size);
+  // Bases numbered past what a table entry holds (never in practice: the
+  // numbers stay below the entries' count) go on in a map.
   std::unordered_map<std::uint32_t, std::uint64_t> next_number;  // base's table index -> next number to try
   std::size_t next = 0;
   for (std::size_t i = 0; i < size; ++i) {
@@ -113,20 +124,35 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
     if (!picked) {
       const std::string_view base = n == 0 ? std::string_view("Unknown") : list.text(i, n - 1);
       title = base;
-      std::uint32_t index = table.index_of(title);
+      // The last candidate was counted into the table above.
+      std::uint32_t index = n == 0 ? table.index_of(title) : texts[next - 1];
+      const std::uint32_t base_index = index;
       // Numbers below the one a base last reached are all taken (taken
       // stays taken), so many persons of one name cost one try each.
-      std::uint64_t& number = next_number[index];
+      const std::uint32_t kept = table[base_index].value.next_number;
+      std::uint64_t number = kept == kNumberInMap ? next_number[base_index] : kept;
       if (number < 2) number = 2;
       for (; table[index].value.used; ++number) {
         // "{base} {number}", written out: runs of namesakes number thousands.
         std::string& numbered = made.emplace_back();
         char digits[24];
         const char* digits_end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-        numbered.reserve(base.size() + 1 + static_cast<std::size_t>(digits_end - digits));
-        numbered.append(base).append(1, ' ').append(digits, static_cast<std::size_t>(digits_end - digits));
+        const auto digit_count = static_cast<std::size_t>(digits_end - digits);
+        numbered.resize(base.size() + 1 + digit_count);
+        char* to = numbered.data();
+        std::memcpy(to, base.data(), base.size());
+        to[base.size()] = ' ';
+        std::memcpy(to + base.size() + 1, digits, digit_count);
         title = numbered;
         index = table.index_of(title);
+      }
+      // The entry may have moved as the table grew.
+      TitleUse& base_use = table[base_index].value;
+      if (base_use.next_number == kNumberInMap || number >= kNumberInMap) {
+        base_use.next_number = kNumberInMap;
+        next_number[base_index] = number;
+      } else {
+        base_use.next_number = static_cast<std::uint32_t>(number);
       }
       table[index].value.used = true;
       title = table[index].text;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -70,6 +71,19 @@ constexpr std::array<std::array<char, 2>, 256> kPathCodes = [] {
   return codes;
 }();
 
+// What a link's bytes need: kPathCode where encode_site_path writes
+// "%XX", kEscaped where the escapes change them (a link with none of
+// those is its own escaped form).
+constexpr std::uint8_t kPathCode = 1, kEscaped = 2;
+constexpr std::array<std::uint8_t, 256> kLinkBytes = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    if (kPathCodes[c][0] != 0) kinds[c] |= kPathCode;
+    if (!kPlainBytes[c]) kinds[c] |= kEscaped;
+  }
+  return kinds;
+}();
+
 // The text grown once by what the codes add and written byte by byte: a
 // page's stem holds spaces as often as not.
 void append_encoded_site_path(std::string& out, std::string_view path) {
@@ -93,6 +107,22 @@ void append_encoded_site_path(std::string& out, std::string_view path) {
     to[2] = code[1];
     to += 3;
   }
+}
+
+// How many persons ahead of a walk in id order their records are asked for.
+constexpr std::size_t kPersonsAhead = 16;
+
+// A person's id, name and the birth's and death's pointers: its first two
+// cache lines.
+void prefetch_person(const Person& person) {
+  __builtin_prefetch(&person);
+  __builtin_prefetch(reinterpret_cast<const char*>(&person) + 64);
+}
+
+// The name parts a person's shown name is made of, each held on its own.
+void prefetch_name(const PersonName& name) {
+  for (const OptionalText* part : {&name.full, &name.given, &name.surname, &name.maiden})
+    if (*part) __builtin_prefetch(&**part);
 }
 
 }  // namespace
@@ -274,48 +304,108 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
     auto same_name = [](const PersonName& a, const PersonName& b) {
       return a.full == b.full && a.given == b.given && a.surname == b.surname && a.maiden == b.maiden;
     };
-    // The pieces are made from the block's own earlier pieces: room for
-    // the most a piece of `size` bytes can grow to (six bytes each, the
-    // longest escape) is made first, so nothing moves under them.
-    auto room = [&text](std::size_t size) {
-      if (text.capacity() - text.size() < 6 * size + 16)
-        text.reserve(std::max(2 * text.capacity(), text.size() + 6 * size + 16));
-    };
+    // A person's pieces are measured first and written into room made
+    // once; only a stem that needs more than the path's codes (a byte the
+    // escapes change) has its link made apart.
+    std::string display, escaped_name, odd_link, odd_link_markup;
     for (std::size_t i = begin; i < end; ++i) {
+      // The persons in id order lie anywhere in memory: each is asked for
+      // well ahead, and the name parts the comparison reads, held apart,
+      // once it is in.
+      if (i + kPersonsAhead < end) prefetch_person(*made.persons_[i + kPersonsAhead]);
+      if (i + kPersonsAhead / 2 < end) prefetch_name(made.persons_[i + kPersonsAhead / 2]->name);
       const Person& person = *made.persons_[i];
       Entry& entry = made.entries_[i];
-      entry.stem = static_cast<std::uint32_t>(text.size());
-      entry.page = stems[i].has_value();
-      if (entry.page) text += *stems[i];
-      entry.link = static_cast<std::uint32_t>(text.size());
-      if (entry.page) {
-        // The stem encoded after itself, then ".html", which needs no encoding.
-        room(entry.link - entry.stem);
-        append_encoded_site_path(text, std::string_view(text).substr(entry.stem, entry.link - entry.stem));
-        text += std::string_view(".html");
-      }
-      entry.name = static_cast<std::uint32_t>(text.size());
+      const std::optional<std::string_view>& stem = stems[i];
       const bool again = named && same_name(*named, person.name);
+      std::string_view name_made, escaped_made;  // a new name's texts
+      if (!again) {
+        display = person_display_name(person);
+        name_made = display;
+        if (is_plain_text(display)) {
+          escaped_made = display;
+        } else {
+          escaped_name.clear();
+          append_xml_escaped(escaped_name, display, false);
+          escaped_made = escaped_name;
+        }
+      }
+      const std::size_t name_size = again ? named_end - named_at : name_made.size();
+      const std::size_t escaped_size = again ? escaped_end - escaped_at : escaped_made.size();
+      std::size_t codes = 0;
+      bool plain_stem = true;
+      if (stem)
+        for (const char c : *stem) {
+          const std::uint8_t kind = kLinkBytes[static_cast<unsigned char>(c)];
+          codes += kind & kPathCode;
+          plain_stem &= !(kind & kEscaped);
+        }
+      std::string_view link_made, link_markup_made;  // an odd stem's link, as is and escaped
+      if (stem && !plain_stem) {
+        odd_link.clear();
+        append_encoded_site_path(odd_link, *stem);
+        odd_link += ".html"sv;
+        odd_link_markup.clear();
+        append_html_escaped(odd_link_markup, odd_link);
+        link_made = odd_link;
+        link_markup_made = odd_link_markup;
+      }
+      const std::size_t stem_size = stem ? stem->size() : 0;
+      const std::size_t link_size = !stem ? 0 : plain_stem ? stem_size + 2 * codes + 5 : link_made.size();
+      const std::size_t link_markup_size = plain_stem ? link_size : link_markup_made.size();
+      constexpr std::string_view kOpen = "<a href=\"", kOpened = "\">", kClose = "</a>";
+      const std::size_t markup_size =
+          stem ? kOpen.size() + link_markup_size + kOpened.size() + escaped_size + kClose.size() : escaped_size;
+      const std::size_t at = text.size();
+      text.resize(at + stem_size + link_size + name_size + markup_size);
+      char* const base = text.data();
+      char* to = base + at;
+      auto put = [&to](std::string_view piece) {
+        std::memcpy(to, piece.data(), piece.size());
+        to += piece.size();
+      };
+      auto offset = [base, &to] { return static_cast<std::uint32_t>(to - base); };
+      entry.page = stem.has_value();
+      entry.stem = offset();
+      if (stem) put(*stem);
+      entry.link = offset();
+      if (stem && plain_stem) {
+        for (const char c : *stem) {
+          const std::array<char, 2>& code = kPathCodes[static_cast<unsigned char>(c)];
+          if (code[0] == 0) {
+            *to++ = c;
+          } else {
+            to[0] = '%';
+            to[1] = code[0];
+            to[2] = code[1];
+            to += 3;
+          }
+        }
+        put(".html"sv);
+      } else if (stem) {
+        put(link_made);
+      }
+      entry.name = offset();
       if (again) {
-        text.append(text, named_at, named_end - named_at);
+        put(std::string_view(base + named_at, name_size));
       } else {
-        text += person_display_name(person);
+        put(name_made);
       }
-      entry.markup = static_cast<std::uint32_t>(text.size());
-      if (entry.page) {
-        room(entry.name - entry.link);
-        text += std::string_view("<a href=\"");
-        append_html_escaped(text, std::string_view(text).substr(entry.link, entry.name - entry.link));
-        text += std::string_view("\">");
+      entry.markup = offset();
+      if (stem) {
+        put(kOpen);
+        put(plain_stem ? std::string_view(base + entry.link, link_size) : link_markup_made);
+        put(kOpened);
       }
-      entry.escaped = static_cast<std::uint32_t>(text.size());
+      entry.escaped = offset();
       if (again) {
-        text.append(text, escaped_at, escaped_end - escaped_at);
+        put(std::string_view(base + escaped_at, escaped_size));
       } else {
-        room(entry.markup - entry.name);
-        append_escaped(text, std::string_view(text).substr(entry.name, entry.markup - entry.name), false);
+        put(escaped_made);
       }
-      entry.escaped_end = static_cast<std::uint32_t>(text.size());
+      entry.escaped_end = offset();
+      if (stem) put(kClose);
+      entry.end = offset();
       if (!again) {
         named = &person.name;
         named_at = entry.name;
@@ -323,14 +413,15 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
         escaped_at = entry.escaped;
         escaped_end = entry.escaped_end;
       }
-      if (entry.page) text += std::string_view("</a>");
-      entry.end = static_cast<std::uint32_t>(text.size());
     }
   };
   oneapi::tbb::task_group places;
   places.run([&made, count] {
     made.places_ = SiteIdTable('I', count);
-    for (std::uint32_t i = 0; i < count; ++i) made.places_.add(made.persons_[i]->id, i);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (i + kPersonsAhead < count) prefetch_person(*made.persons_[i + kPersonsAhead]);
+      made.places_.add(made.persons_[i]->id, i);
+    }
   });
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, runs, 1),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
@@ -366,7 +457,7 @@ void SitePeople::set_families(const std::vector<std::pair<std::string_view, cons
   family_states_ = std::make_unique<std::atomic<std::uint8_t>[]>(count);
   for (std::size_t f = 0; f < count; ++f) family_states_[f].store(kFamilyFree, std::memory_order_relaxed);
   family_texts_ = std::make_unique<std::string[]>(count);
-  family_splits_ = std::make_unique<std::uint32_t[]>(count);
+  family_ends_ = std::make_unique<FamilyTextEnds[]>(count);
 }
 
 void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
@@ -413,6 +504,10 @@ void fill_fixed_texts(SiteContext& context) {
     frame.headings[i] += "</h2>"sv;
   }
   open_site_tree_block(frame.tree_block_open, true, &context);
+  frame.parents_open = frame.headings[static_cast<std::size_t>(SiteText::Parents)];
+  frame.parents_open += kSiteKinListOpen;
+  frame.families_open = frame.headings[static_cast<std::size_t>(SiteText::Family)];
+  frame.families_open += kSiteKinListOpen;
 }
 
 }  // namespace

@@ -176,7 +176,11 @@ struct SitePageFrame {
   std::array<std::string, kSiteTextCount> headings;
   // The opening of a person page's tree block, to the image.
   std::string tree_block_open;
+  // The parents' and the families' lists' headings with their lists'
+  // opening kSiteKinListOpen.
+  std::string parents_open, families_open;
 };
+inline constexpr std::string_view kSiteKinListOpen = "<ul class=\"kin\">";
 
 // Ids found by number where they are spelt as the vault numbers its notes
 // ("@I12@", "@F7@": the letter, digits without a leading zero), else by a
@@ -264,13 +268,20 @@ class SitePeople {
     // "<li>{the partners' links}</li>" of a parents' list; empty for a
     // family without partners, which the list leaves out.
     std::string_view parents_item;
-    // A family's line on a partner's page after "{Spouse}: {link}" or
-    // "{Unknown}": the union's ordinal, the events and the children.
+    // A partner's item of its families' list up to the line's rest:
+    // "<li>{Spouse}: {link of the other}" or "<li>{Unknown}", on the page
+    // of partner1 and on that of partner2 (when not partner1 too).
+    std::string_view partner1_open, partner2_open;
+    // The rest of that item, alike on both partners' pages: the union's
+    // ordinal, the events, the children, then "</li>".
     std::string_view line_rest;
   };
+  // Where make's pieces end in the text it appends, from its start.
+  using FamilyTextEnds = std::array<std::uint32_t, 3>;
   // The texts of family f, made here by `make(out)` the first time they
-  // are asked for (it appends parents_item, then line_rest, to `out` and
-  // gives the first's size); nothing while another thread makes them.
+  // are asked for (it appends parents_item, partner1_open, partner2_open
+  // and line_rest to `out` and gives where the first three end); nothing
+  // while another thread makes them.
   template <class Make>
   std::optional<FamilyTexts> family_texts(std::uint32_t f, const Make& make) const {
     std::atomic<std::uint8_t>& state = family_states_[f];
@@ -279,14 +290,16 @@ class SitePeople {
       // Made in a text the thread keeps, then copied once at its size.
       thread_local std::string made;
       made.clear();
-      family_splits_[f] = static_cast<std::uint32_t>(make(made));
+      family_ends_[f] = make(made);
       family_texts_[f] = made;
       state.store(kFamilyMade, std::memory_order_release);
       now = kFamilyMade;
     }
     if (now != kFamilyMade) return std::nullopt;
     const std::string_view text = family_texts_[f];
-    return FamilyTexts{text.substr(0, family_splits_[f]), text.substr(family_splits_[f])};
+    const FamilyTextEnds& ends = family_ends_[f];
+    return FamilyTexts{text.substr(0, ends[0]), text.substr(ends[0], ends[1] - ends[0]),
+                       text.substr(ends[1], ends[2] - ends[1]), text.substr(ends[2])};
   }
   // The families, each under its key in the tree.
   void set_families(const std::vector<std::pair<std::string_view, const Family*>>& families);
@@ -295,11 +308,11 @@ class SitePeople {
   static constexpr std::uint8_t kFamilyFree = 0, kFamilyMaking = 1, kFamilyMade = 2;
   std::vector<const Family*> families_;
   SiteIdTable family_places_;  // views into the tree's family keys
-  // Per family: its texts' state, texts and the parents' item's size,
-  // written once by the page that makes them.
+  // Per family: its texts' state, texts and their pieces' ends, written
+  // once by the page that makes them.
   std::unique_ptr<std::atomic<std::uint8_t>[]> family_states_;
   std::unique_ptr<std::string[]> family_texts_;
-  std::unique_ptr<std::uint32_t[]> family_splits_;
+  std::unique_ptr<FamilyTextEnds[]> family_ends_;
 };
 
 // Shared, read-only, by every page builder of one export.

@@ -1,6 +1,8 @@
 #include "reports/site_person_page.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -26,6 +28,71 @@ namespace {
 constexpr std::string_view kDot = " \u00B7 ";
 
 bool has_text(OptionalTextRef value) { return value && !text::is_blank(*value); }
+
+// `piece` copied to `to`: most pieces are a few bytes, copied here in two
+// overlapping moves each rather than through a call.
+[[gnu::always_inline]] inline void copy_piece(char* to, std::string_view piece) {
+  const char* from = piece.data();
+  const std::size_t n = piece.size();
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
+  }
+}
+
+// A page's pieces gathered, then copied into its text in one step: a page
+// is a few dozen copies of a few bytes each, and growing the text once for
+// all of them costs less than once for each. A piece stays as it is until
+// flush(), which comes before anything else writes to the text.
+class Pieces {
+ public:
+  explicit Pieces(std::string& out) : out_(out) {}
+  Pieces(const Pieces&) = delete;
+  Pieces& operator=(const Pieces&) = delete;
+  ~Pieces() { flush(); }
+  [[gnu::always_inline]] void add(std::string_view piece) {
+    if (count_ == kMost) flush();
+    pieces_[count_++] = piece;
+    size_ += piece.size();
+  }
+  // The text with every piece in it, to write to directly.
+  std::string& flush() {
+    if (count_ == 0) return out_;
+    const std::size_t at = out_.size(), end = at + size_;
+    // The second argument may be the text's new capacity rather than
+    // `end`: what is written is counted here.
+    out_.resize_and_overwrite(end, [this, at, end](char* text, std::size_t) {
+      char* to = text + at;
+      for (std::size_t k = 0; k < count_; ++k) {
+        copy_piece(to, pieces_[k]);
+        to += pieces_[k].size();
+      }
+      return end;
+    });
+    count_ = 0;
+    size_ = 0;
+    return out_;
+  }
+
+ private:
+  static constexpr std::size_t kMost = 24;
+  std::string& out_;
+  std::array<std::string_view, kMost> pieces_;
+  std::size_t count_ = 0, size_ = 0;
+};
 
 void append_heading(std::string& out, const SiteContext& context, SiteText text) {
   if (const std::string& made = context.frame.headings[static_cast<std::size_t>(text)]; !made.empty()) {
@@ -72,18 +139,22 @@ void append_children_by_birth_year(std::string& line, const SiteContext& context
       const auto place = people->place_of(child);
       placed.push_back({place ? people->person(*place).birth_year().value_or(kNoYear) : kNoYear, &child, place});
     }
+    // The table holds its persons in id order, each id once: two children
+    // it holds are in id order by their places.
     std::sort(placed.begin(), placed.end(), [](const Child& a, const Child& b) {
       if (a.year != b.year) return a.year < b.year;
+      if (a.place && b.place) return *a.place < *b.place;
       return *a.id < *b.id;
     });
+    Pieces pieces(line);
     for (const Child& child : placed) {
-      line += "<li>"sv;
+      pieces.add("<li>"sv);
       if (child.place) {
-        line += people->link_markup(*child.place);
+        pieces.add(people->link_markup(*child.place));
       } else {
-        append_site_person_link(line, context, *child.id);
+        append_site_person_link(pieces.flush(), context, *child.id);
       }
-      line += "</li>"sv;
+      pieces.add("</li>"sv);
     }
     return;
   }
@@ -141,9 +212,9 @@ const std::string* other_partner(const Family& family, const std::string& person
 }
 
 // A partner's family line up to its rest: "{Spouse}: {link}" or "{Unknown}".
-void append_family_line_partner(std::string& line, const SiteContext& context, const Person& person,
+void append_family_line_partner(std::string& line, const SiteContext& context, const std::string& person_id,
                                 const Family& family) {
-  if (const std::string* other = other_partner(family, person.id)) {
+  if (const std::string* other = other_partner(family, person_id)) {
     append_site_text(line, context, SiteText::Spouse);
     line += ": "sv;
     append_site_person_link(line, context, *other);
@@ -207,14 +278,28 @@ void append_parents_item(std::string& out, const SiteContext& context, const Fam
 
 // What the pages of a family's members show of it, appended to `out`: the
 // item of a child's parents' list (nothing for a family without partners),
-// then the rest of a partner's line after the partner; gives the size of
-// the first.
-std::size_t append_family_texts(std::string& out, const SiteContext& context, const Family& family) {
+// the opening of the item of each partner's families' list (as
+// other_partner picks the partner it names), then that item's rest; gives
+// where the first three end.
+SitePeople::FamilyTextEnds append_family_texts(std::string& out, const SiteContext& context, const Family& family) {
   const std::size_t start = out.size();
+  SitePeople::FamilyTextEnds ends{};
+  auto end_here = [&](std::size_t k) { ends[k] = static_cast<std::uint32_t>(out.size() - start); };
   if (family.partner1 || family.partner2) append_parents_item(out, context, family);
-  const std::size_t parents = out.size() - start;
+  end_here(0);
+  if (family.partner1) {
+    out += "<li>"sv;
+    append_family_line_partner(out, context, *family.partner1, family);
+  }
+  end_here(1);
+  if (family.partner2 && family.partner2 != family.partner1) {
+    out += "<li>"sv;
+    append_family_line_partner(out, context, *family.partner2, family);
+  }
+  end_here(2);
   append_family_line_rest(out, context, family);
-  return parents;
+  out += "</li>"sv;
+  return ends;
 }
 
 }  // namespace
@@ -293,7 +378,7 @@ std::string site_person_page(const SiteContext& context, const Person& person) {
 namespace {
 
 // The page after its heading's name.
-void append_person_page_rest(std::string& out, const SiteContext& context, const Person& person);
+void append_person_page_rest(Pieces& out, const SiteContext& context, const Person& person);
 
 }  // namespace
 
@@ -307,7 +392,8 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
   }
   std::string name;
   append_xml_escaped(out, site_person_name(context, person, name));
-  append_person_page_rest(out, context, person);
+  Pieces rest(out);
+  append_person_page_rest(rest, context, person);
 }
 
 void append_site_person_document(std::string& out, const SiteContext& context, const Person& person) {
@@ -316,12 +402,13 @@ void append_site_person_document(std::string& out, const SiteContext& context, c
     if (const auto place = people->place_of(person.id)) {
       // The frame's pieces around the name escaped once per export.
       const std::string_view name = people->name_markup(*place);
-      out += context.frame.head_open;
-      out += name;
-      out += context.frame.person_head_to_name;
-      out += name;
-      append_person_page_rest(out, context, person);
-      out += context.frame.tail;
+      Pieces pieces(out);
+      pieces.add(context.frame.head_open);
+      pieces.add(name);
+      pieces.add(context.frame.person_head_to_name);
+      pieces.add(name);
+      append_person_page_rest(pieces, context, person);
+      pieces.add(context.frame.tail);
       return;
     }
   }
@@ -337,9 +424,28 @@ namespace {
 // A kin list is opened at its first line, so an empty one writes no heading.
 void open_kin_list(std::string& out, const SiteContext& context, SiteText heading, bool& listed) {
   if (listed) return;
-  append_heading(out, context, heading);
-  out += "<ul class=\"kin\">"sv;
   listed = true;
+  if (heading == SiteText::Parents && !context.frame.parents_open.empty()) {
+    out += context.frame.parents_open;
+    return;
+  }
+  if (heading == SiteText::Family && !context.frame.families_open.empty()) {
+    out += context.frame.families_open;
+    return;
+  }
+  append_heading(out, context, heading);
+  out += kSiteKinListOpen;
+}
+// The same among gathered pieces.
+void open_kin_list(Pieces& out, const SiteContext& context, SiteText heading, bool& listed) {
+  if (listed) return;
+  const std::string& open = heading == SiteText::Parents ? context.frame.parents_open : context.frame.families_open;
+  if (open.empty()) {
+    open_kin_list(out.flush(), context, heading, listed);
+    return;
+  }
+  listed = true;
+  out.add(open);
 }
 
 // The parents' and families' lists, each family looked up where it shows.
@@ -369,16 +475,19 @@ void append_kin_lists(std::string& out, const SiteContext& context, const Person
     if (!family) continue;
     open_kin_list(out, context, SiteText::Family, listed);
     out += "<li>"sv;
-    append_family_line_partner(out, context, person, *family);
+    append_family_line_partner(out, context, person.id, *family);
     append_family_line_rest(out, context, *family);
     out += "</li>"sv;
   }
   if (listed) out += "</ul>"sv;
 }
 
-void append_person_page_rest(std::string& out, const SiteContext& context, const Person& person) {
-  out += "</h1>"sv;
-  if (std::string span = person_life_span_label(person); !span.empty()) {
+void append_person_page_rest(Pieces& pieces, const SiteContext& context, const Person& person) {
+  pieces.add("</h1>"sv);
+  // Without a birth or a death the span is empty (most of the privacy view's persons).
+  if (std::string span = person.birth || person.death ? person_life_span_label(person) : std::string();
+      !span.empty()) {
+    std::string& out = pieces.flush();
     out += "<p class=\"sub\">"sv;
     append_xml_escaped(out, span);
     out += "</p>"sv;
@@ -387,11 +496,12 @@ void append_person_page_rest(std::string& out, const SiteContext& context, const
   for (const std::string& path : person.media)
     if (has_image_extension(path)) images.push_back(&path);
   if (!images.empty()) {
+    std::string& out = pieces.flush();
     out += "<img class=\"portrait\" src=\""sv;
     append_media_src(out, *images.front());
     out += "\" alt=\"\">"sv;
   }
-  out += "</header>"sv;
+  pieces.add("</header>"sv);
 
   std::vector<std::pair<std::string, std::string>> facts;
   std::string scratch;
@@ -406,18 +516,21 @@ void append_person_page_rest(std::string& out, const SiteContext& context, const
     facts.emplace_back(site_text(context, "field.died", scratch), details.empty() ? std::string("\u2014") : std::move(details));
   }
   if (!facts.empty()) {
+    std::string& out = pieces.flush();
     out += "<dl class=\"facts\">"sv;
     for (const auto& [label, value] : facts) append_row(out, label, value);
     out += "</dl>"sv;
   }
 
   if (!person.events.empty()) {
+    std::string& out = pieces.flush();
     append_heading(out, context, SiteText::Events);
     out += "<dl class=\"facts\">"sv;
     for (const Event& event : person.events) append_row(out, event_kind_label(event), site_event_details(event));
     out += "</dl>"sv;
   }
   if (!person.attributes.empty()) {
+    std::string& out = pieces.flush();
     append_heading(out, context, SiteText::Attributes);
     out += "<dl class=\"facts\">"sv;
     for (const Attribute& attribute : person.attributes)
@@ -441,34 +554,44 @@ void append_person_page_rest(std::string& out, const SiteContext& context, const
       if (!f) continue;
       const Family& family = people.family(*f);
       if (!family.partner1 && !family.partner2) continue;
-      open_kin_list(out, context, SiteText::Parents, listed);
+      open_kin_list(pieces, context, SiteText::Parents, listed);
       if (const auto texts = texts_of(*f)) {
-        out += texts->parents_item;
+        pieces.add(texts->parents_item);
       } else {
-        append_parents_item(out, context, family);
+        append_parents_item(pieces.flush(), context, family);
       }
     }
-    if (listed) out += "</ul>"sv;
+    if (listed) pieces.add("</ul>"sv);
     listed = false;
     for (const std::string& family_id : person.families_as_spouse) {
       const auto f = people.family_of(family_id);
       if (!f) continue;
-      open_kin_list(out, context, SiteText::Family, listed);
+      open_kin_list(pieces, context, SiteText::Family, listed);
       const Family& family = people.family(*f);
-      out += "<li>"sv;
-      append_family_line_partner(out, context, person, family);
       if (const auto texts = texts_of(*f)) {
-        out += texts->line_rest;
-      } else {
-        append_family_line_rest(out, context, family);
+        // The opening other_partner's partner gives on this page.
+        if (family.partner1 && *family.partner1 == person.id) {
+          pieces.add(texts->partner1_open);
+        } else if (family.partner2 && *family.partner2 == person.id) {
+          pieces.add(texts->partner2_open);
+        } else {
+          std::string& out = pieces.flush();
+          out += "<li>"sv;
+          append_site_text(out, context, SiteText::Unknown);
+        }
+        pieces.add(texts->line_rest);
+        continue;
       }
+      std::string& out = pieces.flush();
+      out += "<li>"sv;
+      append_family_line_partner(out, context, person.id, family);
+      append_family_line_rest(out, context, family);
       out += "</li>"sv;
     }
-    if (listed) out += "</ul>"sv;
+    if (listed) pieces.add("</ul>"sv);
   } else {
-    append_kin_lists(out, context, person);
+    append_kin_lists(pieces.flush(), context, person);
   }
-
 
   if (context.options.mini_tree_generations != 0) {
     // The count is a setting capped at 3 by the starter; anything larger still means "no limit".
@@ -476,12 +599,18 @@ void append_person_page_rest(std::string& out, const SiteContext& context, const
     const auto generations = static_cast<std::int32_t>(
         gens > static_cast<std::uint32_t>(kSiteTreeAllGenerations) ? kSiteTreeAllGenerations : gens);
     if (auto layout = lay_out_site_tree(context, person.id, generations)) {
-      append_heading(out, context, SiteText::Tree);
-      append_site_tree_block_of(out, context, *layout, person.id, "", false, true);
+      if (const std::string& heading = context.frame.headings[static_cast<std::size_t>(SiteText::Tree)];
+          !heading.empty()) {
+        pieces.add(heading);
+      } else {
+        append_heading(pieces.flush(), context, SiteText::Tree);
+      }
+      append_site_tree_block_of(pieces.flush(), context, *layout, person.id, "", false, true);
     }
   }
 
   if (!images.empty()) {
+    std::string& out = pieces.flush();
     append_heading(out, context, SiteText::Photos);
     out += "<div class=\"gallery\">"sv;
     for (const std::string* path : images) {
@@ -497,6 +626,7 @@ void append_person_page_rest(std::string& out, const SiteContext& context, const
   if (person.notes) {
     std::string_view notes = text::trim(*person.notes);
     if (!notes.empty()) {
+      std::string& out = pieces.flush();
       append_heading(out, context, SiteText::Notes);
       out += "<p class=\"note\">"sv;
       append_xml_escaped(out, notes);

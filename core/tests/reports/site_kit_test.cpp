@@ -206,6 +206,10 @@ TEST(SiteKit, PeopleTableTextsOfPersonsLikeTheOneBeforeAreTheirOwn) {
       persons.push_back(std::move(p));
       std::string stem = fmt::format("Living {}", i);
       if (pick(8) == 0) stem = std::string(1 + pick(300), "&<>\"' %#?"[pick(9)]);
+      // Stems the escapes change amid plain ones: letters beyond ASCII,
+      // controls, broken UTF-8, next to the path's codes.
+      const std::string odd[] = {"Zo\u00EB #1", "ctl \x01?", "bad \xFF 100%", "a&b c", "\xF0\x9F\x8C\xB3 Oak"};
+      if (pick(8) == 0) stem = odd[pick(std::size(odd))] + std::to_string(i);
       stem_texts.push_back(std::move(stem));
     }
     std::vector<const Person*> list;

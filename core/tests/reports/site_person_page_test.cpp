@@ -310,6 +310,13 @@ TEST(SitePersonPage, PagesMadeWithTheExportsTablesEqualThoseMadeAtEachUse) {
       tree.families.emplace(family.id, std::move(family));
     }
     tree.rebuild_family_memberships();
+    // Now and then a person lists a family it is no partner or child of (or
+    // one the tree lacks), as a note may: its line names no spouse.
+    if (families > 0 && pick(2))
+      for (std::size_t k = pick(4); k > 0; --k) {
+        Person& listing = tree.persons.at(id(pick(count)));
+        (pick(2) ? listing.families_as_spouse : listing.families_as_child).push_back(spelt('F', pick(families + 1)));
+      }
     SiteOptions options{titles[pick(std::size(titles))], std::nullopt, static_cast<std::uint32_t>(pick(2) * 2)};
     SiteContext each{tree, {}, options, &cards, {}, {}, {}, {}, {}, {}};
     std::vector<const Person*> persons;

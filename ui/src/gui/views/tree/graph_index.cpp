@@ -66,8 +66,9 @@ std::size_t family_address_hash(const Family* family) {
 // other ids.
 constexpr std::uint32_t kOddRef = std::uint32_t{1} << 31;
 
+// Inlined: a graph's persons and families hold a few of these each.
 template <class Ids>
-std::uint32_t raw_ref(const std::string& id, char letter, std::uint32_t limit, Ids& odd) {
+[[gnu::always_inline]] inline std::uint32_t raw_ref(const std::string& id, char letter, std::uint32_t limit, Ids& odd) {
   const std::uint32_t number = regular_id_number(id, letter);
   if (number < limit) return number;
   odd.push_back(&id);
