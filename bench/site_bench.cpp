@@ -230,6 +230,38 @@
 // 145 -> 119 ms), export / floor 0.88 -> 0.85: no change readable there.
 // The `site` command on this vault, seven alternating pairs at load 10:
 // 0.85 -> 0.86 s (medians). The same files.
+// Where the same binary's swings come from (cores 6,7, load 7-18, per
+// phase timestamps and the scheduler's own record, both temporary): in
+// some series a third to a half of the composes ran on one core's worth
+// of time, the two page threads taking turns on one core while the other
+// idled for 40-60 ms (a thread started or woken while every core is busy
+// stays where it was put; the head's naming and steps threads end soon
+// after the page threads begin). The page threads now step aside for a
+// moment when they find an earlier one on their core, and are put on the
+// idle one when woken. The rest of the swing is the CPU itself, 100-200
+// ms per compose for the same instructions as the machine's load moves.
+// It is not the pages' memory: each thread writes its pages into one text
+// it keeps, the callback reads a page where it was written (no copy), and
+// only the pages a helper makes before the first files are handed (about
+// a hundred, under a megabyte) are fresh; about 1,100 page faults a
+// compose. Under callgrind's cache model with a 4 MB last level, the
+// calling thread of a one-thread compose misses about 0.8 M lines: the
+// kept cards the images copy 155 k, the layout 95 k, the pages' own text
+// (the persons read) 120 k, the provider's tables made at the head 325 k,
+// taking them apart 70 k. The index's rows are now made by the caller with
+// the first files while a helper makes pages, and the trees' steps begin
+// right after the graph's index instead of after the cards: the head
+// before the first page is then about its CPU over two cores (about 40
+// ms of CPU in 20-23 ms at load 7-10), the page names its longest chain.
+// Instructions per compose on two threads: 2,966.9 -> 2,972.8 M for three
+// (+0.6 %, the pool's scheduling). --compose-only=8 on two threads, six
+// alternating rounds each, three series at load 9-10: medians 92.8 ->
+// 98.6, 90.4 -> 86.8, 69.1 -> 73.3 ms (CPU 168 -> 180, 166 -> 166, 134 ->
+// 141 ms); composes on less than 1.6 cores 4 -> 4, 7 -> 0, 2 -> 0 of 48.
+// Five alternating runs of the whole bench at load 10-18: compose 89.0
+// -> 83.6 ms, compose / load 0.68 -> 0.71, export / floor 0.90 -> 0.80;
+// the `site` command on this vault, seven pairs at load 9-10: 0.69 ->
+// 0.65 s. No change readable beyond the swing; the same files.
 #include <algorithm>
 #include <atomic>
 #include <charconv>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -25,6 +26,7 @@
 #include "i18n/thread_locale.hpp"
 #include "model/labels.hpp"
 #include "notes/title.hpp"
+#include "platform/cpu.hpp"
 #include "query/display.hpp"
 #include "reports/site_person_page.hpp"
 #include "reports/site_sort.hpp"
@@ -158,6 +160,61 @@ constexpr std::size_t kSiteHeldPageBytes = std::size_t{8} << 20;
 // reuses. A run is short enough (well under a millisecond) that no thread
 // is left with much when the others are done.
 constexpr std::size_t kSitePagesPerClaim = 32;
+
+// The threads composing pages, each on a core of its own where one is
+// free. A thread started while every core the process may use was busy
+// (the page names and the trees' steps still being worked out) can be put
+// on the core of another thread that keeps running; once the others end,
+// the two take turns on that core while another idles, and the system
+// leaves them so for tens of milliseconds (seen on two cores: a compose
+// on one core's worth of time in a third to a half of the runs). Between
+// runs of pages each thread notes its core; one that finds an earlier
+// thread on it steps aside for a moment: woken, it is put on an idle core
+// if there is one. Where there is none, it tries again less and less often.
+class PageThreadCores {
+ public:
+  explicit PageThreadCores(std::size_t threads) : slots_(threads) {}
+
+  // Thread `t` (0 to threads - 1) between two runs of its pages.
+  void between_runs(std::size_t t) {
+    Slot& slot = slots_[t];
+    const std::optional<unsigned> cpu = platform::current_cpu();
+    if (!cpu) return;
+    slot.cpu.store(*cpu, std::memory_order_relaxed);
+    if (slot.runs_to_skip > 0) {
+      --slot.runs_to_skip;
+      return;
+    }
+    if (!shares_with_earlier(t, *cpu)) return;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    const std::optional<unsigned> after = platform::current_cpu();
+    slot.cpu.store(after.value_or(kNone), std::memory_order_relaxed);
+    if (after && shares_with_earlier(t, *after)) {
+      // No idle core: the turns are fair anyway; looked at again later.
+      slot.skip_after_miss = std::min<std::uint32_t>(2 * slot.skip_after_miss + 1, 64);
+      slot.runs_to_skip = slot.skip_after_miss;
+    } else {
+      slot.skip_after_miss = 0;
+    }
+  }
+  // Thread `t` has made its last page: its core is no one's.
+  void leave(std::size_t t) { slots_[t].cpu.store(kNone, std::memory_order_relaxed); }
+
+ private:
+  static constexpr unsigned kNone = ~0u;
+  bool shares_with_earlier(std::size_t t, unsigned cpu) const {
+    for (std::size_t u = 0; u < t; ++u)
+      if (slots_[u].cpu.load(std::memory_order_relaxed) == cpu) return true;
+    return false;
+  }
+  // One cache line each: written by its thread, read by the later ones.
+  struct alignas(64) Slot {
+    std::atomic<unsigned> cpu{kNone};
+    std::uint32_t runs_to_skip = 0;
+    std::uint32_t skip_after_miss = 0;
+  };
+  std::vector<Slot> slots_;
+};
 
 std::size_t site_compose_threads(std::size_t asked) {
   if (asked != 0) return asked;
@@ -452,13 +509,14 @@ class SiteComposer {
     // pages are named meanwhile on a thread of their own, and its first
     // link waits for them. The future waits in its destructor too, so
     // nothing it reads goes away under it when the provider throws.
-    // That thread then makes the index's rows, which need only the names,
-    // while the provider finishes its cards and the first pages are made.
+    // The index's rows are made by the caller with the first files, while
+    // the helpers make the first pages: a caller left waiting for them
+    // would be woken onto a core another thread holds.
     const bool overlap = tree_cards && tree_cards->bind && tree_cards->bind_pages && tree_cards->append_page_linked;
     std::future<void> named;
     if (overlap) {
       named = naming_.get_future();
-      rows_ready_ = std::async(std::launch::async, [this, name_pages, language = thread_locale_override()] {
+      naming_done_ = std::async(std::launch::async, [this, name_pages, language = thread_locale_override()] {
         std::optional<ThreadLocaleOverride> same_language;
         if (language) same_language.emplace(*language);
         try {
@@ -468,7 +526,6 @@ class SiteComposer {
           return;
         }
         naming_.set_value();
-        rows_ = index_rows(context_);
       });
     } else {
       name_pages();
@@ -514,16 +571,12 @@ class SiteComposer {
       if (root) tree_svg = site_tree_svg(context_, *root, kSiteTreeAllGenerations, "persons/", true);
     }
 
-    if (rows_ready_.valid()) {
-      rows_ready_.get();
-    } else {
-      rows_ = index_rows(context_);
-    }
+    const IndexRows rows = index_rows(context_);
     // site_page_html's document, made in one text.
     std::string index;
-    index.reserve(rows_.markup.size() + 4096);
+    index.reserve(rows.markup.size() + 4096);
     append_site_page_head(index, options, options.site_title, "style.css", false);
-    append_index_body(index, context_, rows_, tree_svg.has_value());
+    append_index_body(index, context_, rows, tree_svg.has_value());
     append_site_page_tail(index);
     if (!take({"index.html", std::move(index)})) return false;
 
@@ -560,11 +613,9 @@ class SiteComposer {
   SiteTreeCards bound_cards_;
   SiteContext context_;
   std::vector<std::uint32_t> pages_;  // the places in context_.people of the persons with a page
-  // The index's rows, made once by first_files or beside the provider's
-  // cards (the future, last so that it is waited for before the rest goes).
-  mutable IndexRows rows_;
   std::promise<void> naming_;  // the pages named, when that thread names them
-  mutable std::future<void> rows_ready_;
+  // That thread (last, so that it is waited for before the rest goes).
+  std::future<void> naming_done_;
 };
 
 }  // namespace
@@ -622,12 +673,19 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
   std::mutex failure_mutex;
   std::exception_ptr failure;
   const LocaleTable* language = thread_locale_override();
+  const std::size_t helpers = std::min(site_compose_threads(threads), std::max<std::size_t>(count, 1)) - 1;
   // Each thread makes its pages in one text of its own, kept from page to
   // page: no page is allocated, nor freed on another thread. While the
   // caller makes the first files (the index reads every person), a helper
   // makes pages on and holds them, up to a few megabytes, rather than
   // leaving its core idle; they are handed over once the first files are.
-  auto work = [&](bool caller) {
+  PageThreadCores cores(helpers + 1);
+  auto work = [&](bool caller, std::size_t slot) {
+    struct Leave {
+      PageThreadCores& cores;
+      std::size_t slot;
+      ~Leave() { cores.leave(slot); }
+    } leave{cores, slot};
     std::optional<ThreadLocaleOverride> same_language;
     if (language && !caller) same_language.emplace(*language);
     std::string page;
@@ -653,6 +711,7 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
           claimed = next.fetch_add(kSitePagesPerClaim, std::memory_order_relaxed);
           if (claimed >= count) break;
           claimed_end = std::min(count, claimed + kSitePagesPerClaim);
+          cores.between_runs(slot);
         }
         const std::size_t i = claimed++;
         if (!caller && !first_done.load(std::memory_order_acquire)) {
@@ -679,11 +738,10 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
       stopped = true;
     }
   };
-  const std::size_t helpers = std::min(site_compose_threads(threads), std::max<std::size_t>(count, 1)) - 1;
   {
     std::vector<std::jthread> workers;
     workers.reserve(helpers);
-    for (std::size_t t = 0; t < helpers; ++t) workers.emplace_back(work, false);
+    for (std::size_t t = 0; t < helpers; ++t) workers.emplace_back(work, false, t + 1);
     auto first_handed = [&] {
       first_done.store(true, std::memory_order_release);
       first_done.notify_all();
@@ -699,7 +757,7 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
     if (!taken) stopped = true;
     first_handed();
     if (!taken) return;
-    work(true);
+    work(true, 0);
   }
   if (failure) std::rethrow_exception(failure);
 }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include <fmt/format.h>
+#include <sched.h>
 
 #include "i18n/locale.hpp"
 #include "reports/site_files.hpp"
@@ -81,6 +82,34 @@ TEST(SiteThreads, EveryNumberOfThreadsGivesTheFilesOfOne) {
       SCOPED_TRACE(fmt::format("{} persons, {} threads", persons, threads));
       EXPECT_EQ(build_site_files(tree, threaded_site_options(), &cards, threads), one);
     }
+  }
+}
+
+// Every thread kept to the one core the caller is on, as a machine whose
+// other cores are all busy would keep them: each helper finds an earlier
+// thread on its core between its runs of pages, steps aside, and finds it
+// there again when woken. The files are still those of one thread.
+TEST(SiteThreads, ThreadsSharingOneCoreGiveTheFilesOfOne) {
+  cpu_set_t before;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+  const int cpu = ::sched_getcpu();
+  ASSERT_GE(cpu, 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);  // this thread, and the threads it starts
+  struct Restore {
+    cpu_set_t set;
+    ~Restore() { ::sched_setaffinity(0, sizeof set, &set); }
+  } restore{before};
+  const SiteTreeCards cards = testing::fake_tree_cards();
+  // Runs of 32 pages: about twenty per thread, so that each steps aside
+  // again and again.
+  const FamilyTree tree = threaded_site_family(1500);
+  const std::vector<SiteFile> files_of_one = build_site_files(tree, threaded_site_options(), &cards, 1);
+  for (std::size_t threads : {2u, 3u, 8u}) {
+    SCOPED_TRACE(fmt::format("{} threads", threads));
+    EXPECT_EQ(build_site_files(tree, threaded_site_options(), &cards, threads), files_of_one);
   }
 }
 

@@ -1392,27 +1392,40 @@ constexpr std::size_t kCardLineChars = 18;
 
 }  // namespace
 
+namespace {
+
+// Each person's card on its own, in blocks on the pool (a memo of life
+// labels per block), with its birth year and whether its name is long.
+template <class Also>
+void make_template_cards(const FamilyTree& tree, const TreeGraphIndex& index, std::vector<TreeCard>& cards,
+                         std::vector<char>& long_names, Also also) {
+  const std::uint32_t count = static_cast<std::uint32_t>(index.size());
+  cards.resize(count);
+  long_names.assign(count, 0);
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
+    LifeLabelMemo lives;
+    for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
+      cards[k] = template_card(tree, index, k, lives);
+      also(k);
+      long_names[k] = text::char_count(cards[k].name) > kCardLineChars;
+    }
+  });
+}
+
+}  // namespace
+
 TreeCardTemplates TreeCardTemplates::build(const FamilyTree& tree, const TreeGraphIndex& index) {
   TreeCardTemplates out;
-  const std::uint32_t count = static_cast<std::uint32_t>(index.size());
-  out.cards_.resize(count);
-  out.birth_years_.resize(count);
-  std::vector<char> long_names(count);
-  // Each person's card on its own, in blocks on the pool (a memo of life
-  // labels per block), the marriage dates beside them: an export makes
-  // the set before its first page.
+  out.birth_years_.resize(index.size());
+  std::vector<char> long_names;
+  const auto birth_year = [&](std::uint32_t k) {
+    out.birth_years_[k] = BirthYear{birth_order_year_of(&index.person_at(k)), true};
+  };
+  // The marriage dates beside the cards: an export makes the set before
+  // its first page.
   oneapi::tbb::this_task_arena::isolate([&] {
     oneapi::tbb::parallel_invoke(
-        [&] {
-          oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
-            LifeLabelMemo lives;
-            for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
-              out.cards_[k] = template_card(tree, index, k, lives);
-              out.birth_years_[k] = BirthYear{birth_order_year_of(&index.person_at(k)), true};
-              long_names[k] = text::char_count(out.cards_[k].name) > kCardLineChars;
-            }
-          });
-        },
+        [&] { make_template_cards(tree, index, out.cards_, long_names, birth_year); },
         [&] { out.graph_dates_ = std::make_unique<const MarriageDateMemo>(MarriageDateMemo::of_graph(tree)); });
   });
   out.long_names_.assign(long_names.begin(), long_names.end());  // 0 or 1
@@ -1420,12 +1433,10 @@ TreeCardTemplates TreeCardTemplates::build(const FamilyTree& tree, const TreeGra
 }
 
 TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const TreeGraphIndex& index) {
-  TreeCardTemplates out = build(tree, index);
-  for (TreeCard& card : out.cards_) {
-    card.media = {};
-    card.occupation.reset();
-    card.birthplace.reset();
-  }
+  TreeCardTemplates out;
+  // The graph's marriage dates first (a small pass): the steps read them
+  // and nothing of the cards, so they are worked out beside the cards.
+  out.graph_dates_ = std::make_unique<const MarriageDateMemo>(MarriageDateMemo::of_graph(tree));
   // Each person's steps as a pass over this set works them out, in blocks
   // on the pool (a pass per block: its memo of dates reads through the
   // set's, which no one writes any more), on a thread of their own: the
@@ -1452,6 +1463,19 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
     });
     pack_steps(*steps, index);
   });
+  out.birth_years_.resize(index.size());
+  std::vector<char> long_names;
+  oneapi::tbb::this_task_arena::isolate([&] {
+    make_template_cards(tree, index, out.cards_, long_names, [&](std::uint32_t k) {
+      out.birth_years_[k] = BirthYear{birth_order_year_of(&index.person_at(k)), true};
+      // Only what the SVG writer draws.
+      TreeCard& card = out.cards_[k];
+      card.media = {};
+      card.occupation.reset();
+      card.birthplace.reset();
+    });
+  });
+  out.long_names_.assign(long_names.begin(), long_names.end());  // 0 or 1
   return out;
 }
 
