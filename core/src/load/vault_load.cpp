@@ -494,12 +494,12 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // resolved: their numbers for the counters are counted in the same visit.
   oneapi::tbb::parallel_invoke(
       [&] {
+        const std::span<Family* const> done;  // the families' citations are resolved
         if (writes == ReadWrites::Yes)
-          join_id_maxima(record_numbers, resolve_all_citation_targets_counting(persons_by_id, std::span<Family* const>(), maps.sources,
+          join_id_maxima(record_numbers, resolve_all_citation_targets_counting(persons_by_id, done, maps.sources,
                                                                                maps.source_stem_index));
         else
-          resolve_all_citation_targets(persons_by_id, std::span<Family* const>(), maps.sources,
-                                       maps.source_stem_index);
+          resolve_all_citation_targets(persons_by_id, done, maps.sources, maps.source_stem_index);
       },
       [&] { register_research_notes(std::move(research_entries), maps, stem_table); });
 
