@@ -464,7 +464,8 @@ template <class Keys, class PersonOf, class ResetUnlinked>
 std::unordered_map<std::string, Family> build_families(const PersonLinksById& order,
                                                        std::span<Person* const> person_at, PersonOf&& person_of,
                                                        ResetUnlinked&& reset_unlinked,
-                                                       std::vector<Family*>* in_number_order = nullptr) {
+                                                       std::vector<Family*>* in_number_order = nullptr,
+                                                       const FamilyFinish* finish = nullptr) {
   using Couple = typename Keys::Couple;
   Keys codes(order, person_at);
   // 1. Visiting order: by person id (the caller's).
@@ -723,6 +724,7 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
         if (!known[side]) partners[side] = codes.person(key.couple, side, side == 0 ? *f.partner1 : *f.partner2, person_of);
         members[k++] = {partners[side], family, true};
       }
+      if (finish) (*finish)(f);
     }
   });
 
@@ -796,7 +798,8 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
 
 std::unordered_map<std::string, Family> build_families_from_links(const PersonLinksById& order,
                                                                   std::span<Person* const> person_at,
-                                                                  std::vector<Family*>* in_number_order) {
+                                                                  std::vector<Family*>* in_number_order,
+                                                                  const FamilyFinish& finish) {
   // Every person has its place in the order, which is by id: a partner is
   // found by its id there.
   auto person_of = [&](const std::string& id) -> Person* {
@@ -805,7 +808,8 @@ std::unordered_map<std::string, Family> build_families_from_links(const PersonLi
     if (at == order.end() || *at->first != id) return nullptr;
     return person_at[static_cast<std::size_t>(at - order.begin())];
   };
-  return build_families<CodeKeys>(order, person_at, person_of, [](std::size_t) {}, in_number_order);
+  return build_families<CodeKeys>(order, person_at, person_of, [](std::size_t) {}, in_number_order,
+                                  finish ? &finish : nullptr);
 }
 
 }  // namespace corvane

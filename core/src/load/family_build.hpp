@@ -1,5 +1,6 @@
 #pragma once
 // Deriving the families of a vault from the resolved links of its persons.
+#include <functional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -28,8 +29,13 @@ std::unordered_map<std::string, Family> build_families_from_links(std::unordered
 // `persons_of_links[p]` is the person of `links[p]`: the persons are reached
 // through these alone, so that they may enter their map meanwhile.
 // `in_number_order`, when given, receives the families made, "@F1@" first.
+// `finish`, when given, is called with each family once it is whole, on the
+// thread that made it (several threads at once, each family once): a load
+// finishes the family there while its records are at hand.
+using FamilyFinish = std::function<void(Family&)>;
 std::unordered_map<std::string, Family> build_families_from_links(const PersonLinksById& links,
                                                                   std::span<Person* const> persons_of_links,
-                                                                  std::vector<Family*>* in_number_order = nullptr);
+                                                                  std::vector<Family*>* in_number_order = nullptr,
+                                                                  const FamilyFinish& finish = {});
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/combinable.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_reduce.h>
 
@@ -46,6 +47,11 @@ class SourceMaps {
   const StemIndex& stems_;
 };
 
+}  // namespace
+
+// (Named, not anonymous: a family finisher keeps one.)
+namespace citation_tables {
+
 // The same answers for a pass over every citation of a tree: the bare ids
 // the sources hold ("X" of a key "@X@") and the stems in flat tables of
 // views into the maps, found without a key made or a division per lookup.
@@ -69,6 +75,12 @@ class SourceTables {
   ViewTable<char> bare_;
   ViewTable<const std::string*> stems_;
 };
+
+}  // namespace citation_tables
+
+namespace {
+
+using citation_tables::SourceTables;
 
 // Resolves a target text through the source stems; true when it did.
 template <class Sources>
@@ -360,6 +372,36 @@ IdNumberMaxima resolve_all_citation_targets_counting(std::span<Person* const> pe
                                                      std::span<Family* const> families, const SourceMap& sources,
                                                      const StemIndex& source_stems) {
   return resolve_citation_targets_of<true>(persons, families, sources, source_stems);
+}
+
+struct FamilyFinisher::State {
+  State(const SourceMap& sources, const StemIndex& source_stems, const StemTable& person_stems, bool count)
+      : lookup(sources, source_stems), person_stems(person_stems), count(count) {}
+  const SourceTables lookup;
+  const StemTable& person_stems;
+  const bool count;
+  oneapi::tbb::combinable<IdNumberMaxima> maxima;
+};
+
+FamilyFinisher::FamilyFinisher(const SourceMap& sources, const StemIndex& source_stems, const StemTable& person_stems,
+                               bool count)
+    : state_(std::make_unique<State>(sources, source_stems, person_stems, count)) {}
+
+FamilyFinisher::~FamilyFinisher() = default;
+
+void FamilyFinisher::finish(Family& f) {
+  // In the passes' order: the participants and citations first, as the
+  // counting reads both.
+  resolve_event_participants(f.events, state_->person_stems);
+  resolve_targets_through(state_->lookup, f.sources);
+  for (auto& e : f.events) resolve_targets_through(state_->lookup, e.sources);
+  if (state_->count) raise_id_maxima(state_->maxima.local(), f);
+}
+
+IdNumberMaxima FamilyFinisher::maxima() {
+  IdNumberMaxima all;
+  state_->maxima.combine_each([&](const IdNumberMaxima& m) { join_id_maxima(all, m); });
+  return all;
 }
 
 namespace {

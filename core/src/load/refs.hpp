@@ -1,5 +1,6 @@
 #pragma once
 // Turning names written in notes into record ids while a vault loads.
+#include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -71,6 +72,29 @@ void resolve_all_citation_targets(std::span<Person* const> persons, std::span<Fa
 IdNumberMaxima resolve_all_citation_targets_counting(std::span<Person* const> persons,
                                                      std::span<Family* const> families, const SourceMap& sources,
                                                      const StemIndex& source_stems);
+// What the passes above do to every family (its events' participants and
+// its citations resolved, then its id numbers counted), one family at a
+// time: a load finishes each family as it makes it, while the family's
+// records are at hand, instead of fetching them again afterwards. `finish`
+// may run on several threads at once, each family once; the tables given
+// stay unchanged meanwhile.
+class FamilyFinisher {
+ public:
+  FamilyFinisher(const SourceMap& sources, const StemIndex& source_stems, const StemTable& person_stems, bool count);
+  ~FamilyFinisher();
+  FamilyFinisher(const FamilyFinisher&) = delete;
+  FamilyFinisher& operator=(const FamilyFinisher&) = delete;
+
+  void finish(Family& family);
+  // The id numbers of the families finished, as id_number_maxima counts
+  // them (nothing without `count`).
+  IdNumberMaxima maxima();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 void resolve_research_note_links(ResearchNote& note, const StemIndex& person_stems, const SourceMap& sources,
                                  const StemIndex& source_stems);
 // The same through a load's stem table.

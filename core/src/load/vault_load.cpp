@@ -416,16 +416,18 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     }
   });
 
-  // 6. Aliases equal to titles; the note titles and times; 8. families and
-  // their events' participants; the persons' map; 10. the note paths and the
-  // sources. The title pass reads only names, births and deaths and writes
-  // only aliases, which the families never touch; the tables stand apart.
-  // The families reach the persons through their pointers only, so the
-  // persons enter their map meanwhile: the map's links are no part of a
-  // person. The families' pass is the longest and starts at once, on this
-  // thread; the others are tasks of their own, so that a thread done with
-  // one takes the next or a share of the families' parallel steps.
-  std::vector<Family*> families_in_order;  // for the citations' visit
+  // 6. Aliases equal to titles; the note titles and times; 10. the note
+  // paths and the sources; 8. families, their events' participants and their
+  // citations; the persons' map. The title pass reads only names, births and
+  // deaths and writes only aliases, which the families never touch; the
+  // tables stand apart. The families reach the persons through their
+  // pointers only, so the persons enter their map meanwhile: the map's links
+  // are no part of a person. The families' pass is the longest: the others
+  // are tasks of their own, so that a thread done with one takes the next or
+  // a share of the families' parallel steps. The families need the sources
+  // (each family's citations are tied to them as it is made, while its
+  // records are at hand): those are registered on this thread first, while
+  // the tasks start.
   oneapi::tbb::task_group beside;
   beside.run([&] {
     drop_aliases_equal_to_titles(persons_by_id, titles);
@@ -451,52 +453,53 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     std::vector<PersonNode>().swap(nodes);
     std::vector<std::uint32_t>().swap(winner_at_first);
   });
-  beside.run([&] {
-    // Which notes' paths are recorded is a question of each note's own: on
-    // the pool first, so that only the recorded ones touch the table.
-    std::vector<char> recorded(count);
-    oneapi::tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
-      const PersonEntry& e = entries[i];
-      // The usual note, named after its id in the persons' folder, lies at
-      // its default path, which is never recorded.
-      if (!e.named_apart && lies_at_default_person_path(e.rel, e.stem)) return;
-      recorded[i] = is_recorded_note_path(default_note_rel_path(NoteKind::Person, *e.id), *e.id, e.stem, e.rel);
-    });
-    // As record_person_note_path for each note in turn: a note not recorded
-    // takes out what an earlier note of its id put in.
-    for (std::size_t i = 0; i < count; ++i) {
-      if (recorded[i])
-        maps.note_paths.insert_or_assign(*entries[i].id, entries[i].rel);
-      else if (!maps.note_paths.empty())
-        maps.note_paths.erase(*entries[i].id);
-    }
-    for (std::uint32_t i : repeated) maps.id_paths[*entries[i].id].push_back(std::move(entries[i].rel));
-    register_source_notes(std::move(source_entries), maps);
+  // Which notes' paths are recorded is a question of each note's own: on
+  // the pool first, so that only the recorded ones touch the table.
+  std::vector<char> recorded(count);
+  oneapi::tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
+    const PersonEntry& e = entries[i];
+    // The usual note, named after its id in the persons' folder, lies at
+    // its default path, which is never recorded.
+    if (!e.named_apart && lies_at_default_person_path(e.rel, e.stem)) return;
+    recorded[i] = is_recorded_note_path(default_note_rel_path(NoteKind::Person, *e.id), *e.id, e.stem, e.rel);
   });
+  // As record_person_note_path for each note in turn: a note not recorded
+  // takes out what an earlier note of its id put in.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (recorded[i])
+      maps.note_paths.insert_or_assign(*entries[i].id, entries[i].rel);
+    else if (!maps.note_paths.empty())
+      maps.note_paths.erase(*entries[i].id);
+  }
+  for (std::uint32_t i : repeated) maps.id_paths[*entries[i].id].push_back(std::move(entries[i].rel));
+  register_source_notes(std::move(source_entries), maps);
+  // 11. Citations, the families' part: with each family as it is made;
+  // their numbers for the counters are counted in the same visit.
+  IdNumberMaxima record_numbers;
   {
+    FamilyFinisher finisher(maps.sources, maps.source_stem_index, stem_table, writes == ReadWrites::Yes);
     PersonLinksById links(persons_by_id.size());
     for (std::size_t r = 0; r < persons_by_id.size(); ++r) links[r] = {&persons_by_id[r]->id, &resolved[r]};
-    tree.families = build_families_from_links(links, persons_by_id, &families_in_order);
-    resolve_family_event_participants(families_in_order, stem_table);
+    tree.families = build_families_from_links(links, persons_by_id, nullptr, [&](Family& f) { finisher.finish(f); });
+    record_numbers = finisher.maxima();
   }
   beside.wait();
   // 9. Shared events, through the persons' map.
   drop_shared_event_copies(persons_by_id, tree.persons);
 
-  // 11. Citations; 12. research notes.
+  // 11. Citations, the persons' part; 12. research notes.
   // The research notes change only their own tables: read beside the
-  // citations, which change only the persons and families.
-  // The persons and families are as the load leaves them once their
-  // citations are resolved: their numbers for the counters are counted in
-  // the same visit.
-  IdNumberMaxima record_numbers;
+  // citations, which change only the persons.
+  // The persons are as the load leaves them once their citations are
+  // resolved: their numbers for the counters are counted in the same visit.
   oneapi::tbb::parallel_invoke(
       [&] {
+        const std::span<Family* const> done;  // the families' citations are resolved
         if (writes == ReadWrites::Yes)
-          record_numbers = resolve_all_citation_targets_counting(persons_by_id, families_in_order, maps.sources,
-                                                                 maps.source_stem_index);
+          join_id_maxima(record_numbers, resolve_all_citation_targets_counting(persons_by_id, done, maps.sources,
+                                                                               maps.source_stem_index));
         else
-          resolve_all_citation_targets(persons_by_id, families_in_order, maps.sources, maps.source_stem_index);
+          resolve_all_citation_targets(persons_by_id, done, maps.sources, maps.source_stem_index);
       },
       [&] { register_research_notes(std::move(research_entries), maps, stem_table); });
 

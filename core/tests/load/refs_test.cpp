@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "load/counter_seed.hpp"
+#include "load/family_build.hpp"
 #include "load/id_maxima.hpp"
 #include "load/refs.hpp"
 #include "model/citation_lists.hpp"
@@ -345,6 +346,111 @@ TEST(CounterSeed, EveryKindOfParentLinkCounts) {
       tree.persons[p.id] = p;
       EXPECT_EQ(id_number_maxima(tree).person, 812u) << "kind " << k << ", " << links.back();
     }
+}
+
+// A load finishes each family as it makes it (participants, citations, id
+// numbers): the families and numbers are what the passes over the made
+// families give, over random couples whose partners describe their union
+// alike, apart or alone, with events and citations in every form.
+TEST(FamilyFinisher, FamiliesFinishedAsTheyAreMadeAreWhatThePassesAfterwardsGive) {
+  SourceMap sources;
+  for (const char* key : {"@S4@", "@S12@", "@S_Parish@"}) sources[key].title = key;
+  const std::vector<std::pair<std::string, std::string>> source_stem_list = {
+      {"Parish register 1820", "@S4@"}, {"S9", "@S12@"}, {"Kept", "@S_Parish@"}};
+  const StemIndex source_stems(source_stem_list.begin(), source_stem_list.end());
+  const std::vector<CitationTarget> targets = {
+      std::string("[[Parish register 1820|register]]"), std::string("[[S9]]"), std::string("[[Nowhere]]"),
+      std::string("S99 register"), SourceId{"S4"}, SourceId{"S9"}, SourceId{"S77"}, SourceId{"Kept"}};
+  const char* kinds[] = {"marriage", "divorce", "engagement"};
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const std::size_t count = 2 + pick(120);
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < count; ++i) ids.push_back(fmt::format("@I{}@", i + 1));
+    std::sort(ids.begin(), ids.end());
+    // Persons named by stems: "Name <n>" for some, unknown stems for none.
+    std::vector<std::pair<std::string, std::string>> person_stem_list;
+    for (std::size_t i = 0; i < count; ++i)
+      if (pick(2) == 0) person_stem_list.emplace_back(fmt::format("Name {}", i), ids[i]);
+    const StemIndex person_index(person_stem_list.begin(), person_stem_list.end());
+    StemTable person_table(person_stem_list.size());
+    for (const auto& [stem, id] : person_stem_list) person_table.insert_or_assign(stem, id);
+    auto citations = [&] {
+      std::vector<SourceCitation> out(pick(3));
+      for (SourceCitation& c : out) {
+        c.target = targets[pick(targets.size())];
+        if (pick(2) == 0) c.page = fmt::format("{}", pick(3));
+        if (pick(3) != 0) c.display = "shown";
+      }
+      return out;
+    };
+    auto event = [&] {
+      Event e;
+      const std::size_t k = pick(3);
+      e.kind = k == 0 ? EventKind::Marriage : k == 1 ? EventKind::Divorce : EventKind::Other;
+      if (k == 2) e.event_type = std::string(kinds[2]);
+      if (pick(4) != 0) e.date = fmt::format("{}", 1900 + pick(3));
+      if (pick(3) == 0) e.place = PlaceRef{PlaceId{fmt::format("L{}", pick(90))}, "Town"};
+      for (std::size_t q = pick(3); q-- > 0;)
+        e.participants.push_back(pick(3) == 0 ? fmt::format("Nobody {}", pick(5)) : fmt::format("Name {}", pick(count)));
+      e.sources = citations();
+      return e;
+    };
+    std::unordered_map<std::string, ResolvedLinks> links;
+    for (std::size_t m = pick(count); m-- > 0;) {
+      const std::size_t a = pick(count), b = pick(count);
+      ResolvedUnion u;
+      u.spouse = ids[b];
+      if (pick(2) == 0) u.union_id = UnionId{1 + pick(300)};
+      for (std::size_t e = pick(3); e-- > 0;) u.events.push_back(event());
+      if (pick(3) == 0) u.sources = citations();
+      links[ids[a]].marriages.push_back(u);
+      // The other partner: the same description, one of its own, or none.
+      if (const std::size_t other = pick(3); other < 2) {
+        ResolvedUnion v = u;
+        v.spouse = ids[a];
+        if (other == 1) {
+          if (!v.events.empty()) v.events.front().sources = citations();
+          if (pick(2) == 0) v.events.push_back(event());
+          v.sources = citations();
+        }
+        links[ids[b]].marriages.push_back(v);
+      }
+    }
+    for (std::size_t c = pick(count); c-- > 0;) links[ids[pick(count)]].parents.push_back({ids[pick(count)], ids[pick(count)]});
+
+    auto made = [&](const FamilyFinish& finish) {
+      std::unordered_map<std::string, Person> persons;
+      for (const std::string& id : ids) persons[id] = Person::create(id);
+      std::unordered_map<std::string, ResolvedLinks> own = links;
+      std::vector<FamilyLinks> family(count);
+      PersonLinksById order;
+      std::vector<Person*> person_at;
+      for (std::size_t i = 0; i < count; ++i) {
+        family[i] = family_links_of(own[ids[i]]);
+        order.emplace_back(&persons.at(ids[i]).id, &family[i]);
+        person_at.push_back(&persons.at(ids[i]));
+      }
+      return build_families_from_links(order, person_at, nullptr, finish);
+    };
+    auto expected = made({});
+    IdNumberMaxima expected_numbers;
+    for (auto& [id, f] : expected) {
+      resolve_event_participants(f.events, person_index);
+      resolve_citation_targets(sources, source_stems, f.sources);
+      for (Event& e : f.events) resolve_citation_targets(sources, source_stems, e.sources);
+      raise_id_maxima(expected_numbers, f);
+    }
+    FamilyFinisher finisher(sources, source_stems, person_table, true);
+    const auto finished = made([&](Family& f) { finisher.finish(f); });
+    EXPECT_EQ(finished, expected) << "seed " << seed;
+    EXPECT_EQ(finisher.maxima(), expected_numbers) << "seed " << seed;
+    // Without counting the families are the same and no number is counted.
+    FamilyFinisher uncounted(sources, source_stems, person_table, false);
+    EXPECT_EQ(made([&](Family& f) { uncounted.finish(f); }), expected) << "seed " << seed;
+    EXPECT_EQ(uncounted.maxima(), IdNumberMaxima{}) << "seed " << seed;
+  }
 }
 
 }  // namespace
