@@ -28,6 +28,7 @@
 #include "notes/title.hpp"
 #include "platform/cpu.hpp"
 #include "query/display.hpp"
+#include "reports/site_kit.hpp"
 #include "reports/site_person_page.hpp"
 #include "reports/site_sort.hpp"
 #include "reports/site_style.hpp"
@@ -397,6 +398,7 @@ IndexRows index_rows(const SiteContext& context) {
   std::string_view last_name;
   std::uint32_t k = 0;
   for (std::uint32_t i = 0; i < people.size(); ++i) {
+    if (i + kSitePersonsAhead < people.size()) prefetch_site_person(people.person(i + kSitePersonsAhead));
     if (!people.has_page(i)) continue;
     const Person& person = people.person(i);
     const std::string_view name = people.name(i);
@@ -489,7 +491,10 @@ class SiteComposer {
       PackedTitleCandidates candidates(persons.size());
       {
         PackedTitleCandidates::RangeFill fill(candidates, 0);
-        for (std::size_t i = 0; i < persons.size(); ++i) fill.add(i, *persons[i]);
+        for (std::size_t i = 0; i < persons.size(); ++i) {
+          if (i + kSitePersonsAhead < persons.size()) prefetch_site_person(*persons[i + kSitePersonsAhead]);
+          fill.add(i, *persons[i]);
+        }
       }
       std::deque<std::string> made;
       const std::vector<std::string_view> titles = note_titles_of_packed(candidates, made);

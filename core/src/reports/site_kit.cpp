@@ -109,16 +109,6 @@ void append_encoded_site_path(std::string& out, std::string_view path) {
   }
 }
 
-// How many persons ahead of a walk in id order their records are asked for.
-constexpr std::size_t kPersonsAhead = 16;
-
-// A person's id, name and the birth's and death's pointers: its first two
-// cache lines.
-void prefetch_person(const Person& person) {
-  __builtin_prefetch(&person);
-  __builtin_prefetch(reinterpret_cast<const char*>(&person) + 64);
-}
-
 // The name parts a person's shown name is made of, each held on its own.
 void prefetch_name(const PersonName& name) {
   for (const OptionalText* part : {&name.full, &name.given, &name.surname, &name.maiden})
@@ -312,8 +302,8 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
       // The persons in id order lie anywhere in memory: each is asked for
       // well ahead, and the name parts the comparison reads, held apart,
       // once it is in.
-      if (i + kPersonsAhead < end) prefetch_person(*made.persons_[i + kPersonsAhead]);
-      if (i + kPersonsAhead / 2 < end) prefetch_name(made.persons_[i + kPersonsAhead / 2]->name);
+      if (i + kSitePersonsAhead < end) prefetch_site_person(*made.persons_[i + kSitePersonsAhead]);
+      if (i + kSitePersonsAhead / 2 < end) prefetch_name(made.persons_[i + kSitePersonsAhead / 2]->name);
       const Person& person = *made.persons_[i];
       Entry& entry = made.entries_[i];
       const std::optional<std::string_view>& stem = stems[i];
@@ -419,7 +409,7 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
   places.run([&made, count] {
     made.places_ = SiteIdTable('I', count);
     for (std::uint32_t i = 0; i < count; ++i) {
-      if (i + kPersonsAhead < count) prefetch_person(*made.persons_[i + kPersonsAhead]);
+      if (i + kSitePersonsAhead < count) prefetch_site_person(*made.persons_[i + kSitePersonsAhead]);
       made.places_.add(made.persons_[i]->id, i);
     }
   });

@@ -217,6 +217,17 @@ class SiteIdTable {
   std::size_t odd_count_ = 0;
 };
 
+// How many persons ahead of a walk over persons in id order their records
+// are asked for: in id order they lie anywhere in memory.
+inline constexpr std::size_t kSitePersonsAhead = 16;
+
+// A person's id, name and the birth's and death's pointers: its first two
+// cache lines.
+inline void prefetch_site_person(const Person& person) {
+  __builtin_prefetch(&person);
+  __builtin_prefetch(reinterpret_cast<const char*>(&person) + 64);
+}
+
 // Every person of one export in a table made once per export: each in id
 // order, found by its id with one look-up, beside its page's stem and link,
 // its shown name and the markup of a link to it (the escaped name alone

@@ -198,9 +198,10 @@ TEST(SiteThreads, PagesAsMadeEqualTheOrderedFiles) {
     std::optional<std::size_t> refused_page;
     std::optional<std::string> failing_focus;
     std::optional<std::size_t> refused_first;  // no page may follow it
-  } cases[] = {{1, {}, {}},      {2, {}, {}},         {3, {}, {}},      {0, {}, {}},      {3, 0, {}},
-               {3, 150, {}},     {1, 40, {}},         {2, {}, "@I120@"}, {1, {}, "@I7@"}, {3, {}, {}, 0},
-               {2, {}, {}, 1},   {3, {}, {}, 2},      {1, {}, {}, 1}};
+  } cases[] = {{1, {}, {}, {}},   {2, {}, {}, {}},  {3, {}, {}, {}},         {0, {}, {}, {}},
+               {3, 0, {}, {}},    {3, 150, {}, {}}, {1, 40, {}, {}},         {2, {}, "@I120@", {}},
+               {1, {}, "@I7@", {}}, {3, {}, {}, 0},   {2, {}, {}, 1},          {3, {}, {}, 2},
+               {1, {}, {}, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("threads {} refuse {} fail {} refuse first {}", c.threads, c.refused_page.value_or(999),
                              c.failing_focus.value_or("-"), c.refused_first.value_or(999)));

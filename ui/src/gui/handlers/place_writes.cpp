@@ -195,7 +195,7 @@ void persist_place_index(App& app, const std::set<std::string>& left_keys) {
   if (!ws) return;
   VaultWriteSession session = begin_vault_write(ws->vault_root);
   Status written = note_write_report_error(
-      write_place_index_notes(session, *ws->place_index, PlaceIndexNotesScope{left_keys, {}}));
+      write_place_index_notes(session, *ws->place_index, PlaceIndexNotesScope{left_keys, {}, {}}));
   end_vault_write(std::move(session));
   if (!written)
     app.set_status(status_line_error(
