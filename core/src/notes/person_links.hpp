@@ -1,6 +1,7 @@
 #pragma once
 // The links of one person note to other persons, in id form where they
 // named a loaded note and as written where they did not.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -28,24 +29,38 @@ using StemIndex = std::unordered_map<std::string, std::string, StemHash, std::eq
 // view without copies. Each slot keeps its stem's hash and, for a short
 // stem (most are), its bytes: a lookup reads one slot, not the stem's note
 // as well, and a slot of another stem is passed over on its hash alone.
+// Stems of one letter and a number ("I1234", as notes named after their
+// ids are) are kept apart, in a list by their number: a vault's links name
+// such stems at random, and a list of one pointer per number touches far
+// less memory than a table of slots twice as many as the stems.
 class StemTable {
  public:
-  explicit StemTable(std::size_t stems) {
-    std::size_t size = 16;
-    while (size < stems * 2) size *= 2;
-    slots_.assign(size, Slot{});
-  }
+  // Room for `stems` stems at first (more are taken as they come).
+  explicit StemTable(std::size_t stems) : stems_(stems), numbered_limit_(std::max<std::size_t>(1024, stems * 4)) {}
   // As StemIndex::insert_or_assign: a stem added again takes the new id.
   // A stem longer than a slot holds must outlive the table.
   void insert_or_assign(std::string_view stem, const std::string& id) {
+    if (letter_ == 0 && numbered_form(stem)) letter_ = stem[0];
+    if (const std::size_t n = number_of(stem); n != kNotNumbered) {
+      if (n >= numbered_.size())
+        numbered_.resize(std::max(n + 1, std::min(numbered_limit_, std::max(stems_ + 1, numbered_.size() * 2))));
+      if (!numbered_[n]) ++numbered_count_;
+      numbered_[n] = &id;
+      return;
+    }
+    if (slots_.empty()) {
+      std::size_t size = 16;
+      while (size < stems_ * 2) size *= 2;
+      slots_.assign(size, Slot{});
+    }
     const std::size_t hash = std::hash<std::string_view>{}(stem);
     Slot& slot = slots_[probe(stem, hash)];
     if (!slot.id) {
-      if ((count_ + 1) * 2 > slots_.size()) {
+      if ((slot_count_ + 1) * 2 > slots_.size()) {
         grow();
         return insert_or_assign(stem, id);
       }
-      ++count_;
+      ++slot_count_;
       slot.tag = tag_of(hash);
       slot.size = static_cast<std::uint32_t>(stem.size());
       if (stem.size() <= sizeof slot.bytes) {
@@ -57,9 +72,11 @@ class StemTable {
     slot.id = &id;
   }
   const std::string* find(std::string_view stem) const {
+    if (const std::size_t n = number_of(stem); n != kNotNumbered) return n < numbered_.size() ? numbered_[n] : nullptr;
+    if (slots_.empty()) return nullptr;
     return slots_[probe(stem, std::hash<std::string_view>{}(stem))].id;
   }
-  bool empty() const { return count_ == 0; }
+  bool empty() const { return slot_count_ == 0 && numbered_count_ == 0; }
 
  private:
   struct Slot {
@@ -73,6 +90,28 @@ class StemTable {
     const char* text() const { return size <= sizeof bytes ? bytes : far; }
   };
   static_assert(sizeof(Slot) == 32);
+  static constexpr std::size_t kNotNumbered = SIZE_MAX;
+
+  // An ASCII letter, then a number of at most nine digits written without
+  // leading zeros: no other text has its letter and number.
+  static bool numbered_form(std::string_view stem) {
+    if (stem.size() < 2 || stem.size() > 10) return false;
+    const char letter = stem[0];
+    if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) return false;
+    if (stem[1] == '0' && stem.size() > 2) return false;
+    for (std::size_t i = 1; i < stem.size(); ++i)
+      if (stem[i] < '0' || stem[i] > '9') return false;
+    return true;
+  }
+  // The place of `stem` in the numbered list, for a stem of that form, of
+  // the table's letter (that of the first such stem added) and below the
+  // list's limit; every other stem lies in the slots.
+  std::size_t number_of(std::string_view stem) const {
+    if (letter_ == 0 || stem.empty() || stem[0] != letter_ || !numbered_form(stem)) return kNotNumbered;
+    std::size_t n = 0;
+    for (std::size_t i = 1; i < stem.size(); ++i) n = n * 10 + static_cast<std::size_t>(stem[i] - '0');
+    return n < numbered_limit_ ? n : kNotNumbered;
+  }
 
   static std::uint32_t tag_of(std::size_t hash) { return static_cast<std::uint32_t>(std::uint64_t(hash) >> 32); }
 
@@ -102,8 +141,13 @@ class StemTable {
     }
   }
 
-  std::vector<Slot> slots_;
-  std::size_t count_ = 0;
+  std::size_t stems_;                         // as the table was made for
+  std::vector<Slot> slots_;                   // made at the first stem they take
+  std::size_t slot_count_ = 0;
+  std::vector<const std::string*> numbered_;  // by number; null: no such stem
+  std::size_t numbered_limit_;
+  std::size_t numbered_count_ = 0;
+  char letter_ = 0;  // of the numbered stems; 0: none added yet
 };
 using IdGroup = std::vector<std::string>;
 
