@@ -29,10 +29,11 @@ using StemIndex = std::unordered_map<std::string, std::string, StemHash, std::eq
 // view without copies. Each slot keeps its stem's hash and, for a short
 // stem (most are), its bytes: a lookup reads one slot, not the stem's note
 // as well, and a slot of another stem is passed over on its hash alone.
-// Stems of one letter and a number ("I1234", as notes named after their
-// ids are) are kept apart, in a list by their number: a vault's links name
-// such stems at random, and a list of one pointer per number touches far
-// less memory than a table of slots twice as many as the stems.
+// The stems of the ids this program gives persons ("I1234" of "@I1234@",
+// as the notes named after their ids have) are kept apart, in a list by
+// their number: a vault's links name such stems at random, and a list of
+// one pointer per number touches far less memory than a table of slots
+// twice as many as the stems.
 class StemTable {
  public:
   // Room for `stems` stems at first (more are taken as they come).
@@ -40,7 +41,6 @@ class StemTable {
   // As StemIndex::insert_or_assign: a stem added again takes the new id.
   // A stem longer than a slot holds must outlive the table.
   void insert_or_assign(std::string_view stem, const std::string& id) {
-    if (letter_ == 0 && numbered_form(stem)) letter_ = stem[0];
     if (const std::size_t n = number_of(stem); n != kNotNumbered) {
       if (n >= numbered_.size())
         numbered_.resize(std::max(n + 1, std::min(numbered_limit_, std::max(stems_ + 1, numbered_.size() * 2))));
@@ -92,24 +92,18 @@ class StemTable {
   static_assert(sizeof(Slot) == 32);
   static constexpr std::size_t kNotNumbered = SIZE_MAX;
 
-  // An ASCII letter, then a number of at most nine digits written without
-  // leading zeros: no other text has its letter and number.
-  static bool numbered_form(std::string_view stem) {
-    if (stem.size() < 2 || stem.size() > 10) return false;
-    const char letter = stem[0];
-    if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) return false;
-    if (stem[1] == '0' && stem.size() > 2) return false;
-    for (std::size_t i = 1; i < stem.size(); ++i)
-      if (stem[i] < '0' || stem[i] > '9') return false;
-    return true;
-  }
-  // The place of `stem` in the numbered list, for a stem of that form, of
-  // the table's letter (that of the first such stem added) and below the
-  // list's limit; every other stem lies in the slots.
+  // The place in the numbered list of an "I" and a number of at most nine
+  // digits written without leading zeros (no other text has its number),
+  // below the list's limit; every other stem lies in the slots.
   std::size_t number_of(std::string_view stem) const {
-    if (letter_ == 0 || stem.empty() || stem[0] != letter_ || !numbered_form(stem)) return kNotNumbered;
+    if (stem.size() < 2 || stem.size() > 10 || stem[0] != 'I' || (stem[1] == '0' && stem.size() > 2))
+      return kNotNumbered;
     std::size_t n = 0;
-    for (std::size_t i = 1; i < stem.size(); ++i) n = n * 10 + static_cast<std::size_t>(stem[i] - '0');
+    for (std::size_t i = 1; i < stem.size(); ++i) {
+      const unsigned digit = static_cast<unsigned char>(stem[i]) - unsigned('0');
+      if (digit > 9) return kNotNumbered;
+      n = n * 10 + digit;
+    }
     return n < numbered_limit_ ? n : kNotNumbered;
   }
 
@@ -147,7 +141,6 @@ class StemTable {
   std::vector<const std::string*> numbered_;  // by number; null: no such stem
   std::size_t numbered_limit_;
   std::size_t numbered_count_ = 0;
-  char letter_ = 0;  // of the numbered stems; 0: none added yet
 };
 using IdGroup = std::vector<std::string>;
 

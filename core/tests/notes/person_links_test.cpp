@@ -513,11 +513,11 @@ TEST(StemTable, RandomStemsFindTheLastIdAddedAsTheStemIndexDoes) {
   }
 }
 
-// Stems of a letter and a number, as notes named after their ids have,
-// mixed with their near forms (leading zeros, another letter or case, too
-// many digits, numbers far past the vault's size, a sign or a space), the
-// first numbered stem of any letter, in random order and some added again:
-// each is found as the stem index finds it, the very id added last.
+// Stems of an "I" and a number, as notes named after their ids have, mixed
+// with their near forms (leading zeros, another letter or case, too many
+// digits, numbers far past the vault's size, a sign or a space), in random
+// order and some added again: each is found as the stem index finds it,
+// the very id added last.
 TEST(StemTable, NumberedStemsAndTheirNearFormsFindWhatTheStemIndexFinds) {
   std::mt19937 rng(7002);
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
@@ -526,22 +526,27 @@ TEST(StemTable, NumberedStemsAndTheirNearFormsFindWhatTheStemIndexFinds) {
   auto near_form = [&](std::string number) -> std::string {
     const char letters[] = {'I', 'I', 'I', 'i', 'P', 'F', 'Z', '@', '_', '0'};
     std::string stem(1, letters[pick(sizeof letters)]);
-    switch (pick(9)) {
+    switch (pick(10)) {
       case 0: return stem + "0" + number;                         // a leading zero
       case 1: return stem + number + (pick(2) ? "a" : " ");     // something after
       case 2: return stem + (pick(2) ? "-" : "+") + number;     // a sign
       case 3: return stem;                                        // no number
       case 4: return stem + " " + number;
       case 5: return stem + std::to_string(pick(50000));          // far past small tables
+      case 6: {  // a byte next to the digits in place of one
+        number[pick(number.size())] = pick(2) ? char('0' - 1) : char('9' + 1);
+        return stem + number;
+      }
       default: return stem + (pick(2) ? number : std::to_string(pick(300)));
     }
   };
   for (int round = 0; round < 60; ++round) {
     std::vector<std::string> stems;
-    if (pick(3) == 0) stems.push_back(fmt::format("{}{}", "PQF"[pick(3)], pick(40)));  // another letter first
+    const bool numbered_only = round % 4 == 0;  // no stem lies in the slots
+    if (!numbered_only && pick(3) == 0) stems.push_back(fmt::format("{}{}", "PQF"[pick(3)], pick(40)));
     for (std::size_t n = 1 + pick(500); n-- > 0;) {
-      std::string stem = near_form(numbers[pick(numbers.size())]);
-      if (pick(8) == 0) stem = fmt::format("Jan Kowalski {}", pick(30));
+      std::string stem = numbered_only ? fmt::format("I{}", pick(900)) : near_form(numbers[pick(numbers.size())]);
+      if (!numbered_only && pick(8) == 0) stem = fmt::format("Jan Kowalski {}", pick(30));
       stems.push_back(std::move(stem));
     }
     std::vector<std::string> ids;
