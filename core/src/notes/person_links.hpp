@@ -1,6 +1,7 @@
 #pragma once
 // The links of one person note to other persons, in id form where they
 // named a loaded note and as written where they did not.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -28,24 +29,38 @@ using StemIndex = std::unordered_map<std::string, std::string, StemHash, std::eq
 // view without copies. Each slot keeps its stem's hash and, for a short
 // stem (most are), its bytes: a lookup reads one slot, not the stem's note
 // as well, and a slot of another stem is passed over on its hash alone.
+// The stems of the ids this program gives persons ("I1234" of "@I1234@",
+// as the notes named after their ids have) are kept apart, in a list by
+// their number: a vault's links name such stems at random, and a list of
+// one pointer per number touches far less memory than a table of slots
+// twice as many as the stems.
 class StemTable {
  public:
-  explicit StemTable(std::size_t stems) {
-    std::size_t size = 16;
-    while (size < stems * 2) size *= 2;
-    slots_.assign(size, Slot{});
-  }
+  // Room for `stems` stems at first (more are taken as they come).
+  explicit StemTable(std::size_t stems) : stems_(stems), numbered_limit_(std::max<std::size_t>(1024, stems * 4)) {}
   // As StemIndex::insert_or_assign: a stem added again takes the new id.
   // A stem longer than a slot holds must outlive the table.
   void insert_or_assign(std::string_view stem, const std::string& id) {
+    if (const std::size_t n = number_of(stem); n != kNotNumbered) {
+      if (n >= numbered_.size())
+        numbered_.resize(std::max(n + 1, std::min(numbered_limit_, std::max(stems_ + 1, numbered_.size() * 2))));
+      if (!numbered_[n]) ++numbered_count_;
+      numbered_[n] = &id;
+      return;
+    }
+    if (slots_.empty()) {
+      std::size_t size = 16;
+      while (size < stems_ * 2) size *= 2;
+      slots_.assign(size, Slot{});
+    }
     const std::size_t hash = std::hash<std::string_view>{}(stem);
     Slot& slot = slots_[probe(stem, hash)];
     if (!slot.id) {
-      if ((count_ + 1) * 2 > slots_.size()) {
+      if ((slot_count_ + 1) * 2 > slots_.size()) {
         grow();
         return insert_or_assign(stem, id);
       }
-      ++count_;
+      ++slot_count_;
       slot.tag = tag_of(hash);
       slot.size = static_cast<std::uint32_t>(stem.size());
       if (stem.size() <= sizeof slot.bytes) {
@@ -57,9 +72,11 @@ class StemTable {
     slot.id = &id;
   }
   const std::string* find(std::string_view stem) const {
+    if (const std::size_t n = number_of(stem); n != kNotNumbered) return n < numbered_.size() ? numbered_[n] : nullptr;
+    if (slots_.empty()) return nullptr;
     return slots_[probe(stem, std::hash<std::string_view>{}(stem))].id;
   }
-  bool empty() const { return count_ == 0; }
+  bool empty() const { return slot_count_ == 0 && numbered_count_ == 0; }
 
  private:
   struct Slot {
@@ -73,6 +90,22 @@ class StemTable {
     const char* text() const { return size <= sizeof bytes ? bytes : far; }
   };
   static_assert(sizeof(Slot) == 32);
+  static constexpr std::size_t kNotNumbered = SIZE_MAX;
+
+  // The place in the numbered list of an "I" and a number of at most nine
+  // digits written without leading zeros (no other text has its number),
+  // below the list's limit; every other stem lies in the slots.
+  std::size_t number_of(std::string_view stem) const {
+    if (stem.size() < 2 || stem.size() > 10 || stem[0] != 'I' || (stem[1] == '0' && stem.size() > 2))
+      return kNotNumbered;
+    std::size_t n = 0;
+    for (std::size_t i = 1; i < stem.size(); ++i) {
+      const unsigned digit = static_cast<unsigned char>(stem[i]) - unsigned('0');
+      if (digit > 9) return kNotNumbered;
+      n = n * 10 + digit;
+    }
+    return n < numbered_limit_ ? n : kNotNumbered;
+  }
 
   static std::uint32_t tag_of(std::size_t hash) { return static_cast<std::uint32_t>(std::uint64_t(hash) >> 32); }
 
@@ -102,8 +135,12 @@ class StemTable {
     }
   }
 
-  std::vector<Slot> slots_;
-  std::size_t count_ = 0;
+  std::size_t stems_;                         // as the table was made for
+  std::vector<Slot> slots_;                   // made at the first stem they take
+  std::size_t slot_count_ = 0;
+  std::vector<const std::string*> numbered_;  // by number; null: no such stem
+  std::size_t numbered_limit_;
+  std::size_t numbered_count_ = 0;
 };
 using IdGroup = std::vector<std::string>;
 

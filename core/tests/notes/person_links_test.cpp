@@ -513,6 +513,77 @@ TEST(StemTable, RandomStemsFindTheLastIdAddedAsTheStemIndexDoes) {
   }
 }
 
+// Stems of an "I" and a number, as notes named after their ids have, mixed
+// with their near forms (leading zeros, another letter or case, too many
+// digits, numbers far past the vault's size, a sign or a space), in random
+// order and some added again: each is found as the stem index finds it,
+// the very id added last.
+TEST(StemTable, NumberedStemsAndTheirNearFormsFindWhatTheStemIndexFinds) {
+  std::mt19937 rng(7002);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const std::vector<std::string> numbers{"0", "1", "7", "10", "99", "100", "1023", "1024", "4095", "4096",
+                                         "65535", "999999999", "1000000000", "4294967296", "12345678901"};
+  auto near_form = [&](std::string number) -> std::string {
+    const char letters[] = {'I', 'I', 'I', 'i', 'P', 'F', 'Z', '@', '_', '0'};
+    std::string stem(1, letters[pick(sizeof letters)]);
+    switch (pick(10)) {
+      case 0: return stem + "0" + number;                         // a leading zero
+      case 1: return stem + number + (pick(2) ? "a" : " ");     // something after
+      case 2: return stem + (pick(2) ? "-" : "+") + number;     // a sign
+      case 3: return stem;                                        // no number
+      case 4: return stem + " " + number;
+      case 5: return stem + std::to_string(pick(50000));          // far past small tables
+      case 6: {  // a byte next to the digits in place of one
+        number[pick(number.size())] = pick(2) ? char('0' - 1) : char('9' + 1);
+        return stem + number;
+      }
+      default: return stem + (pick(2) ? number : std::to_string(pick(300)));
+    }
+  };
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::string> stems;
+    const bool numbered_only = round % 4 == 0;  // no stem lies in the slots
+    if (!numbered_only && pick(3) == 0) stems.push_back(fmt::format("{}{}", "PQF"[pick(3)], pick(40)));
+    for (std::size_t n = 1 + pick(500); n-- > 0;) {
+      std::string stem = numbered_only ? fmt::format("I{}", pick(900)) : near_form(numbers[pick(numbers.size())]);
+      if (!numbered_only && pick(8) == 0) stem = fmt::format("Jan Kowalski {}", pick(30));
+      stems.push_back(std::move(stem));
+    }
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < stems.size(); ++i) ids.push_back(fmt::format("@I{}@", i));
+    StemIndex index;
+    std::unordered_map<std::string, const std::string*> last;
+    StemTable table(pick(3) == 0 ? stems.size() : pick(3) == 0 ? 0 : 1 + pick(8));
+    for (std::size_t i = 0; i < stems.size(); ++i) {
+      const std::size_t at = pick(4) == 0 ? pick(i + 1) : i;
+      index.insert_or_assign(stems[at], ids[i]);
+      last[stems[at]] = &ids[i];
+      table.insert_or_assign(stems[at], ids[i]);
+    }
+    std::vector<std::string> probes = stems;
+    for (const std::string& number : numbers)
+      for (const char* letter : {"I", "i", "P", "Q", "F", ""}) {
+        probes.push_back(letter + number);
+        probes.push_back(std::string(letter) + "0" + number);
+      }
+    for (const std::string& stem : stems) {
+      probes.push_back(stem + "0");
+      if (!stem.empty()) probes.push_back(stem.substr(0, stem.size() - 1));
+    }
+    EXPECT_EQ(table.empty(), index.empty());
+    for (const std::string& probe : probes) {
+      const std::string* found = table.find(probe);
+      auto it = index.find(probe);
+      if (it == index.end()) {
+        EXPECT_EQ(found, nullptr) << "round " << round << " [" << probe << "]";
+        continue;
+      }
+      ASSERT_NE(found, nullptr) << "round " << round << " [" << probe << "]";
+      EXPECT_EQ(found, last.at(probe)) << "round " << round << " [" << probe << "]";
+    }
+  }
+}
+
 TEST(StemTable, LinksResolveAsThroughTheStemIndex) {
   PersonNoteLinks e;
   e.parents = {{"[[Jan Kowalski]]", "[[Anna Nowak]]"}, {"[[Jan Kowalski|grandfather]]", "[[Nobody]]"}, {"[[I3]]"}};
