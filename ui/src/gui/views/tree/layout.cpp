@@ -833,6 +833,65 @@ std::vector<PartnerGroup> partner_groups_in(KeyedPass& state, std::uint32_t pers
   return partner_groups_of(state.index->spouse_families(person), id_of(state, person), state.dates());
 }
 
+// family_other_partner's rule without the copy: the family's partner
+// other than `id`, none when `id` is neither or both.
+const std::string* other_partner_in(const Family& family, const std::string& id) {
+  if (family.partner1 != id && family.partner2 != id) return nullptr;
+  if (family.partner1 && *family.partner1 != id) return &*family.partner1;
+  if (family.partner2 && *family.partner2 != id) return &*family.partner2;
+  return nullptr;
+}
+
+// descent_step_of(state, person, partner_groups_in(state, person)) for a
+// graph person without chosen families who is a partner of no more than
+// one family the graph holds, that one with no more than one dated
+// marriage: most persons, whose groups and labels need no lists. False,
+// `step` untouched, for any other person.
+bool descent_step_of_one_union(KeyedPass& state, std::uint32_t person, DescentStep& step) {
+  if (state.chosen_families && !state.chosen_families->empty()) return false;
+  const Person* found = person_of(state, person);
+  if (!found) return false;
+  const auto families = state.index->spouse_families(person);
+  if (families.empty()) return true;  // no group: nothing shown
+  if (families.size() != 1) return false;
+  const Family& family = *families.front();
+  const MarriageDateMemo::Read* dated = nullptr;
+  for (const Event& event : family.events) {
+    if (event.kind != EventKind::Marriage || !event.date) continue;
+    const MarriageDateMemo::Read& read = state.dates().of(*event.date);
+    if (!read.year || !read.label) continue;
+    if (dated) return false;  // labels to sort and group: the general form
+    dated = &read;
+  }
+  // The shown union is the first of the person's own that names it.
+  const auto& own = found->families_as_spouse;
+  if (std::none_of(own.begin(), own.end(), [&](const std::string& fid) { return family.id == fid; })) return true;
+  const std::string& id = id_of(state, person);
+  if (const std::string* other = other_partner_in(family, id)) {
+    if (auto k = state.index->index_of(*other)) {
+      step.partner = *k;
+      step.partner_first = partner_comes_first_in(state, person, *k);
+    } else {
+      step.outside_partner = *other;
+      step.partner_first = partner_comes_first(found, nullptr, false);
+    }
+  }
+  if (dated) step.fields.label = *dated->label;
+  step.fields.union_kind = family.union_kind;
+  // union_children_in of the one family.
+  const auto [kids, kinds] = state.index->family_children_with_kinds(family);
+  step.children.reserve(kids.size());
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    const std::uint32_t k = kids[i];
+    if (std::none_of(step.children.begin(), step.children.end(), [&](const KeyedChild& c) { return c.key == k; }))
+      step.children.push_back(KeyedChild{k, kinds[i]});
+  }
+  sort_by_birth_order_year(
+      step.children, [&](const KeyedChild& c) -> const std::string& { return id_of(state, c.key); },
+      [&](const KeyedChild& c) { return birth_order_year_in(state, c.key); });
+  return true;
+}
+
 float descend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32_t m) {
   if (!state.slots.visit(person)) {
     if (const SlotPosition* at = state.slots.find(person)) return at->slot;
@@ -976,15 +1035,19 @@ AscentStep ascent_step_of(KeyedPass& state, std::uint32_t person) {
   step.family = birth_family_in(state, person);
   if (!step.family) return step;
   const Family& family = *step.family;
-  std::vector<std::uint32_t> parents = family_partners_in(state, family);
-  if (parents.size() == 2 && partner_comes_first_in(state, parents[0], parents[1])) std::swap(parents[0], parents[1]);
-  step.parent_count = static_cast<std::uint8_t>(parents.size());
-  for (std::size_t i = 0; i < parents.size(); ++i) step.parents[i] = parents[i];
-  step.own_kind = static_cast<std::uint8_t>(family_child_kind(family.child_kinds, id_of(state, person)));
-  if (parents.size() == 2) step.label = first_marriage_label(state, family);
+  // family_partners_in without its list.
+  std::uint8_t count = 0;
+  for (const auto* partner : {&family.partner1, &family.partner2})
+    if (*partner)
+      if (auto k = state.index->index_of(**partner)) step.parents[count++] = *k;
+  if (count == 2 && partner_comes_first_in(state, step.parents[0], step.parents[1]))
+    std::swap(step.parents[0], step.parents[1]);
+  step.parent_count = count;
   const std::string& id = id_of(state, person);
+  step.own_kind = static_cast<std::uint8_t>(family_child_kind(family.child_kinds, id));
+  if (count == 2) step.label = first_marriage_label(state, family);
   if (auto own_families = state.index->spouse_families(person); !own_families.empty())
-    if (auto other = family_other_partner(*own_families.front(), id)) {
+    if (const std::string* other = other_partner_in(*own_families.front(), id)) {
       const auto k = state.index->index_of(*other);
       step.siblings_right =
           partner_comes_first(person_of(state, person), k ? person_of(state, *k) : nullptr, *other == id);
@@ -1202,7 +1265,7 @@ using tree_card_texts::LifeLabelMemo;
 // build_tree_card on a person already looked up (none: not in the graph).
 TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* found, float x, float y,
                  bool is_focus, DescendantCounter* counter, LifeLabelMemo* lives = nullptr,
-                 const CardFamilies* families = nullptr) {
+                 const CardFamilies* families = nullptr, bool drawn = false) {
   TreeCard card;
   card.id = id;
   card.x = x;
@@ -1217,14 +1280,17 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
   card.name = format_person_name_global(person);
   if (card.name.empty()) card.name = id;
   card.life = lives ? lives->of(person) : fit_life_label(person_life_span_label(person));
-  card.media = person.media;
-  for (const Attribute& a : person.attributes) {
-    if (a.kind != AttributeKind::Occupation) continue;
-    if (a.value && !text::is_blank(*a.value)) card.occupation = *a.value;
-    break;
+  // A drawn card (the site's) goes without what the SVG writer never draws.
+  if (!drawn) {
+    card.media = person.media;
+    for (const Attribute& a : person.attributes) {
+      if (a.kind != AttributeKind::Occupation) continue;
+      if (a.value && !text::is_blank(*a.value)) card.occupation = *a.value;
+      break;
+    }
+    if (person.birth && person.birth->place && !text::is_blank(person.birth->place->text))
+      card.birthplace = person.birth->place->text;
   }
-  if (person.birth && person.birth->place && !text::is_blank(person.birth->place->text))
-    card.birthplace = person.birth->place->text;
   card.has_sources = any_citation(person, tree, families);
   card.no_parents = true;
   if (families) {
@@ -1247,11 +1313,13 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
 namespace {
 
 // The template of the person numbered k.
-TreeCard template_card(const FamilyTree& tree, const TreeGraphIndex& index, std::uint32_t k, LifeLabelMemo& lives) {
+TreeCard template_card(const FamilyTree& tree, const TreeGraphIndex& index, std::uint32_t k, LifeLabelMemo& lives,
+                       bool drawn = false) {
   const CardFamilies families{index.spouse_families(k), index.child_families(k)};
   const std::string& id = index.id_at(k);
-  TreeCard card = card_of(tree, id, &index.person_at(k), 0, 0, false, nullptr, &lives, &families);
-  card.spouse_groups = partner_group_count(families.spouse, id);
+  TreeCard card = card_of(tree, id, &index.person_at(k), 0, 0, false, nullptr, &lives, &families, drawn);
+  // One family or none is as many groups, with no list of partners.
+  card.spouse_groups = families.spouse.size() <= 1 ? families.spouse.size() : partner_group_count(families.spouse, id);
   return card;
 }
 
@@ -1393,6 +1461,10 @@ constexpr std::size_t kCardLineChars = 18;
 }  // namespace
 
 TreeCardTemplates TreeCardTemplates::build(const FamilyTree& tree, const TreeGraphIndex& index) {
+  return build_cards(tree, index, false);
+}
+
+TreeCardTemplates TreeCardTemplates::build_cards(const FamilyTree& tree, const TreeGraphIndex& index, bool drawn) {
   TreeCardTemplates out;
   const std::uint32_t count = static_cast<std::uint32_t>(index.size());
   out.cards_.resize(count);
@@ -1407,9 +1479,11 @@ TreeCardTemplates TreeCardTemplates::build(const FamilyTree& tree, const TreeGra
           oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
             LifeLabelMemo lives;
             for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
-              out.cards_[k] = template_card(tree, index, k, lives);
+              out.cards_[k] = template_card(tree, index, k, lives, drawn);
               out.birth_years_[k] = BirthYear{birth_order_year_of(&index.person_at(k)), true};
-              long_names[k] = text::char_count(out.cards_[k].name) > kCardLineChars;
+              // No more characters than bytes: a short name is counted by its size.
+              const std::string& name = out.cards_[k].name;
+              long_names[k] = name.size() > kCardLineChars && text::char_count(name) > kCardLineChars;
             }
           });
         },
@@ -1420,12 +1494,8 @@ TreeCardTemplates TreeCardTemplates::build(const FamilyTree& tree, const TreeGra
 }
 
 TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const TreeGraphIndex& index) {
-  TreeCardTemplates out = build(tree, index);
-  for (TreeCard& card : out.cards_) {
-    card.media = {};
-    card.occupation.reset();
-    card.birthplace.reset();
-  }
+  // The cards made without media, occupation and birthplace.
+  TreeCardTemplates out = build_cards(tree, index, true);
   // Each person's steps as a pass over this set works them out, in blocks
   // on the pool (a pass per block: its memo of dates reads through the
   // set's, which no one writes any more), on a thread of their own: the
@@ -1445,7 +1515,8 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
         pass.index = &index;
         pass.marriage_dates.read_through(dates);
         for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
-          steps->descents[k] = descent_step_of(pass, k, partner_groups_in(pass, k));
+          if (!descent_step_of_one_union(pass, k, steps->descents[k]))
+            steps->descents[k] = descent_step_of(pass, k, partner_groups_in(pass, k));
           steps->ascents[k] = ascent_step_of(pass, k);
         }
       });

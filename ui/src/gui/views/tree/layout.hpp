@@ -161,6 +161,8 @@ class TreeCardTemplates {
   const Steps* steps() const;
 
  private:
+  // build's cards; `drawn`: build_drawn's (without what is not drawn).
+  static TreeCardTemplates build_cards(const FamilyTree& tree, const TreeGraphIndex& index, bool drawn);
   struct Pending;
   struct BirthYear {
     std::int32_t year = 0;
