@@ -2043,6 +2043,12 @@ struct QuickScratch {
   std::vector<std::uint32_t> row_starts;  // horizontal: the cards' slots by row
   std::vector<std::uint32_t> row_begins, row_ends;  // vertical: by row, its cards in row_cards
   std::vector<float> row_slots;
+  // The elements a model's links and connectors dropped, with their own
+  // vectors' room, for the next trees to take back: a tree of fewer links
+  // than the last would free their lists, the next one of more make them
+  // anew.
+  std::vector<TreeLink> spare_links;
+  std::vector<CoupleConnector> spare_connectors;
 
   void clear() {
     couples.clear();
@@ -2053,6 +2059,22 @@ struct QuickScratch {
     further_labels.clear();
   }
 };
+
+// v.resize(n) with the elements past n moved to `spare` and new ones taken
+// from it first; a taken element holds an earlier tree's values, each of
+// which its user overwrites.
+template <class T>
+void resize_keeping(std::vector<T>& v, std::size_t n, std::vector<T>& spare) {
+  while (v.size() > n) {
+    spare.push_back(std::move(v.back()));
+    v.pop_back();
+  }
+  while (v.size() < n && !spare.empty()) {
+    v.push_back(std::move(spare.back()));
+    spare.pop_back();
+  }
+  if (v.size() < n) v.resize(n);
+}
 
 QuickScratch& quick_scratch() {
   thread_local QuickScratch scratch;
@@ -2701,7 +2723,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   model.relation_lines.clear();
   model.too_large = false;
 
-  model.links.resize(s.links.size());
+  resize_keeping(model.links, s.links.size(), s.spare_links);
   for (std::size_t l = 0; l < s.links.size(); ++l) {
     const QuickLink& link = s.links[l];
     TreeLink& out = model.links[l];
@@ -2720,7 +2742,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const float S = horizontal ? h : card_width;
   const float G = horizontal ? card_width : h;
   const char* couple_texts = steps.couple_texts.data();
-  model.connectors.resize(s.couples.size());
+  resize_keeping(model.connectors, s.couples.size(), s.spare_connectors);
   for (std::size_t i = 0; i < s.couples.size(); ++i) {
     QuickCouple& c = s.couples[i];
     const TreePoint ca = corner(c.slot_a, c.generation), cb = corner(c.slot_b, c.generation);
