@@ -292,6 +292,9 @@ struct KeyedPass : PlacementState {
   // pass may read them; none: each step worked out as it is met.
   const DescentStep* descents = nullptr;
   const AscentStep* ascents = nullptr;
+  // The birth years by which the graph's persons are put among siblings
+  // (birth_order_year_of), read once, by key; none: read from the graph.
+  const std::int32_t* birth_years = nullptr;
   MarriageDateMemo& dates() { return kept_dates ? *kept_dates : marriage_dates; }
 };
 
@@ -317,6 +320,7 @@ const Person* person_of(const KeyedPass& state, std::uint32_t key) {
 }
 
 std::int32_t birth_order_year_in(const KeyedPass& state, std::uint32_t key) {
+  if (state.birth_years && key < graph_size(state)) return state.birth_years[key];
   if (state.templates && key < graph_size(state)) return state.templates->birth_order_year(key);
   return birth_order_year_of(person_of(state, key));
 }
@@ -836,9 +840,12 @@ std::vector<PartnerGroup> partner_groups_in(KeyedPass& state, std::uint32_t pers
 // family_other_partner's rule without the copy: the family's partner
 // other than `id`, none when `id` is neither or both.
 const std::string* other_partner_in(const Family& family, const std::string& id) {
-  if (family.partner1 != id && family.partner2 != id) return nullptr;
-  if (family.partner1 && *family.partner1 != id) return &*family.partner1;
-  if (family.partner2 && *family.partner2 != id) return &*family.partner2;
+  const std::string* first = family.partner1 ? &*family.partner1 : nullptr;
+  const std::string* second = family.partner2 ? &*family.partner2 : nullptr;
+  const bool first_is = first && *first == id, second_is = second && *second == id;  // each compared once
+  if (!first_is && !second_is) return nullptr;
+  if (first && !first_is) return first;
+  if (second && !second_is) return second;
   return nullptr;
 }
 
@@ -1341,6 +1348,7 @@ struct TreeCardTemplates::Steps {
   std::vector<KeyedChild> descent_children;                // the packed descents' children
   std::vector<tree_steps::SortedSibling> sibling_order;    // the families' children, each family once
   std::string couple_texts;                                // the packed steps' labels
+  std::vector<std::int32_t> birth_years;                   // by key: the set's, copied for the work
 };
 
 namespace {
@@ -1359,7 +1367,7 @@ bool pool_couple_text(std::string& pool, const std::optional<std::string>& label
 }
 
 // The packed steps and the families' sibling orders of the steps worked
-// out; the birth years read from the graph.
+// out, with the birth years the steps hold.
 void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
   using namespace tree_steps;
   const std::size_t count = steps.descents.size();
@@ -1410,7 +1418,7 @@ void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
       const auto from = static_cast<std::uint32_t>(steps.sibling_order.size());
       const auto [kids, kinds] = index.family_children_with_kinds(*step.family);
       for (std::size_t i = 0; i < kids.size(); ++i)
-        steps.sibling_order.push_back(SortedSibling{birth_order_year_of(&index.person_at(kids[i])), kids[i], kinds[i]});
+        steps.sibling_order.push_back(SortedSibling{steps.birth_years[kids[i]], kids[i], kinds[i]});
       std::sort(steps.sibling_order.begin() + from, steps.sibling_order.end(),
                 [&](const SortedSibling& a, const SortedSibling& b) {
                   if (a.year != b.year) return a.year < b.year;
@@ -1503,6 +1511,10 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
   // which stay where they are, and reads birth years from the graph.
   out.steps_ = std::make_unique<StepsInFlight>();
   Steps* steps = &out.steps_->steps;
+  // The cards' birth years go with the work: reading a birth year parses
+  // its date, and the steps sort every family's children by them.
+  steps->birth_years.resize(out.birth_years_.size());
+  for (std::size_t k = 0; k < out.birth_years_.size(); ++k) steps->birth_years[k] = out.birth_years_[k].year;
   const MarriageDateMemo* dates = out.graph_dates();
   out.steps_->done = std::async(std::launch::async, [&tree, &index, steps, dates] {
     const auto count = static_cast<std::uint32_t>(index.size());
@@ -1514,6 +1526,7 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
         pass.tree = &tree;
         pass.index = &index;
         pass.marriage_dates.read_through(dates);
+        pass.birth_years = steps->birth_years.data();
         for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
           if (!descent_step_of_one_union(pass, k, steps->descents[k]))
             steps->descents[k] = descent_step_of(pass, k, partner_groups_in(pass, k));
