@@ -893,9 +893,22 @@ bool descent_step_of_one_union(KeyedPass& state, std::uint32_t person, DescentSt
     if (std::none_of(step.children.begin(), step.children.end(), [&](const KeyedChild& c) { return c.key == k; }))
       step.children.push_back(KeyedChild{k, kinds[i]});
   }
-  sort_by_birth_order_year(
-      step.children, [&](const KeyedChild& c) -> const std::string& { return id_of(state, c.key); },
-      [&](const KeyedChild& c) { return birth_order_year_in(state, c.key); });
+  // sort_by_birth_order_year's order, sorted in place: the keys are
+  // distinct, so (year, id) orders them strictly and any sort agrees.
+  KeyedChild* kids_at = step.children.data();
+  const std::size_t kid_count = step.children.size();
+  auto before = [&](const KeyedChild& a, std::int32_t year_a, const KeyedChild& b) {
+    const std::int32_t year_b = birth_order_year_in(state, b.key);
+    if (year_a != year_b) return year_a < year_b;
+    return id_of(state, a.key) < id_of(state, b.key);
+  };
+  for (std::size_t i = 1; i < kid_count; ++i) {
+    const KeyedChild moving = kids_at[i];
+    const std::int32_t year = birth_order_year_in(state, moving.key);
+    std::size_t j = i;
+    for (; j > 0 && before(moving, year, kids_at[j - 1]); --j) kids_at[j] = kids_at[j - 1];
+    kids_at[j] = moving;
+  }
   return true;
 }
 
@@ -1061,7 +1074,7 @@ AscentStep ascent_step_of(KeyedPass& state, std::uint32_t person) {
     }
   const auto families = state.index->child_families(person);
   step.further_families =
-      std::any_of(families.begin(), families.end(), [&](const Family* f) { return f->id != family.id; });
+      std::any_of(families.begin(), families.end(), [&](const Family* f) { return f != &family && f->id != family.id; });
   return step;
 }
 
