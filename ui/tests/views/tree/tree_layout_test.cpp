@@ -997,6 +997,66 @@ TEST(TreeLayoutQuick, SameAsTheGeneralPasses) {
   EXPECT_GT(counts.crowded_rows, 0u);
 }
 
+// Unions the site's steps read apart from the common one on a random site
+// graph, with draws of their own: a second marriage of the same, another,
+// an earlier or no date, or of a date without a year; families whose id
+// is not the key their partners name them by; persons married to
+// themselves (named once as a spouse); families the graph lacks named
+// first.
+void add_odd_unions(TreeBuilder& b, std::mt19937& rng) {
+  const char* second[] = {"", "1905", "1850", "ABT 1890", "sometime", "1890"};
+  for (auto& [fid, family] : b.tree.families) {
+    if (rng() % 3 == 0) {
+      Event e;
+      e.kind = EventKind::Marriage;
+      if (const std::string date = second[rng() % std::size(second)]; !date.empty()) e.date = date;
+      if (rng() % 2) family.events.push_back(std::move(e));
+      else family.events.insert(family.events.begin(), std::move(e));
+    }
+    if (rng() % 9 == 0) family.id = fid + "x";
+  }
+  std::vector<std::string> ids;
+  for (const auto& [id, person] : b.tree.persons) ids.push_back(id);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    Person& person = b.tree.persons[ids[i]];
+    if (rng() % 8 == 0) person.families_as_spouse.insert(person.families_as_spouse.begin(), "@GONE@");
+    if (rng() % 12 != 0 || !person.families_as_spouse.empty()) continue;
+    const std::string fid = "@S" + std::to_string(i) + "@";
+    b.family(fid, ids[i], ids[i], {ids[(i + 1) % ids.size()]}, rng() % 2 ? std::optional("1888") : std::nullopt);
+    person.families_as_spouse.assign(1, fid);
+  }
+}
+
+// The same on graphs with such unions.
+TEST(TreeLayoutQuick, SameAsTheGeneralPassesWithOddUnions) {
+  std::mt19937 rng(4952), odd(4953);
+  QuickCounts counts;
+  std::size_t grouped_labels = 0, no_shown_union = 0;
+  for (int round = 0; round < 30; ++round) {
+    TreeBuilder b = random_site_graph(rng, 6 + static_cast<int>(rng() % 40));
+    add_odd_unions(b, odd);
+    const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
+    const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(b.tree, index);
+    LeanTreeLayout kept;
+    for (const auto& [focus, person] : b.tree.persons) {
+      for (const auto& [up, down] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{0, 3}})
+        for (const bool horizontal : {false, true}) {
+          SCOPED_TRACE(fmt::format("round {}", round));
+          expect_quick_path_same(b, index, drawn, focus, up, down, horizontal, kept, counts, round % 3 == 0);
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      if (person.families_as_spouse.size() == 2 && person.families_as_spouse.front() == "@GONE@") ++no_shown_union;
+    }
+    grouped_labels += counts.grouped;
+  }
+  // Both sides of each rule were met: unions of several dated marriages,
+  // the graph's unions and those it lacks.
+  EXPECT_GT(grouped_labels, 0u);
+  EXPECT_GT(counts.labelled, 0u);
+  EXPECT_GT(counts.outside, 0u);
+  EXPECT_GT(no_shown_union, 0u);
+}
+
 // The same where the quick path leaves its usual ways: a family of more
 // children than a word has bits (some placed before their turn: a child
 // who is a sibling's partner, a child named twice, a child who is the

@@ -292,6 +292,9 @@ struct KeyedPass : PlacementState {
   // pass may read them; none: each step worked out as it is met.
   const DescentStep* descents = nullptr;
   const AscentStep* ascents = nullptr;
+  // The birth years by which the graph's persons are put among siblings
+  // (birth_order_year_of), read once, by key; none: read from the graph.
+  const std::int32_t* birth_years = nullptr;
   MarriageDateMemo& dates() { return kept_dates ? *kept_dates : marriage_dates; }
 };
 
@@ -317,6 +320,7 @@ const Person* person_of(const KeyedPass& state, std::uint32_t key) {
 }
 
 std::int32_t birth_order_year_in(const KeyedPass& state, std::uint32_t key) {
+  if (state.birth_years && key < graph_size(state)) return state.birth_years[key];
   if (state.templates && key < graph_size(state)) return state.templates->birth_order_year(key);
   return birth_order_year_of(person_of(state, key));
 }
@@ -833,6 +837,81 @@ std::vector<PartnerGroup> partner_groups_in(KeyedPass& state, std::uint32_t pers
   return partner_groups_of(state.index->spouse_families(person), id_of(state, person), state.dates());
 }
 
+// family_other_partner's rule without the copy: the family's partner
+// other than `id`, none when `id` is neither or both.
+const std::string* other_partner_in(const Family& family, const std::string& id) {
+  const std::string* first = family.partner1 ? &*family.partner1 : nullptr;
+  const std::string* second = family.partner2 ? &*family.partner2 : nullptr;
+  const bool first_is = first && *first == id, second_is = second && *second == id;  // each compared once
+  if (!first_is && !second_is) return nullptr;
+  if (first && !first_is) return first;
+  if (second && !second_is) return second;
+  return nullptr;
+}
+
+// descent_step_of(state, person, partner_groups_in(state, person)) for a
+// graph person without chosen families who is a partner of no more than
+// one family the graph holds, that one with no more than one dated
+// marriage: most persons, whose groups and labels need no lists. False,
+// `step` untouched, for any other person.
+bool descent_step_of_one_union(KeyedPass& state, std::uint32_t person, DescentStep& step) {
+  if (state.chosen_families && !state.chosen_families->empty()) return false;
+  const Person* found = person_of(state, person);
+  if (!found) return false;
+  const auto families = state.index->spouse_families(person);
+  if (families.empty()) return true;  // no group: nothing shown
+  if (families.size() != 1) return false;
+  const Family& family = *families.front();
+  const MarriageDateMemo::Read* dated = nullptr;
+  for (const Event& event : family.events) {
+    if (event.kind != EventKind::Marriage || !event.date) continue;
+    const MarriageDateMemo::Read& read = state.dates().of(*event.date);
+    if (!read.year || !read.label) continue;
+    if (dated) return false;  // labels to sort and group: the general form
+    dated = &read;
+  }
+  // The shown union is the first of the person's own that names it.
+  const auto& own = found->families_as_spouse;
+  if (std::none_of(own.begin(), own.end(), [&](const std::string& fid) { return family.id == fid; })) return true;
+  const std::string& id = id_of(state, person);
+  if (const std::string* other = other_partner_in(family, id)) {
+    if (auto k = state.index->index_of(*other)) {
+      step.partner = *k;
+      step.partner_first = partner_comes_first_in(state, person, *k);
+    } else {
+      step.outside_partner = *other;
+      step.partner_first = partner_comes_first(found, nullptr, false);
+    }
+  }
+  if (dated) step.fields.label = *dated->label;
+  step.fields.union_kind = family.union_kind;
+  // union_children_in of the one family.
+  const auto [kids, kinds] = state.index->family_children_with_kinds(family);
+  step.children.reserve(kids.size());
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    const std::uint32_t k = kids[i];
+    if (std::none_of(step.children.begin(), step.children.end(), [&](const KeyedChild& c) { return c.key == k; }))
+      step.children.push_back(KeyedChild{k, kinds[i]});
+  }
+  // sort_by_birth_order_year's order, sorted in place: the keys are
+  // distinct, so (year, id) orders them strictly and any sort agrees.
+  KeyedChild* kids_at = step.children.data();
+  const std::size_t kid_count = step.children.size();
+  auto before = [&](const KeyedChild& a, std::int32_t year_a, const KeyedChild& b) {
+    const std::int32_t year_b = birth_order_year_in(state, b.key);
+    if (year_a != year_b) return year_a < year_b;
+    return id_of(state, a.key) < id_of(state, b.key);
+  };
+  for (std::size_t i = 1; i < kid_count; ++i) {
+    const KeyedChild moving = kids_at[i];
+    const std::int32_t year = birth_order_year_in(state, moving.key);
+    std::size_t j = i;
+    for (; j > 0 && before(moving, year, kids_at[j - 1]); --j) kids_at[j] = kids_at[j - 1];
+    kids_at[j] = moving;
+  }
+  return true;
+}
+
 float descend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32_t m) {
   if (!state.slots.visit(person)) {
     if (const SlotPosition* at = state.slots.find(person)) return at->slot;
@@ -976,22 +1055,26 @@ AscentStep ascent_step_of(KeyedPass& state, std::uint32_t person) {
   step.family = birth_family_in(state, person);
   if (!step.family) return step;
   const Family& family = *step.family;
-  std::vector<std::uint32_t> parents = family_partners_in(state, family);
-  if (parents.size() == 2 && partner_comes_first_in(state, parents[0], parents[1])) std::swap(parents[0], parents[1]);
-  step.parent_count = static_cast<std::uint8_t>(parents.size());
-  for (std::size_t i = 0; i < parents.size(); ++i) step.parents[i] = parents[i];
-  step.own_kind = static_cast<std::uint8_t>(family_child_kind(family.child_kinds, id_of(state, person)));
-  if (parents.size() == 2) step.label = first_marriage_label(state, family);
+  // family_partners_in without its list.
+  std::uint8_t count = 0;
+  for (const auto* partner : {&family.partner1, &family.partner2})
+    if (*partner)
+      if (auto k = state.index->index_of(**partner)) step.parents[count++] = *k;
+  if (count == 2 && partner_comes_first_in(state, step.parents[0], step.parents[1]))
+    std::swap(step.parents[0], step.parents[1]);
+  step.parent_count = count;
   const std::string& id = id_of(state, person);
+  step.own_kind = static_cast<std::uint8_t>(family_child_kind(family.child_kinds, id));
+  if (count == 2) step.label = first_marriage_label(state, family);
   if (auto own_families = state.index->spouse_families(person); !own_families.empty())
-    if (auto other = family_other_partner(*own_families.front(), id)) {
+    if (const std::string* other = other_partner_in(*own_families.front(), id)) {
       const auto k = state.index->index_of(*other);
       step.siblings_right =
           partner_comes_first(person_of(state, person), k ? person_of(state, *k) : nullptr, *other == id);
     }
   const auto families = state.index->child_families(person);
   step.further_families =
-      std::any_of(families.begin(), families.end(), [&](const Family* f) { return f->id != family.id; });
+      std::any_of(families.begin(), families.end(), [&](const Family* f) { return f != &family && f->id != family.id; });
   return step;
 }
 
@@ -1202,7 +1285,7 @@ using tree_card_texts::LifeLabelMemo;
 // build_tree_card on a person already looked up (none: not in the graph).
 TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* found, float x, float y,
                  bool is_focus, DescendantCounter* counter, LifeLabelMemo* lives = nullptr,
-                 const CardFamilies* families = nullptr) {
+                 const CardFamilies* families = nullptr, bool drawn = false) {
   TreeCard card;
   card.id = id;
   card.x = x;
@@ -1217,14 +1300,17 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
   card.name = format_person_name_global(person);
   if (card.name.empty()) card.name = id;
   card.life = lives ? lives->of(person) : fit_life_label(person_life_span_label(person));
-  card.media = person.media;
-  for (const Attribute& a : person.attributes) {
-    if (a.kind != AttributeKind::Occupation) continue;
-    if (a.value && !text::is_blank(*a.value)) card.occupation = *a.value;
-    break;
+  // A drawn card (the site's) goes without what the SVG writer never draws.
+  if (!drawn) {
+    card.media = person.media;
+    for (const Attribute& a : person.attributes) {
+      if (a.kind != AttributeKind::Occupation) continue;
+      if (a.value && !text::is_blank(*a.value)) card.occupation = *a.value;
+      break;
+    }
+    if (person.birth && person.birth->place && !text::is_blank(person.birth->place->text))
+      card.birthplace = person.birth->place->text;
   }
-  if (person.birth && person.birth->place && !text::is_blank(person.birth->place->text))
-    card.birthplace = person.birth->place->text;
   card.has_sources = any_citation(person, tree, families);
   card.no_parents = true;
   if (families) {
@@ -1247,11 +1333,13 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
 namespace {
 
 // The template of the person numbered k.
-TreeCard template_card(const FamilyTree& tree, const TreeGraphIndex& index, std::uint32_t k, LifeLabelMemo& lives) {
+TreeCard template_card(const FamilyTree& tree, const TreeGraphIndex& index, std::uint32_t k, LifeLabelMemo& lives,
+                       bool drawn = false) {
   const CardFamilies families{index.spouse_families(k), index.child_families(k)};
   const std::string& id = index.id_at(k);
-  TreeCard card = card_of(tree, id, &index.person_at(k), 0, 0, false, nullptr, &lives, &families);
-  card.spouse_groups = partner_group_count(families.spouse, id);
+  TreeCard card = card_of(tree, id, &index.person_at(k), 0, 0, false, nullptr, &lives, &families, drawn);
+  // One family or none is as many groups, with no list of partners.
+  card.spouse_groups = families.spouse.size() <= 1 ? families.spouse.size() : partner_group_count(families.spouse, id);
   return card;
 }
 
@@ -1273,6 +1361,7 @@ struct TreeCardTemplates::Steps {
   std::vector<KeyedChild> descent_children;                // the packed descents' children
   std::vector<tree_steps::SortedSibling> sibling_order;    // the families' children, each family once
   std::string couple_texts;                                // the packed steps' labels
+  std::vector<std::int32_t> birth_years;                   // by key: the set's, copied for the work
 };
 
 namespace {
@@ -1291,7 +1380,7 @@ bool pool_couple_text(std::string& pool, const std::optional<std::string>& label
 }
 
 // The packed steps and the families' sibling orders of the steps worked
-// out; the birth years read from the graph.
+// out, with the birth years the steps hold.
 void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
   using namespace tree_steps;
   const std::size_t count = steps.descents.size();
@@ -1342,7 +1431,7 @@ void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
       const auto from = static_cast<std::uint32_t>(steps.sibling_order.size());
       const auto [kids, kinds] = index.family_children_with_kinds(*step.family);
       for (std::size_t i = 0; i < kids.size(); ++i)
-        steps.sibling_order.push_back(SortedSibling{birth_order_year_of(&index.person_at(kids[i])), kids[i], kinds[i]});
+        steps.sibling_order.push_back(SortedSibling{steps.birth_years[kids[i]], kids[i], kinds[i]});
       std::sort(steps.sibling_order.begin() + from, steps.sibling_order.end(),
                 [&](const SortedSibling& a, const SortedSibling& b) {
                   if (a.year != b.year) return a.year < b.year;
@@ -1392,58 +1481,66 @@ constexpr std::size_t kCardLineChars = 18;
 
 }  // namespace
 
-namespace {
-
-// Each person's card on its own, in blocks on the pool (a memo of life
-// labels per block), with its birth year and whether its name is long.
-template <class Also>
-void make_template_cards(const FamilyTree& tree, const TreeGraphIndex& index, std::vector<TreeCard>& cards,
-                         std::vector<char>& long_names, Also also) {
+void TreeCardTemplates::make_cards(TreeCardTemplates& out, const FamilyTree& tree, const TreeGraphIndex& index,
+                                   bool drawn) {
   const std::uint32_t count = static_cast<std::uint32_t>(index.size());
-  cards.resize(count);
-  long_names.assign(count, 0);
+  out.cards_.resize(count);
+  out.long_names_.assign(count, 0);
+  // Each person's card on its own, in blocks on the pool (a memo of life
+  // labels per block).
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
     LifeLabelMemo lives;
     for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
-      cards[k] = template_card(tree, index, k, lives);
-      also(k);
-      long_names[k] = text::char_count(cards[k].name) > kCardLineChars;
+      out.cards_[k] = template_card(tree, index, k, lives, drawn);
+      // No more characters than bytes: a short name is counted by its size.
+      const std::string& name = out.cards_[k].name;
+      out.long_names_[k] = name.size() > kCardLineChars && text::char_count(name) > kCardLineChars;
     }
   });
 }
 
-}  // namespace
+void TreeCardTemplates::make_birth_years(TreeCardTemplates& out, const TreeGraphIndex& index) {
+  const std::uint32_t count = static_cast<std::uint32_t>(index.size());
+  out.birth_years_.resize(count);
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 2048), [&](const auto& range) {
+    for (std::uint32_t k = range.begin(); k != range.end(); ++k)
+      out.birth_years_[k] = BirthYear{birth_order_year_of(&index.person_at(k)), true};
+  });
+}
 
 TreeCardTemplates TreeCardTemplates::build(const FamilyTree& tree, const TreeGraphIndex& index) {
   TreeCardTemplates out;
-  out.birth_years_.resize(index.size());
-  std::vector<char> long_names;
-  const auto birth_year = [&](std::uint32_t k) {
-    out.birth_years_[k] = BirthYear{birth_order_year_of(&index.person_at(k)), true};
-  };
   // The marriage dates beside the cards: an export makes the set before
   // its first page.
   oneapi::tbb::this_task_arena::isolate([&] {
     oneapi::tbb::parallel_invoke(
-        [&] { make_template_cards(tree, index, out.cards_, long_names, birth_year); },
+        [&] {
+          make_birth_years(out, index);
+          make_cards(out, tree, index, false);
+        },
         [&] { out.graph_dates_ = std::make_unique<const MarriageDateMemo>(MarriageDateMemo::of_graph(tree)); });
   });
-  out.long_names_.assign(long_names.begin(), long_names.end());  // 0 or 1
   return out;
 }
 
 TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const TreeGraphIndex& index) {
   TreeCardTemplates out;
-  // The graph's marriage dates first (a small pass): the steps read them
-  // and nothing of the cards, so they are worked out beside the cards.
+  // What the steps read of the set first, the graph's marriage dates and
+  // the birth years (two small passes), so that the steps are worked out
+  // beside the cards.
   out.graph_dates_ = std::make_unique<const MarriageDateMemo>(MarriageDateMemo::of_graph(tree));
+  oneapi::tbb::this_task_arena::isolate([&] { make_birth_years(out, index); });
   // Each person's steps as a pass over this set works them out, in blocks
   // on the pool (a pass per block: its memo of dates reads through the
   // set's, which no one writes any more), on a thread of their own: the
   // set may move meanwhile, so the work reads none of it but the dates,
-  // which stay where they are, and reads birth years from the graph.
+  // which stay where they are, and its own copy of the birth years.
   out.steps_ = std::make_unique<StepsInFlight>();
   Steps* steps = &out.steps_->steps;
+  // The birth years go with the work: reading one parses its date, and
+  // the steps sort every family's children by them.
+  steps->birth_years.resize(out.birth_years_.size());
+  for (std::size_t k = 0; k < out.birth_years_.size(); ++k) steps->birth_years[k] = out.birth_years_[k].year;
   const MarriageDateMemo* dates = out.graph_dates();
   out.steps_->done = std::async(std::launch::async, [&tree, &index, steps, dates] {
     const auto count = static_cast<std::uint32_t>(index.size());
@@ -1455,27 +1552,18 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
         pass.tree = &tree;
         pass.index = &index;
         pass.marriage_dates.read_through(dates);
+        pass.birth_years = steps->birth_years.data();
         for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
-          steps->descents[k] = descent_step_of(pass, k, partner_groups_in(pass, k));
+          if (!descent_step_of_one_union(pass, k, steps->descents[k]))
+            steps->descents[k] = descent_step_of(pass, k, partner_groups_in(pass, k));
           steps->ascents[k] = ascent_step_of(pass, k);
         }
       });
     });
     pack_steps(*steps, index);
   });
-  out.birth_years_.resize(index.size());
-  std::vector<char> long_names;
-  oneapi::tbb::this_task_arena::isolate([&] {
-    make_template_cards(tree, index, out.cards_, long_names, [&](std::uint32_t k) {
-      out.birth_years_[k] = BirthYear{birth_order_year_of(&index.person_at(k)), true};
-      // Only what the SVG writer draws.
-      TreeCard& card = out.cards_[k];
-      card.media = {};
-      card.occupation.reset();
-      card.birthplace.reset();
-    });
-  });
-  out.long_names_.assign(long_names.begin(), long_names.end());  // 0 or 1
+  // The cards made without media, occupation and birthplace.
+  oneapi::tbb::this_task_arena::isolate([&] { make_cards(out, tree, index, true); });
   return out;
 }
 
@@ -1996,6 +2084,12 @@ struct QuickScratch {
   std::vector<std::uint32_t> row_starts;  // horizontal: the cards' slots by row
   std::vector<std::uint32_t> row_begins, row_ends;  // vertical: by row, its cards in row_cards
   std::vector<float> row_slots;
+  // The elements a model's links and connectors dropped, with their own
+  // vectors' room, for the next trees to take back: a tree of fewer links
+  // than the last would free their lists, the next one of more make them
+  // anew.
+  std::vector<TreeLink> spare_links;
+  std::vector<CoupleConnector> spare_connectors;
 
   void clear() {
     couples.clear();
@@ -2006,6 +2100,22 @@ struct QuickScratch {
     further_labels.clear();
   }
 };
+
+// v.resize(n) with the elements past n moved to `spare` and new ones taken
+// from it first; a taken element holds an earlier tree's values, each of
+// which its user overwrites.
+template <class T>
+void resize_keeping(std::vector<T>& v, std::size_t n, std::vector<T>& spare) {
+  while (v.size() > n) {
+    spare.push_back(std::move(v.back()));
+    v.pop_back();
+  }
+  while (v.size() < n && !spare.empty()) {
+    v.push_back(std::move(spare.back()));
+    spare.pop_back();
+  }
+  if (v.size() < n) v.resize(n);
+}
 
 QuickScratch& quick_scratch() {
   thread_local QuickScratch scratch;
@@ -2654,7 +2764,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   model.relation_lines.clear();
   model.too_large = false;
 
-  model.links.resize(s.links.size());
+  resize_keeping(model.links, s.links.size(), s.spare_links);
   for (std::size_t l = 0; l < s.links.size(); ++l) {
     const QuickLink& link = s.links[l];
     TreeLink& out = model.links[l];
@@ -2673,7 +2783,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const float S = horizontal ? h : card_width;
   const float G = horizontal ? card_width : h;
   const char* couple_texts = steps.couple_texts.data();
-  model.connectors.resize(s.couples.size());
+  resize_keeping(model.connectors, s.couples.size(), s.spare_connectors);
   for (std::size_t i = 0; i < s.couples.size(); ++i) {
     QuickCouple& c = s.couples[i];
     const TreePoint ca = corner(c.slot_a, c.generation), cb = corner(c.slot_b, c.generation);

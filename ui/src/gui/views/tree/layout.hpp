@@ -161,6 +161,10 @@ class TreeCardTemplates {
   const Steps* steps() const;
 
  private:
+  // The cards and their long-name flags; `drawn`: build_drawn's (without
+  // what is not drawn).
+  static void make_cards(TreeCardTemplates& out, const FamilyTree& tree, const TreeGraphIndex& index, bool drawn);
+  static void make_birth_years(TreeCardTemplates& out, const TreeGraphIndex& index);
   struct Pending;
   struct BirthYear {
     std::int32_t year = 0;
