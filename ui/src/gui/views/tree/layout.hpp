@@ -154,7 +154,7 @@ class TreeCardTemplates {
   // What the placement passes read of each person, worked out once over a
   // drawn set (none otherwise): a site's trees meet each person in the
   // trees of all its kin. Defined with the passes. A drawn set works them
-  // out on a thread of its own once its cards are made, while its caller
+  // out on a thread of its own beside its cards, while its caller
   // goes on (a site keeps its cards as SVG and names its pages meanwhile);
   // the first call waits for them. Any thread may call it.
   struct Steps;
