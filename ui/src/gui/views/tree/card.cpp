@@ -536,12 +536,43 @@ bool xml_allowed(char32_t c) {
   return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
 }
 
+// Whether any of eight bytes is one that escaped() looks at (a control, a
+// byte past ASCII, & < > or a double quote). It may say so of a word
+// without one (a borrow running on past the byte that caused it), never
+// the other way round: the bytes are then looked at one by one.
+inline bool word_asks_a_look(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighs;
+  return ((word & kHighs) | below_space | has_zero(word ^ (kOnes * '&')) | has_zero(word ^ (kOnes * '<')) |
+          has_zero(word ^ (kOnes * '>')) | has_zero(word ^ (kOnes * '"'))) != 0;
+}
+
+// Whether escaped() copies the text as it stands (no byte it looks at).
+bool plain_text(std::string_view text) {
+  std::size_t at = 0;
+  for (std::uint64_t word; at + 8 <= text.size(); at += 8) {
+    std::memcpy(&word, text.data() + at, 8);
+    if (word_asks_a_look(word)) return false;
+  }
+  for (; at < text.size(); ++at) {
+    const auto b = static_cast<unsigned char>(text[at]);
+    if (b < 0x20 || b >= 0x80 || b == '&' || b == '<' || b == '>' || b == '"') return false;
+  }
+  return true;
+}
+
 // Element content, or with `attribute` an attribute value (quotes too).
 void escaped(std::string& out, std::string_view text, bool attribute) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     // A run of printable ASCII that needs no escape goes in at once.
     std::size_t plain = pos;
+    // Eight bytes at a time while none of them asks for a look.
+    for (std::uint64_t word; plain + 8 <= text.size(); plain += 8) {
+      std::memcpy(&word, text.data() + plain, 8);
+      if (word_asks_a_look(word)) break;
+    }
     while (plain < text.size()) {
       const auto b = static_cast<unsigned char>(text[plain]);
       if (b < 0x20 || b >= 0x80 || b == '&' || b == '<' || b == '>' || b == '"') break;
@@ -1573,17 +1604,36 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
 }
 
 void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
+  constexpr std::string_view kOpenLink = "<a href=\"", kEndOpening = "\">";
   links_.clear();
   link_starts_.clear();
   link_starts_.reserve(one_line_.size() + 1);
+  // Room for links of up to about 40 bytes each at once.
+  links_.reserve(one_line_.size() * (kOpenLink.size() + 40 + kEndOpening.size() + kCardStart.size()) + kWideSlack);
   for (std::uint32_t k = 0; k < one_line_.size(); ++k) {
     link_starts_.push_back(static_cast<std::uint32_t>(links_.size()));
-    if (const std::optional<std::string_view> link = link_of(index_->id_at(k))) {
-      links_ += "<a href=\"";
-      escaped(links_, *link, true);
-      links_ += "\">";
+    const std::optional<std::string_view> link = link_of(index_->id_at(k));
+    if (!link) {
+      links_.append(kCardStart);
+      continue;
     }
-    links_ += kCardStart;
+    // A short link that needs no escape (nearly all: page names are
+    // encoded) goes in with the texts around it in one append.
+    char opening[160];
+    constexpr std::size_t kAround = kOpenLink.size() + kEndOpening.size() + kCardStart.size();
+    if (link->size() + kAround <= sizeof opening && plain_text(*link)) {
+      char* p = opening;
+      for (std::string_view part : {kOpenLink, *link, kEndOpening, kCardStart}) {
+        std::memcpy(p, part.data(), part.size());
+        p += part.size();
+      }
+      links_.append(opening, static_cast<std::size_t>(p - opening));
+      continue;
+    }
+    links_.append(kOpenLink);
+    escaped(links_, *link, true);
+    links_.append(kEndOpening);
+    links_.append(kCardStart);
   }
   link_starts_.push_back(static_cast<std::uint32_t>(links_.size()));
   longest_opening_ = 0;
