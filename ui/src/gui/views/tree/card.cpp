@@ -508,6 +508,16 @@ void one_decimal(std::string& out, float v) { append_one_decimal(out, v); }
 // null for a value past 2^24, where fmt decides. The float is exact in a
 // double and the default rounding is to even, as fmt's.
 char* whole_before(char* end, float v) {
+  // A whole number below 10,000 (an image's usual size) from the table;
+  // negative values (-0 too) and NaN fail the test of the bits.
+  if (std::bit_cast<std::uint32_t>(v) < std::bit_cast<std::uint32_t>(10000.0f)) {
+    const auto n = static_cast<std::int32_t>(v);
+    if (static_cast<float>(n) == v) {
+      const WholeText& text = kWholeTextTable[static_cast<std::uint32_t>(n)];
+      for (std::size_t i = text.length; i-- > 0;) *--end = text.text[i];
+      return end;
+    }
+  }
   const double d = std::fabs(static_cast<double>(v));
   if (!(d < 16777216.0)) return nullptr;
   auto n = static_cast<std::uint32_t>(std::nearbyint(d));
