@@ -324,55 +324,15 @@ constexpr std::size_t kChildLineRoom =
   put.skip(n);
 }
 
-[[gnu::always_inline]] inline void put_link_lines(Put& put, const TreeLink& link, bool horizontal) {
-  char* const start = put.at();
-  put.lit(kLineOpen);
-  char* const px = put.at();
-  put.num(link.parent_x + kMargin);
-  const auto px_length = static_cast<std::size_t>(put.at() - px);
-  put.ch(',');
-  char* const py = put.at();
-  put.num(link.parent_y + kMargin);
-  const auto py_length = static_cast<std::size_t>(put.at() - py);
-  put.ch(' ');
-  if (horizontal) {
-    char* const bus = put.at();
-    put.num(link.bus + kMargin);
-    const auto bus_length = static_cast<std::size_t>(put.at() - bus);
-    put.ch(',');
-    copy_back(put, py, py_length);
-    put.ch(' ');
-    copy_back(put, bus, bus_length);
-    put.ch(',');
-    const auto start_length = static_cast<std::size_t>(put.at() - start);
-    for (std::size_t c = 0; c < link.children.size(); ++c) {
-      const TreeLinkChild& child = link.children[c];
-      // The start lies a whole line or more back.
-      if (c != 0) put.stepped(start, start_length);
-      char* const cy = put.at();
-      put.num(child.y + kMargin);
-      const auto cy_length = static_cast<std::size_t>(put.at() - cy);
-      put.ch(' ');
-      put.num(child.x + kMargin);
-      put.ch(',');
-      copy_back(put, cy, cy_length);
-      put.lit(kChildRest);
-      if (child.kind != 0) put.lit(kDashedLine);
-      put.lit("/>");
-    }
-    return;
-  }
-  copy_back(put, px, px_length);
-  // ",b " follows the second x.
-  char* const comma_bus = put.at();
-  put.ch(',');
-  put.num(link.bus + kMargin);
-  put.ch(' ');
-  const auto comma_bus_length = static_cast<std::size_t>(put.at() - comma_bus);
-  const auto start_length = static_cast<std::size_t>(put.at() - start);
-  // Each line's end after its child's second x: ",cy" and the fixed texts,
-  // the same for children on one row of one kind (nearly always all of a
-  // link's), copied from the line that wrote it.
+// A vertical link's children's lines after their shared start, `start`
+// (written just before, or earlier in the run), in which ",b " stands at
+// `comma_bus`: each "cx,b cx,cy" and the fixed texts. Each line's end
+// after its child's second x (",cy" and the fixed texts) is the same for
+// children on one row of one kind (nearly always all of a link's), copied
+// from the line that wrote it.
+[[gnu::always_inline]] inline void put_link_children(Put& put, const TreeLink& link, const char* start,
+                                                     std::size_t start_length, const char* comma_bus,
+                                                     std::size_t comma_bus_length) {
   const char* end = nullptr;
   std::size_t end_length = 0;
   std::uint32_t end_y_bits = 0;
@@ -402,6 +362,97 @@ constexpr std::size_t kChildLineRoom =
     end_y_bits = y_bits;
     end_kind = child.kind;
   }
+}
+
+// The start of a link's vertical polylines ("<polyline points=\"px,py px,b ")
+// kept by its numbers' bits, with where its ",b " begins.
+struct LinkStart {
+  std::uint32_t parent_x_bits = 0, parent_y_bits = 0, bus_bits = 0;
+  std::uint8_t length = 0;  // 0: not made
+  std::uint8_t comma_bus_at = 0;
+  char text[64 + kStepSlack];
+};
+
+// The link starts this thread wrote last: a site's trees put their links'
+// parents and buses on a few thousand places.
+struct LinkStartMemo {
+  std::array<LinkStart, 512> starts;
+};
+
+[[gnu::always_inline]] inline void put_link_lines(Put& put, const TreeLink& link, bool horizontal) {
+  char* const start = put.at();
+  if (horizontal) {
+    put.lit(kLineOpen);
+    put.num(link.parent_x + kMargin);
+    put.ch(',');
+    char* const py = put.at();
+    put.num(link.parent_y + kMargin);
+    const auto py_length = static_cast<std::size_t>(put.at() - py);
+    put.ch(' ');
+    char* const bus = put.at();
+    put.num(link.bus + kMargin);
+    const auto bus_length = static_cast<std::size_t>(put.at() - bus);
+    put.ch(',');
+    copy_back(put, py, py_length);
+    put.ch(' ');
+    copy_back(put, bus, bus_length);
+    put.ch(',');
+    const auto start_length = static_cast<std::size_t>(put.at() - start);
+    for (std::size_t c = 0; c < link.children.size(); ++c) {
+      const TreeLinkChild& child = link.children[c];
+      // The start lies a whole line or more back.
+      if (c != 0) put.stepped(start, start_length);
+      char* const cy = put.at();
+      put.num(child.y + kMargin);
+      const auto cy_length = static_cast<std::size_t>(put.at() - cy);
+      put.ch(' ');
+      put.num(child.x + kMargin);
+      put.ch(',');
+      copy_back(put, cy, cy_length);
+      put.lit(kChildRest);
+      if (child.kind != 0) put.lit(kDashedLine);
+      put.lit("/>");
+    }
+    return;
+  }
+  // Vertical: the start from the thread's kept starts when kept there.
+  thread_local LinkStartMemo memo;
+  const auto px_bits = std::bit_cast<std::uint32_t>(link.parent_x),
+             py_bits = std::bit_cast<std::uint32_t>(link.parent_y), bus_bits = std::bit_cast<std::uint32_t>(link.bus);
+  LinkStart& kept =
+      memo.starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^ (bus_bits * 0xC2B2AE3Du)) >> 23];
+  if (kept.length != 0 && kept.parent_x_bits == px_bits && kept.parent_y_bits == py_bits &&
+      kept.bus_bits == bus_bits) {
+    put.stepped(kept.text, kept.length);
+    put_link_children(put, link, start, kept.length, start + kept.comma_bus_at,
+                      static_cast<std::size_t>(kept.length - kept.comma_bus_at));
+    return;
+  }
+  put.lit(kLineOpen);
+  char* const px = put.at();
+  put.num(link.parent_x + kMargin);
+  const auto px_length = static_cast<std::size_t>(put.at() - px);
+  put.ch(',');
+  put.num(link.parent_y + kMargin);
+  put.ch(' ');
+  copy_back(put, px, px_length);
+  // ",b " follows the second x.
+  char* const comma_bus = put.at();
+  put.ch(',');
+  put.num(link.bus + kMargin);
+  put.ch(' ');
+  const auto comma_bus_length = static_cast<std::size_t>(put.at() - comma_bus);
+  const auto start_length = static_cast<std::size_t>(put.at() - start);
+  // Too long to keep: huge values.
+  if (start_length <= 64) {
+    std::memcpy(kept.text, start, start_length);
+    kept.length = static_cast<std::uint8_t>(start_length);
+    kept.comma_bus_at = static_cast<std::uint8_t>(comma_bus - start);
+    kept.parent_x_bits = px_bits;
+    kept.parent_y_bits = py_bits;
+    kept.bus_bits = bus_bits;
+  }
+  put_link_children(put, link, start, start_length, comma_bus, comma_bus_length);
 }
 
 // The links from `from` on, their children's polylines in one bounded
