@@ -1587,32 +1587,6 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
   out.keys_ = static_cast<std::uint32_t>(count);
   out.two_lines_.assign(count, kSameAsOneLine);
   out.text_.reserve(count * 360);
-  // Texts met before, by a hash of their bytes: persons whose cards read
-  // alike (a privacy view's "Living" of one sex, namesakes without dates)
-  // share one text, so that a site's writers read a few kilobytes of
-  // cards instead of megabytes. One text per slot, the last one met.
-  constexpr unsigned kSeenBits = 12;
-  std::vector<Kept> seen(std::size_t{1} << kSeenBits);
-  auto share_earlier = [&](Kept& kept) {
-    const char* const text = out.text_.data() + kept.start;
-    std::uint64_t h = kept.length;
-    std::size_t i = 0;
-    for (; i + 8 <= kept.length; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, text + i, 8);
-      h = (h ^ word) * 0x9E3779B97F4A7C15ull;
-    }
-    for (; i < kept.length; ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 0x100000001B3ull;
-    Kept& slot = seen[(h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull >> (64 - kSeenBits)];
-    if (slot.usable && slot.length == kept.length && slot.hole_count == kept.hole_count &&
-        slot.look_count == kept.look_count && slot.lines == kept.lines && slot.holes == kept.holes &&
-        slot.looks == kept.looks && std::memcmp(out.text_.data() + slot.start, text, kept.length) == 0) {
-      out.text_.resize(kept.start);
-      kept.start = slot.start;
-      return;
-    }
-    slot = kept;
-  };
   // Each card kept for `name_lines`; false when its text is too long to
   // count in 16 bits, so that it is written whole at each use.
   auto keep = [&](const TreeCard& card, bool long_name, std::uint8_t name_lines, Kept& kept) {
@@ -1640,14 +1614,40 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
     for (std::size_t j = 0; j < sink.look_count; ++j) kept.looks[j] = static_cast<std::uint16_t>(looks[j]);
     kept.usable = true;
     out.longest_kept_ = std::max(out.longest_kept_, length + sink.hole_count * kNumberRoom);
-    share_earlier(kept);
     return true;
   };
+  // The last few persons kept, with what their cards read: a person whose
+  // card reads as one of theirs (a privacy view's "Living" of one sex,
+  // namesakes without dates) shares their kept texts, so that the writers
+  // read a few kilobytes of cards instead of megabytes, and is not kept
+  // again.
+  struct Recent {
+    const TreeCard* card = nullptr;
+    bool long_name = false;
+    std::uint32_t key = 0;
+  };
+  std::array<Recent, 4> recent{};
+  std::size_t next_recent = 0;
   for (std::uint32_t k = 0; k < count; ++k) {
     const TreeCard& card = templates.at(k);
     if (card.is_focus || card.via_relation) continue;
     // Whether the name is longer than a line, read once per person with the set.
     const bool long_name = templates.long_name(k);
+    // What card_svg reads of a kept card: its sex, name and life.
+    const Recent* same = nullptr;
+    for (const Recent& r : recent)
+      if (r.card && r.long_name == long_name && r.card->sex == card.sex && r.card->name == card.name &&
+          r.card->life == card.life) {
+        same = &r;
+        break;
+      }
+    if (same) {
+      out.one_line_[k] = out.one_line_[same->key];
+      out.two_lines_[k] = out.two_lines_[same->key];
+      continue;
+    }
+    recent[next_recent] = {&card, long_name, k};
+    next_recent = (next_recent + 1) % recent.size();
     keep(card, long_name, 1, out.one_line_[k]);
     // A name that fits writes the same text whatever the name lines.
     if (!long_name) continue;
