@@ -707,6 +707,136 @@ TEST(TreeSvg, LineNumbersEqualFmtAtEveryTenthsBoundary) {
   }
 }
 
+// Link targets as the writer escapes them, against the rule written out
+// here: & < > " as entities, controls other than tab, line feed and
+// carriage return as U+FFFD, everything else as it stands. Each special
+// byte at every place of plain texts of 0 to 40 bytes (the writer scans
+// eight bytes at a time), and targets around the length up to which a
+// kept link is put together in one piece; both through a card's own link
+// and through the links kept with the cards of a whole graph.
+TEST(TreeSvg, EverySpecialByteAtEveryPlaceOfALinkIsEscapedAsAlone) {
+  auto expected = [](std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b == '&') out += "&amp;";
+      else if (b == '<') out += "&lt;";
+      else if (b == '>') out += "&gt;";
+      else if (b == '"') out += "&quot;";
+      else if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') out += "\xef\xbf\xbd";
+      else out += static_cast<char>(b);
+    }
+    return out;
+  };
+  const std::vector<std::string> specials = {"&", "<", ">", "\"", "\x01", "\x1f", "\t", "\n", "\r", " ", "!",
+                                             "\x7f", "\xc3\xa9", "\xf0\x9f\x8c\xb3", "%", "?", "=", "\x1e"};
+  std::vector<std::string> targets;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    targets.push_back(std::string(length, 'a'));
+    for (std::size_t at = 0; at < length; ++at)
+      for (const std::string& special : specials) {
+        std::string text(length, 'b');
+        text.replace(at, 1, special);
+        targets.push_back(text);
+      }
+  }
+  for (std::size_t length = 130; length <= 150; ++length) {
+    targets.push_back(std::string(length, 'c'));
+    targets.push_back(std::string(length - 1, 'd') + "&");
+  }
+  targets.push_back(std::string(300, 'e'));
+  // The whole model's cards, each linked to a target.
+  std::size_t checked = 0;
+  for (const std::string& target : targets) {
+    const std::unordered_map<std::string, std::string> links{{"@I1@", target}};
+    const std::string svg = render_tree_card_svg(one_card(false), links, true, true);
+    const std::size_t open = svg.find("<a href=\"");
+    ASSERT_NE(open, std::string::npos);
+    const std::size_t close = svg.find("\">", open);
+    ASSERT_EQ(svg.substr(open + 9, close - open - 9), expected(target)) << "target of " << target.size() << " bytes";
+    ++checked;
+  }
+  // The links kept with a graph's cards: a line of 40 generations, each
+  // person linked to one of the targets in turn, drawn around several of
+  // them as a site draws its trees.
+  TreeBuilder b;
+  for (int i = 0; i < 40; ++i)
+    b.person("@I" + std::to_string(i) + "@", i % 2 ? Sex::Female : Sex::Male, std::to_string(1700 + 20 * i), "Ann");
+  for (int i = 0; i + 2 < 40; i += 2)
+    b.family("@F" + std::to_string(i) + "@", "@I" + std::to_string(i) + "@", "@I" + std::to_string(i + 1) + "@",
+             {"@I" + std::to_string(i + 2) + "@"});
+  const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
+  const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(b.tree, index);
+  for (std::size_t first = 0; first < targets.size(); first += 37) {
+    std::unordered_map<std::string, std::string> links;
+    for (int i = 0; i < 40; ++i)
+      links["@I" + std::to_string(i) + "@"] = targets[(first + static_cast<std::size_t>(i) * 11) % targets.size()];
+    const TreeCardLinkOf link_of = [&](const std::string& id) -> std::optional<std::string_view> {
+      auto it = links.find(id);
+      if (it == links.end()) return std::nullopt;
+      return std::string_view(it->second);
+    };
+    TreeCardPieces pieces = TreeCardPieces::build(drawn, index);
+    pieces.keep_links(link_of);
+    for (int focus = 0; focus < 40; focus += 13) {
+      const std::string id = "@I" + std::to_string(focus) + "@";
+      const TreeModel plain = layout_tree(b.tree, id, 2, 2, false, 150, 48, false, {});
+      LeanTreeCards cards;
+      const TreeModel thin = layout_tree(b.tree, id, 2, 2, false, 150, 48, false, {}, nullptr, &index, &drawn, &cards);
+      std::string got;
+      append_linked_tree_card_svg(got, thin, link_of, true, true, &pieces, &cards, true);
+      ASSERT_EQ(got, render_tree_card_svg(plain, links, true, true)) << "targets from " << first << ", focus " << id;
+    }
+  }
+  EXPECT_GT(checked, 5000u);
+}
+
+// Persons whose cards read alike share one kept text: thousands of them,
+// named alike but for one character somewhere (or by sex, by birth year,
+// by a long name's second line only), each drawn on the trees of its kin
+// with its own text.
+TEST(TreeSvg, CardsThatReadAlikeDrawTheirOwnTexts) {
+  TreeBuilder b;
+  const std::vector<std::string> bases = {"Living", "Anna Maria Kowalska", "Maximiliana Josephina Theresia",
+                                          "Maximiliana Josephina Theresio", "Jo"};
+  const int n = 3000;
+  std::mt19937 rng(5011);
+  for (int i = 0; i < n; ++i) {
+    std::string name = bases[rng() % bases.size()];
+    // Most alike, some one character apart, at any place.
+    if (rng() % 3 == 0) name[rng() % name.size()] = static_cast<char>('a' + rng() % 26);
+    const Sex sexes[] = {Sex::Male, Sex::Female, Sex::Unknown};
+    b.person("@I" + std::to_string(i) + "@", sexes[rng() % 3],
+             rng() % 2 ? std::optional(std::to_string(1800 + rng() % 3)) : std::nullopt, name);
+  }
+  for (int f = 0; 2 * f + 3 < n; ++f)
+    b.family("@F" + std::to_string(f) + "@", "@I" + std::to_string(2 * f) + "@", "@I" + std::to_string(2 * f + 1) + "@",
+             {"@I" + std::to_string(2 * f + 2) + "@", "@I" + std::to_string(2 * f + 3) + "@"});
+  const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
+  const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(b.tree, index);
+  std::unordered_map<std::string, std::string> links;
+  for (int i = 0; i < n; i += 3) links["@I" + std::to_string(i) + "@"] = "p" + std::to_string(i) + ".html";
+  const TreeCardLinkOf link_of = [&](const std::string& id) -> std::optional<std::string_view> {
+    auto it = links.find(id);
+    if (it == links.end()) return std::nullopt;
+    return std::string_view(it->second);
+  };
+  TreeCardPieces pieces = TreeCardPieces::build(drawn, index);
+  pieces.keep_links(link_of);
+  std::size_t images = 0;
+  for (int focus = 0; focus < n; focus += 7) {
+    const std::string id = "@I" + std::to_string(focus) + "@";
+    const TreeModel plain = layout_tree(b.tree, id, 2, 2, false, 150, 48, false, {});
+    LeanTreeCards cards;
+    const TreeModel thin = layout_tree(b.tree, id, 2, 2, false, 150, 48, false, {}, nullptr, &index, &drawn, &cards);
+    std::string got;
+    append_linked_tree_card_svg(got, thin, link_of, true, true, &pieces, &cards, true);
+    ASSERT_EQ(got, render_tree_card_svg(plain, links, true, true)) << id;
+    ++images;
+  }
+  EXPECT_GT(images, 400u);
+}
+
 // The kept cards' rows and columns are written once per thread and reused
 // by later images: image after image on one thread, of trees whose cards
 // are of other sizes, with one or two name lines, and with or without

@@ -150,6 +150,26 @@ constexpr std::array<std::array<char, 4>, kWholeTexts> kFourDigitTable = [] {
   return p + 2;
 }
 
+// A v that is a whole or half number from 0 to below 10,000 (nearly every
+// coordinate of a laid-out tree: corners and middles of cards on a grid of
+// whole pixels), written at `p` as its whole part from the table and ".0"
+// or ".5", with up to 8 bytes stored past its end; its end, or null for
+// any other v. Such a v has one decimal exactly, so no rounding is asked.
+[[gnu::always_inline]] inline char* put_half_one_decimal(char* p, float v) {
+  // Negative values (-0 too), NaN and infinities have larger bits than
+  // 10,000 has; a v below it doubled is exact, and so is its whole part.
+  if (std::bit_cast<std::uint32_t>(v) >= std::bit_cast<std::uint32_t>(10000.0f)) return nullptr;
+  const float twice = v * 2.0f;
+  const auto halves = static_cast<std::int32_t>(twice);
+  if (static_cast<float>(halves) != twice) return nullptr;
+  const WholeText& whole = kWholeTextTable[halves >> 1];
+  std::memcpy(p, &whole, sizeof whole);
+  p += whole.length;
+  p[0] = '.';
+  p[1] = static_cast<char>('0' + 5 * (halves & 1));
+  return p + 2;
+}
+
 // Room a number may take in a Put run (fmt's longest float with one decimal).
 constexpr std::size_t kNumberRoom = 64;
 
@@ -191,8 +211,12 @@ class Put {
   // append_one_decimal's text; takes at most kNumberRoom. Inlined: the
   // writer's commonest step.
   [[gnu::always_inline]] void num(float v) {
+    if (char* end = put_half_one_decimal(p_, v)) [[likely]] {
+      p_ = end;
+      return;
+    }
     v = finite(v);
-    if (char* end = put_short_one_decimal(p_, v)) [[likely]] {
+    if (char* end = put_short_one_decimal(p_, v)) {
       p_ = end;
       return;
     }
@@ -210,6 +234,8 @@ class Put {
     std::memcpy(p_, t, 16);
     p_ += n;
   }
+  // Moves on by `n` bytes written by other means.
+  void skip(std::size_t n) { p_ += n; }
   char* at() const { return p_; }
 
  private:
@@ -260,6 +286,194 @@ void put_polyline(std::string& out, std::span<const TreePoint> points, std::stri
   });
 }
 
+// A number's text as Put::num writes it, kept while others are written.
+// Room is left after it for copy_in_steps.
+struct NumberText {
+  char text[kNumberRoom + kStepSlack];
+  std::size_t length = 0;
+  NumberText() = default;
+  explicit NumberText(float v) { set(v); }
+  void set(float v) {
+    Put put(text);
+    put.num(v);
+    length = static_cast<std::size_t>(put.at() - text);
+  }
+  std::string_view view() const { return {text, length}; }
+};
+
+// A tree's links' polylines as put_polyline writes them, each from its
+// parent's point over its bus to one child: vertical "px,py px,b cx,b
+// cx,cy", horizontal "px,py b,py b,cy cx,cy". The lines of one link share
+// their start ("px,py px,b " or "px,py b,py b,"), written with the first
+// child and copied from there for the others; a number written twice in
+// a line is copied from its first place.
+constexpr std::string_view kLineOpen = "<polyline points=\"";
+constexpr std::string_view kChildRest = "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
+constexpr std::string_view kDashedLine = " stroke-dasharray=\"3 3\"";
+// The most one child's line takes in a Put run: eight numbers (the start's
+// four among them) and the fixed texts.
+constexpr std::size_t kChildLineRoom =
+    kLineOpen.size() + 8 * kNumberRoom + 8 + kChildRest.size() + kDashedLine.size() + 2;
+
+// `n` bytes from earlier in the text being written, at least `n` + 1
+// bytes back, in steps of 16: a step may read bytes not yet written, which
+// land past the copy's end. Moves, since a step may overlap its source.
+[[gnu::always_inline]] inline void copy_back(Put& put, const char* from, std::size_t n) {
+  char* const to = put.at();
+  for (std::size_t k = 0; k < n; k += 16) std::memmove(to + k, from + k, 16);
+  put.skip(n);
+}
+
+// A vertical link's children's lines after their shared start, `start`
+// (written just before, or earlier in the run), in which ",b " stands at
+// `comma_bus`: each "cx,b cx,cy" and the fixed texts. Each line's end
+// after its child's second x (",cy" and the fixed texts) is the same for
+// children on one row of one kind (nearly always all of a link's), copied
+// from the line that wrote it.
+[[gnu::always_inline]] inline void put_link_children(Put& put, const TreeLink& link, const char* start,
+                                                     std::size_t start_length, const char* comma_bus,
+                                                     std::size_t comma_bus_length) {
+  const char* end = nullptr;
+  std::size_t end_length = 0;
+  std::uint32_t end_y_bits = 0;
+  std::uint8_t end_kind = 0;
+  for (std::size_t c = 0; c < link.children.size(); ++c) {
+    const TreeLinkChild& child = link.children[c];
+    // The start and the end kept lie a whole line or more back.
+    if (c != 0) put.stepped(start, start_length);
+    char* const cx = put.at();
+    put.num(child.x + kMargin);
+    const auto cx_length = static_cast<std::size_t>(put.at() - cx);
+    copy_back(put, comma_bus, comma_bus_length);
+    copy_back(put, cx, cx_length);
+    const auto y_bits = std::bit_cast<std::uint32_t>(child.y);
+    if (end && end_y_bits == y_bits && end_kind == child.kind) {
+      put.stepped(end, end_length);
+      continue;
+    }
+    char* const made = put.at();
+    put.ch(',');
+    put.num(child.y + kMargin);
+    put.lit(kChildRest);
+    if (child.kind != 0) put.lit(kDashedLine);
+    put.lit("/>");
+    end = made;
+    end_length = static_cast<std::size_t>(put.at() - made);
+    end_y_bits = y_bits;
+    end_kind = child.kind;
+  }
+}
+
+// The start of a link's vertical polylines ("<polyline points=\"px,py px,b ")
+// kept by its numbers' bits, with where its ",b " begins.
+struct LinkStart {
+  std::uint32_t parent_x_bits = 0, parent_y_bits = 0, bus_bits = 0;
+  std::uint8_t length = 0;  // 0: not made
+  std::uint8_t comma_bus_at = 0;
+  char text[64 + kStepSlack];
+};
+
+// The link starts this thread wrote last: a site's trees put their links'
+// parents and buses on a few thousand places.
+struct LinkStartMemo {
+  std::array<LinkStart, 512> starts;
+};
+
+[[gnu::always_inline]] inline void put_link_lines(Put& put, const TreeLink& link, bool horizontal) {
+  char* const start = put.at();
+  if (horizontal) {
+    put.lit(kLineOpen);
+    put.num(link.parent_x + kMargin);
+    put.ch(',');
+    char* const py = put.at();
+    put.num(link.parent_y + kMargin);
+    const auto py_length = static_cast<std::size_t>(put.at() - py);
+    put.ch(' ');
+    char* const bus = put.at();
+    put.num(link.bus + kMargin);
+    const auto bus_length = static_cast<std::size_t>(put.at() - bus);
+    put.ch(',');
+    copy_back(put, py, py_length);
+    put.ch(' ');
+    copy_back(put, bus, bus_length);
+    put.ch(',');
+    const auto start_length = static_cast<std::size_t>(put.at() - start);
+    for (std::size_t c = 0; c < link.children.size(); ++c) {
+      const TreeLinkChild& child = link.children[c];
+      // The start lies a whole line or more back.
+      if (c != 0) put.stepped(start, start_length);
+      char* const cy = put.at();
+      put.num(child.y + kMargin);
+      const auto cy_length = static_cast<std::size_t>(put.at() - cy);
+      put.ch(' ');
+      put.num(child.x + kMargin);
+      put.ch(',');
+      copy_back(put, cy, cy_length);
+      put.lit(kChildRest);
+      if (child.kind != 0) put.lit(kDashedLine);
+      put.lit("/>");
+    }
+    return;
+  }
+  // Vertical: the start from the thread's kept starts when kept there.
+  thread_local LinkStartMemo memo;
+  const auto px_bits = std::bit_cast<std::uint32_t>(link.parent_x),
+             py_bits = std::bit_cast<std::uint32_t>(link.parent_y), bus_bits = std::bit_cast<std::uint32_t>(link.bus);
+  LinkStart& kept =
+      memo.starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^ (bus_bits * 0xC2B2AE3Du)) >> 23];
+  if (kept.length != 0 && kept.parent_x_bits == px_bits && kept.parent_y_bits == py_bits &&
+      kept.bus_bits == bus_bits) {
+    put.stepped(kept.text, kept.length);
+    put_link_children(put, link, start, kept.length, start + kept.comma_bus_at,
+                      static_cast<std::size_t>(kept.length - kept.comma_bus_at));
+    return;
+  }
+  put.lit(kLineOpen);
+  char* const px = put.at();
+  put.num(link.parent_x + kMargin);
+  const auto px_length = static_cast<std::size_t>(put.at() - px);
+  put.ch(',');
+  put.num(link.parent_y + kMargin);
+  put.ch(' ');
+  copy_back(put, px, px_length);
+  // ",b " follows the second x.
+  char* const comma_bus = put.at();
+  put.ch(',');
+  put.num(link.bus + kMargin);
+  put.ch(' ');
+  const auto comma_bus_length = static_cast<std::size_t>(put.at() - comma_bus);
+  const auto start_length = static_cast<std::size_t>(put.at() - start);
+  // Too long to keep: huge values.
+  if (start_length <= 64) {
+    std::memcpy(kept.text, start, start_length);
+    kept.length = static_cast<std::uint8_t>(start_length);
+    kept.comma_bus_at = static_cast<std::uint8_t>(comma_bus - start);
+    kept.parent_x_bits = px_bits;
+    kept.parent_y_bits = py_bits;
+    kept.bus_bits = bus_bits;
+  }
+  put_link_children(put, link, start, start_length, comma_bus, comma_bus_length);
+}
+
+// The links from `from` on, their children's polylines in one bounded
+// write of at most about 64 children (at least one link): where the run
+// ends.
+std::size_t put_child_line_run(std::string& out, std::span<const TreeLink> links, std::size_t from,
+                               bool horizontal) {
+  constexpr std::size_t kMostChildren = 64;
+  std::size_t count = from, children = 0;
+  while (count < links.size() && (count == from || children + links[count].children.size() <= kMostChildren))
+    children += links[count++].children.size();
+  put_bounded(out, children * kChildLineRoom + kStepSlack, [&](Put& put) {
+    for (std::size_t to = from; to < count; ++to)
+      if (!links[to].children.empty()) put_link_lines(put, links[to], horizontal);
+  });
+  return count;
+}
+
+// Whether a couple's connector has label lines to write after it.
+bool writes_label(const CoupleConnector& c) { return c.has_label && (c.union_number || c.label); }
+
 // A few points' text (their numbers with the commas and spaces between
 // them), kept by the bits of the values it was made of: a site's trees
 // draw their couples' connectors and their children's lines on the same
@@ -290,195 +504,10 @@ struct PointsMemo {
   }
 };
 
-// A number's text as Put::num writes it, kept while others are written.
-// Room is left after it for copy_in_steps.
-struct NumberText {
-  char text[kNumberRoom + kStepSlack];
-  std::size_t length = 0;
-  NumberText() = default;
-  explicit NumberText(float v) { set(v); }
-  void set(float v) {
-    Put put(text);
-    put.num(v);
-    length = static_cast<std::size_t>(put.at() - text);
-  }
-  std::string_view view() const { return {text, length}; }
-};
-
-// The start of a link's polylines (its parent's and its bus's points) and
-// its bus's text, as put_child_line_run writes them, when short enough to
-// keep; each is copied in steps of 16 that read no further than its
-// buffer.
-struct LinkStart {
-  std::uint32_t parent_x_bits = 0, parent_y_bits = 0, bus_bits = 0;
-  bool horizontal = false;
-  std::uint8_t length = 0;  // 0: not made
-  std::uint8_t bus_length = 0;
-  char text[64];
-  char bus[16];
-};
-
-// The link starts this thread wrote last, by their numbers' bits: a
-// site's trees put their links' parents and buses on a few thousand
-// places.
-struct LinkStartMemo {
-  std::array<LinkStart, 512> starts;
-};
-
-// The polylines of a link's children after their shared start (`start`,
-// the bus's text `bus`), as put_polyline writes them; each child's points
-// after the shared ones kept per thread. Room for each child: the start,
-// three numbers and the fixed texts; `start` and `bus` are readable 16
-// bytes past their ends.
-constexpr std::string_view kChildRest = "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
-constexpr std::string_view kDashedLine = " stroke-dasharray=\"3 3\"";
-constexpr std::size_t child_line_room(std::size_t start) {
-  return start + 3 * kNumberRoom + kChildRest.size() + kDashedLine.size() + 8;
-}
-[[gnu::always_inline]] inline void put_link_children(Put& put, const TreeLink& link, bool horizontal,
-                                                     std::string_view start, std::string_view bus,
-                                                     std::uint32_t bus_bits) {
-  // Each child's points after the shared ones ("cx,b cx,cy", or
-  // horizontally "cy cx,cy").
-  thread_local PointsMemo tails;
-  for (const TreeLinkChild& child : link.children) {
-    put.stepped(start.data(), start.size());
-    const auto x_bits = std::bit_cast<std::uint32_t>(child.x), y_bits = std::bit_cast<std::uint32_t>(child.y);
-    PointsText& tail = tails.slot(x_bits, y_bits, bus_bits, horizontal);
-    if (PointsMemo::holds(tail, x_bits, y_bits, bus_bits, horizontal)) {
-      put.stepped(tail.text, tail.length);
-    } else {
-      char* const from = put.at();
-      if (horizontal) {
-        const NumberText cy(child.y + kMargin);
-        put.stepped(cy.text, cy.length);
-        put.ch(' ');
-        put.num(child.x + kMargin);
-        put.ch(',');
-        put.stepped(cy.text, cy.length);
-      } else {
-        const NumberText cx(child.x + kMargin);
-        put.stepped(cx.text, cx.length);
-        put.ch(',');
-        put.stepped(bus.data(), bus.size());
-        put.ch(' ');
-        put.stepped(cx.text, cx.length);
-        put.ch(',');
-        put.num(child.y + kMargin);
-      }
-      const auto n = static_cast<std::size_t>(put.at() - from);
-      if (n <= sizeof tail.text) PointsMemo::keep(tail, x_bits, y_bits, bus_bits, horizontal, from, n);
-    }
-    put.lit(kChildRest);
-    if (child.kind != 0) put.lit(kDashedLine);
-    put.lit("/>");
-  }
-}
-
-// The link starts this thread keeps (LinkStartMemo).
-LinkStartMemo& link_start_memo() {
-  thread_local LinkStartMemo memo;
-  return memo;
-}
-
-// A link's polylines' shared start: vertical "px,py px,b ", horizontal
-// "px,py b,py b,"; each child's point follows.
-[[gnu::always_inline]] inline void put_link_start(Put& put, const NumberText& parent_x, const NumberText& parent_y,
-                                                  const NumberText& bus, bool horizontal) {
-  put.lit("<polyline points=\"");
-  put.lit(parent_x.view());
-  put.ch(',');
-  put.lit(parent_y.view());
-  put.ch(' ');
-  put.lit(horizontal ? bus.view() : parent_x.view());
-  put.ch(',');
-  put.lit(horizontal ? parent_y.view() : bus.view());
-  put.ch(' ');
-  if (horizontal) {
-    put.lit(bus.view());
-    put.ch(',');
-  }
-}
-
-// The kept start of a link's polylines (its parent's and its bus's
-// points) and its bus's text, made when not kept; null when too long to
-// keep (huge values), nothing kept.
-[[gnu::always_inline]] inline const LinkStart* kept_link_start(const TreeLink& link, bool horizontal) {
-  const float px = link.parent_x, py = link.parent_y, b = link.bus;
-  const auto px_bits = std::bit_cast<std::uint32_t>(px), py_bits = std::bit_cast<std::uint32_t>(py),
-             bus_bits = std::bit_cast<std::uint32_t>(b);
-  LinkStart& kept = link_start_memo().starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^
-                                              (bus_bits * 0xC2B2AE3Du) ^ horizontal) >>
-                                             23];
-  if (kept.length != 0 && kept.parent_x_bits == px_bits && kept.parent_y_bits == py_bits &&
-      kept.bus_bits == bus_bits && kept.horizontal == horizontal) [[likely]]
-    return &kept;
-  // Vertical: "px,py px,b cx,b cx,cy"; horizontal: "px,py b,py b,cy cx,cy".
-  const NumberText parent_x(px + kMargin), parent_y(py + kMargin), bus(b + kMargin);
-  char text[4 * kNumberRoom + 32 + kStepSlack];
-  Put put(text);
-  put_link_start(put, parent_x, parent_y, bus, horizontal);
-  const auto length = static_cast<std::size_t>(put.at() - text);
-  if (length > sizeof kept.text || bus.length > sizeof kept.bus) {
-    kept.length = 0;
-    return nullptr;
-  }
-  std::memcpy(kept.text, text, length);
-  std::memcpy(kept.bus, bus.text, bus.length);
-  kept.length = static_cast<std::uint8_t>(length);
-  kept.bus_length = static_cast<std::uint8_t>(bus.length);
-  kept.parent_x_bits = px_bits;
-  kept.parent_y_bits = py_bits;
-  kept.bus_bits = bus_bits;
-  kept.horizontal = horizontal;
-  return &kept;
-}
-
-// A link's polylines from its parent point over its bus to each child
-// whose start is too long to keep (huge values), as put_polyline writes
-// them.
-[[gnu::noinline]] void put_long_child_lines(std::string& out, const TreeLink& link, bool horizontal) {
-  const NumberText parent_x(link.parent_x + kMargin), parent_y(link.parent_y + kMargin), bus(link.bus + kMargin);
-  char text[4 * kNumberRoom + 32 + kStepSlack];
-  Put put(text);
-  put_link_start(put, parent_x, parent_y, bus, horizontal);
-  const std::string_view start(text, static_cast<std::size_t>(put.at() - text));
-  put_bounded(out, link.children.size() * child_line_room(start.size()) + kStepSlack, [&](Put& lines) {
-    put_link_children(lines, link, horizontal, start, bus.view(), std::bit_cast<std::uint32_t>(link.bus));
-  });
-}
-
-// The links from `from` on with starts kept (kept_link_start), their
-// children's polylines in one bounded write of at most about 64 children:
-// where the run ends.
-std::size_t put_child_line_run(std::string& out, std::span<const TreeLink> links, std::size_t from,
-                               bool horizontal) {
-  constexpr std::size_t kMostChildren = 64;
-  std::size_t count = from, children = 0;
-  while (count < links.size() && (count == from || children + links[count].children.size() <= kMostChildren))
-    children += links[count++].children.size();
-  std::size_t to = from;
-  put_bounded(out, children * child_line_room(sizeof LinkStart::text) + kStepSlack, [&](Put& put) {
-    for (; to < count; ++to) {
-      const TreeLink& link = links[to];
-      if (link.children.empty()) continue;
-      const LinkStart* start = kept_link_start(link, horizontal);
-      if (!start) break;
-      put_link_children(put, link, horizontal, {start->text, start->length}, {start->bus, start->bus_length},
-                        std::bit_cast<std::uint32_t>(link.bus));
-    }
-  });
-  return to;
-}
-
-// Whether a couple's connector has label lines to write after it.
-bool writes_label(const CoupleConnector& c) { return c.has_label && (c.union_number || c.label); }
-
-constexpr std::string_view kConnectorOpen = "<polyline points=\"";
 constexpr std::string_view kConnectorRest = "\" fill=\"none\" stroke=\"#2d251f\" stroke-width=\"2.4\"";
 // The most a two-point connector takes in a Put run.
 constexpr std::size_t kConnectorRoom =
-    kConnectorOpen.size() + 4 * kNumberRoom + 3 + kConnectorRest.size() + kDashedLine.size() + 2;
+    kLineOpen.size() + 4 * kNumberRoom + 3 + kConnectorRest.size() + kDashedLine.size() + 2;
 
 // The two-point connectors from `from` on as put_polyline writes them, in
 // one bounded write, their points kept per thread (PointsMemo): up to the
@@ -498,7 +527,7 @@ std::size_t put_connector_run(std::string& out, std::span<const CoupleConnector>
       const auto a = std::bit_cast<std::uint32_t>(points[0].x), b = std::bit_cast<std::uint32_t>(points[0].y),
                  c = std::bit_cast<std::uint32_t>(points[1].x), d = std::bit_cast<std::uint32_t>(points[1].y);
       PointsText& kept = memo.slot(a, b, c, d);
-      put.lit(kConnectorOpen);
+      put.lit(kLineOpen);
       if (PointsMemo::holds(kept, a, b, c, d)) {
         put.stepped(kept.text, kept.length);
       } else {
@@ -530,6 +559,16 @@ void one_decimal(std::string& out, float v) { append_one_decimal(out, v); }
 // null for a value past 2^24, where fmt decides. The float is exact in a
 // double and the default rounding is to even, as fmt's.
 char* whole_before(char* end, float v) {
+  // A whole number below 10,000 (an image's usual size) from the table;
+  // negative values (-0 too) and NaN fail the test of the bits.
+  if (std::bit_cast<std::uint32_t>(v) < std::bit_cast<std::uint32_t>(10000.0f)) {
+    const auto n = static_cast<std::int32_t>(v);
+    if (static_cast<float>(n) == v) {
+      const WholeText& text = kWholeTextTable[static_cast<std::uint32_t>(n)];
+      for (std::size_t i = text.length; i-- > 0;) *--end = text.text[i];
+      return end;
+    }
+  }
   const double d = std::fabs(static_cast<double>(v));
   if (!(d < 16777216.0)) return nullptr;
   auto n = static_cast<std::uint32_t>(std::nearbyint(d));
@@ -558,12 +597,43 @@ bool xml_allowed(char32_t c) {
   return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
 }
 
+// Whether any of eight bytes is one that escaped() looks at (a control, a
+// byte past ASCII, & < > or a double quote). It may say so of a word
+// without one (a borrow running on past the byte that caused it), never
+// the other way round: the bytes are then looked at one by one.
+inline bool word_asks_a_look(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighs;
+  return ((word & kHighs) | below_space | has_zero(word ^ (kOnes * '&')) | has_zero(word ^ (kOnes * '<')) |
+          has_zero(word ^ (kOnes * '>')) | has_zero(word ^ (kOnes * '"'))) != 0;
+}
+
+// Whether escaped() copies the text as it stands (no byte it looks at).
+bool plain_text(std::string_view text) {
+  std::size_t at = 0;
+  for (std::uint64_t word; at + 8 <= text.size(); at += 8) {
+    std::memcpy(&word, text.data() + at, 8);
+    if (word_asks_a_look(word)) return false;
+  }
+  for (; at < text.size(); ++at) {
+    const auto b = static_cast<unsigned char>(text[at]);
+    if (b < 0x20 || b >= 0x80 || b == '&' || b == '<' || b == '>' || b == '"') return false;
+  }
+  return true;
+}
+
 // Element content, or with `attribute` an attribute value (quotes too).
 void escaped(std::string& out, std::string_view text, bool attribute) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     // A run of printable ASCII that needs no escape goes in at once.
     std::size_t plain = pos;
+    // Eight bytes at a time while none of them asks for a look.
+    for (std::uint64_t word; plain + 8 <= text.size(); plain += 8) {
+      std::memcpy(&word, text.data() + plain, 8);
+      if (word_asks_a_look(word)) break;
+    }
     while (plain < text.size()) {
       const auto b = static_cast<unsigned char>(text[plain]);
       if (b < 0x20 || b >= 0x80 || b == '&' || b == '<' || b == '>' || b == '"') break;
@@ -1351,7 +1421,7 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
   std::size_t children = 0;
   for (const TreeLink& link : model.links) children += link.children.size();
   svg.out.reserve(svg.out.size() + 512 + (lean ? lean->keys.size() : model.cards.size()) * card_room +
-                  children * child_line_room(sizeof LinkStart::text) + model.connectors.size() * kConnectorRoom);
+                  children * kChildLineRoom + model.connectors.size() * kConnectorRoom);
   const float m = kMargin;
   {
     // The size's texts, in buffers unless fmt writes them (huge values).
@@ -1379,14 +1449,8 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
     });
   }
 
-  for (std::size_t next = 0; next < model.links.size();) {
-    const std::size_t end = put_child_line_run(svg.out, model.links, next, model.horizontal);
-    if (end > next) {
-      next = end;
-    } else {
-      put_long_child_lines(svg.out, model.links[next++], model.horizontal);
-    }
-  }
+  for (std::size_t next = 0; next < model.links.size();)
+    next = put_child_line_run(svg.out, model.links, next, model.horizontal);
 
   for (std::size_t next = 0; next < model.connectors.size();) {
     // Two-point connectors in runs; any other alone.
@@ -1552,11 +1616,38 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
     out.longest_kept_ = std::max(out.longest_kept_, length + sink.hole_count * kNumberRoom);
     return true;
   };
+  // The last few persons kept, with what their cards read: a person whose
+  // card reads as one of theirs (a privacy view's "Living" of one sex,
+  // namesakes without dates) shares their kept texts, so that the writers
+  // read a few kilobytes of cards instead of megabytes, and is not kept
+  // again.
+  struct Recent {
+    const TreeCard* card = nullptr;
+    bool long_name = false;
+    std::uint32_t key = 0;
+  };
+  std::array<Recent, 4> recent{};
+  std::size_t next_recent = 0;
   for (std::uint32_t k = 0; k < count; ++k) {
     const TreeCard& card = templates.at(k);
     if (card.is_focus || card.via_relation) continue;
     // Whether the name is longer than a line, read once per person with the set.
     const bool long_name = templates.long_name(k);
+    // What card_svg reads of a kept card: its sex, name and life.
+    const Recent* same = nullptr;
+    for (const Recent& r : recent)
+      if (r.card && r.long_name == long_name && r.card->sex == card.sex && r.card->name == card.name &&
+          r.card->life == card.life) {
+        same = &r;
+        break;
+      }
+    if (same) {
+      out.one_line_[k] = out.one_line_[same->key];
+      out.two_lines_[k] = out.two_lines_[same->key];
+      continue;
+    }
+    recent[next_recent] = {&card, long_name, k};
+    next_recent = (next_recent + 1) % recent.size();
     keep(card, long_name, 1, out.one_line_[k]);
     // A name that fits writes the same text whatever the name lines.
     if (!long_name) continue;
@@ -1574,17 +1665,36 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
 }
 
 void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
+  constexpr std::string_view kOpenLink = "<a href=\"", kEndOpening = "\">";
   links_.clear();
   link_starts_.clear();
   link_starts_.reserve(one_line_.size() + 1);
+  // Room for links of up to about 40 bytes each at once.
+  links_.reserve(one_line_.size() * (kOpenLink.size() + 40 + kEndOpening.size() + kCardStart.size()) + kWideSlack);
   for (std::uint32_t k = 0; k < one_line_.size(); ++k) {
     link_starts_.push_back(static_cast<std::uint32_t>(links_.size()));
-    if (const std::optional<std::string_view> link = link_of(index_->id_at(k))) {
-      links_ += "<a href=\"";
-      escaped(links_, *link, true);
-      links_ += "\">";
+    const std::optional<std::string_view> link = link_of(index_->id_at(k));
+    if (!link) {
+      links_.append(kCardStart);
+      continue;
     }
-    links_ += kCardStart;
+    // A short link that needs no escape (nearly all: page names are
+    // encoded) goes in with the texts around it in one append.
+    char opening[160];
+    constexpr std::size_t kAround = kOpenLink.size() + kEndOpening.size() + kCardStart.size();
+    if (link->size() + kAround <= sizeof opening && plain_text(*link)) {
+      char* p = opening;
+      for (std::string_view part : {kOpenLink, *link, kEndOpening, kCardStart}) {
+        std::memcpy(p, part.data(), part.size());
+        p += part.size();
+      }
+      links_.append(opening, static_cast<std::size_t>(p - opening));
+      continue;
+    }
+    links_.append(kOpenLink);
+    escaped(links_, *link, true);
+    links_.append(kEndOpening);
+    links_.append(kCardStart);
   }
   link_starts_.push_back(static_cast<std::uint32_t>(links_.size()));
   longest_opening_ = 0;
