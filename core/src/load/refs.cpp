@@ -10,7 +10,6 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_reduce.h>
 
-#include "view_table.hpp"
 #include "wikilink.hpp"
 #include "model/citation_lists.hpp"
 #include "model/ids.hpp"
@@ -53,27 +52,27 @@ class SourceMaps {
 namespace citation_tables {
 
 // The same answers for a pass over every citation of a tree: the bare ids
-// the sources hold ("X" of a key "@X@") and the stems in flat tables of
-// views into the maps, found without a key made or a division per lookup.
+// the sources hold ("X" of a key "@X@") and the stems in tables of views
+// into the maps, found without a key made or a division per lookup. The
+// ids this program gives sources ("S12", as the notes named after them
+// have) are found by their number in a list.
 class SourceTables {
  public:
-  SourceTables(const SourceMap& sources, const StemIndex& stems) : bare_(sources.size()), stems_(stems.size()) {
+  SourceTables(const SourceMap& sources, const StemIndex& stems) : bare_(sources.size(), 'S'), stems_(stems.size(), 'S') {
+    // A bare id is marked by its key (any non-null answer will do).
     for (const auto& entry : sources) {
       const std::string& key = entry.first;
       if (key.size() >= 2 && key.front() == '@' && key.back() == '@')
-        bare_.index_of(std::string_view(key).substr(1, key.size() - 2));
+        bare_.insert_or_assign(std::string_view(key).substr(1, key.size() - 2), key);
     }
-    for (const auto& [stem, id] : stems) stems_[stems_.index_of(stem)].value = &id;
+    for (const auto& [stem, id] : stems) stems_.insert_or_assign(stem, id);
   }
   bool hold_bare_id(std::string_view id) const { return bare_.find(id) != nullptr; }
-  const std::string* id_of_stem(std::string_view stem) const {
-    const auto* entry = stems_.find(stem);
-    return entry ? entry->value : nullptr;
-  }
+  const std::string* id_of_stem(std::string_view stem) const { return stems_.find(stem); }
 
  private:
-  ViewTable<char> bare_;
-  ViewTable<const std::string*> stems_;
+  StemTable bare_;
+  StemTable stems_;
 };
 
 }  // namespace citation_tables

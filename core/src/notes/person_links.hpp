@@ -36,8 +36,10 @@ using StemIndex = std::unordered_map<std::string, std::string, StemHash, std::eq
 // twice as many as the stems.
 class StemTable {
  public:
-  // Room for `stems` stems at first (more are taken as they come).
-  explicit StemTable(std::size_t stems) : stems_(stems), numbered_limit_(std::max<std::size_t>(1024, stems * 4)) {}
+  // Room for `stems` stems at first (more are taken as they come); the
+  // numbered stems are `letter` and a number (sources' ids have "S").
+  explicit StemTable(std::size_t stems, char letter = 'I')
+      : stems_(stems), numbered_limit_(std::max<std::size_t>(1024, stems * 4)), letter_(letter) {}
   // As StemIndex::insert_or_assign: a stem added again takes the new id.
   // A stem longer than a slot holds must outlive the table.
   void insert_or_assign(std::string_view stem, const std::string& id) {
@@ -92,11 +94,11 @@ class StemTable {
   static_assert(sizeof(Slot) == 32);
   static constexpr std::size_t kNotNumbered = SIZE_MAX;
 
-  // The place in the numbered list of an "I" and a number of at most nine
+  // The place in the numbered list of the letter and a number of at most nine
   // digits written without leading zeros (no other text has its number),
   // below the list's limit; every other stem lies in the slots.
   std::size_t number_of(std::string_view stem) const {
-    if (stem.size() < 2 || stem.size() > 10 || stem[0] != 'I' || (stem[1] == '0' && stem.size() > 2))
+    if (stem.size() < 2 || stem.size() > 10 || stem[0] != letter_ || (stem[1] == '0' && stem.size() > 2))
       return kNotNumbered;
     std::size_t n = 0;
     for (std::size_t i = 1; i < stem.size(); ++i) {
@@ -141,6 +143,7 @@ class StemTable {
   std::vector<const std::string*> numbered_;  // by number; null: no such stem
   std::size_t numbered_limit_;
   std::size_t numbered_count_ = 0;
+  char letter_;
 };
 using IdGroup = std::vector<std::string>;
 

@@ -289,6 +289,84 @@ TEST(References, CitationsOfATreeResolveAsEachListOnItsOwn) {
   }
 }
 
+// Sources' ids and stems numbered as this program numbers them ("S12"),
+// found in a list by number, answer as the maps do: over random numbered
+// forms and their near forms (leading zeros, other letters and case, a
+// sign, space or trailing letter, "/" or ":" for a digit, ten or eleven
+// digits, numbers past a small list), as bare ids, keys and stems, cited
+// by id, by link and by link with a shown text.
+TEST(References, NumberedSourceStemsAndTheirNearFormsResolveAsThroughTheMaps) {
+  std::mt19937 random(70);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  auto form = [&] {
+    const std::size_t n = pick(4) == 0 ? pick(100000) : pick(60);
+    switch (pick(16)) {
+      case 0: return fmt::format("S0{}", n);
+      case 1: return fmt::format("s{}", n);
+      case 2: return fmt::format("I{}", n);
+      case 3: return fmt::format("S+{}", n);
+      case 4: return fmt::format("S {}", n);
+      case 5: return fmt::format("S{}a", n);
+      case 6: return fmt::format("S{}/", n);
+      case 7: return fmt::format("S:{}", n);
+      case 8: return fmt::format("S{}", 1000000000 + n);
+      case 9: return fmt::format("S{}", 10000000000 + n);
+      case 10: return fmt::format("S{}", 100000000 + n);
+      case 11: return std::string(pick(2) ? "S" : "S0");
+      case 12: return fmt::format("Register {}", n);
+      default: return fmt::format("S{}", n);
+    }
+  };
+  for (int round = 0; round < 30; ++round) {
+    SourceMap sources;
+    std::vector<std::string> keys;
+    for (std::size_t i = 0, n = 1 + pick(pick(2) ? 40 : 400); i < n; ++i) {
+      std::string key = pick(8) == 0 ? form() : fmt::format("@{}@", form());
+      sources[key].title = key;
+      keys.push_back(key);
+    }
+    std::vector<std::pair<std::string, std::string>> stem_list;
+    for (std::size_t i = 0, n = pick(400); i < n; ++i) stem_list.emplace_back(form(), keys[pick(keys.size())]);
+    const StemIndex stems(stem_list.begin(), stem_list.end());
+    auto list = [&] {
+      std::vector<SourceCitation> out(pick(4));
+      for (SourceCitation& c : out) {
+        const std::string f = form();
+        const std::size_t how = pick(3);
+        c.target = how == 0 ? CitationTarget(SourceId{f}) : how == 1 ? CitationTarget(fmt::format("[[{}]]", f))
+                                                                     : CitationTarget(fmt::format("[[{}|shown]]", f));
+        if (pick(3) != 0) c.display = "shown";
+      }
+      return out;
+    };
+    std::deque<Person> persons;
+    std::deque<Family> families;
+    for (std::size_t i = 0, n = 1 + pick(300); i < n; ++i) {
+      Person& p = persons.emplace_back(Person::create(fmt::format("@I{}@", i)));
+      p.sources = list();
+      p.events.resize(pick(3));
+      for (Event& e : p.events) e.sources = list();
+      if (pick(3) == 0) {
+        Family& f = families.emplace_back();
+        f.id = fmt::format("@F{}@", i);
+        f.sources = list();
+      }
+    }
+    std::deque<Person> each_person = persons;
+    std::deque<Family> each_family = families;
+    for (Person& p : each_person)
+      for_each_citation_list(p, [&](std::vector<SourceCitation>& l) { resolve_citation_targets(sources, stems, l); });
+    for (Family& f : each_family) resolve_citation_targets(sources, stems, f.sources);
+    std::vector<Person*> person_list;
+    for (Person& p : persons) person_list.push_back(&p);
+    std::vector<Family*> family_list;
+    for (Family& f : families) family_list.push_back(&f);
+    resolve_all_citation_targets(person_list, family_list, sources, stems);
+    for (std::size_t i = 0; i < persons.size(); ++i) EXPECT_EQ(persons[i], each_person[i]) << "round " << round;
+    for (std::size_t i = 0; i < families.size(); ++i) EXPECT_EQ(families[i], each_family[i]) << "round " << round;
+  }
+}
+
 TEST(CounterSeed, RaisesToEveryNumberInUse) {
   FamilyTree tree;
   Person p = Person::create("@I7@");
