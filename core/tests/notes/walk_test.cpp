@@ -212,7 +212,8 @@ TEST(VaultWalk, LongNamesWithSharedStartsFollowTheComponentOrder) {
 // long starts or none, differing only in case, accents, spaces, dots and
 // digits, folders beside notes of the same name, more than sixteen shared
 // bytes, in listing orders already sorted, reversed or shuffled; and texts
-// the plain order cannot take ("\\", "//", "/./"), which take the general one.
+// the plain order cannot take ("\\", "//", "/./", some naming a path
+// listed already), which take the general one.
 TEST(VaultWalk, WalkedTextsTakeTheComponentOrderOfTheirPaths) {
   const std::vector<std::string> pieces = {"a", "A", "a b", "a.b", "a-b", "a0", "a10", "a9", "\xc3\xa9", "e\xcc\x81",
                                            "E", "\x7f", "\xff", "Kowalski Jan (1801)", "Kowalski Jan (1801", "I1",
@@ -234,9 +235,14 @@ TEST(VaultWalk, WalkedTextsTakeTheComponentOrderOfTheirPaths) {
         if (rng() % 3 == 0) rel += std::to_string(rng() % 100000);
         if (rel.back() == '.' && (rel.size() == 1 || rel[rel.size() - 2] == '/')) rel += "x";
       }
-      if (round % 6 == 5 && rng() % 50 == 0) rel += odd[rng() % odd.size()];
+      // One kind of odd text a round: any one of them takes the whole set aside.
+      const std::string& kind = odd[(round / 6) % odd.size()];
+      if (round % 6 == 5 && rng() % 4 == 0) rel += kind;
       rel += rng() % 7 == 0 ? ".MD.md" : ".md";
       made.insert(rel);
+      // Now and then a text naming a path listed already, by other pieces.
+      if (const std::size_t slash = rel.find('/'); round % 6 == 5 && slash != std::string::npos && rng() % 3 == 0)
+        made.insert(rel.substr(0, slash) + (kind == "a//b" ? "//" : "/./") + rel.substr(slash + 1));
     }
     std::vector<std::string> texts;
     for (const std::string& rel : made) texts.push_back((folder.ends_with('/') ? folder : folder + "/") + rel);
