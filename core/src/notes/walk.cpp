@@ -3,8 +3,13 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <optional>
+#include <utility>
 
 #include <oneapi/tbb/parallel_sort.h>
 #include <oneapi/tbb/task_arena.h>
@@ -243,6 +248,104 @@ std::vector<std::size_t> slash_joined_order(const std::vector<std::pair<std::str
   return order;
 }
 
+// The order note_path_order gives, for texts below the walked folder that
+// slash_joined_order takes (joined by single "/"s, no 0 byte): the same
+// keys and comparison, but sorted by their heads a byte at a time (a
+// listing comes in the folders' own order, which on most file systems is
+// no order at all), only runs of equal heads compared whole, and the
+// positions read off the keys. None when the texts are not such texts.
+std::optional<std::vector<std::size_t>> walked_joined_order(const std::vector<std::string_view>& below) {
+  if (below.size() > UINT32_MAX) return std::nullopt;
+  // As path_order's test of a joined text and slash_joined_order's of a 0
+  // byte, in one look at each byte.
+  auto joined = [](std::string_view b) {
+    const std::size_t n = b.size();
+    if (b.starts_with("./") || b == ".") return false;
+    for (std::size_t i = 0; i < n; ++i) {
+      const char c = b[i];
+      if (c == '\\' || c == '\0') return false;
+      if (c == '/') {
+        if (i + 1 == n || b[i + 1] == '/') return false;                      // "…/", "//"
+        if (b[i + 1] == '.' && (i + 2 == n || b[i + 2] == '/')) return false;  // "…/.", "/./"
+      }
+    }
+    return true;
+  };
+  for (std::string_view b : below)
+    if (!joined(b)) return std::nullopt;
+  std::size_t common = below.empty() ? 0 : below.front().size();
+  for (std::string_view t : below) {
+    const std::string_view first = below.front();
+    const std::size_t n = std::min(common, t.size());
+    std::size_t i = 0;
+    while (i < n && first[i] == t[i]) ++i;
+    common = i;
+  }
+  struct Key {
+    std::uint64_t head[2];  // as in slash_joined_order
+    std::uint32_t at;
+  };
+  const std::size_t n = below.size();
+  std::vector<Key> keys(n);
+  // Each byte's counts for the sort below, taken while the keys are made.
+  std::vector<std::array<std::uint32_t, 256>> counts(16, std::array<std::uint32_t, 256>{});
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::string_view rest = below[k].substr(common);
+    Key& key = keys[k];
+    key.head[0] = key.head[1] = 0;
+    key.at = static_cast<std::uint32_t>(k);
+    if (rest.size() >= 16) {
+      std::uint64_t word[2];
+      std::memcpy(word, rest.data(), 16);
+      for (int w = 0; w < 2; ++w) {
+        // A "/" as a 0 byte: the bytes equal to "/" are the zero bytes of t.
+        const std::uint64_t t = word[w] ^ 0x2f2f2f2f2f2f2f2fULL;
+        const std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
+        const std::uint64_t zero = ~(((t & low7) + low7) | t | low7);
+        const std::uint64_t kept = word[w] & ~((zero >> 7) * 0xff);
+        key.head[w] = std::endian::native == std::endian::little ? std::byteswap(kept) : kept;
+      }
+    } else {
+      for (std::size_t i = 0; i < 16; ++i) {
+        const unsigned byte = i < rest.size() && rest[i] != '/' ? static_cast<unsigned char>(rest[i]) : 0u;
+        key.head[i / 8] = (key.head[i / 8] << 8) | byte;
+      }
+    }
+    for (std::size_t i = 0; i < 16; ++i) ++counts[i][(key.head[i / 8] >> (8 * (7 - i % 8))) & 0xffu];
+  }
+  auto byte_of = [](const Key& k, std::size_t i) {
+    return static_cast<unsigned>((k.head[i / 8] >> (8 * (7 - i % 8))) & 0xffu);
+  };
+  // Least significant byte first, each pass stable; a byte every key shares
+  // moves nothing and is passed over.
+  std::vector<Key> other;
+  for (std::size_t i = 16; i-- > 0 && n > 1;) {
+    std::array<std::uint32_t, 256>& c = counts[i];
+    if (c[byte_of(keys[0], i)] == n) continue;
+    std::uint32_t sum = 0;
+    for (std::uint32_t& x : c) sum += std::exchange(x, sum);
+    if (other.empty()) other.resize(n);
+    for (const Key& k : keys) other[c[byte_of(k, i)]++] = k;
+    keys.swap(other);
+  }
+  auto less = [&](const Key& a, const Key& b) {
+    const std::string_view x = below[a.at].substr(common), y = below[b.at].substr(common);
+    const std::size_t skip = std::min<std::size_t>({16, x.size(), y.size()});
+    const int c = slash_joined_compare(x.substr(skip), y.substr(skip));
+    if (c != 0) return c < 0;
+    return a.at < b.at;
+  };
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n;) {
+    std::size_t j = i + 1;
+    while (j < n && keys[j].head[0] == keys[i].head[0] && keys[j].head[1] == keys[i].head[1]) ++j;
+    if (j - i > 1)
+      std::sort(keys.begin() + static_cast<std::ptrdiff_t>(i), keys.begin() + static_cast<std::ptrdiff_t>(j), less);
+    for (; i < j; ++i) order[i] = keys[i].at;
+  }
+  return order;
+}
+
 // The order of `count` paths (their texts by `text_of(i)`) in path order,
 // splitting every path into components once. Every path starts with the
 // walked folder's own text, which orders nothing: only the components below
@@ -408,6 +511,15 @@ Status walk_note_paths(const fs::path& folder, const std::function<void(std::str
 
 std::vector<std::size_t> note_path_order(std::size_t count, const fs::path& folder,
                                          const std::function<std::string_view(std::size_t)>& text_of) {
+  const std::size_t skip = folder.native().size();
+  std::vector<std::string_view> below;
+  below.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view text = text_of(i).substr(skip);
+    while (!text.empty() && (text.front() == '/' || text.front() == '\\')) text.remove_prefix(1);
+    below.push_back(text);
+  }
+  if (auto order = walked_joined_order(below)) return std::move(*order);
   return path_order(count, folder, text_of);
 }
 

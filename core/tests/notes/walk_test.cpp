@@ -206,6 +206,58 @@ TEST(VaultWalk, LongNamesWithSharedStartsFollowTheComponentOrder) {
   }
 }
 
+
+// The load's order of walked path texts, against the component order of
+// the same paths as a stable sort gives it: random sets of names sharing
+// long starts or none, differing only in case, accents, spaces, dots and
+// digits, folders beside notes of the same name, more than sixteen shared
+// bytes, in listing orders already sorted, reversed or shuffled; and texts
+// the plain order cannot take ("\\", "//", "/./", some naming a path
+// listed already), which take the general one.
+TEST(VaultWalk, WalkedTextsTakeTheComponentOrderOfTheirPaths) {
+  const std::vector<std::string> pieces = {"a", "A", "a b", "a.b", "a-b", "a0", "a10", "a9", "\xc3\xa9", "e\xcc\x81",
+                                           "E", "\x7f", "\xff", "Kowalski Jan (1801)", "Kowalski Jan (1801", "I1",
+                                           "I10", "I100000", "I99999", "Persons", "persons", ".", " "};
+  const std::vector<std::string> odd = {"a\\b", "a//b", "a/./b", "./a"};
+  std::mt19937 rng(23);
+  for (int round = 0; round < 60; ++round) {
+    const std::string folder = round % 4 == 0 ? "/v/Persons" : (round % 4 == 1 ? "v" : "/v/");
+    const std::size_t count = round % 5 == 0 ? 1 + rng() % 8 : (round % 5 == 1 ? 3000 + rng() % 3000 : rng() % 400);
+    std::set<std::string> made;
+    while (made.size() < count) {
+      std::string rel;
+      const bool shared = round % 3 == 0;
+      for (std::size_t depth = 1 + rng() % 3; depth > 0; --depth) {
+        if (!rel.empty()) rel += '/';
+        if (shared) rel += "Kowalski Jan (1801)";
+        rel += pieces[rng() % pieces.size()];
+        if (rng() % 2) rel += pieces[rng() % pieces.size()];
+        if (rng() % 3 == 0) rel += std::to_string(rng() % 100000);
+        if (rel.back() == '.' && (rel.size() == 1 || rel[rel.size() - 2] == '/')) rel += "x";
+      }
+      // One kind of odd text a round: any one of them takes the whole set aside.
+      const std::string& kind = odd[(round / 6) % odd.size()];
+      if (round % 6 == 5 && rng() % 4 == 0) rel += kind;
+      rel += rng() % 7 == 0 ? ".MD.md" : ".md";
+      made.insert(rel);
+      // Now and then a text naming a path listed already, by other pieces.
+      if (const std::size_t slash = rel.find('/'); round % 6 == 5 && slash != std::string::npos && rng() % 3 == 0)
+        made.insert(rel.substr(0, slash) + (kind == "a//b" ? "//" : "/./") + rel.substr(slash + 1));
+    }
+    std::vector<std::string> texts;
+    for (const std::string& rel : made) texts.push_back((folder.ends_with('/') ? folder : folder + "/") + rel);
+    if (round % 7 == 1) std::reverse(texts.begin(), texts.end());
+    else if (round % 7 != 2) std::shuffle(texts.begin(), texts.end(), rng);
+    std::vector<std::size_t> expected(texts.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](std::size_t a, std::size_t b) { return path_order_less(texts[a], texts[b]); });
+    EXPECT_EQ(note_path_order(texts.size(), fs::path(folder), [&](std::size_t i) { return std::string_view(texts[i]); }),
+              expected)
+        << round;
+  }
+}
+
 }  // namespace
 
 }  // namespace walk_test
