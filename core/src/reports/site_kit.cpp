@@ -84,18 +84,9 @@ constexpr std::array<std::uint8_t, 256> kLinkBytes = [] {
   return kinds;
 }();
 
-// The text grown once by what the codes add and written byte by byte: a
-// page's stem holds spaces as often as not.
-void append_encoded_site_path(std::string& out, std::string_view path) {
-  std::size_t codes = 0;
-  for (const char c : path) codes += kPathCodes[static_cast<unsigned char>(c)][0] != 0;
-  if (codes == 0) {
-    out += path;
-    return;
-  }
-  const std::size_t at = out.size();
-  out.resize(at + path.size() + 2 * codes);
-  char* to = out.data() + at;
+// `path` written at `to` with its codes, in the room it takes (its size
+// and two more bytes a code); gives the end.
+char* put_encoded_site_path(char* to, std::string_view path) {
   for (const char c : path) {
     const std::array<char, 2>& code = kPathCodes[static_cast<unsigned char>(c)];
     if (code[0] == 0) {
@@ -107,6 +98,21 @@ void append_encoded_site_path(std::string& out, std::string_view path) {
     to[2] = code[1];
     to += 3;
   }
+  return to;
+}
+
+// The text grown once by what the codes add and written byte by byte: a
+// page's stem holds spaces as often as not.
+void append_encoded_site_path(std::string& out, std::string_view path) {
+  std::size_t codes = 0;
+  for (const char c : path) codes += kPathCodes[static_cast<unsigned char>(c)][0] != 0;
+  if (codes == 0) {
+    out += path;
+    return;
+  }
+  const std::size_t at = out.size();
+  out.resize(at + path.size() + 2 * codes);
+  put_encoded_site_path(out.data() + at, path);
 }
 
 // The name parts a person's shown name is made of, each held on its own.
@@ -360,17 +366,7 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
       if (stem) put(*stem);
       entry.link = offset();
       if (stem && plain_stem) {
-        for (const char c : *stem) {
-          const std::array<char, 2>& code = kPathCodes[static_cast<unsigned char>(c)];
-          if (code[0] == 0) {
-            *to++ = c;
-          } else {
-            to[0] = '%';
-            to[1] = code[0];
-            to[2] = code[1];
-            to += 3;
-          }
-        }
+        to = put_encoded_site_path(to, *stem);
         put(".html"sv);
       } else if (stem) {
         put(link_made);

@@ -837,18 +837,6 @@ std::vector<PartnerGroup> partner_groups_in(KeyedPass& state, std::uint32_t pers
   return partner_groups_of(state.index->spouse_families(person), id_of(state, person), state.dates());
 }
 
-// family_other_partner's rule without the copy: the family's partner
-// other than `id`, none when `id` is neither or both.
-const std::string* other_partner_in(const Family& family, const std::string& id) {
-  const std::string* first = family.partner1 ? &*family.partner1 : nullptr;
-  const std::string* second = family.partner2 ? &*family.partner2 : nullptr;
-  const bool first_is = first && *first == id, second_is = second && *second == id;  // each compared once
-  if (!first_is && !second_is) return nullptr;
-  if (first && !first_is) return first;
-  if (second && !second_is) return second;
-  return nullptr;
-}
-
 // descent_step_of(state, person, partner_groups_in(state, person)) for a
 // graph person without chosen families who is a partner of no more than
 // one family the graph holds, that one with no more than one dated

@@ -122,11 +122,7 @@ std::size_t partner_group_count(std::span<const Family* const> families, const s
   std::vector<const std::string*> others;
   for (const Family* f : families) {
     const Family& family = *f;
-    // family_other_partner's rule, without the copy.
-    const std::string* other = nullptr;
-    if (family.partner1 != person_id && family.partner2 != person_id) other = nullptr;
-    else if (family.partner1 && *family.partner1 != person_id) other = &*family.partner1;
-    else if (family.partner2 && *family.partner2 != person_id) other = &*family.partner2;
+    const std::string* other = other_partner_in(family, person_id);
     if (!other) {
       ++count;
       continue;

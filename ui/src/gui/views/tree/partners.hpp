@@ -33,6 +33,18 @@ std::vector<PartnerGroup> partner_groups_of(const FamilyTree& tree, const std::s
 std::vector<PartnerGroup> partner_groups_of(std::span<const Family* const> families, const std::string& person_id,
                                             MarriageDateMemo& dates);
 
+// family_other_partner's rule without the copy: the family's partner
+// other than `id`, none when `id` is neither or both.
+inline const std::string* other_partner_in(const Family& family, const std::string& id) {
+  const std::string* first = family.partner1 ? &*family.partner1 : nullptr;
+  const std::string* second = family.partner2 ? &*family.partner2 : nullptr;
+  const bool first_is = first && *first == id, second_is = second && *second == id;  // each compared once
+  if (!first_is && !second_is) return nullptr;
+  if (first && !first_is) return first;
+  if (second && !second_is) return second;
+  return nullptr;
+}
+
 // partner_groups_of(...).size() without ordering or copying: one group per
 // other partner, one per family without another partner.
 std::size_t partner_group_count(const FamilyTree& tree, const std::string& person_id);
