@@ -29,6 +29,10 @@ EXPORT_SVG = (451, 59)
 FILTERS = (313, 59)
 BASE_MAP = (765, 68)
 PAPER = (744, 241)
+# The status bar's close button: the export's "Exported to" line would
+# otherwise go by itself part way through the paper steps, and the map,
+# growing into its room, would differ everywhere.
+STATUS_CLOSE = (1010, 755)
 # The map's corner beside the panel: the paper darkens it.
 CORNER = (8, 150, 180, 300)
 
@@ -72,6 +76,8 @@ def one_theme(theme):
             check(not os.listdir(vault) or not any(n.endswith(".svg") for n in os.listdir(vault)),
                   "nothing was written into the vault")
         settled(wid, "2-after-export.png")
+        window_driver.click(wid, STATUS_CLOSE, env)
+        settled(wid, "2b-status-closed.png")
         window_driver.click(wid, FILTERS, env)
         settled(wid, "3-filters.png")
         window_driver.click(wid, BASE_MAP, env)
