@@ -9,6 +9,13 @@
 // Synthetic vaults of 10,000, 50,000 and 200,000 persons are generated once under
 // the temporary folder (kept between runs; delete them to regenerate). The
 // data-parallel pool is limited to --threads workers (default 2).
+//
+// Its loads run one after another in one process: an allocator setting that
+// keeps freed memory mapped (large OS pages, a committed arena) lets the
+// later loads reuse pages the first one faulted in, which the CLI's single
+// load never can (at 200,000 persons, large pages took the bench's loads
+// from 575,000 page faults to 74,000). Judge such a setting by whole `stats`
+// runs.
 #include <unistd.h>
 
 #include <algorithm>

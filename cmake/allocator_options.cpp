@@ -17,4 +17,16 @@ const bool kOptionsSet = [] {
   return true;
 }();
 
+// The other settings stay at mimalloc's defaults, after measuring `stats`
+// on 200,000 persons (two cores, a virtual machine whose host takes free
+// memory back):
+// - large OS pages: 80 % fewer page faults, yet more kernel time (a fresh
+//   2 MiB page was slower to clear than the 4 KiB pages it replaced) and
+//   11 % more peak, over 3 KB a person at 50,000;
+// - a committed arena reserved at start: a quarter fewer faults, as many
+//   as giving nothing back saves, for 13 % more peak; pre-faulting it on
+//   a thread of its own was no faster, both cores being busy already;
+// - eager commit: no change.
+// The faults left are first touches of what the families keep.
+
 }  // namespace
