@@ -65,6 +65,16 @@ namespace {
 
 constexpr const char* kVaultLoadLog = "corvane_core::markdown::reader";
 
+// A map's bucket of `key` and its first entry, asked for before the key is
+// put in: an insert reads both to find whether the key is there, and with
+// the keys in no order of the map's each lies apart in memory. Only reads.
+template <class Map>
+void fetch_bucket_of(const Map& map, const typename Map::key_type& key) {
+  const auto bucket = map.bucket(key);
+  auto first = map.begin(bucket);
+  if (first != map.end(bucket)) prefetch(&*first);
+}
+
 bool text_is_blank_id(std::string_view s) { return text::trim(s).empty(); }
 
 
@@ -437,8 +447,14 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     // Both tables in one visit: each id is fetched from its person once.
     tree.note_titles.reserve(count);
     tree.person_mtimes.reserve(count);
+    // The ids sixteen notes ahead are fetched, then the buckets of those
+    // eight ahead (the tables' buckets are apart from one another too).
     for (std::size_t i = 0; i < count; ++i) {
-      if (i + 8 < count) prefetch(entries[i + 8].id);
+      if (i + 16 < count) prefetch(entries[i + 16].id);
+      if (i + 8 < count) {
+        fetch_bucket_of(tree.note_titles, *entries[i + 8].id);
+        fetch_bucket_of(tree.person_mtimes, *entries[i + 8].id);
+      }
       const PersonEntry& e = entries[i];
       tree.note_titles.insert_or_assign(*e.id, e.stem);
       if (e.modified) tree.person_mtimes.insert_or_assign(*e.id, *e.modified);
