@@ -68,11 +68,17 @@ constexpr const char* kVaultLoadLog = "corvane_core::markdown::reader";
 // A map's bucket of `key` and its first entry, asked for before the key is
 // put in: an insert reads both to find whether the key is there, and with
 // the keys in no order of the map's each lies apart in memory. Only reads.
+// The entry's hash, which the search compares first, is kept after its
+// key and value (by the standard library's layout; a wrong guess fetches
+// in vain and changes nothing).
 template <class Map>
 void fetch_bucket_of(const Map& map, const typename Map::key_type& key) {
   const auto bucket = map.bucket(key);
   auto first = map.begin(bucket);
-  if (first != map.end(bucket)) prefetch(&*first);
+  if (first == map.end(bucket)) return;
+  const auto* entry = &*first;
+  prefetch(entry);
+  prefetch(reinterpret_cast<const char*>(entry) + sizeof(*entry));
 }
 
 bool text_is_blank_id(std::string_view s) { return text::trim(s).empty(); }
@@ -409,7 +415,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     nodes[r].key() = *e.id;
     Person& person = nodes[r].mapped();
     LoadPersonLinks links = resolve_family_links_through_table(std::move(e.note->links), stem_table);
-    person.set_unresolved_links(std::move(links.unresolved));  // families need only the resolved part
+    // Families need only the resolved part. Most persons have no other:
+    // an empty one is handed over only to take the place of one there.
+    if (!links.unresolved.empty() || person.unresolved_links_if_any())
+      person.set_unresolved_links(std::move(links.unresolved));
     // Its relations and events name persons by stem: the ids are found now,
     // while the person is at hand (nothing before the shared events reads them).
     resolve_person_event_participants(person, stem_table);
@@ -463,7 +472,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   beside.run([&] {
     tree.persons.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
-      if (k + 8 < count && winner_at_first[k + 8] != UINT32_MAX) prefetch(&nodes[winner_at_first[k + 8]].key());
+      // As the tables' visit: keys sixteen ahead, buckets eight ahead.
+      if (k + 16 < count && winner_at_first[k + 16] != UINT32_MAX) prefetch(&nodes[winner_at_first[k + 16]].key());
+      if (k + 8 < count && winner_at_first[k + 8] != UINT32_MAX)
+        fetch_bucket_of(tree.persons, nodes[winner_at_first[k + 8]].key());
       if (const std::uint32_t r = winner_at_first[k]; r != UINT32_MAX) tree.persons.insert(std::move(nodes[r]));
     }
     std::vector<PersonNode>().swap(nodes);
