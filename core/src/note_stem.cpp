@@ -30,11 +30,15 @@ bool is_reserved_device_name(std::string_view head) {
   return false;
 }
 
-// White space among the ASCII characters, as text::is_white_space has it.
-struct AsciiWhiteSpace {
-  std::array<bool, 128> is{};
-  AsciiWhiteSpace() {
-    for (char32_t c = 0; c < 128; ++c) is[c] = text::is_white_space(c);
+// What a stem keeps as it is, by character, for the characters of one and
+// two bytes (most of any name): an ASCII character neither white space nor
+// replaced, a character of U+0080..U+07FF not white space, as
+// text::is_white_space has them. The longer ones are asked of the text
+// module each.
+struct ShortCharsKept {
+  std::array<bool, 0x800> kept{};
+  ShortCharsKept() {
+    for (char32_t c = 0; c < 0x800; ++c) kept[c] = !text::is_white_space(c) && !(c < 0x80 && is_replaced(c));
   }
 };
 
@@ -44,7 +48,7 @@ void sanitize_note_stem_into(std::string& out, std::string_view input) {
   // One pass: reserved characters and runs of white space become single
   // spaces between words. Runs of kept bytes are copied whole; ASCII, most
   // of any name, is classified by table.
-  static const AsciiWhiteSpace ascii;
+  static const ShortCharsKept short_chars;
   out.clear();
   out.reserve(input.size());
   bool gap = false;
@@ -54,9 +58,19 @@ void sanitize_note_stem_into(std::string& out, std::string_view input) {
     while (pos < input.size()) {
       const auto byte = static_cast<unsigned char>(input[pos]);
       if (byte < 0x80) {
-        if (ascii.is[byte] || is_replaced(byte)) break;
+        if (!short_chars.kept[byte]) break;
         ++pos;
         continue;
+      }
+      // Two bytes, a lead of C2..DF and one continuation, are one character
+      // of U+0080..U+07FF, as text::next_char reads them.
+      if (byte >= 0xC2 && byte <= 0xDF && pos + 1 < input.size()) {
+        const auto second = static_cast<unsigned char>(input[pos + 1]);
+        if ((second & 0xC0) == 0x80) {
+          if (!short_chars.kept[((byte & 0x1Fu) << 6) | (second & 0x3Fu)]) break;
+          pos += 2;
+          continue;
+        }
       }
       std::size_t next = pos;
       const char32_t c = text::next_char(input, next);

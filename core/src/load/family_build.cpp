@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -505,6 +506,7 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
   child_links.reserve(order.size());
   std::vector<std::pair<std::uint32_t, std::string>> unmatched_parent_unions;  // person's place, text
   std::vector<std::uint64_t> candidates, used;  // one person's at a time
+  std::vector<std::optional<std::uint64_t>> numbers;  // of each parent union text, read once
   for (std::size_t p = 0; p < order.size(); ++p) {
     FamilyLinks* r = order[p].second;
     if (p + 16 < order.size()) {
@@ -519,8 +521,11 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
       }
     }
     candidates.clear();
-    for (const auto& t : r->parent_unions)
-      if (auto n = parse_union_number(t)) candidates.push_back(*n);
+    numbers.clear();
+    for (const auto& t : r->parent_unions) {
+      numbers.push_back(parse_union_number(t));
+      if (numbers.back()) candidates.push_back(*numbers.back());
+    }
     used.clear();
     bool has_parents = false;
     for (const ParentPair& parents : r->parents) {
@@ -542,8 +547,9 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
       child_links.push_back(
           {families_named.family_of(entry, key, number), static_cast<std::uint32_t>(p), parents.kind});
     }
-    for (const auto& t : r->parent_unions) {
-      auto n = parse_union_number(t);
+    for (std::size_t u = 0; u < r->parent_unions.size(); ++u) {
+      const std::string& t = r->parent_unions[u];
+      const std::optional<std::uint64_t> n = numbers[u];
       if (n && std::find(used.begin(), used.end(), *n) != used.end()) continue;
       if (n && !has_parents && !union_couples.contains(*n)) {
         // A union no couple describes, named by a person without parents:

@@ -65,6 +65,22 @@ namespace {
 
 constexpr const char* kVaultLoadLog = "corvane_core::markdown::reader";
 
+// A map's bucket of `key` and its first entry, asked for before the key is
+// put in: an insert reads both to find whether the key is there, and with
+// the keys in no order of the map's each lies apart in memory. Only reads.
+// The entry's hash, which the search compares first, is kept after its
+// key and value (by the standard library's layout; a wrong guess fetches
+// in vain and changes nothing).
+template <class Map>
+void fetch_bucket_of(const Map& map, const typename Map::key_type& key) {
+  const auto bucket = map.bucket(key);
+  auto first = map.begin(bucket);
+  if (first == map.end(bucket)) return;
+  const auto* entry = &*first;
+  prefetch(entry);
+  prefetch(reinterpret_cast<const char*>(entry) + sizeof(*entry));
+}
+
 bool text_is_blank_id(std::string_view s) { return text::trim(s).empty(); }
 
 
@@ -399,7 +415,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     nodes[r].key() = *e.id;
     Person& person = nodes[r].mapped();
     LoadPersonLinks links = resolve_family_links_through_table(std::move(e.note->links), stem_table);
-    person.set_unresolved_links(std::move(links.unresolved));  // families need only the resolved part
+    // Families need only the resolved part. Most persons have no other:
+    // an empty one is handed over only to take the place of one there.
+    if (!links.unresolved.empty() || person.unresolved_links_if_any())
+      person.set_unresolved_links(std::move(links.unresolved));
     // Its relations and events name persons by stem: the ids are found now,
     // while the person is at hand (nothing before the shared events reads them).
     resolve_person_event_participants(person, stem_table);
@@ -437,8 +456,14 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     // Both tables in one visit: each id is fetched from its person once.
     tree.note_titles.reserve(count);
     tree.person_mtimes.reserve(count);
+    // The ids sixteen notes ahead are fetched, then the buckets of those
+    // eight ahead (the tables' buckets are apart from one another too).
     for (std::size_t i = 0; i < count; ++i) {
-      if (i + 8 < count) prefetch(entries[i + 8].id);
+      if (i + 16 < count) prefetch(entries[i + 16].id);
+      if (i + 8 < count) {
+        fetch_bucket_of(tree.note_titles, *entries[i + 8].id);
+        fetch_bucket_of(tree.person_mtimes, *entries[i + 8].id);
+      }
       const PersonEntry& e = entries[i];
       tree.note_titles.insert_or_assign(*e.id, e.stem);
       if (e.modified) tree.person_mtimes.insert_or_assign(*e.id, *e.modified);
@@ -447,7 +472,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   beside.run([&] {
     tree.persons.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
-      if (k + 8 < count && winner_at_first[k + 8] != UINT32_MAX) prefetch(&nodes[winner_at_first[k + 8]].key());
+      // As the tables' visit: keys sixteen ahead, buckets eight ahead.
+      if (k + 16 < count && winner_at_first[k + 16] != UINT32_MAX) prefetch(&nodes[winner_at_first[k + 16]].key());
+      if (k + 8 < count && winner_at_first[k + 8] != UINT32_MAX)
+        fetch_bucket_of(tree.persons, nodes[winner_at_first[k + 8]].key());
       if (const std::uint32_t r = winner_at_first[k]; r != UINT32_MAX) tree.persons.insert(std::move(nodes[r]));
     }
     std::vector<PersonNode>().swap(nodes);

@@ -322,7 +322,8 @@ namespace {
 template <class Stems>
 void resolve_packed_parent_couples(const PackedParentLinks& packed, const Stems& person_stems,
                                    std::vector<ParentPair>& couples, UnresolvedLinks& unresolved) {
-  std::vector<const std::string*> found;  // one group's
+  // One group's; kept by each thread, as a load resolves every person's.
+  thread_local std::vector<const std::string*> found;
   const std::size_t n = packed.size();
   for (std::size_t i = 0; i < n;) {
     const std::size_t kind = packed.kind(i);
