@@ -200,8 +200,11 @@ TEST_F(PartnerlessFamilies, KeepTheirEventsAndTheKindsOfTheirChildren) {
   ASSERT_EQ(got->sources.size(), 1u);
   EXPECT_EQ(got->sources[0].page, want->sources[0].page);
   EXPECT_TRUE(got->custom_fields.empty());
-  for (const auto& [id, f] : tree->families)
-    if (f.partner1) EXPECT_EQ(f.child_kind("@I5@"), ChildKind::Foster);
+  for (const auto& [id, f] : tree->families) {
+    if (f.partner1) {
+      EXPECT_EQ(f.child_kind("@I5@"), ChildKind::Foster);
+    }
+  }
   // The adopted and the step child are birth children of nothing else.
   EXPECT_EQ(tree->persons.at("@I2@").families_as_child.size(), 1u);
 }

@@ -57,9 +57,10 @@ std::map<std::string, std::string> cut_notes(const fs::path& vault) {
   return notes;
 }
 
-class ImportCut : public corvane::testing::ImportFolderTest {};
-
 }  // namespace
+
+// Outside the unnamed namespace: the test's own class derives from it.
+class ImportCut : public corvane::testing::ImportFolderTest {};
 
 // Run only as the child of the test below.
 TEST(ImportCutChild, FreshImport) {

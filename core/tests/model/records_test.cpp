@@ -374,7 +374,9 @@ TEST(ModelRecords, CompactTextsOfNamesAndCitations) {
                         {plain, &plain},      {std::nullopt, nullptr}, {c.display, &*c.display}};
   for (const auto& [ref, expected] : cases) {
     ASSERT_EQ(ref.has_value(), expected != nullptr);
-    if (expected) EXPECT_EQ(&*ref, expected);
+    if (expected) {
+      EXPECT_EQ(&*ref, expected);
+    }
     EXPECT_EQ(ref.to_optional(), expected ? std::optional<std::string>(*expected) : std::nullopt);
   }
   EXPECT_EQ(join_name_parts(a.given, a.surname), "Jan Kowalski");

@@ -226,7 +226,9 @@ TEST(YamlBlockReader, EveryCharacterAtEveryPlaceOfAValueReadsAsLibyamlReadsIt) {
                                       "k:\n- " + value + "\n", "key: " + value}) {
         const bool fast = read_alike(text);
         read += fast ? 1 : 0;
-        if (!piece.printable) EXPECT_FALSE(fast) << text;
+        if (!piece.printable) {
+          EXPECT_FALSE(fast) << text;
+        }
       }
     }
   }
@@ -249,7 +251,9 @@ TEST(YamlBlockReader, EveryByteAtEveryPlaceOfAKeyReadsAsLibyamlReadsIt) {
       const bool key_byte = std::isalnum(byte) || byte == '_' || byte == '-';
       for (const std::string& text : {key + ": v\n", "a:\n  " + key + ": v\nb: 1\n", "k:\n- " + key + ": v\n"}) {
         const bool fast = read_alike(text);
-        if (key_byte) EXPECT_TRUE(fast) << text;
+        if (key_byte) {
+          EXPECT_TRUE(fast) << text;
+        }
         read += fast ? 1 : 0;
       }
     }
