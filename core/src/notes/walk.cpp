@@ -149,8 +149,7 @@ std::optional<std::error_code> collect_markdown_files(const fs::path& folder, st
 
 void NotePathList::reorder(const std::vector<std::size_t>& order) {
   NotePathList sorted;
-  sorted.texts_.reserve(texts_.size());
-  sorted.ends_.reserve(ends_.size());
+  sorted.reserve(ends_.size(), texts_.size());
   for (std::size_t i : order) sorted.push_back(text(i));
   *this = std::move(sorted);
 }
