@@ -720,9 +720,19 @@ std::expected<WalkedNotes, WalkParseFailure> walk_and_parse_person_notes(const f
           // Made here, while the reader ahead still reads: a list of this
           // many outcomes is tens of megabytes touched for the first time.
           outcomes.resize(runs.size());
-          order = note_path_order(runs.size(), folder, [&](std::size_t at) { return runs.text(at); });
+          // The listed texts in one list, in listing order: sorted, and
+          // then taken in path order, with each text and its place in this
+          // list fetched some notes ahead (the order is no order in memory).
+          std::vector<std::string_view> listed;
+          listed.reserve(runs.size());
+          for (std::size_t at = 0; at < runs.size(); ++at) listed.push_back(runs.text(at));
+          order = note_path_order(listed, folder);
           out.paths.reserve(order.size(), runs.text_bytes());
-          for (std::size_t at : order) out.paths.push_back(runs.text(at));
+          for (std::size_t k = 0; k < order.size(); ++k) {
+            if (k + 16 < order.size()) __builtin_prefetch(&listed[order[k + 16]]);
+            if (k + 8 < order.size()) __builtin_prefetch(listed[order[k + 8]].data());
+            out.paths.push_back(listed[order[k]]);
+          }
         }
         walking.store(2, std::memory_order_release);
       });

@@ -538,18 +538,25 @@ Status walk_note_paths(const fs::path& folder, const std::function<void(std::str
   return {};
 }
 
-std::vector<std::size_t> note_path_order(std::size_t count, const fs::path& folder,
-                                         const std::function<std::string_view(std::size_t)>& text_of) {
+std::vector<std::size_t> note_path_order(const std::vector<std::string_view>& texts, const fs::path& folder) {
   const std::size_t skip = folder.native().size();
   std::vector<std::string_view> below;
-  below.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    std::string_view text = text_of(i).substr(skip);
+  below.reserve(texts.size());
+  for (std::string_view text : texts) {
+    text = text.substr(skip);
     while (!text.empty() && (text.front() == '/' || text.front() == '\\')) text.remove_prefix(1);
     below.push_back(text);
   }
   if (auto order = walked_joined_order(below)) return std::move(*order);
-  return path_order(count, folder, text_of);
+  return path_order(texts.size(), folder, [&](std::size_t i) { return texts[i]; });
+}
+
+std::vector<std::size_t> note_path_order(std::size_t count, const fs::path& folder,
+                                         const std::function<std::string_view(std::size_t)>& text_of) {
+  std::vector<std::string_view> texts;
+  texts.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) texts.push_back(text_of(i));
+  return note_path_order(texts, folder);
 }
 
 Result<NotePathList> list_note_paths_checked(const fs::path& folder, std::vector<fs::path>& special,

@@ -97,6 +97,9 @@ Status walk_note_paths(const std::filesystem::path& folder, const std::function<
 // `text_of(i)`) in the order list_note_paths_checked gives them.
 std::vector<std::size_t> note_path_order(std::size_t count, const std::filesystem::path& folder,
                                          const std::function<std::string_view(std::size_t)>& text_of);
+// The same for the texts themselves.
+std::vector<std::size_t> note_path_order(const std::vector<std::string_view>& texts,
+                                         const std::filesystem::path& folder);
 
 // The recursive worker: appends what it finds (in listing order) and
 // returns the error that stopped it, if any. Folder links are never
