@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -673,9 +674,12 @@ void read_ahead(ListedRuns& runs, const std::atomic<int>& walking) {
       ListedRun::Read& read = run->read[i];
       if (!read_note_file_into(run->paths.text(i), &opener, file) && !file.too_large) {
         // The notes of a run are of about the same size: room for the rest
-        // of them at once, so that the run's texts are not copied as they grow.
-        if (run->texts.capacity() - run->texts.size() < file.text.size())
-          run->texts.reserve(run->texts.size() + (run->paths.size() - i) * file.text.size() * 5 / 4);
+        // of them at once, so that the run's texts are not copied as they
+        // grow; a large note asks for its own room only.
+        if (run->texts.capacity() - run->texts.size() < file.text.size()) {
+          const std::size_t rest = std::min((run->paths.size() - i) * file.text.size() * 5 / 4, kKeptNoteBuffer);
+          run->texts.reserve(run->texts.size() + std::max(rest, file.text.size()));
+        }
         run->texts.append(file.text);
         read.modified = file.modified;
         read.ok = true;
