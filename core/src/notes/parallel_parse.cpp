@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -533,11 +534,11 @@ std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_person_notes_
 namespace {
 
 // Every note on the pool in list order, `parse_one(i, opener)` giving the
-// i-th note's outcome.
+// i-th note's outcome, into `outcomes` (one default-made outcome a note).
 template <class ParseOne>
-std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_notes_on_pool(std::size_t count,
-                                                                                 const ParseOne& parse_one) {
-  std::vector<PersonNoteOutcome> outcomes(count);
+std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_notes_on_pool(
+    std::vector<PersonNoteOutcome> outcomes, const ParseOne& parse_one) {
+  const std::size_t count = outcomes.size();
   std::atomic<bool> stop{false};
   std::once_flag first_error;
   NoteReadError error;
@@ -561,6 +562,12 @@ std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_notes_on_pool
                             });
   if (stop.load(std::memory_order_acquire)) return std::unexpected(std::move(error));
   return outcomes;
+}
+
+template <class ParseOne>
+std::expected<std::vector<PersonNoteOutcome>, NoteReadError> parse_notes_on_pool(std::size_t count,
+                                                                                 const ParseOne& parse_one) {
+  return parse_notes_on_pool(std::vector<PersonNoteOutcome>(count), parse_one);
 }
 
 // As above, each note read from the file by the path `path_of(i)`.
@@ -612,7 +619,11 @@ class ListedRuns {
  public:
   // The walk's side: a note listed.
   void add(std::string_view path) {
-    if (!open_) open_ = &runs_.emplace_back();
+    if (!open_) {
+      open_ = &runs_.emplace_back();
+      // The paths of a folder's notes are of about the same length.
+      open_->paths.reserve(kListedRun, kListedRun * (path.size() + 8));
+    }
     open_->paths.push_back(path);
     if (open_->paths.size() == kListedRun) {
       std::lock_guard lock(mutex_);
@@ -629,6 +640,11 @@ class ListedRuns {
   std::size_t size() const { return runs_.empty() ? 0 : (runs_.size() - 1) * kListedRun + runs_.back().paths.size(); }
   ListedRun& run_of(std::size_t at) { return runs_[at / kListedRun]; }
   std::string_view text(std::size_t at) const { return runs_[at / kListedRun].paths.text(at % kListedRun); }
+  std::size_t text_bytes() const {
+    std::size_t bytes = 0;
+    for (const ListedRun& run : runs_) bytes += run.paths.text_bytes();
+    return bytes;
+  }
 
  private:
   std::deque<ListedRun> runs_;  // places kept as runs are added
@@ -657,6 +673,13 @@ void read_ahead(ListedRuns& runs, const std::atomic<int>& walking) {
       if (walking.load(std::memory_order_acquire) == 2) return;
       ListedRun::Read& read = run->read[i];
       if (!read_note_file_into(run->paths.text(i), &opener, file) && !file.too_large) {
+        // The notes of a run are of about the same size: room for the rest
+        // of them at once, so that the run's texts are not copied as they
+        // grow; a large note asks for its own room only.
+        if (run->texts.capacity() - run->texts.size() < file.text.size()) {
+          const std::size_t rest = std::min((run->paths.size() - i) * file.text.size() * 5 / 4, kKeptNoteBuffer);
+          run->texts.reserve(run->texts.size() + std::max(rest, file.text.size()));
+        }
         run->texts.append(file.text);
         read.modified = file.modified;
         read.ok = true;
@@ -686,6 +709,7 @@ std::expected<WalkedNotes, WalkParseFailure> walk_and_parse_person_notes(const f
   Status walked;
   WalkedNotes out;
   std::vector<std::size_t> order;  // listing position of each note in path order
+  std::vector<PersonNoteOutcome> outcomes;
   // The last task is this thread's own: the walk starts at once, the other
   // waits for a worker.
   oneapi::tbb::parallel_invoke(
@@ -697,8 +721,22 @@ std::expected<WalkedNotes, WalkParseFailure> walk_and_parse_person_notes(const f
         walking.store(1, std::memory_order_release);
         walked = walk_note_paths(folder, [&](std::string_view path) { runs.add(path); }, special, leftovers);
         if (walked) {
-          order = note_path_order(runs.size(), folder, [&](std::size_t at) { return runs.text(at); });
-          for (std::size_t at : order) out.paths.push_back(runs.text(at));
+          // Made here, while the reader ahead still reads: a list of this
+          // many outcomes is tens of megabytes touched for the first time.
+          outcomes.resize(runs.size());
+          // The listed texts in one list, in listing order: sorted, and
+          // then taken in path order, with each text and its place in this
+          // list fetched some notes ahead (the order is no order in memory).
+          std::vector<std::string_view> listed;
+          listed.reserve(runs.size());
+          for (std::size_t at = 0; at < runs.size(); ++at) listed.push_back(runs.text(at));
+          order = note_path_order(listed, folder);
+          out.paths.reserve(order.size(), runs.text_bytes());
+          for (std::size_t k = 0; k < order.size(); ++k) {
+            if (k + 16 < order.size()) __builtin_prefetch(&listed[order[k + 16]]);
+            if (k + 8 < order.size()) __builtin_prefetch(listed[order[k + 8]].data());
+            out.paths.push_back(listed[order[k]]);
+          }
         }
         walking.store(2, std::memory_order_release);
       });
@@ -707,7 +745,7 @@ std::expected<WalkedNotes, WalkParseFailure> walk_and_parse_person_notes(const f
         WalkParseFailure{NoteReadError{NoteReadError::Kind::Io, std::move(walked.error().message)}, true});
   for (std::size_t at = 0; at < runs.size(); at += kListedRun) out.read_ahead += runs.run_of(at).ahead;
   if (visit) out.shown.resize(order.size());
-  auto parsed = parse_notes_on_pool(order.size(), [&](std::size_t k, NoteOpener& opener) {
+  auto parsed = parse_notes_on_pool(std::move(outcomes), [&](std::size_t k, NoteOpener& opener) {
     const std::string_view path = out.paths.text(k);
     auto seen = [&](std::string_view text) {
       if (visit) {

@@ -62,12 +62,10 @@ bool walk_skips_folder(std::string_view name) {
 
 namespace {
 
-bool takes_file_name(std::string_view n) {
-  if (n == "..") return false;
-  std::size_t dot = n.rfind('.');
-  if (dot == std::string::npos || dot == 0) return false;
-  return n.substr(dot + 1) == "md";
-}
+// The extension, after the last '.', is "md", and that dot does not start
+// the name: as "md" holds no dot, the name ends with ".md" after at least
+// one byte.
+bool takes_file_name(std::string_view n) { return n.size() > 3 && n.ends_with(".md"); }
 
 }  // namespace
 
@@ -149,8 +147,7 @@ std::optional<std::error_code> collect_markdown_files(const fs::path& folder, st
 
 void NotePathList::reorder(const std::vector<std::size_t>& order) {
   NotePathList sorted;
-  sorted.texts_.reserve(texts_.size());
-  sorted.ends_.reserve(ends_.size());
+  sorted.reserve(ends_.size(), texts_.size());
   for (std::size_t i : order) sorted.push_back(text(i));
   *this = std::move(sorted);
 }
@@ -248,11 +245,61 @@ std::vector<std::size_t> slash_joined_order(const std::vector<std::pair<std::str
   return order;
 }
 
+// A text's position and its head: the first sixteen bytes of its rest
+// (after the texts' common start), big-endian, zero-padded, a "/" as a 0.
+struct HeadKey {
+  std::uint64_t head[2];
+  std::uint32_t at;
+};
+
+[[gnu::always_inline]] inline unsigned head_byte(const HeadKey& k, std::size_t i) {
+  return static_cast<unsigned>((k.head[i / 8] >> (8 * (7 - i % 8))) & 0xffu);
+}
+
+// Fewer keys than this are sorted by comparing them whole.
+constexpr std::size_t kFewKeys = 48;
+
+// Sorts `keys` by their heads from byte `byte` on (every earlier byte is
+// the same in all of them), equal heads by `tail_less`: a byte at a time
+// from the first, into 256 runs that are each sorted so in turn, a byte
+// the keys all share passed over, and a run of few keys sorted by
+// comparing them whole. `spare` is room for as many keys. The order is
+// the one of heads, then `tail_less`, a strict total order: whichever way
+// the keys are sorted, it is the same.
+template <class TailLess>
+void sort_by_heads(HeadKey* keys, HeadKey* spare, std::size_t n, std::size_t byte, const TailLess& tail_less) {
+  auto whole_less = [&](const HeadKey& a, const HeadKey& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    return tail_less(a, b);
+  };
+  for (;;) {
+    if (n <= kFewKeys || byte == 16) {
+      std::sort(keys, keys + n, whole_less);
+      return;
+    }
+    std::array<std::uint32_t, 256> count{};
+    for (std::size_t i = 0; i < n; ++i) ++count[head_byte(keys[i], byte)];
+    if (count[head_byte(keys[0], byte)] == n) {
+      ++byte;
+      continue;
+    }
+    std::array<std::uint32_t, 256> next;
+    std::uint32_t sum = 0;
+    for (std::size_t b = 0; b < 256; ++b) next[b] = std::exchange(sum, sum + count[b]);
+    for (std::size_t i = 0; i < n; ++i) spare[next[head_byte(keys[i], byte)]++] = keys[i];
+    std::memcpy(keys, spare, n * sizeof(HeadKey));
+    for (std::size_t b = 0, from = 0; b < 256; from += count[b++])
+      if (count[b] > 1) sort_by_heads(keys + from, spare + from, count[b], byte + 1, tail_less);
+    return;
+  }
+}
+
 // The order note_path_order gives, for texts below the walked folder that
 // slash_joined_order takes (joined by single "/"s, no 0 byte): the same
 // keys and comparison, but sorted by their heads a byte at a time (a
 // listing comes in the folders' own order, which on most file systems is
-// no order at all), only runs of equal heads compared whole, and the
+// no order at all), only keys of equal heads compared whole, and the
 // positions read off the keys. None when the texts are not such texts.
 std::optional<std::vector<std::size_t>> walked_joined_order(const std::vector<std::string_view>& below) {
   if (below.size() > UINT32_MAX) return std::nullopt;
@@ -281,17 +328,11 @@ std::optional<std::vector<std::size_t>> walked_joined_order(const std::vector<st
     while (i < n && first[i] == t[i]) ++i;
     common = i;
   }
-  struct Key {
-    std::uint64_t head[2];  // as in slash_joined_order
-    std::uint32_t at;
-  };
   const std::size_t n = below.size();
-  std::vector<Key> keys(n);
-  // Each byte's counts for the sort below, taken while the keys are made.
-  std::vector<std::array<std::uint32_t, 256>> counts(16, std::array<std::uint32_t, 256>{});
+  std::vector<HeadKey> keys(n);
   for (std::size_t k = 0; k < n; ++k) {
     const std::string_view rest = below[k].substr(common);
-    Key& key = keys[k];
+    HeadKey& key = keys[k];
     key.head[0] = key.head[1] = 0;
     key.at = static_cast<std::uint32_t>(k);
     if (rest.size() >= 16) {
@@ -311,38 +352,21 @@ std::optional<std::vector<std::size_t>> walked_joined_order(const std::vector<st
         key.head[i / 8] = (key.head[i / 8] << 8) | byte;
       }
     }
-    for (std::size_t i = 0; i < 16; ++i) ++counts[i][(key.head[i / 8] >> (8 * (7 - i % 8))) & 0xffu];
   }
-  auto byte_of = [](const Key& k, std::size_t i) {
-    return static_cast<unsigned>((k.head[i / 8] >> (8 * (7 - i % 8))) & 0xffu);
-  };
-  // Least significant byte first, each pass stable; a byte every key shares
-  // moves nothing and is passed over.
-  std::vector<Key> other;
-  for (std::size_t i = 16; i-- > 0 && n > 1;) {
-    std::array<std::uint32_t, 256>& c = counts[i];
-    if (c[byte_of(keys[0], i)] == n) continue;
-    std::uint32_t sum = 0;
-    for (std::uint32_t& x : c) sum += std::exchange(x, sum);
-    if (other.empty()) other.resize(n);
-    for (const Key& k : keys) other[c[byte_of(k, i)]++] = k;
-    keys.swap(other);
-  }
-  auto less = [&](const Key& a, const Key& b) {
+  // Two keys of equal heads: the rest of their texts, then their positions.
+  auto tail_less = [&](const HeadKey& a, const HeadKey& b) {
     const std::string_view x = below[a.at].substr(common), y = below[b.at].substr(common);
     const std::size_t skip = std::min<std::size_t>({16, x.size(), y.size()});
     const int c = slash_joined_compare(x.substr(skip), y.substr(skip));
     if (c != 0) return c < 0;
     return a.at < b.at;
   };
-  std::vector<std::size_t> order(n);
-  for (std::size_t i = 0; i < n;) {
-    std::size_t j = i + 1;
-    while (j < n && keys[j].head[0] == keys[i].head[0] && keys[j].head[1] == keys[i].head[1]) ++j;
-    if (j - i > 1)
-      std::sort(keys.begin() + static_cast<std::ptrdiff_t>(i), keys.begin() + static_cast<std::ptrdiff_t>(j), less);
-    for (; i < j; ++i) order[i] = keys[i].at;
+  if (n > 1) {
+    std::vector<HeadKey> spare(n > kFewKeys ? n : 0);
+    sort_by_heads(keys.data(), spare.data(), n, 0, tail_less);
   }
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = keys[i].at;
   return order;
 }
 
@@ -433,6 +457,15 @@ std::optional<std::error_code> collect_note_texts(const fs::path& folder,
     ~Closer() { ::closedir(dir); }
   } closer{dir};
   const std::string& base = folder.native();
+  // Every entry's path is the folder's text, one "/" unless it ends with
+  // one, and the name: `scratch` keeps that start between entries (a
+  // folder entered below writes its own, so it is made again after one).
+  auto start_path = [&] {
+    scratch.assign(base);
+    if (!base.empty() && base.back() != '/') scratch += '/';
+    return scratch.size();
+  };
+  std::size_t start = start_path();
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
@@ -441,13 +474,13 @@ std::optional<std::error_code> collect_note_texts(const fs::path& folder,
       return std::nullopt;
     }
     const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    auto entry_path = [&] {
-      scratch.assign(base);
-      if (!base.empty() && base.back() != '/') scratch += '/';
+    if (name[0] == '.' && (name.size() == 1 || (name.size() == 2 && name[1] == '.'))) continue;
+    auto named_path = [&]() -> std::string_view {
+      scratch.resize(start);
       scratch += name;
-      return fs::path(scratch);
+      return scratch;
     };
+    auto entry_path = [&] { return fs::path(named_path()); };
     // As a directory entry's own queries: the listed type, and a stat only
     // for links (their target's type) and for entries listed without one.
     bool is_link = entry->d_type == DT_LNK;
@@ -480,18 +513,14 @@ std::optional<std::error_code> collect_note_texts(const fs::path& folder,
       if (!is_link && !walk_skips_folder(text::decode_utf8_lossy(name))) {
         if (auto err = collect_note_texts(folder / fs::path(std::string(name)), add, scratch, special, leftovers))
           return err;
+        start = start_path();
       } else if (!is_link && leftovers && name != ".git") {
         leftovers->skipped_folders.push_back(folder / fs::path(std::string(name)));
       }
     } else if (query_failed || type == fs::file_type::regular) {
       if (leftovers && !query_failed && !is_link && name.ends_with(".tmp") && own_temp_file_writer(name))
         leftovers->temp_files.push_back(folder / fs::path(std::string(name)));
-      if (takes_file_name(name)) {
-        scratch.assign(base);
-        if (!base.empty() && base.back() != '/') scratch += '/';
-        scratch += name;
-        add(std::string_view(scratch));
-      }
+      if (takes_file_name(name)) add(named_path());
     } else if (takes_file_name(name)) {
       special.push_back(folder / fs::path(std::string(name)));
     }
@@ -509,18 +538,25 @@ Status walk_note_paths(const fs::path& folder, const std::function<void(std::str
   return {};
 }
 
-std::vector<std::size_t> note_path_order(std::size_t count, const fs::path& folder,
-                                         const std::function<std::string_view(std::size_t)>& text_of) {
+std::vector<std::size_t> note_path_order(const std::vector<std::string_view>& texts, const fs::path& folder) {
   const std::size_t skip = folder.native().size();
   std::vector<std::string_view> below;
-  below.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    std::string_view text = text_of(i).substr(skip);
+  below.reserve(texts.size());
+  for (std::string_view text : texts) {
+    text = text.substr(skip);
     while (!text.empty() && (text.front() == '/' || text.front() == '\\')) text.remove_prefix(1);
     below.push_back(text);
   }
   if (auto order = walked_joined_order(below)) return std::move(*order);
-  return path_order(count, folder, text_of);
+  return path_order(texts.size(), folder, [&](std::size_t i) { return texts[i]; });
+}
+
+std::vector<std::size_t> note_path_order(std::size_t count, const fs::path& folder,
+                                         const std::function<std::string_view(std::size_t)>& text_of) {
+  std::vector<std::string_view> texts;
+  texts.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) texts.push_back(text_of(i));
+  return note_path_order(texts, folder);
 }
 
 Result<NotePathList> list_note_paths_checked(const fs::path& folder, std::vector<fs::path>& special,

@@ -36,6 +36,14 @@ class NotePathList {
     texts_.append(text);
     ends_.push_back(texts_.size());
   }
+  // Room for `count` paths of `bytes` in all, made at once: a list grown
+  // path by path copies its text at every doubling, into fresh pages.
+  void reserve(std::size_t count, std::size_t bytes) {
+    ends_.reserve(count);
+    texts_.reserve(bytes);
+  }
+  // The bytes of every path's text together.
+  std::size_t text_bytes() const { return texts_.size(); }
   // Puts the paths in this order of their positions (a permutation).
   void reorder(const std::vector<std::size_t>& order);
   std::vector<std::filesystem::path> paths() const;
@@ -89,6 +97,9 @@ Status walk_note_paths(const std::filesystem::path& folder, const std::function<
 // `text_of(i)`) in the order list_note_paths_checked gives them.
 std::vector<std::size_t> note_path_order(std::size_t count, const std::filesystem::path& folder,
                                          const std::function<std::string_view(std::size_t)>& text_of);
+// The same for the texts themselves.
+std::vector<std::size_t> note_path_order(const std::vector<std::string_view>& texts,
+                                         const std::filesystem::path& folder);
 
 // The recursive worker: appends what it finds (in listing order) and
 // returns the error that stopped it, if any. Folder links are never

@@ -199,6 +199,10 @@ inline unsigned key_bytes16(const char* p) {
 bool key_start(char c) { return kKeyBytes[static_cast<unsigned char>(c)] & 1; }
 bool key_char(char c) { return kKeyBytes[static_cast<unsigned char>(c)] & 2; }
 
+// The reader's state is kept in members across its calls, but each method
+// holds the text, its size and its position in locals while it runs: every
+// byte it reads is a char, which may alias any member, so a member would be
+// read again from memory (and the position written back) at every byte.
 class BlockReader {
  public:
   BlockReader(std::string_view text, std::vector<FlatNode>& nodes, std::string& unquoted)
@@ -234,14 +238,17 @@ class BlockReader {
   // The line after the current one (pos_ is at its end). False on a line
   // this form leaves to libyaml: blank, or a comment.
   bool peek(Line& line) const {
-    if (pos_ == n_ || pos_ + 1 == n_) {
+    const char* const s = s_;
+    const std::size_t n = n_;
+    const std::size_t at = pos_;
+    if (at == n || at + 1 == n) {
       line = Line{};
       return true;
     }
-    std::size_t begin = pos_ + 1;
+    const std::size_t begin = at + 1;
     std::size_t p = begin;
-    while (p < n_ && s_[p] == ' ') ++p;
-    if (at_eol(p) || s_[p] == '#') return false;
+    while (p < n && s[p] == ' ') ++p;
+    if (p == n || s[p] == '\n' || s[p] == '#') return false;
     line = Line{p - begin, p, begin};
     return true;
   }
@@ -256,20 +263,22 @@ class BlockReader {
 
   // End of a plain key at p ("name:" then a space or the line's end), or kNoLine.
   std::size_t key_end(std::size_t p) const {
-    if (p == n_ || !key_start(s_[p])) return kNoLine;
+    const char* const s = s_;
+    const std::size_t n = n_;
+    if (p == n || !key_start(s[p])) return kNoLine;
     std::size_t q = p + 1;
 #if defined(__SSE2__)
-    for (; n_ - q >= 16; q += 16) {
-      const unsigned others = ~key_bytes16(s_ + q) & 0xFFFFu;
+    for (; n - q >= 16; q += 16) {
+      const unsigned others = ~key_bytes16(s + q) & 0xFFFFu;
       if (others != 0) {
         q += static_cast<std::size_t>(__builtin_ctz(others));
         break;
       }
     }
 #endif
-    while (q < n_ && key_char(s_[q])) ++q;
-    if (q == n_ || s_[q] != ':' || q - p > kKeyCap) return kNoLine;
-    if (q + 1 < n_ && s_[q + 1] != ' ' && s_[q + 1] != '\n') return kNoLine;
+    while (q < n && key_char(s[q])) ++q;
+    if (q == n || s[q] != ':' || q - p > kKeyCap) return kNoLine;
+    if (q + 1 < n && s[q + 1] != ' ' && s[q + 1] != '\n') return kNoLine;
     return q;
   }
 
@@ -313,15 +322,19 @@ class BlockReader {
     add(Node::Kind::Mapping, col);
     ++events_;  // its end
     std::size_t children = 0;
+    const char* const s = s_;
+    const std::size_t n = n_;
     for (;;) {
       children += 2;
-      const std::size_t colon = children == 2 ? first_colon : key_end(pos_);
+      const std::size_t key = pos_;
+      const std::size_t colon = children == 2 ? first_colon : key_end(key);
       if (colon == kNoLine) return false;
-      add_scalar(column(), ScalarStyle::Plain, {s_ + pos_, colon - pos_});
-      pos_ = colon + 1;
-      std::size_t after_colon = column();
-      while (pos_ < n_ && s_[pos_] == ' ') ++pos_;
-      if (at_eol(pos_)) {
+      add_scalar(key - line_start_, ScalarStyle::Plain, {s + key, colon - key});
+      std::size_t p = colon + 1;
+      const std::size_t after_colon = p - line_start_;
+      while (p < n && s[p] == ' ') ++p;
+      pos_ = p;
+      if (p == n || s[p] == '\n') {
         Line next;
         if (!peek(next)) return false;
         if (next.indent != kNoLine && next.indent > col) {
@@ -361,15 +374,18 @@ class BlockReader {
     add(Node::Kind::Sequence, col);
     ++events_;
     std::size_t children = 0;
+    const char* const s = s_;
+    const std::size_t n = n_;
     for (;;) {
       ++children;
-      ++pos_;  // the dash
-      while (pos_ < n_ && s_[pos_] == ' ') ++pos_;
-      if (at_eol(pos_)) return false;
-      if (dash_entry(pos_)) {
-        if (!sequence(column(), depth + 1)) return false;
-      } else if (const std::size_t colon = key_end(pos_); colon != kNoLine) {
-        if (!mapping(column(), depth + 1, colon)) return false;
+      std::size_t p = pos_ + 1;  // past the dash
+      while (p < n && s[p] == ' ') ++p;
+      pos_ = p;
+      if (p == n || s[p] == '\n') return false;
+      if (s[p] == '-' && p + 1 < n && s[p + 1] == ' ') {
+        if (!sequence(p - line_start_, depth + 1)) return false;
+      } else if (const std::size_t colon = key_end(p); colon != kNoLine) {
+        if (!mapping(p - line_start_, depth + 1, colon)) return false;
       } else if (!scalar(depth)) {
         return false;
       }
@@ -388,24 +404,27 @@ class BlockReader {
   // byte of a value is checked here; the rest of a line (indentation, keys,
   // dashes, colons) is checked as it is read.
   bool scalar(std::size_t depth) {
-    std::size_t col = column();
-    char c = s_[pos_];
+    const char* const s = s_;
+    const std::size_t n = n_;
+    const std::size_t at = pos_;
+    const std::size_t col = at - line_start_;
+    const char c = s[at];
     if (c == '\'' || c == '"') {
       // Scanned from after the opening quote, which is no mark.
-      const ValueLine line = c == '\'' ? scan_value_line<LineMarks::SingleQuoted>(s_, n_, pos_ + 1)
-                                       : scan_value_line<LineMarks::DoubleQuoted>(s_, n_, pos_ + 1);
+      const ValueLine line = c == '\'' ? scan_value_line<LineMarks::SingleQuoted>(s, n, at + 1)
+                                       : scan_value_line<LineMarks::DoubleQuoted>(s, n, at + 1);
       if (!line.ok) return false;
       std::size_t last = line.end;
-      while (last > pos_ && s_[last - 1] == ' ') --last;
+      while (last > at && s[last - 1] == ' ') --last;
       return quoted(col, c, last, line.end, line.first_mark);
     }
-    const ValueLine line = scan_value_line<LineMarks::Plain>(s_, n_, pos_);
+    const ValueLine line = scan_value_line<LineMarks::Plain>(s, n, at);
     if (!line.ok) return false;
     const std::size_t end = line.end;
     std::size_t last = end;
-    while (last > pos_ && s_[last - 1] == ' ') --last;
+    while (last > at && s[last - 1] == ' ') --last;
     if (c == '[' || c == '{') {
-      if (last != pos_ + 2 || s_[pos_ + 1] != (c == '[' ? ']' : '}') || depth + 1 >= kDepthCap) return false;
+      if (last != at + 2 || s[at + 1] != (c == '[' ? ']' : '}') || depth + 1 >= kDepthCap) return false;
       add(c == '[' ? Node::Kind::Sequence : Node::Kind::Mapping, col);
       ++events_;
       pos_ = end;
@@ -417,14 +436,14 @@ class BlockReader {
         return false;
       case '-': case '?': case ':':
         // Followed by a space these are indicators, not text.
-        if (pos_ + 1 == last || s_[pos_ + 1] == ' ') return false;
+        if (at + 1 == last || s[at + 1] == ' ') return false;
         break;
       default:
         break;
     }
     // ": " would start a mapping, " #" a comment, and a colon at the end too.
     if (line.not_plain) return false;
-    add_scalar(col, ScalarStyle::Plain, std::string_view(s_ + pos_, last - pos_));
+    add_scalar(col, ScalarStyle::Plain, std::string_view(s + at, last - at));
     pos_ = end;
     return true;
   }
@@ -434,8 +453,9 @@ class BlockReader {
   // double quotes is left to libyaml. `end` is the line's end; `first_mark`
   // the line's first quote (or backslash) after the opening one.
   bool quoted(std::size_t col, char quote, std::size_t last, std::size_t end, std::size_t first_mark) {
-    if (last - pos_ < 2 || s_[last - 1] != quote) return false;
-    std::string_view inner(s_ + pos_ + 1, last - pos_ - 2);
+    const std::size_t at = pos_;
+    if (last - at < 2 || s_[last - 1] != quote) return false;
+    const std::string_view inner(s_ + at + 1, last - at - 2);
     ScalarStyle style = quote == '\'' ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
     // Only spaces follow the closing quote: a mark before it lies inside.
     const bool marked = first_mark < last - 1;

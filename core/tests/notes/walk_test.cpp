@@ -43,6 +43,32 @@ void expect_text_list_equal(const fs::path& root) {
   EXPECT_EQ(special_texts, special_paths);
 }
 
+// The file rule, against its plain reading: the extension after the last
+// '.' is exactly "md", and that dot does not start the name. Every name of
+// up to six of the bytes that matter, and names of other bytes around them.
+TEST(VaultWalk, TheFileRuleTakesExactlyTheNamesWithTheExtensionMd) {
+  auto plain_rule = [](std::string_view n) {
+    if (n == "..") return false;
+    const std::size_t dot = n.rfind('.');
+    return dot != std::string_view::npos && dot != 0 && n.substr(dot + 1) == "md";
+  };
+  const std::string bytes = ".mdM";
+  std::vector<std::string> names = {"", "a.md", ".md", "..md", "a.MD", "a.md.txt", "I1.md", "Kowalski Jan.md",
+                                    "a.md ", " .md", "\xc5\x81.md", "a.mdx", ".", ".."};
+  std::vector<std::string> level = {""};
+  for (int length = 1; length <= 6; ++length) {
+    std::vector<std::string> next;
+    for (const std::string& start : level)
+      for (char c : bytes) next.push_back(start + c);
+    names.insert(names.end(), next.begin(), next.end());
+    level = std::move(next);
+  }
+  for (const std::string& name : names) {
+    EXPECT_EQ(walk_takes_file(fs::path(name)), plain_rule(name)) << '"' << name << '"';
+    EXPECT_EQ(walk_takes_file(fs::path("x" + name)), plain_rule("x" + name)) << "\"x" << name << '"';
+  }
+}
+
 TEST(VaultWalk, FolderAndFileRulesAndPathOrder) {
   TempDir dir;
   const fs::path& v = dir.path();
