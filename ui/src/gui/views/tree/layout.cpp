@@ -1911,26 +1911,25 @@ class Pile {
   std::size_t capacity_ = 0;
 };
 
-// Both passes' marks by key, as PassSlots keeps them, cleared by a new
-// stamp rather than entry by entry. An entry holds both passes' positions
-// and one word of the stamp and each pass's two marks: a tree's persons
-// are scattered over a table of the whole graph, and the join reads both
-// passes' places of a person from one cache line. The table is as large as
+// Both passes' marks by key, as PassSlots keeps them, each tree's cleared
+// by the join as it reads them (a tree touches a few dozen entries of a
+// table of the whole graph: clearing those costs less than checking a
+// tree's stamp at every visit). An entry holds both passes' positions and each pass's two
+// marks: a tree's persons are scattered over the table, and the join reads
+// both passes' places of a person from one cache line. The table is as large as
 // the graph from a tree's start (a key past it, of a partner the graph
 // lacks, grows it when made), so that no visit checks its key's bound.
 template <std::uint32_t Pass>
-class StampedSlots;
+class TreePassSlots;
 
 class TreeSlots {
  public:
   // A new tree over a graph of `size` persons: every mark of both passes
-  // forgotten.
+  // forgotten (the last tree's join cleared them, unless it never came to
+  // its join).
   void start(std::uint32_t size) {
-    if (++stamp_ == kStampLimit) {  // wrapped: forget every earlier tree
-      std::fill(table_.begin(), table_.end(), Entry{});
-      stamp_ = 1;
-    }
-    now_ = std::uint64_t{stamp_} << 4;
+    if (!clear_) std::fill(table_.begin(), table_.end(), Entry{});
+    clear_ = false;
     if (table_.size() < size) grow(size - 1);
   }
   // Room for a key past the graph's.
@@ -1941,55 +1940,64 @@ class TreeSlots {
   // Both passes' places joined into `place(key, position)`: every key the
   // first pass placed, at the second pass's place (moved by `shift`) where
   // it placed it too, except the focus; then the keys only the second pass
-  // placed. Each touched key's entry holds this tree's stamp.
+  // placed. The touched lists hold every key either pass marked; each
+  // entry's marks are cleared once read for the last time (the first
+  // list's entry unless the second pass's list still has to see it), so
+  // the next tree starts on a clear table.
   template <class Place>
   [[gnu::always_inline]] void join(std::span<const std::uint32_t> first_touched,
                                    std::span<const std::uint32_t> second_touched, std::uint32_t focus, float shift,
-                                   Place&& place) const {
+                                   Place&& place) {
     constexpr std::uint32_t kFirst = 2, kSecond = 8;  // each pass's kPlaced
-    const Entry* table = data_;
+    Entry* table = data_;
     for (const std::uint32_t key : first_touched) {
-      const Entry& e = table[key];
+      Entry& e = table[key];
       const std::uint32_t marks = e.marks;
-      if (!(marks & kFirst)) continue;
+      if (!(marks & kFirst)) {
+        // The second pass's list skips it unless that pass placed it.
+        if (!(marks & kSecond)) e.marks = 0;
+        continue;
+      }
+      e.marks = 0;  // the second pass's list skips it either way
       if ((marks & kSecond) && key != focus)
         place(key, SlotPosition{e.position[1].slot + shift, e.position[1].generation});
       else
         place(key, e.position[0]);
     }
     for (const std::uint32_t key : second_touched) {
-      const Entry& e = table[key];
-      if ((e.marks & (kFirst | kSecond)) != kSecond || key == focus) continue;
+      Entry& e = table[key];
+      const std::uint32_t marks = e.marks;
+      e.marks = 0;
+      if ((marks & (kFirst | kSecond)) != kSecond || key == focus) continue;
       place(key, SlotPosition{e.position[1].slot + shift, e.position[1].generation});
     }
+    clear_ = true;
   }
 
  private:
   template <std::uint32_t Pass>
-  friend class StampedSlots;
-  static constexpr std::uint32_t kStampLimit = 1u << 27;
+  friend class TreePassSlots;
   struct Entry {
     std::array<SlotPosition, 2> position;  // by pass
-    std::uint32_t marks = 0;  // the stamp of the tree that touched it << 4 | each pass's kPlaced | kVisited
+    std::uint32_t marks = 0;  // each pass's kPlaced | kVisited
   };
   [[gnu::noinline]] void grow(std::uint32_t key) {
     table_.resize(std::max<std::size_t>({std::size_t{key} + 1, 2 * table_.size(), 64}));
     data_ = table_.data();
   }
   std::vector<Entry> table_;
-  // The table's first entry and the stamp << 4, of types no mark's store
-  // may alias: the passes keep them in registers.
+  // The table's first entry, of a type no mark's store may alias: the
+  // passes keep it in a register.
   Entry* data_ = nullptr;
-  std::uint64_t now_ = 0;
-  std::uint32_t stamp_ = 0;
+  bool clear_ = true;  // every mark 0
 };
 
 // One pass's view of the table: its marks are kVisited and kPlaced
 // shifted by twice the pass's number. Every key is below the table's size.
 template <std::uint32_t Pass>
-class StampedSlots {
+class TreePassSlots {
  public:
-  explicit StampedSlots(TreeSlots& slots) : slots_(slots) {}
+  explicit TreePassSlots(TreeSlots& slots) : slots_(slots) {}
   // This pass over a tree the table has started.
   void start() { touched_.clear(); }
   [[gnu::always_inline]] bool visit(std::uint32_t key) {
@@ -1999,12 +2007,11 @@ class StampedSlots {
     return fresh;
   }
   [[gnu::always_inline]] bool visited(std::uint32_t key) const {
-    return (slots_.data_[key].marks & (kStampMask | (kVisited << shift_))) == (slots_.now_ | (kVisited << shift_));
+    return (slots_.data_[key].marks & (kVisited << shift_)) != 0;
   }
   [[gnu::always_inline]] const SlotPosition* find(std::uint32_t key) const {
     const TreeSlots::Entry& e = slots_.data_[key];
-    return (e.marks & (kStampMask | (kPlaced << shift_))) == (slots_.now_ | (kPlaced << shift_)) ? &e.position[pass_]
-                                                                                                 : nullptr;
+    return (e.marks & (kPlaced << shift_)) != 0 ? &e.position[pass_] : nullptr;
   }
   [[gnu::always_inline]] void record(std::uint32_t key, SlotPosition position) {
     TreeSlots::Entry& e = entry(key);
@@ -2016,10 +2023,9 @@ class StampedSlots {
 
  private:
   static constexpr std::uint32_t shift_ = 2 * Pass, pass_ = Pass;
-  static constexpr std::uint32_t kVisited = 1, kPlaced = 2, kStampMask = ~0xFu;
+  static constexpr std::uint32_t kVisited = 1, kPlaced = 2;
   [[gnu::always_inline]] TreeSlots::Entry& entry(std::uint32_t key) {
     TreeSlots::Entry& e = slots_.data_[key];
-    if ((e.marks & kStampMask) != slots_.now_) e.marks = static_cast<std::uint32_t>(slots_.now_);
     if ((e.marks & ((kVisited | kPlaced) << shift_)) == 0) touched_.push(key);
     return e;
   }
@@ -2051,8 +2057,8 @@ struct QuickLink {
 
 struct QuickScratch {
   TreeSlots slots;
-  StampedSlots<0> first{slots};
-  StampedSlots<1> second{slots};
+  TreePassSlots<0> first{slots};
+  TreePassSlots<1> second{slots};
   Pile<QuickCouple> couples;
   Pile<QuickLink> links;
   Pile<ChildSlot> link_children;
@@ -2113,7 +2119,7 @@ QuickScratch& quick_scratch() {
 template <std::uint32_t Pass>
 struct QuickPass {
   QuickScratch& scratch;
-  StampedSlots<Pass>& slots;
+  TreePassSlots<Pass>& slots;
   const TreeGraphIndex& index;
   const TreeCardTemplates& templates;
   const DescentStep* descents = nullptr;
@@ -2429,13 +2435,28 @@ void sort_each_row(std::uint64_t* cards, std::span<const std::uint32_t> begins, 
 bool any_couple_crosses_sorted_rows(std::span<const QuickCouple> couples, std::int32_t min_gen,
                                     std::int32_t max_gen, std::span<const std::uint32_t> begins,
                                     std::span<const std::uint32_t> ends, const float* slots) {
+  // A row's couples come mostly from left to right, as the passes place
+  // them: the scan of a row goes on from where its last one stopped when
+  // the couple's left end is no further left than the last one's (every
+  // slot before that place is no more than that end); else from the
+  // row's start. The first rows remember their places.
+  constexpr std::size_t kRemembered = 16;
+  std::array<float, kRemembered> last_lo;
+  std::array<const float*, kRemembered> last_at{};
   for (const QuickCouple& c : couples) {
     if (c.generation < min_gen || c.generation > max_gen) continue;
     const auto g = static_cast<std::size_t>(c.generation - min_gen);
     const float lo = std::min(c.slot_a, c.slot_b) + 0.01f;
     const float* at = slots + begins[g];
     const float* end = slots + ends[g];
-    while (at != end && !(*at > lo)) ++at;
+    if (g < kRemembered) {
+      if (last_at[g] && lo >= last_lo[g]) at = last_at[g];
+      while (at != end && !(*at > lo)) ++at;
+      last_lo[g] = lo;
+      last_at[g] = at;
+    } else {
+      while (at != end && !(*at > lo)) ++at;
+    }
     if (at != end && *at < std::max(c.slot_a, c.slot_b) - 0.01f) return true;
   }
   return false;
@@ -2458,7 +2479,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const TreeCardTemplates::Steps& steps = *templates.steps();
   const auto size = static_cast<std::uint32_t>(index.size());
   // Both passes read the same steps; each places into slots of its own.
-  const auto pass_over = [&]<std::uint32_t Pass>(StampedSlots<Pass>& slots) {
+  const auto pass_over = [&]<std::uint32_t Pass>(TreePassSlots<Pass>& slots) {
     slots.start();
     return QuickPass<Pass>{s,
                      slots,
@@ -2476,12 +2497,20 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   QuickPass<0> first = pass_over(s.first);
   quick_descend(first, focus_key, 0, descendant_generations);
   const float xf = s.first.find(focus_key)->slot;
+  // How far the descent's cards of the focus's row reach either side of
+  // it: the descent places no one in that row but the focus and its
+  // partner (the partner's key found again as the descent found it).
   float left = 0, right = 0;
-  for (const std::uint32_t key : s.first.touched()) {
-    const SlotPosition* pos = s.first.find(key);
-    if (!pos || pos->generation != 0 || key == focus_key) continue;
-    if (pos->slot < xf) left = std::max(left, xf - pos->slot);
-    else right = std::max(right, pos->slot - xf);
+  {
+    const tree_steps::PackedDescent& step = steps.packed_descents[focus_key];
+    std::optional<std::uint32_t> partner;
+    if (step.flags & tree_steps::kHasPartner) partner = step.partner;
+    if (step.flags & tree_steps::kOutsidePartner) partner = first.outside_key(*steps.descents[focus_key].outside_partner);
+    if (partner && *partner != focus_key)
+      if (const SlotPosition* pos = s.first.find(*partner); pos && pos->generation == 0) {
+        if (pos->slot < xf) left = std::max(left, xf - pos->slot);
+        else right = std::max(right, pos->slot - xf);
+      }
   }
   const std::size_t first_couples = s.couples.size(), first_links = s.links.size();
   const std::size_t first_children = s.link_children.size();
@@ -2604,22 +2633,48 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const auto row_count = static_cast<std::size_t>(max_gen - min_gen + 1);
   std::size_t focus_at = 0;
   float* xs = nullptr;
+  // Into the model as it comes (empty, or an earlier tree's, whose
+  // vectors keep their room): each element overwritten, the rest dropped.
+  const std::size_t card_count = placed_count;
+  lean.keys.resize(card_count);
+  lean.corners.resize(card_count);
+  std::uint32_t* out_keys = lean.keys.data();
+  TreePoint* out_corners = lean.corners.data();
+  // Vertical: the cards after the focus are written in the same walk, at
+  // the rows' places without laned couples; the card loop below writes
+  // them again where that does not hold (a laned couple's gap moves rows,
+  // cards of one x go in id order, a person the graph lacks gets a whole
+  // card).
+  bool cards_written = false;
   if (!horizontal) {
     std::uint64_t* row_cards = s.row_cards.data();
     xs = s.row_xs.take(s.row_cards.size());
     float* row_slots = s.row_slot_values.take(s.row_cards.size());
     bool shared = false;
+    std::uint32_t outside = 0;
+    std::size_t n = 1;
     for (std::size_t g = 0; g < row_count; ++g) {
       const std::uint32_t begin = row_begins[g], end = row_ends[g];
+      // The row's place as the row offsets below give it without lanes.
+      const float y = static_cast<float>(g) * (h + 76) + 24 + 0.0f;
       for (std::uint32_t i = begin; i < end; ++i) {
         const auto at = static_cast<std::uint32_t>(row_cards[i]);
         const float slot = positions[at].slot;
         row_slots[i] = slot;
-        xs[i] = (slot - min_slot) * slot_width + 24;
-        if (keys[at] == focus_key) focus_at = i;
-        shared |= i > begin && xs[i] == xs[i - 1];
+        const float x = (slot - min_slot) * slot_width + 24;
+        xs[i] = x;
+        shared |= i > begin && x == xs[i - 1];
+        const std::uint32_t key = keys[at];
+        if (key == focus_key) {
+          focus_at = i;
+          continue;
+        }
+        outside |= key >= size;
+        out_corners[n] = TreePoint{x, y};
+        out_keys[n++] = key;
       }
     }
+    cards_written = !shared && !outside;
     crosses = any_couple_crosses_sorted_rows(s.couples, min_gen, max_gen, row_begins, row_ends, row_slots);
     if (shared) [[unlikely]] {
       for (std::size_t g = 0; g < row_count; ++g) {
@@ -2686,13 +2741,6 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     return TreePoint{row_offset[g], (slot - min_slot) * slot_width + 24};
   };
 
-  // Into the model as it comes (empty, or an earlier tree's, whose
-  // vectors keep their room): each element overwritten, the rest dropped.
-  const std::size_t card_count = placed_count;
-  lean.keys.resize(card_count);
-  lean.corners.resize(card_count);
-  std::uint32_t* out_keys = lean.keys.data();
-  TreePoint* out_corners = lean.corners.data();
   std::optional<LifeLabelMemo> lives;  // for persons the graph lacks, which are rare
   std::size_t whole = 0;
   // The extent as set_tree_extent finds it, on the way: the corners in
@@ -2726,11 +2774,13 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     const std::uint64_t* row_cards = s.row_cards.data();
     const auto focus_place = static_cast<std::uint32_t>(row_cards[focus_at]);
     put(0, focus_key, TreePoint{xs[focus_at], row_offset[positions[focus_place].generation]});
+    if (!extra.empty()) cards_written = false;
     std::size_t n = 1;
     for (std::size_t g = 0; g < row_count; ++g) {
       const float y = row_offset[min_gen + static_cast<std::int32_t>(g)];
       const std::uint32_t end = row_ends[g];
       if (row_begins[g] < end) max_x = std::max(max_x, xs[end - 1] + card_width);
+      if (cards_written) continue;
       for (std::uint32_t i = row_begins[g]; i < end; ++i) {
         if (i == focus_at) continue;
         const std::uint32_t key = keys[static_cast<std::uint32_t>(row_cards[i])];
