@@ -2000,9 +2000,12 @@ class TreePassSlots {
   explicit TreePassSlots(TreeSlots& slots) : slots_(slots) {}
   // This pass over a tree the table has started.
   void start() { touched_.clear(); }
+  // A pass visits a key before it places it: a key's first visit is its
+  // first touch.
   [[gnu::always_inline]] bool visit(std::uint32_t key) {
-    TreeSlots::Entry& e = entry(key);
+    TreeSlots::Entry& e = slots_.data_[key];
     const bool fresh = (e.marks & (kVisited << shift_)) == 0;
+    if (fresh) touched_.push(key);
     e.marks |= kVisited << shift_;
     return fresh;
   }
@@ -2014,7 +2017,7 @@ class TreePassSlots {
     return (e.marks & (kPlaced << shift_)) != 0 ? &e.position[pass_] : nullptr;
   }
   [[gnu::always_inline]] void record(std::uint32_t key, SlotPosition position) {
-    TreeSlots::Entry& e = entry(key);
+    TreeSlots::Entry& e = slots_.data_[key];
     e.marks |= kPlaced << shift_;
     e.position[pass_] = position;
   }
@@ -2024,11 +2027,6 @@ class TreePassSlots {
  private:
   static constexpr std::uint32_t shift_ = 2 * Pass, pass_ = Pass;
   static constexpr std::uint32_t kVisited = 1, kPlaced = 2;
-  [[gnu::always_inline]] TreeSlots::Entry& entry(std::uint32_t key) {
-    TreeSlots::Entry& e = slots_.data_[key];
-    if ((e.marks & ((kVisited | kPlaced) << shift_)) == 0) touched_.push(key);
-    return e;
-  }
   TreeSlots& slots_;
   Pile<std::uint32_t> touched_;
 };
@@ -2442,7 +2440,11 @@ bool any_couple_crosses_sorted_rows(std::span<const QuickCouple> couples, std::i
   // row's start. The first rows remember their places.
   constexpr std::size_t kRemembered = 16;
   std::array<float, kRemembered> last_lo;
-  std::array<const float*, kRemembered> last_at{};
+  std::array<const float*, kRemembered> last_at;
+  for (std::size_t g = 0; g < std::min(begins.size(), kRemembered); ++g) {
+    last_lo[g] = -std::numeric_limits<float>::infinity();
+    last_at[g] = slots + begins[g];
+  }
   for (const QuickCouple& c : couples) {
     if (c.generation < min_gen || c.generation > max_gen) continue;
     const auto g = static_cast<std::size_t>(c.generation - min_gen);
@@ -2450,7 +2452,7 @@ bool any_couple_crosses_sorted_rows(std::span<const QuickCouple> couples, std::i
     const float* at = slots + begins[g];
     const float* end = slots + ends[g];
     if (g < kRemembered) {
-      if (last_at[g] && lo >= last_lo[g]) at = last_at[g];
+      if (lo >= last_lo[g]) at = last_at[g];
       while (at != end && !(*at > lo)) ++at;
       last_lo[g] = lo;
       last_at[g] = at;
@@ -2553,10 +2555,14 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
       bucket_begins[row] = bucket_ends[row] = static_cast<std::uint32_t>((2 * row + 1) * most);
   }
   bool strayed = false;
+  bool outside = false;  // a card of a partner the graph lacks
   s.slots.join(first_touched, second_touched, focus_key, shift,
                [&](std::uint32_t key, SlotPosition pos) __attribute__((always_inline)) {
                  const std::uint32_t bits = total_order_bits(pos.slot);
-                 if (key < size) long_names |= long_flags[key];
+                 if (key < size) [[likely]]
+                   long_names |= long_flags[key];
+                 else
+                   outside = true;
                  if (bucketed) {
                    const auto row = static_cast<std::uint32_t>(pos.generation - gen_low);
                    if (row < bucket_rows) [[likely]] {
@@ -2651,25 +2657,25 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     xs = s.row_xs.take(s.row_cards.size());
     float* row_slots = s.row_slot_values.take(s.row_cards.size());
     bool shared = false;
-    std::uint32_t outside = 0;
     std::size_t n = 1;
     for (std::size_t g = 0; g < row_count; ++g) {
       const std::uint32_t begin = row_begins[g], end = row_ends[g];
       // The row's place as the row offsets below give it without lanes.
       const float y = static_cast<float>(g) * (h + 76) + 24 + 0.0f;
+      float last_x = std::numeric_limits<float>::quiet_NaN();  // equal to none
       for (std::uint32_t i = begin; i < end; ++i) {
         const auto at = static_cast<std::uint32_t>(row_cards[i]);
         const float slot = positions[at].slot;
         row_slots[i] = slot;
         const float x = (slot - min_slot) * slot_width + 24;
         xs[i] = x;
-        shared |= i > begin && x == xs[i - 1];
+        shared |= x == last_x;
+        last_x = x;
         const std::uint32_t key = keys[at];
         if (key == focus_key) {
           focus_at = i;
           continue;
         }
-        outside |= key >= size;
         out_corners[n] = TreePoint{x, y};
         out_keys[n++] = key;
       }
@@ -2715,14 +2721,24 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   // Each generation's row offset and half gap worked out once: links and
   // couples may lie a generation beyond the cards (a loop's child is never
   // placed), so the rows cover theirs too.
+  // Rows sorted on the way lie within the passes' depths, and so do the
+  // links' and couples' generations (the descent's at most one past its
+  // last parents, the ascent's no higher than its last parents): the rows
+  // of those depths cover them, each row's values the same whatever the
+  // range.
   std::int32_t low = min_gen, high = max_gen + 1;
-  for (const QuickLink& link : s.links) {
-    low = std::min(low, link.parent_generation);
-    high = std::max(high, link.parent_generation + 1);
-  }
-  for (const QuickCouple& c : s.couples) {
-    low = std::min(low, c.generation);
-    high = std::max(high, c.generation);
+  if (bucketed && !strayed) {
+    low = gen_low;
+    high = std::max(descendant_generations, 0) + 1;
+  } else {
+    for (const QuickLink& link : s.links) {
+      low = std::min(low, link.parent_generation);
+      high = std::max(high, link.parent_generation + 1);
+    }
+    for (const QuickCouple& c : s.couples) {
+      low = std::min(low, c.generation);
+      high = std::max(high, c.generation);
+    }
   }
   s.row_offsets.resize(static_cast<std::size_t>(high - low + 1));
   s.half_gaps.resize(s.row_offsets.size());
