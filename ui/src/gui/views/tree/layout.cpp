@@ -2167,19 +2167,71 @@ struct QuickPass {
   }
 };
 
+// A person a pass visits again: its slot where placed, else (a loop in
+// the lines) a leaf's slot with nothing recorded.
+template <std::uint32_t Pass>
+[[gnu::always_inline]] inline float quick_revisit(QuickPass<Pass>& p, std::uint32_t person) {
+  if (const SlotPosition* at = p.slots.find(person)) return at->slot;
+  return p.take_leaf_slot();
+}
+
+// What the descent reads of a person's step at a first visit.
+struct QuickDescentStep {
+  tree_steps::PackedDescent step;
+  std::optional<std::uint32_t> partner;
+  std::optional<UnionKind> kind;
+  bool partner_first = false;
+};
+
+[[gnu::always_inline]] inline QuickDescentStep quick_descent_step(QuickPass<0>& p, std::uint32_t person) {
+  QuickDescentStep d{p.packed_descents[person], std::nullopt, std::nullopt, false};
+  if (d.step.flags & tree_steps::kHasPartner) d.partner = d.step.partner;
+  if (d.step.flags & tree_steps::kOutsidePartner) d.partner = p.outside_key(*p.descents[person].outside_partner);
+  d.kind = tree_steps::union_kind_of_code(d.step.union_kind);
+  d.partner_first = (d.step.flags & tree_steps::kPartnerFirst) != 0;
+  return d;
+}
+
+// descend's leaf: a person with no child to place, beside its partner.
+[[gnu::always_inline]] inline float quick_descend_leaf(QuickPass<0>& p, std::uint32_t person, const QuickDescentStep& d,
+                                                      std::int32_t g) {
+  auto& slots = p.slots;
+  const float s = p.take_leaf_slot();
+  if (!d.partner) {
+    p.record(person, s, g);
+    return s;
+  }
+  if (const SlotPosition* q = slots.find(*d.partner)) {
+    const float qs = q->slot;
+    p.record(person, s, g);
+    p.couple(d.step, person, d.kind, s, qs, g);
+    return s;
+  }
+  const float t = s + kTreeLeafStep;
+  p.cursor += kTreeLeafStep;
+  slots.visit(*d.partner);
+  p.record(*d.partner, d.partner_first ? s : t, g);
+  p.record(person, d.partner_first ? t : s, g);
+  p.couple(d.step, person, d.kind, s, t, g);
+  return d.partner_first ? t : s;
+}
+
+// descend at its last generation, where no child is looked at: made part
+// of the visit of the person above, without a call of its own.
+[[gnu::always_inline]] inline float quick_descend_last(QuickPass<0>& p, std::uint32_t person, std::int32_t g) {
+  if (!p.slots.visit(person)) return quick_revisit(p, person);
+  return quick_descend_leaf(p, person, quick_descent_step(p, person), g);
+}
+
 // descend on the steps.
 float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::int32_t m) {
   auto& slots = p.slots;
-  if (!slots.visit(person)) {
-    if (const SlotPosition* at = slots.find(person)) return at->slot;
-    return p.take_leaf_slot();  // a loop in the descent: nothing recorded
-  }
-  const tree_steps::PackedDescent step = p.packed_descents[person];
-  std::optional<std::uint32_t> partner;
-  if (step.flags & tree_steps::kHasPartner) partner = step.partner;
-  if (step.flags & tree_steps::kOutsidePartner) partner = p.outside_key(*p.descents[person].outside_partner);
-  const std::optional<UnionKind> kind = tree_steps::union_kind_of_code(step.union_kind);
-  const bool partner_first = (step.flags & tree_steps::kPartnerFirst) != 0;
+  if (!slots.visit(person)) return quick_revisit(p, person);
+  const QuickDescentStep d = quick_descent_step(p, person);
+  const tree_steps::PackedDescent& step = d.step;
+  const std::optional<std::uint32_t>& partner = d.partner;
+  const std::optional<UnionKind> kind = d.kind;
+  const bool partner_first = d.partner_first;
   // At the last generation the children are not looked at: a leaf either
   // way. Those not visited yet are placed: up to 64 of them marked in a
   // word, more kept on a stack.
@@ -2199,26 +2251,7 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
     n = to_place.size() - base;
   }
 
-  if (n == 0) {
-    const float s = p.take_leaf_slot();
-    if (!partner) {
-      p.record(person, s, g);
-      return s;
-    }
-    if (const SlotPosition* q = slots.find(*partner)) {
-      const float qs = q->slot;
-      p.record(person, s, g);
-      p.couple(step, person, kind, s, qs, g);
-      return s;
-    }
-    const float t = s + kTreeLeafStep;
-    p.cursor += kTreeLeafStep;
-    slots.visit(*partner);
-    p.record(*partner, partner_first ? s : t, g);
-    p.record(person, partner_first ? t : s, g);
-    p.couple(step, person, kind, s, t, g);
-    return partner_first ? t : s;
-  }
+  if (n == 0) return quick_descend_leaf(p, person, d, g);
 
   const bool extra = n == 1 && partner && !slots.find(*partner);
   if (extra) p.cursor += 0.5f;
@@ -2229,7 +2262,7 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
   if (kid_count <= 64) [[likely]] {
     for (std::size_t i = 0; fresh != 0; ++i, fresh &= fresh - 1) {
       const KeyedChild child = kids[std::countr_zero(fresh)];
-      const float slot = quick_descend(p, child.key, g + 1, m);
+      const float slot = g + 1 < m ? quick_descend(p, child.key, g + 1, m) : quick_descend_last(p, child.key, g + 1);
       linked[from + i] = ChildSlot{slot, static_cast<std::uint8_t>(child.kind)};
     }
   } else {
@@ -2260,22 +2293,31 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
   return own;
 }
 
+// ascend's leaf: a person whose parents are not placed.
+[[gnu::always_inline]] inline float quick_ascend_leaf(QuickPass<1>& p, std::uint32_t person, std::int32_t g) {
+  const float s = p.take_leaf_slot();
+  p.record(person, s, g);
+  return s;
+}
+
+// ascend at its last generation, where no parent is looked at: made part
+// of the visit of the child below, without a call of its own.
+[[gnu::always_inline]] inline float quick_ascend_last(QuickPass<1>& p, std::uint32_t person, std::int32_t g) {
+  if (!p.slots.visit(person)) return quick_revisit(p, person);
+  return quick_ascend_leaf(p, person, g);
+}
+
 // ascend on the steps.
 float quick_ascend(QuickPass<1>& p, std::uint32_t person, std::int32_t g, std::int32_t m, bool siblings) {
   auto& slots = p.slots;
-  if (!slots.visit(person)) {
-    if (const SlotPosition* at = slots.find(person)) return at->slot;
-    return p.take_leaf_slot();  // a loop in the ancestry: nothing recorded
-  }
+  if (!slots.visit(person)) return quick_revisit(p, person);
   const tree_steps::PackedAscent step = p.packed_ascents[person];
-  if (step.parent_count == 0 || m <= -g) {
-    const float s = p.take_leaf_slot();
-    p.record(person, s, g);
-    return s;
-  }
+  if (step.parent_count == 0 || m <= -g) return quick_ascend_leaf(p, person, g);
   std::array<float, 2> parent_slots{};
+  const std::int32_t up = g - 1;
   for (std::size_t i = 0; i < step.parent_count; ++i)
-    parent_slots[i] = quick_ascend(p, step.parents[i], g - 1, m, false);
+    parent_slots[i] = m <= -up ? quick_ascend_last(p, step.parents[i], up)
+                               : quick_ascend(p, step.parents[i], up, m, false);
   const float own = (parent_slots[0] + parent_slots[step.parent_count - 1]) * 0.5f;
   p.record(person, own, g);
   // Nothing links between here and the link: its children go straight
