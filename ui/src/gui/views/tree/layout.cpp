@@ -2784,13 +2784,20 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   }
   s.row_offsets.resize(static_cast<std::size_t>(high - low + 1));
   s.half_gaps.resize(s.row_offsets.size());
-  for (std::int32_t g = low; g <= high; ++g) {
-    const auto rows = static_cast<float>(g - min_gen);
+  const float row_step = !horizontal ? h + 76 : card_width + 76;
+  float* offsets = s.row_offsets.data();
+  float* halves = s.half_gaps.data();
+  if (extra.empty()) [[likely]] {
     // Without laned couples no gap grows (a sum of none is +0).
-    const float before = extra.empty() ? 0.0f : gap_before(extra, g);
-    s.row_offsets[static_cast<std::size_t>(g - low)] =
-        !horizontal ? rows * (h + 76) + 24 + before : rows * (card_width + 76) + 24 + before;
-    s.half_gaps[static_cast<std::size_t>(g - low)] = extra.empty() ? 38.0f : half_gap(extra, g);
+    for (std::int32_t g = low; g <= high; ++g) {
+      offsets[g - low] = static_cast<float>(g - min_gen) * row_step + 24 + 0.0f;
+      halves[g - low] = 38.0f;
+    }
+  } else {
+    for (std::int32_t g = low; g <= high; ++g) {
+      offsets[g - low] = static_cast<float>(g - min_gen) * row_step + 24 + gap_before(extra, g);
+      halves[g - low] = half_gap(extra, g);
+    }
   }
   const float* row_offset = s.row_offsets.data() - low;
   const float* half_gap_at = s.half_gaps.data() - low;
