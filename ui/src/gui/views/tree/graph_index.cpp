@@ -304,4 +304,12 @@ std::optional<std::uint32_t> TreeGraphIndex::odd_index_of(std::string_view id) c
   return find_tagged_id(odd_person_slots_, id, [&](std::uint32_t k) -> const std::string& { return entries_[k]->first; });
 }
 
+std::optional<std::uint32_t> TreeGraphIndex::index_of(std::string_view id) const {
+  if (const std::uint32_t number = regular_id_number(id, 'I'); number < person_limit_) {
+    if (const std::uint32_t k = person_by_number_[number]) return k - 1;
+    return std::nullopt;
+  }
+  return odd_index_of(id);
+}
+
 }  // namespace corvane::ui

@@ -14,7 +14,6 @@
 
 #include "gui/views/tree/partners.hpp"
 #include "gui/views/tree/records.hpp"
-#include "model/regular_id.hpp"
 
 namespace corvane::ui {
 
@@ -29,15 +28,7 @@ inline constexpr float kTreeLeafStep = 1.6f;
 class TreeGraphIndex {
  public:
   static TreeGraphIndex build(const FamilyTree& tree);
-  // Inline for the ids the vault numbers, found by their number; the
-  // others through the table of odd ids.
-  std::optional<std::uint32_t> index_of(std::string_view id) const {
-    if (const std::uint32_t number = regular_id_number(id, 'I'); number < person_limit_) {
-      if (const std::uint32_t k = person_by_number_[number]) return k - 1;
-      return std::nullopt;
-    }
-    return odd_index_of(id);
-  }
+  std::optional<std::uint32_t> index_of(std::string_view id) const;
   std::size_t size() const { return research_.size(); }
   const std::vector<std::string>& relation_holders() const { return relation_holders_; }
   const Person& person_at(std::uint32_t k) const { return entries_[k]->second; }
