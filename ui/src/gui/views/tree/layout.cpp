@@ -1914,11 +1914,12 @@ class Pile {
 // Both passes' marks by key, as PassSlots keeps them, each tree's cleared
 // by the join as it reads them (a tree touches a few dozen entries of a
 // table of the whole graph: clearing those costs less than checking a
-// tree's stamp at every visit). An entry holds both passes' positions and each pass's two
-// marks: a tree's persons are scattered over the table, and the join reads
-// both passes' places of a person from one cache line. The table is as large as
-// the graph from a tree's start (a key past it, of a partner the graph
-// lacks, grows it when made), so that no visit checks its key's bound.
+// tree's stamp at every visit). An entry holds both passes' positions and
+// each pass's two marks: a tree's persons are scattered over the table,
+// and the join reads both passes' places of a person from one cache line.
+// The table is as large as the graph from a tree's start (a key past it,
+// of a partner the graph lacks, grows it when made), so that no visit
+// checks its key's bound.
 template <std::uint32_t Pass>
 class TreePassSlots;
 
@@ -2546,10 +2547,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   // partner (the partner's key found again as the descent found it).
   float left = 0, right = 0;
   {
-    const tree_steps::PackedDescent& step = steps.packed_descents[focus_key];
-    std::optional<std::uint32_t> partner;
-    if (step.flags & tree_steps::kHasPartner) partner = step.partner;
-    if (step.flags & tree_steps::kOutsidePartner) partner = first.outside_key(*steps.descents[focus_key].outside_partner);
+    const std::optional<std::uint32_t> partner = quick_descent_step(first, focus_key).partner;
     if (partner && *partner != focus_key)
       if (const SlotPosition* pos = s.first.find(*partner); pos && pos->generation == 0) {
         if (pos->slot < xf) left = std::max(left, xf - pos->slot);
