@@ -1911,26 +1911,26 @@ class Pile {
   std::size_t capacity_ = 0;
 };
 
-// Both passes' marks by key, as PassSlots keeps them, cleared by a new
-// stamp rather than entry by entry. An entry holds both passes' positions
-// and one word of the stamp and each pass's two marks: a tree's persons
-// are scattered over a table of the whole graph, and the join reads both
-// passes' places of a person from one cache line. The table is as large as
-// the graph from a tree's start (a key past it, of a partner the graph
-// lacks, grows it when made), so that no visit checks its key's bound.
+// Both passes' marks by key, as PassSlots keeps them, each tree's cleared
+// by the join as it reads them (a tree touches a few dozen entries of a
+// table of the whole graph: clearing those costs less than checking a
+// tree's stamp at every visit). An entry holds both passes' positions and
+// each pass's two marks: a tree's persons are scattered over the table,
+// and the join reads both passes' places of a person from one cache line.
+// The table is as large as the graph from a tree's start (a key past it,
+// of a partner the graph lacks, grows it when made), so that no visit
+// checks its key's bound.
 template <std::uint32_t Pass>
-class StampedSlots;
+class TreePassSlots;
 
 class TreeSlots {
  public:
   // A new tree over a graph of `size` persons: every mark of both passes
-  // forgotten.
+  // forgotten (the last tree's join cleared them, unless it never came to
+  // its join).
   void start(std::uint32_t size) {
-    if (++stamp_ == kStampLimit) {  // wrapped: forget every earlier tree
-      std::fill(table_.begin(), table_.end(), Entry{});
-      stamp_ = 1;
-    }
-    now_ = std::uint64_t{stamp_} << 4;
+    if (!clear_) std::fill(table_.begin(), table_.end(), Entry{});
+    clear_ = false;
     if (table_.size() < size) grow(size - 1);
   }
   // Room for a key past the graph's.
@@ -1941,73 +1941,84 @@ class TreeSlots {
   // Both passes' places joined into `place(key, position)`: every key the
   // first pass placed, at the second pass's place (moved by `shift`) where
   // it placed it too, except the focus; then the keys only the second pass
-  // placed. Each touched key's entry holds this tree's stamp.
+  // placed. The touched lists hold every key either pass marked; each
+  // entry's marks are cleared once read for the last time (the first
+  // list's entry unless the second pass's list still has to see it), so
+  // the next tree starts on a clear table.
   template <class Place>
   [[gnu::always_inline]] void join(std::span<const std::uint32_t> first_touched,
                                    std::span<const std::uint32_t> second_touched, std::uint32_t focus, float shift,
-                                   Place&& place) const {
+                                   Place&& place) {
     constexpr std::uint32_t kFirst = 2, kSecond = 8;  // each pass's kPlaced
-    const Entry* table = data_;
+    Entry* table = data_;
     for (const std::uint32_t key : first_touched) {
-      const Entry& e = table[key];
+      Entry& e = table[key];
       const std::uint32_t marks = e.marks;
-      if (!(marks & kFirst)) continue;
+      if (!(marks & kFirst)) {
+        // The second pass's list skips it unless that pass placed it.
+        if (!(marks & kSecond)) e.marks = 0;
+        continue;
+      }
+      e.marks = 0;  // the second pass's list skips it either way
       if ((marks & kSecond) && key != focus)
         place(key, SlotPosition{e.position[1].slot + shift, e.position[1].generation});
       else
         place(key, e.position[0]);
     }
     for (const std::uint32_t key : second_touched) {
-      const Entry& e = table[key];
-      if ((e.marks & (kFirst | kSecond)) != kSecond || key == focus) continue;
+      Entry& e = table[key];
+      const std::uint32_t marks = e.marks;
+      e.marks = 0;
+      if ((marks & (kFirst | kSecond)) != kSecond || key == focus) continue;
       place(key, SlotPosition{e.position[1].slot + shift, e.position[1].generation});
     }
+    clear_ = true;
   }
 
  private:
   template <std::uint32_t Pass>
-  friend class StampedSlots;
-  static constexpr std::uint32_t kStampLimit = 1u << 27;
+  friend class TreePassSlots;
   struct Entry {
     std::array<SlotPosition, 2> position;  // by pass
-    std::uint32_t marks = 0;  // the stamp of the tree that touched it << 4 | each pass's kPlaced | kVisited
+    std::uint32_t marks = 0;  // each pass's kPlaced | kVisited
   };
   [[gnu::noinline]] void grow(std::uint32_t key) {
     table_.resize(std::max<std::size_t>({std::size_t{key} + 1, 2 * table_.size(), 64}));
     data_ = table_.data();
   }
   std::vector<Entry> table_;
-  // The table's first entry and the stamp << 4, of types no mark's store
-  // may alias: the passes keep them in registers.
+  // The table's first entry, of a type no mark's store may alias: the
+  // passes keep it in a register.
   Entry* data_ = nullptr;
-  std::uint64_t now_ = 0;
-  std::uint32_t stamp_ = 0;
+  bool clear_ = true;  // every mark 0
 };
 
 // One pass's view of the table: its marks are kVisited and kPlaced
 // shifted by twice the pass's number. Every key is below the table's size.
 template <std::uint32_t Pass>
-class StampedSlots {
+class TreePassSlots {
  public:
-  explicit StampedSlots(TreeSlots& slots) : slots_(slots) {}
+  explicit TreePassSlots(TreeSlots& slots) : slots_(slots) {}
   // This pass over a tree the table has started.
   void start() { touched_.clear(); }
+  // A pass visits a key before it places it: a key's first visit is its
+  // first touch.
   [[gnu::always_inline]] bool visit(std::uint32_t key) {
-    TreeSlots::Entry& e = entry(key);
+    TreeSlots::Entry& e = slots_.data_[key];
     const bool fresh = (e.marks & (kVisited << shift_)) == 0;
+    if (fresh) touched_.push(key);
     e.marks |= kVisited << shift_;
     return fresh;
   }
   [[gnu::always_inline]] bool visited(std::uint32_t key) const {
-    return (slots_.data_[key].marks & (kStampMask | (kVisited << shift_))) == (slots_.now_ | (kVisited << shift_));
+    return (slots_.data_[key].marks & (kVisited << shift_)) != 0;
   }
   [[gnu::always_inline]] const SlotPosition* find(std::uint32_t key) const {
     const TreeSlots::Entry& e = slots_.data_[key];
-    return (e.marks & (kStampMask | (kPlaced << shift_))) == (slots_.now_ | (kPlaced << shift_)) ? &e.position[pass_]
-                                                                                                 : nullptr;
+    return (e.marks & (kPlaced << shift_)) != 0 ? &e.position[pass_] : nullptr;
   }
   [[gnu::always_inline]] void record(std::uint32_t key, SlotPosition position) {
-    TreeSlots::Entry& e = entry(key);
+    TreeSlots::Entry& e = slots_.data_[key];
     e.marks |= kPlaced << shift_;
     e.position[pass_] = position;
   }
@@ -2016,13 +2027,7 @@ class StampedSlots {
 
  private:
   static constexpr std::uint32_t shift_ = 2 * Pass, pass_ = Pass;
-  static constexpr std::uint32_t kVisited = 1, kPlaced = 2, kStampMask = ~0xFu;
-  [[gnu::always_inline]] TreeSlots::Entry& entry(std::uint32_t key) {
-    TreeSlots::Entry& e = slots_.data_[key];
-    if ((e.marks & kStampMask) != slots_.now_) e.marks = static_cast<std::uint32_t>(slots_.now_);
-    if ((e.marks & ((kVisited | kPlaced) << shift_)) == 0) touched_.push(key);
-    return e;
-  }
+  static constexpr std::uint32_t kVisited = 1, kPlaced = 2;
   TreeSlots& slots_;
   Pile<std::uint32_t> touched_;
 };
@@ -2051,8 +2056,8 @@ struct QuickLink {
 
 struct QuickScratch {
   TreeSlots slots;
-  StampedSlots<0> first{slots};
-  StampedSlots<1> second{slots};
+  TreePassSlots<0> first{slots};
+  TreePassSlots<1> second{slots};
   Pile<QuickCouple> couples;
   Pile<QuickLink> links;
   Pile<ChildSlot> link_children;
@@ -2113,7 +2118,7 @@ QuickScratch& quick_scratch() {
 template <std::uint32_t Pass>
 struct QuickPass {
   QuickScratch& scratch;
-  StampedSlots<Pass>& slots;
+  TreePassSlots<Pass>& slots;
   const TreeGraphIndex& index;
   const TreeCardTemplates& templates;
   const DescentStep* descents = nullptr;
@@ -2163,19 +2168,71 @@ struct QuickPass {
   }
 };
 
+// A person a pass visits again: its slot where placed, else (a loop in
+// the lines) a leaf's slot with nothing recorded.
+template <std::uint32_t Pass>
+[[gnu::always_inline]] inline float quick_revisit(QuickPass<Pass>& p, std::uint32_t person) {
+  if (const SlotPosition* at = p.slots.find(person)) return at->slot;
+  return p.take_leaf_slot();
+}
+
+// What the descent reads of a person's step at a first visit.
+struct QuickDescentStep {
+  tree_steps::PackedDescent step;
+  std::optional<std::uint32_t> partner;
+  std::optional<UnionKind> kind;
+  bool partner_first = false;
+};
+
+[[gnu::always_inline]] inline QuickDescentStep quick_descent_step(QuickPass<0>& p, std::uint32_t person) {
+  QuickDescentStep d{p.packed_descents[person], std::nullopt, std::nullopt, false};
+  if (d.step.flags & tree_steps::kHasPartner) d.partner = d.step.partner;
+  if (d.step.flags & tree_steps::kOutsidePartner) d.partner = p.outside_key(*p.descents[person].outside_partner);
+  d.kind = tree_steps::union_kind_of_code(d.step.union_kind);
+  d.partner_first = (d.step.flags & tree_steps::kPartnerFirst) != 0;
+  return d;
+}
+
+// descend's leaf: a person with no child to place, beside its partner.
+[[gnu::always_inline]] inline float quick_descend_leaf(QuickPass<0>& p, std::uint32_t person, const QuickDescentStep& d,
+                                                      std::int32_t g) {
+  auto& slots = p.slots;
+  const float s = p.take_leaf_slot();
+  if (!d.partner) {
+    p.record(person, s, g);
+    return s;
+  }
+  if (const SlotPosition* q = slots.find(*d.partner)) {
+    const float qs = q->slot;
+    p.record(person, s, g);
+    p.couple(d.step, person, d.kind, s, qs, g);
+    return s;
+  }
+  const float t = s + kTreeLeafStep;
+  p.cursor += kTreeLeafStep;
+  slots.visit(*d.partner);
+  p.record(*d.partner, d.partner_first ? s : t, g);
+  p.record(person, d.partner_first ? t : s, g);
+  p.couple(d.step, person, d.kind, s, t, g);
+  return d.partner_first ? t : s;
+}
+
+// descend at its last generation, where no child is looked at: made part
+// of the visit of the person above, without a call of its own.
+[[gnu::always_inline]] inline float quick_descend_last(QuickPass<0>& p, std::uint32_t person, std::int32_t g) {
+  if (!p.slots.visit(person)) return quick_revisit(p, person);
+  return quick_descend_leaf(p, person, quick_descent_step(p, person), g);
+}
+
 // descend on the steps.
 float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::int32_t m) {
   auto& slots = p.slots;
-  if (!slots.visit(person)) {
-    if (const SlotPosition* at = slots.find(person)) return at->slot;
-    return p.take_leaf_slot();  // a loop in the descent: nothing recorded
-  }
-  const tree_steps::PackedDescent step = p.packed_descents[person];
-  std::optional<std::uint32_t> partner;
-  if (step.flags & tree_steps::kHasPartner) partner = step.partner;
-  if (step.flags & tree_steps::kOutsidePartner) partner = p.outside_key(*p.descents[person].outside_partner);
-  const std::optional<UnionKind> kind = tree_steps::union_kind_of_code(step.union_kind);
-  const bool partner_first = (step.flags & tree_steps::kPartnerFirst) != 0;
+  if (!slots.visit(person)) return quick_revisit(p, person);
+  const QuickDescentStep d = quick_descent_step(p, person);
+  const tree_steps::PackedDescent& step = d.step;
+  const std::optional<std::uint32_t>& partner = d.partner;
+  const std::optional<UnionKind> kind = d.kind;
+  const bool partner_first = d.partner_first;
   // At the last generation the children are not looked at: a leaf either
   // way. Those not visited yet are placed: up to 64 of them marked in a
   // word, more kept on a stack.
@@ -2195,26 +2252,7 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
     n = to_place.size() - base;
   }
 
-  if (n == 0) {
-    const float s = p.take_leaf_slot();
-    if (!partner) {
-      p.record(person, s, g);
-      return s;
-    }
-    if (const SlotPosition* q = slots.find(*partner)) {
-      const float qs = q->slot;
-      p.record(person, s, g);
-      p.couple(step, person, kind, s, qs, g);
-      return s;
-    }
-    const float t = s + kTreeLeafStep;
-    p.cursor += kTreeLeafStep;
-    slots.visit(*partner);
-    p.record(*partner, partner_first ? s : t, g);
-    p.record(person, partner_first ? t : s, g);
-    p.couple(step, person, kind, s, t, g);
-    return partner_first ? t : s;
-  }
+  if (n == 0) return quick_descend_leaf(p, person, d, g);
 
   const bool extra = n == 1 && partner && !slots.find(*partner);
   if (extra) p.cursor += 0.5f;
@@ -2225,7 +2263,7 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
   if (kid_count <= 64) [[likely]] {
     for (std::size_t i = 0; fresh != 0; ++i, fresh &= fresh - 1) {
       const KeyedChild child = kids[std::countr_zero(fresh)];
-      const float slot = quick_descend(p, child.key, g + 1, m);
+      const float slot = g + 1 < m ? quick_descend(p, child.key, g + 1, m) : quick_descend_last(p, child.key, g + 1);
       linked[from + i] = ChildSlot{slot, static_cast<std::uint8_t>(child.kind)};
     }
   } else {
@@ -2256,22 +2294,31 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
   return own;
 }
 
+// ascend's leaf: a person whose parents are not placed.
+[[gnu::always_inline]] inline float quick_ascend_leaf(QuickPass<1>& p, std::uint32_t person, std::int32_t g) {
+  const float s = p.take_leaf_slot();
+  p.record(person, s, g);
+  return s;
+}
+
+// ascend at its last generation, where no parent is looked at: made part
+// of the visit of the child below, without a call of its own.
+[[gnu::always_inline]] inline float quick_ascend_last(QuickPass<1>& p, std::uint32_t person, std::int32_t g) {
+  if (!p.slots.visit(person)) return quick_revisit(p, person);
+  return quick_ascend_leaf(p, person, g);
+}
+
 // ascend on the steps.
 float quick_ascend(QuickPass<1>& p, std::uint32_t person, std::int32_t g, std::int32_t m, bool siblings) {
   auto& slots = p.slots;
-  if (!slots.visit(person)) {
-    if (const SlotPosition* at = slots.find(person)) return at->slot;
-    return p.take_leaf_slot();  // a loop in the ancestry: nothing recorded
-  }
+  if (!slots.visit(person)) return quick_revisit(p, person);
   const tree_steps::PackedAscent step = p.packed_ascents[person];
-  if (step.parent_count == 0 || m <= -g) {
-    const float s = p.take_leaf_slot();
-    p.record(person, s, g);
-    return s;
-  }
+  if (step.parent_count == 0 || m <= -g) return quick_ascend_leaf(p, person, g);
   std::array<float, 2> parent_slots{};
+  const std::int32_t up = g - 1;
   for (std::size_t i = 0; i < step.parent_count; ++i)
-    parent_slots[i] = quick_ascend(p, step.parents[i], g - 1, m, false);
+    parent_slots[i] = m <= -up ? quick_ascend_last(p, step.parents[i], up)
+                               : quick_ascend(p, step.parents[i], up, m, false);
   const float own = (parent_slots[0] + parent_slots[step.parent_count - 1]) * 0.5f;
   p.record(person, own, g);
   // Nothing links between here and the link: its children go straight
@@ -2429,13 +2476,32 @@ void sort_each_row(std::uint64_t* cards, std::span<const std::uint32_t> begins, 
 bool any_couple_crosses_sorted_rows(std::span<const QuickCouple> couples, std::int32_t min_gen,
                                     std::int32_t max_gen, std::span<const std::uint32_t> begins,
                                     std::span<const std::uint32_t> ends, const float* slots) {
+  // A row's couples come mostly from left to right, as the passes place
+  // them: the scan of a row goes on from where its last one stopped when
+  // the couple's left end is no further left than the last one's (every
+  // slot before that place is no more than that end); else from the
+  // row's start. The first rows remember their places.
+  constexpr std::size_t kRemembered = 16;
+  std::array<float, kRemembered> last_lo;
+  std::array<const float*, kRemembered> last_at;
+  for (std::size_t g = 0; g < std::min(begins.size(), kRemembered); ++g) {
+    last_lo[g] = -std::numeric_limits<float>::infinity();
+    last_at[g] = slots + begins[g];
+  }
   for (const QuickCouple& c : couples) {
     if (c.generation < min_gen || c.generation > max_gen) continue;
     const auto g = static_cast<std::size_t>(c.generation - min_gen);
     const float lo = std::min(c.slot_a, c.slot_b) + 0.01f;
     const float* at = slots + begins[g];
     const float* end = slots + ends[g];
-    while (at != end && !(*at > lo)) ++at;
+    if (g < kRemembered) {
+      if (lo >= last_lo[g]) at = last_at[g];
+      while (at != end && !(*at > lo)) ++at;
+      last_lo[g] = lo;
+      last_at[g] = at;
+    } else {
+      while (at != end && !(*at > lo)) ++at;
+    }
     if (at != end && *at < std::max(c.slot_a, c.slot_b) - 0.01f) return true;
   }
   return false;
@@ -2458,7 +2524,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const TreeCardTemplates::Steps& steps = *templates.steps();
   const auto size = static_cast<std::uint32_t>(index.size());
   // Both passes read the same steps; each places into slots of its own.
-  const auto pass_over = [&]<std::uint32_t Pass>(StampedSlots<Pass>& slots) {
+  const auto pass_over = [&]<std::uint32_t Pass>(TreePassSlots<Pass>& slots) {
     slots.start();
     return QuickPass<Pass>{s,
                      slots,
@@ -2476,12 +2542,17 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   QuickPass<0> first = pass_over(s.first);
   quick_descend(first, focus_key, 0, descendant_generations);
   const float xf = s.first.find(focus_key)->slot;
+  // How far the descent's cards of the focus's row reach either side of
+  // it: the descent places no one in that row but the focus and its
+  // partner (the partner's key found again as the descent found it).
   float left = 0, right = 0;
-  for (const std::uint32_t key : s.first.touched()) {
-    const SlotPosition* pos = s.first.find(key);
-    if (!pos || pos->generation != 0 || key == focus_key) continue;
-    if (pos->slot < xf) left = std::max(left, xf - pos->slot);
-    else right = std::max(right, pos->slot - xf);
+  {
+    const std::optional<std::uint32_t> partner = quick_descent_step(first, focus_key).partner;
+    if (partner && *partner != focus_key)
+      if (const SlotPosition* pos = s.first.find(*partner); pos && pos->generation == 0) {
+        if (pos->slot < xf) left = std::max(left, xf - pos->slot);
+        else right = std::max(right, pos->slot - xf);
+      }
   }
   const std::size_t first_couples = s.couples.size(), first_links = s.links.size();
   const std::size_t first_children = s.link_children.size();
@@ -2524,10 +2595,14 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
       bucket_begins[row] = bucket_ends[row] = static_cast<std::uint32_t>((2 * row + 1) * most);
   }
   bool strayed = false;
+  bool outside = false;  // a card of a partner the graph lacks
   s.slots.join(first_touched, second_touched, focus_key, shift,
                [&](std::uint32_t key, SlotPosition pos) __attribute__((always_inline)) {
                  const std::uint32_t bits = total_order_bits(pos.slot);
-                 if (key < size) long_names |= long_flags[key];
+                 if (key < size) [[likely]]
+                   long_names |= long_flags[key];
+                 else
+                   outside = true;
                  if (bucketed) {
                    const auto row = static_cast<std::uint32_t>(pos.generation - gen_low);
                    if (row < bucket_rows) [[likely]] {
@@ -2604,22 +2679,48 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const auto row_count = static_cast<std::size_t>(max_gen - min_gen + 1);
   std::size_t focus_at = 0;
   float* xs = nullptr;
+  // Into the model as it comes (empty, or an earlier tree's, whose
+  // vectors keep their room): each element overwritten, the rest dropped.
+  const std::size_t card_count = placed_count;
+  lean.keys.resize(card_count);
+  lean.corners.resize(card_count);
+  std::uint32_t* out_keys = lean.keys.data();
+  TreePoint* out_corners = lean.corners.data();
+  // Vertical: the cards after the focus are written in the same walk, at
+  // the rows' places without laned couples; the card loop below writes
+  // them again where that does not hold (a laned couple's gap moves rows,
+  // cards of one x go in id order, a person the graph lacks gets a whole
+  // card).
+  bool cards_written = false;
   if (!horizontal) {
     std::uint64_t* row_cards = s.row_cards.data();
     xs = s.row_xs.take(s.row_cards.size());
     float* row_slots = s.row_slot_values.take(s.row_cards.size());
     bool shared = false;
+    std::size_t n = 1;
     for (std::size_t g = 0; g < row_count; ++g) {
       const std::uint32_t begin = row_begins[g], end = row_ends[g];
+      // The row's place as the row offsets below give it without lanes.
+      const float y = static_cast<float>(g) * (h + 76) + 24 + 0.0f;
+      float last_x = std::numeric_limits<float>::quiet_NaN();  // equal to none
       for (std::uint32_t i = begin; i < end; ++i) {
         const auto at = static_cast<std::uint32_t>(row_cards[i]);
         const float slot = positions[at].slot;
         row_slots[i] = slot;
-        xs[i] = (slot - min_slot) * slot_width + 24;
-        if (keys[at] == focus_key) focus_at = i;
-        shared |= i > begin && xs[i] == xs[i - 1];
+        const float x = (slot - min_slot) * slot_width + 24;
+        xs[i] = x;
+        shared |= x == last_x;
+        last_x = x;
+        const std::uint32_t key = keys[at];
+        if (key == focus_key) {
+          focus_at = i;
+          continue;
+        }
+        out_corners[n] = TreePoint{x, y};
+        out_keys[n++] = key;
       }
     }
+    cards_written = !shared && !outside;
     crosses = any_couple_crosses_sorted_rows(s.couples, min_gen, max_gen, row_begins, row_ends, row_slots);
     if (shared) [[unlikely]] {
       for (std::size_t g = 0; g < row_count; ++g) {
@@ -2660,24 +2761,41 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   // Each generation's row offset and half gap worked out once: links and
   // couples may lie a generation beyond the cards (a loop's child is never
   // placed), so the rows cover theirs too.
+  // Rows sorted on the way lie within the passes' depths, and so do the
+  // links' and couples' generations (the descent's at most one past its
+  // last parents, the ascent's no higher than its last parents): the rows
+  // of those depths cover them, each row's values the same whatever the
+  // range.
   std::int32_t low = min_gen, high = max_gen + 1;
-  for (const QuickLink& link : s.links) {
-    low = std::min(low, link.parent_generation);
-    high = std::max(high, link.parent_generation + 1);
-  }
-  for (const QuickCouple& c : s.couples) {
-    low = std::min(low, c.generation);
-    high = std::max(high, c.generation);
+  if (bucketed && !strayed) {
+    low = gen_low;
+    high = std::max(descendant_generations, 0) + 1;
+  } else {
+    for (const QuickLink& link : s.links) {
+      low = std::min(low, link.parent_generation);
+      high = std::max(high, link.parent_generation + 1);
+    }
+    for (const QuickCouple& c : s.couples) {
+      low = std::min(low, c.generation);
+      high = std::max(high, c.generation);
+    }
   }
   s.row_offsets.resize(static_cast<std::size_t>(high - low + 1));
   s.half_gaps.resize(s.row_offsets.size());
-  for (std::int32_t g = low; g <= high; ++g) {
-    const auto rows = static_cast<float>(g - min_gen);
+  const float row_step = !horizontal ? h + 76 : card_width + 76;
+  float* offsets = s.row_offsets.data();
+  float* halves = s.half_gaps.data();
+  if (extra.empty()) [[likely]] {
     // Without laned couples no gap grows (a sum of none is +0).
-    const float before = extra.empty() ? 0.0f : gap_before(extra, g);
-    s.row_offsets[static_cast<std::size_t>(g - low)] =
-        !horizontal ? rows * (h + 76) + 24 + before : rows * (card_width + 76) + 24 + before;
-    s.half_gaps[static_cast<std::size_t>(g - low)] = extra.empty() ? 38.0f : half_gap(extra, g);
+    for (std::int32_t g = low; g <= high; ++g) {
+      offsets[g - low] = static_cast<float>(g - min_gen) * row_step + 24 + 0.0f;
+      halves[g - low] = 38.0f;
+    }
+  } else {
+    for (std::int32_t g = low; g <= high; ++g) {
+      offsets[g - low] = static_cast<float>(g - min_gen) * row_step + 24 + gap_before(extra, g);
+      halves[g - low] = half_gap(extra, g);
+    }
   }
   const float* row_offset = s.row_offsets.data() - low;
   const float* half_gap_at = s.half_gaps.data() - low;
@@ -2686,13 +2804,6 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     return TreePoint{row_offset[g], (slot - min_slot) * slot_width + 24};
   };
 
-  // Into the model as it comes (empty, or an earlier tree's, whose
-  // vectors keep their room): each element overwritten, the rest dropped.
-  const std::size_t card_count = placed_count;
-  lean.keys.resize(card_count);
-  lean.corners.resize(card_count);
-  std::uint32_t* out_keys = lean.keys.data();
-  TreePoint* out_corners = lean.corners.data();
   std::optional<LifeLabelMemo> lives;  // for persons the graph lacks, which are rare
   std::size_t whole = 0;
   // The extent as set_tree_extent finds it, on the way: the corners in
@@ -2726,11 +2837,13 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     const std::uint64_t* row_cards = s.row_cards.data();
     const auto focus_place = static_cast<std::uint32_t>(row_cards[focus_at]);
     put(0, focus_key, TreePoint{xs[focus_at], row_offset[positions[focus_place].generation]});
+    if (!extra.empty()) cards_written = false;
     std::size_t n = 1;
     for (std::size_t g = 0; g < row_count; ++g) {
       const float y = row_offset[min_gen + static_cast<std::int32_t>(g)];
       const std::uint32_t end = row_ends[g];
       if (row_begins[g] < end) max_x = std::max(max_x, xs[end - 1] + card_width);
+      if (cards_written) continue;
       for (std::uint32_t i = row_begins[g]; i < end; ++i) {
         if (i == focus_at) continue;
         const std::uint32_t key = keys[static_cast<std::uint32_t>(row_cards[i])];
