@@ -149,7 +149,9 @@ TEST(GitPackAhead, ObjectsPackedAheadMakeThePlainPack) {
     EXPECT_TRUE(joined == expected.pack);
     EXPECT_TRUE(pieces.index == expected.index);
     EXPECT_EQ(given > 0, every != 0);
-    if (every != 0) EXPECT_LT(pieces.pack.size(), expected.pack.size());
+    if (every != 0) {
+      EXPECT_LT(pieces.pack.size(), expected.pack.size());
+    }
     // What the stream holds is what it was given.
     for (const GitBlobStream::Held& held : ahead.held()) {
       EXPECT_EQ(held.id.has_value(), held.entry.has_value());

@@ -211,7 +211,7 @@ TEST_F(JournalTest, EveryNoteARewriteReplacesReadableOrNotIsKept) {
   for (RewriteMode mode : {RewriteMode::Replace, RewriteMode::Merge}) {
     put(vault_ / "Persons/I1.md", unreadable);
     FamilyTree tree = incoming;
-    RewriteRequest request{"before", "after", vault_, nullptr, false, mode, nullptr, {}};
+    RewriteRequest request{"before", "after", vault_, nullptr, false, mode, nullptr, {}, {}};
     auto outcome = rewrite_vault(tree, std::nullopt, request, {});
     ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
     EXPECT_NE(slurp(vault_ / "Persons/I1.md"), unreadable);
@@ -251,7 +251,7 @@ TEST_F(JournalTest, EveryReplacedNoteIsKeptWhicheverFoldersAreMissing) {
       if (c.person_there) put(vault_ / person_rel, "old person, hand-typed\n");
       if (c.source_there) put(vault_ / source_rel, "old source, hand-typed\n");
       FamilyTree tree = base;
-      RewriteRequest request{"before", "after", vault_, nullptr, false, mode, nullptr, {}};
+      RewriteRequest request{"before", "after", vault_, nullptr, false, mode, nullptr, {}, {}};
       auto outcome = rewrite_vault(tree, std::nullopt, request, {});
       ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
       std::multiset<std::string> kept;
@@ -295,7 +295,7 @@ TEST_F(JournalTest, AnOpeningPassJournalsOnlyNamesWhereNothingIsThere) {
     fs::create_directories(vault_);
     for (const auto& [rel, bytes] : c.there) put(vault_ / rel, bytes);
     if (c.empty_sources) fs::create_directories(vault_ / "Sources");
-    RewriteRequest request{"before", "after", vault_, nullptr, false, RewriteMode::Fresh, nullptr, {}};
+    RewriteRequest request{"before", "after", vault_, nullptr, false, RewriteMode::Fresh, nullptr, {}, {}};
     auto opening = open_rewrite(request, {});
     ASSERT_TRUE(opening.has_value()) << opening.error().message;
     const auto before = vault_state(vault_);  // with the history's ignore file
@@ -336,13 +336,13 @@ TEST_F(JournalTest, TheSafetyNetFoldersAreInTheIgnoreFile) {
 TEST_F(JournalTest, AStaleIndexLockIsRemovedAndTheNextImportCommits) {
   if (!git_available()) GTEST_SKIP() << "git not installed";
   FamilyTree first = tree_of({{"@I1@", "Ann"}});
-  RewriteRequest fresh{"before", "first import", vault_, nullptr, false, RewriteMode::Fresh, nullptr, {}};
+  RewriteRequest fresh{"before", "first import", vault_, nullptr, false, RewriteMode::Fresh, nullptr, {}, {}};
   ASSERT_TRUE(rewrite_vault(first, std::nullopt, fresh, {}).has_value());
   put(vault_ / ".git/index.lock", "");  // what the killed git left
 
   FamilyTree second = tree_of({{"@I1@", "Bea"}});
   RewriteRequest replace{"snapshot before", "second import", vault_, nullptr, false, RewriteMode::Replace,
-                         nullptr, {}};
+                         nullptr, {}, {}};
   auto outcome = rewrite_vault(second, std::nullopt, replace, {});
   ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
   EXPECT_FALSE(outcome->history_error.has_value()) << *outcome->history_error;

@@ -83,7 +83,7 @@ TEST_P(RewriteRollback, AFailedWriteLeavesTheVaultAsItWas) {
   const auto before = vault_files(vault_);
   RewriteRequest request{"before", "after", vault_,
                          std::make_shared<const MediaSource>(MediaFolder{base_ / "import"}), false, GetParam(),
-                         nullptr, {}};
+                         nullptr, {}, {}};
   std::vector<RewriteStage> stages;
   auto outcome = rewrite_vault(tree, std::nullopt, request, [&](RewriteStage s) { stages.push_back(s); });
   ASSERT_FALSE(outcome.has_value());

@@ -68,7 +68,7 @@ TEST_F(RewriteTest, ReplaceSetsNotesAsideWritesAndUnlinksResearch) {
   FamilyTree incoming = small_tree("New");
   incoming.research_notes.clear();
   std::vector<RewriteStage> stages;
-  RewriteRequest request{"before", "after", vault_, nullptr, false, RewriteMode::Replace, nullptr, {}};
+  RewriteRequest request{"before", "after", vault_, nullptr, false, RewriteMode::Replace, nullptr, {}, {}};
   auto outcome = rewrite_vault(incoming, std::nullopt, request, [&](RewriteStage s) { stages.push_back(s); });
   ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
   EXPECT_EQ(outcome->research_kept, 1u);
@@ -98,7 +98,7 @@ TEST_F(RewriteTest, MergeKeepsNotesOfTheTreeAndFreshMovesNothing) {
   }
   FamilyTree tree = small_tree("Merged");
   std::vector<RewriteStage> stages;
-  RewriteRequest merge{"before", "after", vault_, nullptr, false, RewriteMode::Merge, nullptr, {}};
+  RewriteRequest merge{"before", "after", vault_, nullptr, false, RewriteMode::Merge, nullptr, {}, {}};
   ASSERT_TRUE(rewrite_vault(tree, std::nullopt, merge, [&](RewriteStage s) { stages.push_back(s); }).has_value());
   EXPECT_FALSE(fs::exists(vault_ / "Persons/Stray.md"));
   EXPECT_NE(corvane::testing::slurp(vault_ / "Research/R1.md").find("[[I1"), std::string::npos);
@@ -107,7 +107,7 @@ TEST_F(RewriteTest, MergeKeepsNotesOfTheTreeAndFreshMovesNothing) {
   fs::path fresh = base_ / "fresh";
   fs::create_directories(fresh);
   stages.clear();
-  RewriteRequest demo{"", "demo", fresh, nullptr, false, RewriteMode::Fresh, nullptr, {}};
+  RewriteRequest demo{"", "demo", fresh, nullptr, false, RewriteMode::Fresh, nullptr, {}, {}};
   ASSERT_TRUE(rewrite_vault(tree, std::nullopt, demo, [&](RewriteStage s) { stages.push_back(s); }).has_value());
   EXPECT_EQ(stages, (std::vector<RewriteStage>{RewriteStage::Writing, RewriteStage::Committing}));
   EXPECT_TRUE(fs::exists(fresh / "Persons/I1.md"));
@@ -121,7 +121,7 @@ TEST_F(RewriteTest, MediaLinksAreCopiedIntoTheVault) {
   tree.persons.at("@I1@").media = {"photo.jpg"};
   std::vector<RewriteStage> stages;
   RewriteRequest request{"", "demo", vault_, std::make_shared<const MediaSource>(MediaFolder{import_folder}), false,
-                         RewriteMode::Fresh, nullptr, {}};
+                         RewriteMode::Fresh, nullptr, {}, {}};
   auto outcome = rewrite_vault(tree, std::nullopt, request, [&](RewriteStage s) { stages.push_back(s); });
   ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
   EXPECT_EQ(outcome->media.copied, 1u);
@@ -159,7 +159,7 @@ TEST_F(RewriteTest, MergeLeavesNotesTheVaultCouldNotReadInPlace) {
   EXPECT_EQ(unreadable, (std::set<std::string>{"Persons/I40.md", "Sources/Torn.md"}));
   const std::size_t persons = tree.persons.size();
 
-  RewriteRequest merge{"before", "after", vault_, nullptr, false, RewriteMode::Merge, nullptr, {}};
+  RewriteRequest merge{"before", "after", vault_, nullptr, false, RewriteMode::Merge, nullptr, {}, {}};
   auto outcome = rewrite_vault(tree, std::nullopt, merge, [](RewriteStage) {});
   ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
 
