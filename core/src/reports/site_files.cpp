@@ -470,18 +470,19 @@ class SiteComposer {
     // serves them all through what it prepared once. What the pages are
     // named needs nothing of the provider's.
     auto name_pages = [this, &tree] {
-      // In id order, each id's first eight bytes as a number deciding
-      // most comparisons without reading the person.
-      std::vector<std::pair<std::uint64_t, const Person*>> by_id;
+      // In id order: radix sorted on each id's first eight bytes as a
+      // number, only ids sharing those compared as texts (each id once).
+      struct ById {
+        std::uint64_t head;
+        const Person* person;
+      };
+      std::vector<ById> by_id;
       by_id.reserve(tree.persons.size());
-      for (const auto& [id, person] : tree.persons) by_id.emplace_back(eight_bytes_from(person.id, 0), &person);
-      std::sort(by_id.begin(), by_id.end(), [](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        return a.second->id < b.second->id;
-      });
+      for (const auto& [id, person] : tree.persons) by_id.push_back({eight_bytes_from(person.id, 0), &person});
+      sort_by_head_then_text(by_id, [](const ById& place) { return std::string_view(place.person->id); });
       std::vector<const Person*> persons;
       persons.reserve(by_id.size());
-      for (const auto& [head, person] : by_id) persons.push_back(person);
+      for (const ById& place : by_id) persons.push_back(place.person);
       // The note titles' pass (assign_person_note_titles) over candidates
       // packed in blocks, its titles in id order: no map of them is made.
       // Made on this thread alone: the provider makes its cards on the
