@@ -43,7 +43,7 @@ namespace {
 // The privacy view writes its placeholders with this given name in every
 // language and without birth or death.
 bool is_privacy_placeholder(const Person& person) {
-  return person.name.given && *person.name.given == "Living" && !person.birth && !person.death;
+  return person.name.given && std::string_view(*person.name.given) == "Living"sv && !person.birth && !person.death;
 }
 
 // The eight bytes of `text` from `from` on (zero past its end), the first
@@ -390,8 +390,10 @@ IndexRows index_rows(const SiteContext& context) {
   // name's key is made once, and the rows are sorted by the keys' ranks.
   struct Key {
     std::uint32_t begin, end;
+    std::uint32_t escaped_begin, escaped_end;  // in escaped_keys
   };
   std::vector<Key> keys;
+  std::string escaped_keys;  // each key as a placeholder's row shows it
   std::unordered_map<std::string_view, std::uint32_t> key_of_name;  // views into the table
   std::vector<std::uint32_t> row_keys;
   row_keys.reserve(people.size());
@@ -407,30 +409,37 @@ IndexRows index_rows(const SiteContext& context) {
       if (fresh) {
         const auto begin = static_cast<std::uint32_t>(made.keys.size());
         made.keys += strip_diacritics(name);
-        keys.push_back({begin, static_cast<std::uint32_t>(made.keys.size())});
+        const auto escaped_begin = static_cast<std::uint32_t>(escaped_keys.size());
+        append_html_escaped(escaped_keys, std::string_view(made.keys).substr(begin));
+        keys.push_back({begin, static_cast<std::uint32_t>(made.keys.size()), escaped_begin,
+                        static_cast<std::uint32_t>(escaped_keys.size())});
       }
       k = it->second;
       last_name = name;
     }
     row_keys.push_back(k);
-    const std::uint32_t key = keys[k].begin, key_end = keys[k].end;
     std::string& out = made.markup;
     const auto begin = static_cast<std::uint32_t>(out.size());
-    out += "<li data-k=\""sv;
-    // A placeholder is searched by its sort key.
-    if (is_privacy_placeholder(person)) {
-      append_html_escaped(out, std::string_view(made.keys).substr(key, key_end - key));
-    } else {
-      append_html_escaped(out, person_search_text(person, name));
+    {
+      // The row's fixed texts, its key and link gathered and written at once.
+      SitePieces row(out);
+      row.add("<li data-k=\""sv);
+      // A placeholder is searched by its sort key.
+      if (is_privacy_placeholder(person)) {
+        row.add(std::string_view(escaped_keys).substr(keys[k].escaped_begin, keys[k].escaped_end - keys[k].escaped_begin));
+      } else {
+        append_html_escaped(row.flush(), person_search_text(person, name));
+      }
+      row.add("\"><a href=\"persons/"sv);
+      row.add(people.link_markup(i).substr(kLinkOpen.size()));
+      if (std::string years = person_life_span_label(person); !years.empty()) {
+        std::string& at = row.flush();
+        at += " <span class=\"years\">"sv;
+        append_xml_escaped(at, years);
+        at += "</span>"sv;
+      }
+      row.add("</li>"sv);
     }
-    out += "\"><a href=\"persons/"sv;
-    out += people.link_markup(i).substr(kLinkOpen.size());
-    if (std::string years = person_life_span_label(person); !years.empty()) {
-      out += " <span class=\"years\">"sv;
-      append_xml_escaped(out, years);
-      out += "</span>"sv;
-    }
-    out += "</li>"sv;
     rows.push_back({begin, static_cast<std::uint32_t>(out.size())});
   }
   // The keys ranked by their texts (names apart may share a key), the rows

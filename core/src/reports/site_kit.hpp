@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -324,6 +325,73 @@ class SitePeople {
   std::unique_ptr<std::atomic<std::uint8_t>[]> family_states_;
   std::unique_ptr<std::string[]> family_texts_;
   std::unique_ptr<FamilyTextEnds[]> family_ends_;
+};
+
+// `piece` copied to `to`: most pieces are a few bytes, copied here in two
+// overlapping moves each rather than through a call.
+[[gnu::always_inline]] inline void copy_site_piece(char* to, std::string_view piece) {
+  const char* from = piece.data();
+  const std::size_t n = piece.size();
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
+  }
+}
+
+// A page's pieces gathered, then copied into its text in one step: a page
+// is a few dozen copies of a few bytes each, and growing the text once for
+// all of them costs less than once for each. A piece stays as it is until
+// flush(), which comes before anything else writes to the text.
+class SitePieces {
+ public:
+  explicit SitePieces(std::string& out) : out_(out) {}
+  SitePieces(const SitePieces&) = delete;
+  SitePieces& operator=(const SitePieces&) = delete;
+  ~SitePieces() { flush(); }
+  [[gnu::always_inline]] void add(std::string_view piece) {
+    if (count_ == kMost) flush();
+    pieces_[count_++] = piece;
+    size_ += piece.size();
+  }
+  // The text's size with the pieces gathered so far.
+  std::size_t size() const { return out_.size() + size_; }
+  // The text with every piece in it, to write to directly.
+  std::string& flush() {
+    if (count_ == 0) return out_;
+    const std::size_t at = out_.size(), end = at + size_;
+    // The second argument may be the text's new capacity rather than
+    // `end`: what is written is counted here.
+    out_.resize_and_overwrite(end, [this, at, end](char* text, std::size_t) {
+      char* to = text + at;
+      for (std::size_t k = 0; k < count_; ++k) {
+        copy_site_piece(to, pieces_[k]);
+        to += pieces_[k].size();
+      }
+      return end;
+    });
+    count_ = 0;
+    size_ = 0;
+    return out_;
+  }
+
+ private:
+  static constexpr std::size_t kMost = 24;
+  std::string& out_;
+  std::array<std::string_view, kMost> pieces_;
+  std::size_t count_ = 0, size_ = 0;
 };
 
 // Shared, read-only, by every page builder of one export.

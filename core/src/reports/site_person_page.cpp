@@ -29,73 +29,6 @@ constexpr std::string_view kDot = " \u00B7 ";
 
 bool has_text(OptionalTextRef value) { return value && !text::is_blank(*value); }
 
-// `piece` copied to `to`: most pieces are a few bytes, copied here in two
-// overlapping moves each rather than through a call.
-[[gnu::always_inline]] inline void copy_piece(char* to, std::string_view piece) {
-  const char* from = piece.data();
-  const std::size_t n = piece.size();
-  if (n > 16) {
-    std::memcpy(to, from, n);
-  } else if (n >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-  } else {
-    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
-  }
-}
-
-// A page's pieces gathered, then copied into its text in one step: a page
-// is a few dozen copies of a few bytes each, and growing the text once for
-// all of them costs less than once for each. A piece stays as it is until
-// flush(), which comes before anything else writes to the text.
-class Pieces {
- public:
-  explicit Pieces(std::string& out) : out_(out) {}
-  Pieces(const Pieces&) = delete;
-  Pieces& operator=(const Pieces&) = delete;
-  ~Pieces() { flush(); }
-  [[gnu::always_inline]] void add(std::string_view piece) {
-    if (count_ == kMost) flush();
-    pieces_[count_++] = piece;
-    size_ += piece.size();
-  }
-  // The text's size with the pieces gathered so far.
-  std::size_t size() const { return out_.size() + size_; }
-  // The text with every piece in it, to write to directly.
-  std::string& flush() {
-    if (count_ == 0) return out_;
-    const std::size_t at = out_.size(), end = at + size_;
-    // The second argument may be the text's new capacity rather than
-    // `end`: what is written is counted here.
-    out_.resize_and_overwrite(end, [this, at, end](char* text, std::size_t) {
-      char* to = text + at;
-      for (std::size_t k = 0; k < count_; ++k) {
-        copy_piece(to, pieces_[k]);
-        to += pieces_[k].size();
-      }
-      return end;
-    });
-    count_ = 0;
-    size_ = 0;
-    return out_;
-  }
-
- private:
-  static constexpr std::size_t kMost = 24;
-  std::string& out_;
-  std::array<std::string_view, kMost> pieces_;
-  std::size_t count_ = 0, size_ = 0;
-};
-
 void append_heading(std::string& out, const SiteContext& context, SiteText text) {
   if (const std::string& made = context.frame.headings[static_cast<std::size_t>(text)]; !made.empty()) {
     out += made;
@@ -108,14 +41,14 @@ void append_heading(std::string& out, const SiteContext& context, SiteText text)
 
 // append_site_text and append_site_person_link among gathered pieces: the
 // texts made once per export are gathered, the others written at once.
-void add_site_text(Pieces& pieces, const SiteContext& context, SiteText text) {
+void add_site_text(SitePieces& pieces, const SiteContext& context, SiteText text) {
   if (const std::string& made = context.fixed_markup[static_cast<std::size_t>(text)]; !made.empty()) {
     pieces.add(made);
     return;
   }
   append_site_text(pieces.flush(), context, text);
 }
-void add_person_link(Pieces& pieces, const SiteContext& context, const std::string& person_id) {
+void add_person_link(SitePieces& pieces, const SiteContext& context, const std::string& person_id) {
   if (context.people) {
     if (const auto place = context.people->place_of(person_id)) {
       pieces.add(context.people->link_markup(*place));
@@ -145,7 +78,7 @@ bool may_have_union_ordinal(const SiteContext& context, const Family& family) {
 
 // The children's links in sort_person_ids_by_birth_year's order: by birth
 // year (none last), then by id, each person's year read once.
-void append_children_by_birth_year(Pieces& line, const SiteContext& context, const Family& family) {
+void append_children_by_birth_year(SitePieces& line, const SiteContext& context, const Family& family) {
   constexpr std::int32_t kNoYear = std::numeric_limits<std::int32_t>::max();
   if (const SitePeople* people = context.people.get()) {
     // Each child found once: its year and its link's markup from its place.
@@ -232,7 +165,7 @@ const std::string* other_partner(const Family& family, const std::string& person
 }
 
 // A partner's family line up to its rest: "{Spouse}: {link}" or "{Unknown}".
-void append_family_line_partner(Pieces& line, const SiteContext& context, const std::string& person_id,
+void append_family_line_partner(SitePieces& line, const SiteContext& context, const std::string& person_id,
                                 const Family& family) {
   if (const std::string* other = other_partner(family, person_id)) {
     add_site_text(line, context, SiteText::Spouse);
@@ -244,7 +177,7 @@ void append_family_line_partner(Pieces& line, const SiteContext& context, const 
 }
 
 // The line after its partner: alike on both partners' pages.
-void append_family_line_rest(Pieces& line, const SiteContext& context, const Family& family) {
+void append_family_line_rest(SitePieces& line, const SiteContext& context, const Family& family) {
   const bool once = made_once(context);
   std::optional<UnionOrdinal> ordinal;
   if (!once || may_have_union_ordinal(context, family)) ordinal = union_ordinal_of_couple(context.tree, family);
@@ -286,7 +219,7 @@ void append_family_line_rest(Pieces& line, const SiteContext& context, const Fam
 }
 
 // A child's item of its parents' list.
-void append_parents_item(Pieces& out, const SiteContext& context, const Family& family) {
+void append_parents_item(SitePieces& out, const SiteContext& context, const Family& family) {
   out.add("<li>"sv);
   if (family.partner1 && family.partner2) {
     add_person_link(out, context, *family.partner1);
@@ -303,7 +236,7 @@ void append_parents_item(Pieces& out, const SiteContext& context, const Family& 
 // the opening of the item of each partner's families' list (as
 // other_partner picks the partner it names), then that item's rest; gives
 // where the first three end.
-SitePeople::FamilyTextEnds append_family_texts(Pieces& out, const SiteContext& context, const Family& family) {
+SitePeople::FamilyTextEnds append_family_texts(SitePieces& out, const SiteContext& context, const Family& family) {
   const std::size_t start = out.size();
   SitePeople::FamilyTextEnds ends{};
   auto end_here = [&](std::size_t k) { ends[k] = static_cast<std::uint32_t>(out.size() - start); };
@@ -400,7 +333,7 @@ std::string site_person_page(const SiteContext& context, const Person& person) {
 namespace {
 
 // The page after its heading's name.
-void append_person_page_rest(Pieces& out, const SiteContext& context, const Person& person);
+void append_person_page_rest(SitePieces& out, const SiteContext& context, const Person& person);
 
 }  // namespace
 
@@ -414,7 +347,7 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
   }
   std::string name;
   append_xml_escaped(out, site_person_name(context, person, name));
-  Pieces rest(out);
+  SitePieces rest(out);
   append_person_page_rest(rest, context, person);
 }
 
@@ -424,7 +357,7 @@ void append_site_person_document(std::string& out, const SiteContext& context, c
     if (const auto place = people->place_of(person.id)) {
       // The frame's pieces around the name escaped once per export.
       const std::string_view name = people->name_markup(*place);
-      Pieces pieces(out);
+      SitePieces pieces(out);
       pieces.add(context.frame.head_open);
       pieces.add(name);
       pieces.add(context.frame.person_head_to_name);
@@ -459,7 +392,7 @@ void open_kin_list(std::string& out, const SiteContext& context, SiteText headin
   out += kSiteKinListOpen;
 }
 // The same among gathered pieces.
-void open_kin_list(Pieces& out, const SiteContext& context, SiteText heading, bool& listed) {
+void open_kin_list(SitePieces& out, const SiteContext& context, SiteText heading, bool& listed) {
   if (listed) return;
   const std::string& open = heading == SiteText::Parents ? context.frame.parents_open : context.frame.families_open;
   if (open.empty()) {
@@ -471,7 +404,7 @@ void open_kin_list(Pieces& out, const SiteContext& context, SiteText heading, bo
 }
 
 // The parents' and families' lists, each family looked up where it shows.
-void append_kin_lists(Pieces& out, const SiteContext& context, const Person& person) {
+void append_kin_lists(SitePieces& out, const SiteContext& context, const Person& person) {
   auto parent_family = [&](const std::string& family_id) -> const Family* {
     auto it = context.tree.families.find(family_id);
     if (it == context.tree.families.end()) return nullptr;
@@ -504,7 +437,7 @@ void append_kin_lists(Pieces& out, const SiteContext& context, const Person& per
   if (listed) out.add("</ul>"sv);
 }
 
-void append_person_page_rest(Pieces& pieces, const SiteContext& context, const Person& person) {
+void append_person_page_rest(SitePieces& pieces, const SiteContext& context, const Person& person) {
   pieces.add("</h1>"sv);
   // Without a birth or a death the span is empty (most of the privacy view's persons).
   if (std::string span = person.birth || person.death ? person_life_span_label(person) : std::string();
@@ -567,7 +500,7 @@ void append_person_page_rest(Pieces& pieces, const SiteContext& context, const P
     const SitePeople& people = *context.people;
     auto texts_of = [&](std::uint32_t f) {
       return people.family_texts(f, [&](std::string& text) {
-        Pieces pieces(text);
+        SitePieces pieces(text);
         const SitePeople::FamilyTextEnds ends = append_family_texts(pieces, context, people.family(f));
         pieces.flush();
         return ends;
