@@ -46,17 +46,6 @@ bool is_privacy_placeholder(const Person& person) {
   return person.name.given && std::string_view(*person.name.given) == "Living"sv && !person.birth && !person.death;
 }
 
-// The eight bytes of `text` from `from` on (zero past its end), the first
-// the highest: texts whose bytes there differ order as these numbers do.
-std::uint64_t eight_bytes_from(std::string_view text, std::size_t from) {
-  std::uint64_t value = 0;
-  for (std::size_t k = 0; k < 8; ++k) {
-    value <<= 8;
-    if (from + k < text.size()) value |= static_cast<unsigned char>(text[from + k]);
-  }
-  return value;
-}
-
 // The index's rows as site_people_rows makes them for the persons of
 // context.people with a page, sorted, their texts in two blocks.
 struct IndexRows {
@@ -107,9 +96,7 @@ void sort_run_by_text(std::vector<std::uint32_t>& order, std::size_t begin, std:
   std::size_t shared = first.size();
   for (std::size_t k = begin + 1; k < end; ++k) {
     const std::string_view other = text_of(order[k]);
-    shared = std::min(shared, static_cast<std::size_t>(
-                                  std::mismatch(first.begin(), first.begin() + std::min(shared, other.size()),
-                                                other.begin()).first - first.begin()));
+    shared = shared_start_size(first.substr(0, shared), other);
   }
   std::vector<Place> places;
   places.reserve(end - begin);
