@@ -336,7 +336,7 @@ std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteCont
     markup += "\">"sv;
     append_xml_escaped(markup, name);
     markup += "</a>"sv;
-    if (std::string years = person_life_span_label(*person); !years.empty()) {
+    if (std::string years = site_life_span(*person); !years.empty()) {
       markup += " <span class=\"years\">"sv;
       append_xml_escaped(markup, years);
       markup += "</span>"sv;
@@ -419,7 +419,7 @@ IndexRows index_rows(const SiteContext& context) {
       }
       row.add("\"><a href=\"persons/"sv);
       row.add(people.link_markup(i).substr(kLinkOpen.size()));
-      if (std::string years = person_life_span_label(person); !years.empty()) {
+      if (std::string years = site_life_span(person); !years.empty()) {
         std::string& at = row.flush();
         at += " <span class=\"years\">"sv;
         append_xml_escaped(at, years);

@@ -9,6 +9,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_group.h>
 
+#include "dates/display.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/thread_locale.hpp"
 #include "query/display.hpp"
@@ -532,6 +533,11 @@ std::optional<std::string_view> site_page_link(const SiteContext& context, const
   if (!file) return std::nullopt;
   scratch = encode_site_path(*file);
   return std::string_view(scratch);
+}
+
+std::string site_life_span(const Person& person) {
+  if (!person.birth && !person.death) return {};
+  return person_life_span_label(person);
 }
 
 bool has_image_extension(std::string_view path) {

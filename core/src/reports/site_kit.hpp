@@ -462,6 +462,10 @@ std::string encode_site_path(std::string_view path);
 // "{stem}.html", or nothing when the person has no page.
 std::optional<std::string> site_page_file_name(const SiteContext& context, const std::string& person_id);
 
+// person_life_span_label, not worked out for a person without a birth or a
+// death (most of the privacy view's persons), whose span is empty.
+std::string site_life_span(const Person& person);
+
 // Whether the file name's extension is jpg, jpeg, png, gif or webp (ASCII
 // case ignored); a name starting with its only dot has none.
 bool has_image_extension(std::string_view path);

@@ -439,9 +439,7 @@ void append_kin_lists(SitePieces& out, const SiteContext& context, const Person&
 
 void append_person_page_rest(SitePieces& pieces, const SiteContext& context, const Person& person) {
   pieces.add("</h1>"sv);
-  // Without a birth or a death the span is empty (most of the privacy view's persons).
-  if (std::string span = person.birth || person.death ? person_life_span_label(person) : std::string();
-      !span.empty()) {
+  if (std::string span = site_life_span(person); !span.empty()) {
     std::string& out = pieces.flush();
     out += "<p class=\"sub\">"sv;
     append_xml_escaped(out, span);
