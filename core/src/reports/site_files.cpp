@@ -625,7 +625,7 @@ class SiteComposer {
   }
   // The whole page appended to `out`.
   void append_page(std::string& out, std::size_t i) const {
-    append_site_person_document(out, context_, context_.people->person(pages_[i]));
+    append_site_person_document(out, context_, context_.people->person(pages_[i]), pages_[i]);
   }
 
  private:

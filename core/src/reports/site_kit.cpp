@@ -358,7 +358,7 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
       char* const base = text.data();
       char* to = base + at;
       auto put = [&to](std::string_view piece) {
-        std::memcpy(to, piece.data(), piece.size());
+        copy_site_piece(to, piece);
         to += piece.size();
       };
       auto offset = [base, &to] { return static_cast<std::uint32_t>(to - base); };

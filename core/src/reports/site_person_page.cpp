@@ -351,10 +351,12 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
   append_person_page_rest(rest, context, person);
 }
 
-void append_site_person_document(std::string& out, const SiteContext& context, const Person& person) {
+void append_site_person_document(std::string& out, const SiteContext& context, const Person& person,
+                                 std::optional<std::uint32_t> place) {
   const SitePeople* people = context.people.get();
   if (people && !context.frame.person_head_to_name.empty()) {
-    if (const auto place = people->place_of(person.id)) {
+    if (!place) place = people->place_of(person.id);
+    if (place) {
       // The frame's pieces around the name escaped once per export.
       const std::string_view name = people->name_markup(*place);
       SitePieces pieces(out);
