@@ -615,13 +615,18 @@ class SiteComposer {
   std::size_t page_count() const { return pages_.size(); }
   // persons/{stem}.html, relative to the output folder.
   std::string page_path(std::size_t i) const {
-    const std::string_view stem = context_.people->stem(pages_[i]);
     std::string path;
+    put_page_path(path, i);
+    return path;
+  }
+  // The same into `path`, whose room a thread keeps from page to page.
+  void put_page_path(std::string& path, std::size_t i) const {
+    const std::string_view stem = context_.people->stem(pages_[i]);
+    path.clear();
     path.reserve(stem.size() + 13);
     path += "persons/"sv;
     path += stem;
     path += ".html"sv;
-    return path;
   }
   // The whole page appended to `out`.
   void append_page(std::string& out, std::size_t i) const {
@@ -712,17 +717,20 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
     std::optional<ThreadLocaleOverride> same_language;
     if (language && !caller) same_language.emplace(*language);
     std::string page;
+    std::string path;  // each page's, in room kept from page to page
     std::vector<std::pair<std::size_t, std::string>> held;
     std::size_t held_bytes = 0;
     std::size_t last_held = 0;
     auto hand_over_held = [&] {
       first_done.wait(false, std::memory_order_acquire);
       if (stopped.load(std::memory_order_relaxed)) return false;
-      for (const auto& [index, bytes] : held)
-        if (!take_page(index, composer.page_path(index), bytes)) {
+      for (const auto& [index, bytes] : held) {
+        composer.put_page_path(path, index);
+        if (!take_page(index, path, bytes)) {
           stopped = true;
           return false;
         }
+      }
       held.clear();
       held_bytes = 0;
       return true;
@@ -749,7 +757,8 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
         if (!held.empty() && !hand_over_held()) return;
         page.clear();
         composer.append_page(page, i);
-        if (!take_page(i, composer.page_path(i), page)) {
+        composer.put_page_path(path, i);
+        if (!take_page(i, path, page)) {
           stopped = true;
           return;
         }

@@ -607,14 +607,22 @@ namespace {
 template <class Write>
 auto write_linked_tree(const SiteContext& context, const std::string& focus, std::string_view link_prefix,
                        bool link_focus, Write write) {
-  std::string scratch, link;
-  return write([&](const std::string& id) -> std::optional<std::string_view> {
-    if (!link_focus && id == focus) return std::nullopt;
-    auto page = site_page_link(context, id, scratch);
+  // What link_of reads, behind one pointer: a function of that size holds
+  // it in place, where one of six references is allocated on every tree.
+  struct Linking {
+    const SiteContext& context;
+    const std::string& focus;
+    std::string_view link_prefix;
+    bool link_focus;
+    std::string scratch, link;
+  } linking{context, focus, link_prefix, link_focus, {}, {}};
+  return write([at = &linking](const std::string& id) -> std::optional<std::string_view> {
+    if (!at->link_focus && id == at->focus) return std::nullopt;
+    auto page = site_page_link(at->context, id, at->scratch);
     if (!page) return std::nullopt;
-    link.assign(link_prefix);
-    link += *page;
-    return std::string_view(link);
+    at->link.assign(at->link_prefix);
+    at->link += *page;
+    return std::string_view(at->link);
   });
 }
 
