@@ -511,16 +511,13 @@ class SiteComposer {
     // pages are named meanwhile on a thread of their own, and its first
     // link waits for them. The future waits in its destructor too, so
     // nothing it reads goes away under it when the provider throws.
-    // That thread then makes the index's rows while the provider keeps
-    // the pages' links on the caller's thread (the other core would idle
-    // through it otherwise); the index waits for them. Without it the
-    // caller makes the rows with the first files, while the helpers make
-    // the first pages.
+    // The index's rows are made by the caller with the first files, while
+    // the helpers make the first pages: a caller left waiting for them
+    // would be woken onto a core another thread holds.
     const bool overlap = tree_cards && tree_cards->bind && tree_cards->bind_pages && tree_cards->append_page_linked;
     std::future<void> named;
     if (overlap) {
       named = naming_.get_future();
-      rows_ready_ = rows_made_.get_future().share();
       naming_done_ = std::async(std::launch::async, [this, name_pages, language = thread_locale_override()] {
         std::optional<ThreadLocaleOverride> same_language;
         if (language) same_language.emplace(*language);
@@ -528,17 +525,9 @@ class SiteComposer {
           name_pages();
         } catch (...) {
           naming_.set_exception(std::current_exception());
-          rows_made_.set_exception(std::current_exception());
           return;
         }
         naming_.set_value();
-        try {
-          rows_ = index_rows(context_);
-        } catch (...) {
-          rows_made_.set_exception(std::current_exception());
-          return;
-        }
-        rows_made_.set_value();
       });
     } else {
       name_pages();
@@ -584,13 +573,7 @@ class SiteComposer {
       if (root) tree_svg = site_tree_svg(context_, *root, kSiteTreeAllGenerations, "persons/", true);
     }
 
-    IndexRows made_here;
-    if (rows_ready_.valid()) {
-      rows_ready_.get();
-    } else {
-      made_here = index_rows(context_);
-    }
-    const IndexRows& rows = rows_ready_.valid() ? rows_ : made_here;
+    const IndexRows rows = index_rows(context_);
     // site_page_html's document, made in one text.
     std::string index;
     index.reserve(rows.markup.size() + 4096);
@@ -638,10 +621,6 @@ class SiteComposer {
   SiteContext context_;
   std::vector<std::uint32_t> pages_;  // the places in context_.people of the persons with a page
   std::promise<void> naming_;  // the pages named, when that thread names them
-  // The index's rows, when that thread makes them too.
-  IndexRows rows_;
-  std::promise<void> rows_made_;
-  std::shared_future<void> rows_ready_;
   // That thread (last, so that it is waited for before the rest goes).
   std::future<void> naming_done_;
 };
