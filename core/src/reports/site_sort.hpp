@@ -1,7 +1,7 @@
 #pragma once
-// The sort of the site's index rows: rows carrying the first eight bytes
-// where their texts differ as a number, put in the order of those numbers,
-// then of their texts.
+// The sort of the site's index rows and of its persons by id: places
+// carrying the first eight bytes where their texts differ as a number, put
+// in the order of those numbers, then of their texts.
 #include <algorithm>
 #include <bit>
 #include <cstddef>
