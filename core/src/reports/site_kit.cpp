@@ -354,7 +354,10 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
       const std::size_t markup_size =
           stem ? kOpen.size() + link_markup_size + kOpened.size() + escaped_size + kClose.size() : escaped_size;
       const std::size_t at = text.size();
-      text.resize(at + stem_size + link_size + name_size + markup_size);
+      // Grown without filling: every byte of the room is written below.
+      const std::size_t grown = at + stem_size + link_size + name_size + markup_size;
+      if (grown > text.capacity()) text.reserve(std::max(grown, 2 * text.capacity()));
+      text.resize_and_overwrite(grown, [](char*, std::size_t size) { return size; });
       char* const base = text.data();
       char* to = base + at;
       auto put = [&to](std::string_view piece) {
