@@ -386,6 +386,9 @@ IndexRows index_rows(const SiteContext& context) {
   row_keys.reserve(people.size());
   std::string_view last_name;
   std::uint32_t k = 0;
+  // The rows' fixed texts, keys and links gathered over several rows and
+  // written at once; each row's ends are where the gathered text ends.
+  SitePieces row(made.markup);
   for (std::uint32_t i = 0; i < people.size(); ++i) {
     if (i + kSitePersonsAhead < people.size()) prefetch_site_person(people.person(i + kSitePersonsAhead));
     if (!people.has_page(i)) continue;
@@ -394,6 +397,7 @@ IndexRows index_rows(const SiteContext& context) {
     if (keys.empty() || name != last_name) {
       auto [it, fresh] = key_of_name.try_emplace(name, static_cast<std::uint32_t>(keys.size()));
       if (fresh) {
+        row.flush();  // the escaped keys gathered may move as a key is added
         const auto begin = static_cast<std::uint32_t>(made.keys.size());
         made.keys += strip_diacritics(name);
         const auto escaped_begin = static_cast<std::uint32_t>(escaped_keys.size());
@@ -405,30 +409,26 @@ IndexRows index_rows(const SiteContext& context) {
       last_name = name;
     }
     row_keys.push_back(k);
-    std::string& out = made.markup;
-    const auto begin = static_cast<std::uint32_t>(out.size());
-    {
-      // The row's fixed texts, its key and link gathered and written at once.
-      SitePieces row(out);
-      row.add("<li data-k=\""sv);
-      // A placeholder is searched by its sort key.
-      if (is_privacy_placeholder(person)) {
-        row.add(std::string_view(escaped_keys).substr(keys[k].escaped_begin, keys[k].escaped_end - keys[k].escaped_begin));
-      } else {
-        append_html_escaped(row.flush(), person_search_text(person, name));
-      }
-      row.add("\"><a href=\"persons/"sv);
-      row.add(people.link_markup(i).substr(kLinkOpen.size()));
-      if (std::string years = site_life_span(person); !years.empty()) {
-        std::string& at = row.flush();
-        at += " <span class=\"years\">"sv;
-        append_xml_escaped(at, years);
-        at += "</span>"sv;
-      }
-      row.add("</li>"sv);
+    const auto begin = static_cast<std::uint32_t>(row.size());
+    row.add("<li data-k=\""sv);
+    // A placeholder is searched by its sort key.
+    if (is_privacy_placeholder(person)) {
+      row.add(std::string_view(escaped_keys).substr(keys[k].escaped_begin, keys[k].escaped_end - keys[k].escaped_begin));
+    } else {
+      append_html_escaped(row.flush(), person_search_text(person, name));
     }
-    rows.push_back({begin, static_cast<std::uint32_t>(out.size())});
+    row.add("\"><a href=\"persons/"sv);
+    row.add(people.link_markup(i).substr(kLinkOpen.size()));
+    if (std::string years = site_life_span(person); !years.empty()) {
+      std::string& at = row.flush();
+      at += " <span class=\"years\">"sv;
+      append_xml_escaped(at, years);
+      at += "</span>"sv;
+    }
+    row.add("</li>"sv);
+    rows.push_back({begin, static_cast<std::uint32_t>(row.size())});
   }
+  row.flush();
   // The keys ranked by their texts (names apart may share a key), the rows
   // put in runs of one rank in rank order, each run sorted by markup.
   std::vector<std::uint32_t> ranked(keys.size());

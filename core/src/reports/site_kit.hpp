@@ -308,10 +308,12 @@ class SitePeople {
       now = kFamilyMade;
     }
     if (now != kFamilyMade) return std::nullopt;
-    const std::string_view text = family_texts_[f];
+    const std::string& text = family_texts_[f];
     const FamilyTextEnds& ends = family_ends_[f];
-    return FamilyTexts{text.substr(0, ends[0]), text.substr(ends[0], ends[1] - ends[0]),
-                       text.substr(ends[1], ends[2] - ends[1]), text.substr(ends[2])};
+    const char* const at = text.data();
+    return FamilyTexts{std::string_view(at, ends[0]), std::string_view(at + ends[0], ends[1] - ends[0]),
+                       std::string_view(at + ends[1], ends[2] - ends[1]),
+                       std::string_view(at + ends[2], text.size() - ends[2])};
   }
   // The families, each under its key in the tree.
   void set_families(const std::vector<std::pair<std::string_view, const Family*>>& families);
