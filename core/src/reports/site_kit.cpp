@@ -669,20 +669,21 @@ void open_site_tree_block(std::string& out, bool breakout, const SiteContext* co
   out += "</button><div class=\"treewrap\">"sv;
 }
 
-void close_site_tree_block(std::string& out) {
-  out += "</div><script>\n"
-         "(function(){\n"
-         "var w=document.currentScript.previousElementSibling,f=w.querySelector(\"rect.focus\");\n"
-         "if(!f)return;\n"
-         "function c(){\n"
-         "  var cx=+f.getAttribute(\"x\")+ +f.getAttribute(\"width\")/2;\n"
-         "  var cy=+f.getAttribute(\"y\")+ +f.getAttribute(\"height\")/2;\n"
-         "  w.scrollLeft=cx-w.clientWidth/2; w.scrollTop=cy-w.clientHeight/2;\n"
-         "}\n"
-         "c(); w.addEventListener(\"fullscreenchange\",function(){setTimeout(c,50)});\n"
-         "})();\n"
-         "</script></div>"sv;
-}
+constexpr std::string_view kTreeBlockClose =
+    "</div><script>\n"
+    "(function(){\n"
+    "var w=document.currentScript.previousElementSibling,f=w.querySelector(\"rect.focus\");\n"
+    "if(!f)return;\n"
+    "function c(){\n"
+    "  var cx=+f.getAttribute(\"x\")+ +f.getAttribute(\"width\")/2;\n"
+    "  var cy=+f.getAttribute(\"y\")+ +f.getAttribute(\"height\")/2;\n"
+    "  w.scrollLeft=cx-w.clientWidth/2; w.scrollTop=cy-w.clientHeight/2;\n"
+    "}\n"
+    "c(); w.addEventListener(\"fullscreenchange\",function(){setTimeout(c,50)});\n"
+    "})();\n"
+    "</script></div>"sv;
+
+void close_site_tree_block(std::string& out) { out += kTreeBlockClose; }
 
 }  // namespace
 
@@ -705,8 +706,22 @@ std::optional<std::string> site_tree_svg(const SiteContext& context, const std::
 void append_site_tree_block_of(std::string& out, const SiteContext& context, const SiteTreeLayout& layout,
                                const std::string& focus, std::string_view link_prefix, bool link_focus,
                                bool breakout) {
+  SitePieces pieces(out);
+  append_site_tree_block_of(pieces, context, layout, focus, link_prefix, link_focus, breakout);
+}
+
+void append_site_tree_block_of(SitePieces& pieces, const SiteContext& context, const SiteTreeLayout& layout,
+                               const std::string& focus, std::string_view link_prefix, bool link_focus,
+                               bool breakout) {
   const SiteTreeCards* cards = context.tree_cards;
-  open_site_tree_block(out, breakout, &context);
+  // The frame's opening made once per export is gathered; the image is
+  // written straight into the text.
+  if (breakout && !context.frame.tree_block_open.empty()) {
+    pieces.add(context.frame.tree_block_open);
+  } else {
+    open_site_tree_block(pieces.flush(), breakout, &context);
+  }
+  std::string& out = pieces.flush();
   if (cards->append_page_linked && link_prefix.empty() && !link_focus)
     write_linked_tree(context, focus, link_prefix, link_focus,
                       [&](const auto& link_of) { cards->append_page_linked(out, layout, link_of); });
@@ -715,7 +730,7 @@ void append_site_tree_block_of(std::string& out, const SiteContext& context, con
                       [&](const auto& link_of) { cards->append_linked(out, layout, link_of); });
   else
     out += rendered_site_tree(context, layout, focus, link_prefix, link_focus);
-  close_site_tree_block(out);
+  pieces.add(kTreeBlockClose);
 }
 
 std::string site_tree_block(std::string_view svg, bool breakout) {

@@ -498,6 +498,10 @@ std::optional<SiteTreeLayout> lay_out_site_tree(const SiteContext& context, cons
 void append_site_tree_block_of(std::string& out, const SiteContext& context, const SiteTreeLayout& layout,
                                const std::string& focus, std::string_view link_prefix, bool link_focus,
                                bool breakout);
+// The same among a page's gathered pieces (those before it written first).
+void append_site_tree_block_of(SitePieces& pieces, const SiteContext& context, const SiteTreeLayout& layout,
+                               const std::string& focus, std::string_view link_prefix, bool link_focus,
+                               bool breakout);
 
 // The scrollable frame around a tree SVG, with its full-screen button and
 // the script that centres the focus card.

@@ -562,7 +562,7 @@ void append_person_page_rest(SitePieces& pieces, const SiteContext& context, con
       } else {
         append_heading(pieces.flush(), context, SiteText::Tree);
       }
-      append_site_tree_block_of(pieces.flush(), context, *layout, person.id, "", false, true);
+      append_site_tree_block_of(pieces, context, *layout, person.id, "", false, true);
     }
   }
 
