@@ -365,7 +365,7 @@ class SitePieces {
   ~SitePieces() { flush(); }
   [[gnu::always_inline]] void add(std::string_view piece) {
     if (count_ == kMost) flush();
-    pieces_[count_++] = piece;
+    pieces_[count_++] = {piece.data(), piece.size()};
     size_ += piece.size();
   }
   // The text's size with the pieces gathered so far.
@@ -379,8 +379,8 @@ class SitePieces {
     out_.resize_and_overwrite(end, [this, at, end](char* text, std::size_t) {
       char* to = text + at;
       for (std::size_t k = 0; k < count_; ++k) {
-        copy_site_piece(to, pieces_[k]);
-        to += pieces_[k].size();
+        copy_site_piece(to, std::string_view(pieces_[k].data, pieces_[k].size));
+        to += pieces_[k].size;
       }
       return end;
     });
@@ -391,8 +391,13 @@ class SitePieces {
 
  private:
   static constexpr std::size_t kMost = 24;
+  // Left unset until added: a page makes one of these per document.
+  struct Piece {
+    const char* data;
+    std::size_t size;
+  };
   std::string& out_;
-  std::array<std::string_view, kMost> pieces_;
+  Piece pieces_[kMost];
   std::size_t count_ = 0, size_ = 0;
 };
 
