@@ -43,18 +43,7 @@ namespace {
 // The privacy view writes its placeholders with this given name in every
 // language and without birth or death.
 bool is_privacy_placeholder(const Person& person) {
-  return person.name.given && *person.name.given == "Living" && !person.birth && !person.death;
-}
-
-// The eight bytes of `text` from `from` on (zero past its end), the first
-// the highest: texts whose bytes there differ order as these numbers do.
-std::uint64_t eight_bytes_from(std::string_view text, std::size_t from) {
-  std::uint64_t value = 0;
-  for (std::size_t k = 0; k < 8; ++k) {
-    value <<= 8;
-    if (from + k < text.size()) value |= static_cast<unsigned char>(text[from + k]);
-  }
-  return value;
+  return person.name.given && std::string_view(*person.name.given) == "Living"sv && !person.birth && !person.death;
 }
 
 // The index's rows as site_people_rows makes them for the persons of
@@ -107,9 +96,7 @@ void sort_run_by_text(std::vector<std::uint32_t>& order, std::size_t begin, std:
   std::size_t shared = first.size();
   for (std::size_t k = begin + 1; k < end; ++k) {
     const std::string_view other = text_of(order[k]);
-    shared = std::min(shared, static_cast<std::size_t>(
-                                  std::mismatch(first.begin(), first.begin() + std::min(shared, other.size()),
-                                                other.begin()).first - first.begin()));
+    shared = shared_start_size(first.substr(0, shared), other);
   }
   std::vector<Place> places;
   places.reserve(end - begin);
@@ -349,7 +336,7 @@ std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteCont
     markup += "\">"sv;
     append_xml_escaped(markup, name);
     markup += "</a>"sv;
-    if (std::string years = person_life_span_label(*person); !years.empty()) {
+    if (std::string years = site_life_span(*person); !years.empty()) {
       markup += " <span class=\"years\">"sv;
       append_xml_escaped(markup, years);
       markup += "</span>"sv;
@@ -390,13 +377,18 @@ IndexRows index_rows(const SiteContext& context) {
   // name's key is made once, and the rows are sorted by the keys' ranks.
   struct Key {
     std::uint32_t begin, end;
+    std::uint32_t escaped_begin, escaped_end;  // in escaped_keys
   };
   std::vector<Key> keys;
+  std::string escaped_keys;  // each key as a placeholder's row shows it
   std::unordered_map<std::string_view, std::uint32_t> key_of_name;  // views into the table
   std::vector<std::uint32_t> row_keys;
   row_keys.reserve(people.size());
   std::string_view last_name;
   std::uint32_t k = 0;
+  // The rows' fixed texts, keys and links gathered over several rows and
+  // written at once; each row's ends are where the gathered text ends.
+  SitePieces row(made.markup);
   for (std::uint32_t i = 0; i < people.size(); ++i) {
     if (i + kSitePersonsAhead < people.size()) prefetch_site_person(people.person(i + kSitePersonsAhead));
     if (!people.has_page(i)) continue;
@@ -405,34 +397,38 @@ IndexRows index_rows(const SiteContext& context) {
     if (keys.empty() || name != last_name) {
       auto [it, fresh] = key_of_name.try_emplace(name, static_cast<std::uint32_t>(keys.size()));
       if (fresh) {
+        row.flush();  // the escaped keys gathered may move as a key is added
         const auto begin = static_cast<std::uint32_t>(made.keys.size());
         made.keys += strip_diacritics(name);
-        keys.push_back({begin, static_cast<std::uint32_t>(made.keys.size())});
+        const auto escaped_begin = static_cast<std::uint32_t>(escaped_keys.size());
+        append_html_escaped(escaped_keys, std::string_view(made.keys).substr(begin));
+        keys.push_back({begin, static_cast<std::uint32_t>(made.keys.size()), escaped_begin,
+                        static_cast<std::uint32_t>(escaped_keys.size())});
       }
       k = it->second;
       last_name = name;
     }
     row_keys.push_back(k);
-    const std::uint32_t key = keys[k].begin, key_end = keys[k].end;
-    std::string& out = made.markup;
-    const auto begin = static_cast<std::uint32_t>(out.size());
-    out += "<li data-k=\""sv;
+    const auto begin = static_cast<std::uint32_t>(row.size());
+    row.add("<li data-k=\""sv);
     // A placeholder is searched by its sort key.
     if (is_privacy_placeholder(person)) {
-      append_html_escaped(out, std::string_view(made.keys).substr(key, key_end - key));
+      row.add(std::string_view(escaped_keys).substr(keys[k].escaped_begin, keys[k].escaped_end - keys[k].escaped_begin));
     } else {
-      append_html_escaped(out, person_search_text(person, name));
+      append_html_escaped(row.flush(), person_search_text(person, name));
     }
-    out += "\"><a href=\"persons/"sv;
-    out += people.link_markup(i).substr(kLinkOpen.size());
-    if (std::string years = person_life_span_label(person); !years.empty()) {
-      out += " <span class=\"years\">"sv;
-      append_xml_escaped(out, years);
-      out += "</span>"sv;
+    row.add("\"><a href=\"persons/"sv);
+    row.add(people.link_markup(i).substr(kLinkOpen.size()));
+    if (std::string years = site_life_span(person); !years.empty()) {
+      std::string& at = row.flush();
+      at += " <span class=\"years\">"sv;
+      append_xml_escaped(at, years);
+      at += "</span>"sv;
     }
-    out += "</li>"sv;
-    rows.push_back({begin, static_cast<std::uint32_t>(out.size())});
+    row.add("</li>"sv);
+    rows.push_back({begin, static_cast<std::uint32_t>(row.size())});
   }
+  row.flush();
   // The keys ranked by their texts (names apart may share a key), the rows
   // put in runs of one rank in rank order, each run sorted by markup.
   std::vector<std::uint32_t> ranked(keys.size());
@@ -470,18 +466,19 @@ class SiteComposer {
     // serves them all through what it prepared once. What the pages are
     // named needs nothing of the provider's.
     auto name_pages = [this, &tree] {
-      // In id order, each id's first eight bytes as a number deciding
-      // most comparisons without reading the person.
-      std::vector<std::pair<std::uint64_t, const Person*>> by_id;
+      // In id order: radix sorted on each id's first eight bytes as a
+      // number, only ids sharing those compared as texts (each id once).
+      struct ById {
+        std::uint64_t head;
+        const Person* person;
+      };
+      std::vector<ById> by_id;
       by_id.reserve(tree.persons.size());
-      for (const auto& [id, person] : tree.persons) by_id.emplace_back(eight_bytes_from(person.id, 0), &person);
-      std::sort(by_id.begin(), by_id.end(), [](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        return a.second->id < b.second->id;
-      });
+      for (const auto& [id, person] : tree.persons) by_id.push_back({eight_bytes_from(person.id, 0), &person});
+      sort_by_head_then_text(by_id, [](const ById& place) { return std::string_view(place.person->id); });
       std::vector<const Person*> persons;
       persons.reserve(by_id.size());
-      for (const auto& [head, person] : by_id) persons.push_back(person);
+      for (const ById& place : by_id) persons.push_back(place.person);
       // The note titles' pass (assign_person_note_titles) over candidates
       // packed in blocks, its titles in id order: no map of them is made.
       // Made on this thread alone: the provider makes its cards on the
@@ -601,17 +598,22 @@ class SiteComposer {
   std::size_t page_count() const { return pages_.size(); }
   // persons/{stem}.html, relative to the output folder.
   std::string page_path(std::size_t i) const {
-    const std::string_view stem = context_.people->stem(pages_[i]);
     std::string path;
+    put_page_path(path, i);
+    return path;
+  }
+  // The same into `path`, whose room a thread keeps from page to page.
+  void put_page_path(std::string& path, std::size_t i) const {
+    const std::string_view stem = context_.people->stem(pages_[i]);
+    path.clear();
     path.reserve(stem.size() + 13);
     path += "persons/"sv;
     path += stem;
     path += ".html"sv;
-    return path;
   }
   // The whole page appended to `out`.
   void append_page(std::string& out, std::size_t i) const {
-    append_site_person_document(out, context_, context_.people->person(pages_[i]));
+    append_site_person_document(out, context_, context_.people->person(pages_[i]), pages_[i]);
   }
 
  private:
@@ -694,17 +696,20 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
     std::optional<ThreadLocaleOverride> same_language;
     if (language && !caller) same_language.emplace(*language);
     std::string page;
+    std::string path;  // each page's, in room kept from page to page
     std::vector<std::pair<std::size_t, std::string>> held;
     std::size_t held_bytes = 0;
     std::size_t last_held = 0;
     auto hand_over_held = [&] {
       first_done.wait(false, std::memory_order_acquire);
       if (stopped.load(std::memory_order_relaxed)) return false;
-      for (const auto& [index, bytes] : held)
-        if (!take_page(index, composer.page_path(index), bytes)) {
+      for (const auto& [index, bytes] : held) {
+        composer.put_page_path(path, index);
+        if (!take_page(index, path, bytes)) {
           stopped = true;
           return false;
         }
+      }
       held.clear();
       held_bytes = 0;
       return true;
@@ -731,7 +736,8 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
         if (!held.empty() && !hand_over_held()) return;
         page.clear();
         composer.append_page(page, i);
-        if (!take_page(i, composer.page_path(i), page)) {
+        composer.put_page_path(path, i);
+        if (!take_page(i, path, page)) {
           stopped = true;
           return;
         }

@@ -9,6 +9,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_group.h>
 
+#include "dates/display.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/thread_locale.hpp"
 #include "query/display.hpp"
@@ -353,11 +354,14 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
       const std::size_t markup_size =
           stem ? kOpen.size() + link_markup_size + kOpened.size() + escaped_size + kClose.size() : escaped_size;
       const std::size_t at = text.size();
-      text.resize(at + stem_size + link_size + name_size + markup_size);
+      // Grown without filling: every byte of the room is written below.
+      const std::size_t grown = at + stem_size + link_size + name_size + markup_size;
+      if (grown > text.capacity()) text.reserve(std::max(grown, 2 * text.capacity()));
+      text.resize_and_overwrite(grown, [](char*, std::size_t size) { return size; });
       char* const base = text.data();
       char* to = base + at;
       auto put = [&to](std::string_view piece) {
-        std::memcpy(to, piece.data(), piece.size());
+        copy_site_piece(to, piece);
         to += piece.size();
       };
       auto offset = [base, &to] { return static_cast<std::uint32_t>(to - base); };
@@ -534,6 +538,11 @@ std::optional<std::string_view> site_page_link(const SiteContext& context, const
   return std::string_view(scratch);
 }
 
+std::string site_life_span(const Person& person) {
+  if (!person.birth && !person.death) return {};
+  return person_life_span_label(person);
+}
+
 bool has_image_extension(std::string_view path) {
   std::size_t slash = path.find_last_of("/\\");
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -601,14 +610,22 @@ namespace {
 template <class Write>
 auto write_linked_tree(const SiteContext& context, const std::string& focus, std::string_view link_prefix,
                        bool link_focus, Write write) {
-  std::string scratch, link;
-  return write([&](const std::string& id) -> std::optional<std::string_view> {
-    if (!link_focus && id == focus) return std::nullopt;
-    auto page = site_page_link(context, id, scratch);
+  // What link_of reads, behind one pointer: a function of that size holds
+  // it in place, where one of six references is allocated on every tree.
+  struct Linking {
+    const SiteContext& context;
+    const std::string& focus;
+    std::string_view link_prefix;
+    bool link_focus;
+    std::string scratch, link;
+  } linking{context, focus, link_prefix, link_focus, {}, {}};
+  return write([at = &linking](const std::string& id) -> std::optional<std::string_view> {
+    if (!at->link_focus && id == at->focus) return std::nullopt;
+    auto page = site_page_link(at->context, id, at->scratch);
     if (!page) return std::nullopt;
-    link.assign(link_prefix);
-    link += *page;
-    return std::string_view(link);
+    at->link.assign(at->link_prefix);
+    at->link += *page;
+    return std::string_view(at->link);
   });
 }
 
@@ -652,20 +669,21 @@ void open_site_tree_block(std::string& out, bool breakout, const SiteContext* co
   out += "</button><div class=\"treewrap\">"sv;
 }
 
-void close_site_tree_block(std::string& out) {
-  out += "</div><script>\n"
-         "(function(){\n"
-         "var w=document.currentScript.previousElementSibling,f=w.querySelector(\"rect.focus\");\n"
-         "if(!f)return;\n"
-         "function c(){\n"
-         "  var cx=+f.getAttribute(\"x\")+ +f.getAttribute(\"width\")/2;\n"
-         "  var cy=+f.getAttribute(\"y\")+ +f.getAttribute(\"height\")/2;\n"
-         "  w.scrollLeft=cx-w.clientWidth/2; w.scrollTop=cy-w.clientHeight/2;\n"
-         "}\n"
-         "c(); w.addEventListener(\"fullscreenchange\",function(){setTimeout(c,50)});\n"
-         "})();\n"
-         "</script></div>"sv;
-}
+constexpr std::string_view kTreeBlockClose =
+    "</div><script>\n"
+    "(function(){\n"
+    "var w=document.currentScript.previousElementSibling,f=w.querySelector(\"rect.focus\");\n"
+    "if(!f)return;\n"
+    "function c(){\n"
+    "  var cx=+f.getAttribute(\"x\")+ +f.getAttribute(\"width\")/2;\n"
+    "  var cy=+f.getAttribute(\"y\")+ +f.getAttribute(\"height\")/2;\n"
+    "  w.scrollLeft=cx-w.clientWidth/2; w.scrollTop=cy-w.clientHeight/2;\n"
+    "}\n"
+    "c(); w.addEventListener(\"fullscreenchange\",function(){setTimeout(c,50)});\n"
+    "})();\n"
+    "</script></div>"sv;
+
+void close_site_tree_block(std::string& out) { out += kTreeBlockClose; }
 
 }  // namespace
 
@@ -688,8 +706,22 @@ std::optional<std::string> site_tree_svg(const SiteContext& context, const std::
 void append_site_tree_block_of(std::string& out, const SiteContext& context, const SiteTreeLayout& layout,
                                const std::string& focus, std::string_view link_prefix, bool link_focus,
                                bool breakout) {
+  SitePieces pieces(out);
+  append_site_tree_block_of(pieces, context, layout, focus, link_prefix, link_focus, breakout);
+}
+
+void append_site_tree_block_of(SitePieces& pieces, const SiteContext& context, const SiteTreeLayout& layout,
+                               const std::string& focus, std::string_view link_prefix, bool link_focus,
+                               bool breakout) {
   const SiteTreeCards* cards = context.tree_cards;
-  open_site_tree_block(out, breakout, &context);
+  // The frame's opening made once per export is gathered; the image is
+  // written straight into the text.
+  if (breakout && !context.frame.tree_block_open.empty()) {
+    pieces.add(context.frame.tree_block_open);
+  } else {
+    open_site_tree_block(pieces.flush(), breakout, &context);
+  }
+  std::string& out = pieces.flush();
   if (cards->append_page_linked && link_prefix.empty() && !link_focus)
     write_linked_tree(context, focus, link_prefix, link_focus,
                       [&](const auto& link_of) { cards->append_page_linked(out, layout, link_of); });
@@ -698,7 +730,7 @@ void append_site_tree_block_of(std::string& out, const SiteContext& context, con
                       [&](const auto& link_of) { cards->append_linked(out, layout, link_of); });
   else
     out += rendered_site_tree(context, layout, focus, link_prefix, link_focus);
-  close_site_tree_block(out);
+  pieces.add(kTreeBlockClose);
 }
 
 std::string site_tree_block(std::string_view svg, bool breakout) {

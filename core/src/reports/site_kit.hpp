@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -307,10 +308,12 @@ class SitePeople {
       now = kFamilyMade;
     }
     if (now != kFamilyMade) return std::nullopt;
-    const std::string_view text = family_texts_[f];
+    const std::string& text = family_texts_[f];
     const FamilyTextEnds& ends = family_ends_[f];
-    return FamilyTexts{text.substr(0, ends[0]), text.substr(ends[0], ends[1] - ends[0]),
-                       text.substr(ends[1], ends[2] - ends[1]), text.substr(ends[2])};
+    const char* const at = text.data();
+    return FamilyTexts{std::string_view(at, ends[0]), std::string_view(at + ends[0], ends[1] - ends[0]),
+                       std::string_view(at + ends[1], ends[2] - ends[1]),
+                       std::string_view(at + ends[2], text.size() - ends[2])};
   }
   // The families, each under its key in the tree.
   void set_families(const std::vector<std::pair<std::string_view, const Family*>>& families);
@@ -324,6 +327,78 @@ class SitePeople {
   std::unique_ptr<std::atomic<std::uint8_t>[]> family_states_;
   std::unique_ptr<std::string[]> family_texts_;
   std::unique_ptr<FamilyTextEnds[]> family_ends_;
+};
+
+// `piece` copied to `to`: most pieces are a few bytes, copied here in two
+// overlapping moves each rather than through a call.
+[[gnu::always_inline]] inline void copy_site_piece(char* to, std::string_view piece) {
+  const char* from = piece.data();
+  const std::size_t n = piece.size();
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
+  }
+}
+
+// A page's pieces gathered, then copied into its text in one step: a page
+// is a few dozen copies of a few bytes each, and growing the text once for
+// all of them costs less than once for each. A piece stays as it is until
+// flush(), which comes before anything else writes to the text.
+class SitePieces {
+ public:
+  explicit SitePieces(std::string& out) : out_(out) {}
+  SitePieces(const SitePieces&) = delete;
+  SitePieces& operator=(const SitePieces&) = delete;
+  ~SitePieces() { flush(); }
+  [[gnu::always_inline]] void add(std::string_view piece) {
+    if (count_ == kMost) flush();
+    pieces_[count_++] = {piece.data(), piece.size()};
+    size_ += piece.size();
+  }
+  // The text's size with the pieces gathered so far.
+  std::size_t size() const { return out_.size() + size_; }
+  // The text with every piece in it, to write to directly.
+  std::string& flush() {
+    if (count_ == 0) return out_;
+    const std::size_t at = out_.size(), end = at + size_;
+    // The second argument may be the text's new capacity rather than
+    // `end`: what is written is counted here.
+    out_.resize_and_overwrite(end, [this, at, end](char* text, std::size_t) {
+      char* to = text + at;
+      for (std::size_t k = 0; k < count_; ++k) {
+        copy_site_piece(to, std::string_view(pieces_[k].data, pieces_[k].size));
+        to += pieces_[k].size;
+      }
+      return end;
+    });
+    count_ = 0;
+    size_ = 0;
+    return out_;
+  }
+
+ private:
+  static constexpr std::size_t kMost = 24;
+  // Left unset until added: a page makes one of these per document.
+  struct Piece {
+    const char* data;
+    std::size_t size;
+  };
+  std::string& out_;
+  Piece pieces_[kMost];
+  std::size_t count_ = 0, size_ = 0;
 };
 
 // Shared, read-only, by every page builder of one export.
@@ -394,6 +469,10 @@ std::string encode_site_path(std::string_view path);
 // "{stem}.html", or nothing when the person has no page.
 std::optional<std::string> site_page_file_name(const SiteContext& context, const std::string& person_id);
 
+// person_life_span_label, not worked out for a person without a birth or a
+// death (most of the privacy view's persons), whose span is empty.
+std::string site_life_span(const Person& person);
+
 // Whether the file name's extension is jpg, jpeg, png, gif or webp (ASCII
 // case ignored); a name starting with its only dot has none.
 bool has_image_extension(std::string_view path);
@@ -422,6 +501,10 @@ std::optional<std::string> site_tree_svg(const SiteContext& context, const std::
 std::optional<SiteTreeLayout> lay_out_site_tree(const SiteContext& context, const std::string& focus,
                                                 std::int32_t generations);
 void append_site_tree_block_of(std::string& out, const SiteContext& context, const SiteTreeLayout& layout,
+                               const std::string& focus, std::string_view link_prefix, bool link_focus,
+                               bool breakout);
+// The same among a page's gathered pieces (those before it written first).
+void append_site_tree_block_of(SitePieces& pieces, const SiteContext& context, const SiteTreeLayout& layout,
                                const std::string& focus, std::string_view link_prefix, bool link_focus,
                                bool breakout);
 

@@ -29,71 +29,6 @@ constexpr std::string_view kDot = " \u00B7 ";
 
 bool has_text(OptionalTextRef value) { return value && !text::is_blank(*value); }
 
-// `piece` copied to `to`: most pieces are a few bytes, copied here in two
-// overlapping moves each rather than through a call.
-[[gnu::always_inline]] inline void copy_piece(char* to, std::string_view piece) {
-  const char* from = piece.data();
-  const std::size_t n = piece.size();
-  if (n > 16) {
-    std::memcpy(to, from, n);
-  } else if (n >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-  } else {
-    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
-  }
-}
-
-// A page's pieces gathered, then copied into its text in one step: a page
-// is a few dozen copies of a few bytes each, and growing the text once for
-// all of them costs less than once for each. A piece stays as it is until
-// flush(), which comes before anything else writes to the text.
-class Pieces {
- public:
-  explicit Pieces(std::string& out) : out_(out) {}
-  Pieces(const Pieces&) = delete;
-  Pieces& operator=(const Pieces&) = delete;
-  ~Pieces() { flush(); }
-  [[gnu::always_inline]] void add(std::string_view piece) {
-    if (count_ == kMost) flush();
-    pieces_[count_++] = piece;
-    size_ += piece.size();
-  }
-  // The text with every piece in it, to write to directly.
-  std::string& flush() {
-    if (count_ == 0) return out_;
-    const std::size_t at = out_.size(), end = at + size_;
-    // The second argument may be the text's new capacity rather than
-    // `end`: what is written is counted here.
-    out_.resize_and_overwrite(end, [this, at, end](char* text, std::size_t) {
-      char* to = text + at;
-      for (std::size_t k = 0; k < count_; ++k) {
-        copy_piece(to, pieces_[k]);
-        to += pieces_[k].size();
-      }
-      return end;
-    });
-    count_ = 0;
-    size_ = 0;
-    return out_;
-  }
-
- private:
-  static constexpr std::size_t kMost = 24;
-  std::string& out_;
-  std::array<std::string_view, kMost> pieces_;
-  std::size_t count_ = 0, size_ = 0;
-};
-
 void append_heading(std::string& out, const SiteContext& context, SiteText text) {
   if (const std::string& made = context.frame.headings[static_cast<std::size_t>(text)]; !made.empty()) {
     out += made;
@@ -102,6 +37,25 @@ void append_heading(std::string& out, const SiteContext& context, SiteText text)
   out += "<h2>"sv;
   append_site_text(out, context, text);
   out += "</h2>"sv;
+}
+
+// append_site_text and append_site_person_link among gathered pieces: the
+// texts made once per export are gathered, the others written at once.
+void add_site_text(SitePieces& pieces, const SiteContext& context, SiteText text) {
+  if (const std::string& made = context.fixed_markup[static_cast<std::size_t>(text)]; !made.empty()) {
+    pieces.add(made);
+    return;
+  }
+  append_site_text(pieces.flush(), context, text);
+}
+void add_person_link(SitePieces& pieces, const SiteContext& context, const std::string& person_id) {
+  if (context.people) {
+    if (const auto place = context.people->place_of(person_id)) {
+      pieces.add(context.people->link_markup(*place));
+      return;
+    }
+  }
+  append_site_person_link(pieces.flush(), context, person_id);
 }
 
 // Whether the export's tables were made (fill_site_page_links): the pages
@@ -124,7 +78,7 @@ bool may_have_union_ordinal(const SiteContext& context, const Family& family) {
 
 // The children's links in sort_person_ids_by_birth_year's order: by birth
 // year (none last), then by id, each person's year read once.
-void append_children_by_birth_year(std::string& line, const SiteContext& context, const Family& family) {
+void append_children_by_birth_year(SitePieces& line, const SiteContext& context, const Family& family) {
   constexpr std::int32_t kNoYear = std::numeric_limits<std::int32_t>::max();
   if (const SitePeople* people = context.people.get()) {
     // Each child found once: its year and its link's markup from its place.
@@ -146,15 +100,14 @@ void append_children_by_birth_year(std::string& line, const SiteContext& context
       if (a.place && b.place) return *a.place < *b.place;
       return *a.id < *b.id;
     });
-    Pieces pieces(line);
     for (const Child& child : placed) {
-      pieces.add("<li>"sv);
+      line.add("<li>"sv);
       if (child.place) {
-        pieces.add(people->link_markup(*child.place));
+        line.add(people->link_markup(*child.place));
       } else {
-        append_site_person_link(pieces.flush(), context, *child.id);
+        append_site_person_link(line.flush(), context, *child.id);
       }
-      pieces.add("</li>"sv);
+      line.add("</li>"sv);
     }
     return;
   }
@@ -171,9 +124,9 @@ void append_children_by_birth_year(std::string& line, const SiteContext& context
     return *a.second < *b.second;
   });
   for (const auto& [year, child] : children) {
-    line += "<li>"sv;
-    append_site_person_link(line, context, *child);
-    line += "</li>"sv;
+    line.add("<li>"sv);
+    add_person_link(line, context, *child);
+    line.add("</li>"sv);
   }
 }
 
@@ -212,41 +165,43 @@ const std::string* other_partner(const Family& family, const std::string& person
 }
 
 // A partner's family line up to its rest: "{Spouse}: {link}" or "{Unknown}".
-void append_family_line_partner(std::string& line, const SiteContext& context, const std::string& person_id,
+void append_family_line_partner(SitePieces& line, const SiteContext& context, const std::string& person_id,
                                 const Family& family) {
   if (const std::string* other = other_partner(family, person_id)) {
-    append_site_text(line, context, SiteText::Spouse);
-    line += ": "sv;
-    append_site_person_link(line, context, *other);
+    add_site_text(line, context, SiteText::Spouse);
+    line.add(": "sv);
+    add_person_link(line, context, *other);
   } else {
-    append_site_text(line, context, SiteText::Unknown);
+    add_site_text(line, context, SiteText::Unknown);
   }
 }
 
 // The line after its partner: alike on both partners' pages.
-void append_family_line_rest(std::string& line, const SiteContext& context, const Family& family) {
+void append_family_line_rest(SitePieces& line, const SiteContext& context, const Family& family) {
   const bool once = made_once(context);
   std::optional<UnionOrdinal> ordinal;
   if (!once || may_have_union_ordinal(context, family)) ordinal = union_ordinal_of_couple(context.tree, family);
   if (ordinal) {
     std::string label = union_ordinal_label(ordinal->ordinal, ordinal->year);
     if (!label.empty()) {
-      line += kDot;
-      append_xml_escaped(line, label);
+      std::string& out = line.flush();
+      out += kDot;
+      append_xml_escaped(out, label);
     }
   }
   for (const Event& event : family.events) {
     std::string details = site_event_details(event);
     if (details.empty()) continue;
-    line += kDot;
-    append_xml_escaped(line, event_kind_label(event));
-    line += ' ';
-    append_xml_escaped(line, details);
+    std::string& out = line.flush();
+    out += kDot;
+    append_xml_escaped(out, event_kind_label(event));
+    out += ' ';
+    append_xml_escaped(out, details);
   }
   if (!family.children.empty()) {
-    line += kDot;
-    append_site_text(line, context, SiteText::Children);
-    line += ":<ul>"sv;
+    line.add(kDot);
+    add_site_text(line, context, SiteText::Children);
+    line.add(":<ul>"sv);
     if (once) {
       append_children_by_birth_year(line, context, family);
     } else {
@@ -254,26 +209,26 @@ void append_family_line_rest(std::string& line, const SiteContext& context, cons
       std::vector<std::string> children = family.children;
       sort_person_ids_by_birth_year(children, context.tree);
       for (const std::string& child : children) {
-        line += "<li>"sv;
-        append_site_person_link(line, context, child);
-        line += "</li>"sv;
+        line.add("<li>"sv);
+        add_person_link(line, context, child);
+        line.add("</li>"sv);
       }
     }
-    line += "</ul>"sv;
+    line.add("</ul>"sv);
   }
 }
 
 // A child's item of its parents' list.
-void append_parents_item(std::string& out, const SiteContext& context, const Family& family) {
-  out += "<li>"sv;
+void append_parents_item(SitePieces& out, const SiteContext& context, const Family& family) {
+  out.add("<li>"sv);
   if (family.partner1 && family.partner2) {
-    append_site_person_link(out, context, *family.partner1);
-    out += " &amp; "sv;
-    append_site_person_link(out, context, *family.partner2);
+    add_person_link(out, context, *family.partner1);
+    out.add(" &amp; "sv);
+    add_person_link(out, context, *family.partner2);
   } else {
-    append_site_person_link(out, context, family.partner1 ? *family.partner1 : *family.partner2);
+    add_person_link(out, context, family.partner1 ? *family.partner1 : *family.partner2);
   }
-  out += "</li>"sv;
+  out.add("</li>"sv);
 }
 
 // What the pages of a family's members show of it, appended to `out`: the
@@ -281,24 +236,24 @@ void append_parents_item(std::string& out, const SiteContext& context, const Fam
 // the opening of the item of each partner's families' list (as
 // other_partner picks the partner it names), then that item's rest; gives
 // where the first three end.
-SitePeople::FamilyTextEnds append_family_texts(std::string& out, const SiteContext& context, const Family& family) {
+SitePeople::FamilyTextEnds append_family_texts(SitePieces& out, const SiteContext& context, const Family& family) {
   const std::size_t start = out.size();
   SitePeople::FamilyTextEnds ends{};
   auto end_here = [&](std::size_t k) { ends[k] = static_cast<std::uint32_t>(out.size() - start); };
   if (family.partner1 || family.partner2) append_parents_item(out, context, family);
   end_here(0);
   if (family.partner1) {
-    out += "<li>"sv;
+    out.add("<li>"sv);
     append_family_line_partner(out, context, *family.partner1, family);
   }
   end_here(1);
   if (family.partner2 && family.partner2 != family.partner1) {
-    out += "<li>"sv;
+    out.add("<li>"sv);
     append_family_line_partner(out, context, *family.partner2, family);
   }
   end_here(2);
   append_family_line_rest(out, context, family);
-  out += "</li>"sv;
+  out.add("</li>"sv);
   return ends;
 }
 
@@ -378,7 +333,7 @@ std::string site_person_page(const SiteContext& context, const Person& person) {
 namespace {
 
 // The page after its heading's name.
-void append_person_page_rest(Pieces& out, const SiteContext& context, const Person& person);
+void append_person_page_rest(SitePieces& out, const SiteContext& context, const Person& person);
 
 }  // namespace
 
@@ -392,17 +347,19 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
   }
   std::string name;
   append_xml_escaped(out, site_person_name(context, person, name));
-  Pieces rest(out);
+  SitePieces rest(out);
   append_person_page_rest(rest, context, person);
 }
 
-void append_site_person_document(std::string& out, const SiteContext& context, const Person& person) {
+void append_site_person_document(std::string& out, const SiteContext& context, const Person& person,
+                                 std::optional<std::uint32_t> place) {
   const SitePeople* people = context.people.get();
   if (people && !context.frame.person_head_to_name.empty()) {
-    if (const auto place = people->place_of(person.id)) {
+    if (!place) place = people->place_of(person.id);
+    if (place) {
       // The frame's pieces around the name escaped once per export.
       const std::string_view name = people->name_markup(*place);
-      Pieces pieces(out);
+      SitePieces pieces(out);
       pieces.add(context.frame.head_open);
       pieces.add(name);
       pieces.add(context.frame.person_head_to_name);
@@ -437,7 +394,7 @@ void open_kin_list(std::string& out, const SiteContext& context, SiteText headin
   out += kSiteKinListOpen;
 }
 // The same among gathered pieces.
-void open_kin_list(Pieces& out, const SiteContext& context, SiteText heading, bool& listed) {
+void open_kin_list(SitePieces& out, const SiteContext& context, SiteText heading, bool& listed) {
   if (listed) return;
   const std::string& open = heading == SiteText::Parents ? context.frame.parents_open : context.frame.families_open;
   if (open.empty()) {
@@ -449,7 +406,7 @@ void open_kin_list(Pieces& out, const SiteContext& context, SiteText heading, bo
 }
 
 // The parents' and families' lists, each family looked up where it shows.
-void append_kin_lists(std::string& out, const SiteContext& context, const Person& person) {
+void append_kin_lists(SitePieces& out, const SiteContext& context, const Person& person) {
   auto parent_family = [&](const std::string& family_id) -> const Family* {
     auto it = context.tree.families.find(family_id);
     if (it == context.tree.families.end()) return nullptr;
@@ -468,25 +425,23 @@ void append_kin_lists(std::string& out, const SiteContext& context, const Person
     open_kin_list(out, context, SiteText::Parents, listed);
     append_parents_item(out, context, *family);
   }
-  if (listed) out += "</ul>"sv;
+  if (listed) out.add("</ul>"sv);
   listed = false;
   for (const std::string& family_id : person.families_as_spouse) {
     const Family* family = spouse_family(family_id);
     if (!family) continue;
     open_kin_list(out, context, SiteText::Family, listed);
-    out += "<li>"sv;
+    out.add("<li>"sv);
     append_family_line_partner(out, context, person.id, *family);
     append_family_line_rest(out, context, *family);
-    out += "</li>"sv;
+    out.add("</li>"sv);
   }
-  if (listed) out += "</ul>"sv;
+  if (listed) out.add("</ul>"sv);
 }
 
-void append_person_page_rest(Pieces& pieces, const SiteContext& context, const Person& person) {
+void append_person_page_rest(SitePieces& pieces, const SiteContext& context, const Person& person) {
   pieces.add("</h1>"sv);
-  // Without a birth or a death the span is empty (most of the privacy view's persons).
-  if (std::string span = person.birth || person.death ? person_life_span_label(person) : std::string();
-      !span.empty()) {
+  if (std::string span = site_life_span(person); !span.empty()) {
     std::string& out = pieces.flush();
     out += "<p class=\"sub\">"sv;
     append_xml_escaped(out, span);
@@ -545,7 +500,10 @@ void append_person_page_rest(Pieces& pieces, const SiteContext& context, const P
     const SitePeople& people = *context.people;
     auto texts_of = [&](std::uint32_t f) {
       return people.family_texts(f, [&](std::string& text) {
-        return append_family_texts(text, context, people.family(f));
+        SitePieces pieces(text);
+        const SitePeople::FamilyTextEnds ends = append_family_texts(pieces, context, people.family(f));
+        pieces.flush();
+        return ends;
       });
     };
     bool listed = false;
@@ -558,7 +516,7 @@ void append_person_page_rest(Pieces& pieces, const SiteContext& context, const P
       if (const auto texts = texts_of(*f)) {
         pieces.add(texts->parents_item);
       } else {
-        append_parents_item(pieces.flush(), context, family);
+        append_parents_item(pieces, context, family);
       }
     }
     if (listed) pieces.add("</ul>"sv);
@@ -582,15 +540,14 @@ void append_person_page_rest(Pieces& pieces, const SiteContext& context, const P
         pieces.add(texts->line_rest);
         continue;
       }
-      std::string& out = pieces.flush();
-      out += "<li>"sv;
-      append_family_line_partner(out, context, person.id, family);
-      append_family_line_rest(out, context, family);
-      out += "</li>"sv;
+      pieces.add("<li>"sv);
+      append_family_line_partner(pieces, context, person.id, family);
+      append_family_line_rest(pieces, context, family);
+      pieces.add("</li>"sv);
     }
     if (listed) pieces.add("</ul>"sv);
   } else {
-    append_kin_lists(pieces.flush(), context, person);
+    append_kin_lists(pieces, context, person);
   }
 
   if (context.options.mini_tree_generations != 0) {
@@ -605,7 +562,7 @@ void append_person_page_rest(Pieces& pieces, const SiteContext& context, const P
       } else {
         append_heading(pieces.flush(), context, SiteText::Tree);
       }
-      append_site_tree_block_of(pieces.flush(), context, *layout, person.id, "", false, true);
+      append_site_tree_block_of(pieces, context, *layout, person.id, "", false, true);
     }
   }
 

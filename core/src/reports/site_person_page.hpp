@@ -1,5 +1,7 @@
 #pragma once
 // The body of one person's page of the static site.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/records.hpp"
@@ -15,7 +17,10 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
 // person's name as its title, "../style.css"), append_site_person_page and
 // append_site_page_tail, from the pieces the context made once per export
 // where it holds them.
-void append_site_person_document(std::string& out, const SiteContext& context, const Person& person);
+// `place`: the person's place in context.people, when the caller has it
+// (the export's pages are taken from there), found by its id otherwise.
+void append_site_person_document(std::string& out, const SiteContext& context, const Person& person,
+                                 std::optional<std::uint32_t> place = std::nullopt);
 
 // Date and place, value, cause, age, agency and address joined by " · ",
 // then " — " and the note. Not escaped.

@@ -1,15 +1,57 @@
 #pragma once
-// The sort of the site's index rows: rows carrying the first eight bytes
-// where their texts differ as a number, put in the order of those numbers,
-// then of their texts.
+// The sort of the site's index rows and of its persons by id: places
+// carrying the first eight bytes where their texts differ as a number, put
+// in the order of those numbers, then of their texts.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "load/text_order.hpp"
 
 namespace corvane {
+
+// The eight bytes of `text` from `from` on (zero past its end), the first
+// the highest: texts whose bytes there differ order as these numbers do.
+// Where eight bytes are there, read as one word: the same number as the
+// bytes shifted in one at a time.
+inline std::uint64_t eight_bytes_from(std::string_view text, std::size_t from) {
+  if (from <= text.size() && text.size() - from >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + from, 8);
+    if constexpr (std::endian::native == std::endian::little) word = std::byteswap(word);
+    return word;
+  }
+  std::uint64_t value = 0;
+  for (std::size_t k = 0; k < 8; ++k) {
+    value <<= 8;
+    if (from + k < text.size()) value |= static_cast<unsigned char>(text[from + k]);
+  }
+  return value;
+}
+
+// How many bytes `a` and `b` share from their starts (std::mismatch's
+// count), compared eight at a time: the index's rows of one key share
+// long starts.
+inline std::size_t shared_start_size(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + k, 8);
+    std::memcpy(&y, b.data() + k, 8);
+    if (x != y) {
+      const std::uint64_t differ = x ^ y;
+      if constexpr (std::endian::native == std::endian::little) return k + std::countr_zero(differ) / 8;
+      return k + std::countl_zero(differ) / 8;
+    }
+  }
+  while (k < n && a[k] == b[k]) ++k;
+  return k;
+}
 
 // Sorts `places` (each with a `head`, an unsigned 64-bit number) as
 // std::sort would by (head, then text_of(place)), except that places equal

@@ -117,6 +117,37 @@ TEST(SiteKit, IdTableFindsWhatAMapOfTheIdsFinds) {
 // on heads that are all one, differ in one byte only (low, middle or
 // high), share a byte but for a few, repeat a few values, are random or come in order or reversed,
 // with texts that differ, repeat or are empty, on runs short and long.
+// The word-wise reads the rows' sort takes its numbers and shared starts
+// with, against the plain byte-by-byte forms, on texts of every length
+// around a word, differing at every place, with bytes past ASCII and zeros.
+TEST(SiteKit, EightBytesAndSharedStartsAsReadByteByByte) {
+  auto plain_eight = [](std::string_view text, std::size_t from) {
+    std::uint64_t value = 0;
+    for (std::size_t k = 0; k < 8; ++k) value = value << 8 | (from + k < text.size() ? static_cast<unsigned char>(text[from + k]) : 0u);
+    return value;
+  };
+  auto plain_shared = [](std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    return static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()).first - a.begin());
+  };
+  std::mt19937 random(4961);
+  const char bytes[] = {'a', 'b', '\0', '\x7F', '\x80', '\xFF', '%', '2'};
+  for (int round = 0; round < 4000; ++round) {
+    std::string a;
+    for (std::size_t n = random() % 40; a.size() < n;) a += bytes[random() % std::size(bytes)];
+    // b: a's start, then a byte of its own and more, or a itself cut short.
+    std::string b = a.substr(0, random() % (a.size() + 1));
+    if (random() % 3 != 0) {
+      b += bytes[random() % std::size(bytes)];
+      for (std::size_t more = random() % 12; more > 0; --more) b += bytes[random() % std::size(bytes)];
+    }
+    SCOPED_TRACE(fmt::format("round {}: {} and {} bytes", round, a.size(), b.size()));
+    EXPECT_EQ(shared_start_size(a, b), plain_shared(a, b));
+    EXPECT_EQ(shared_start_size(b, a), plain_shared(b, a));
+    for (std::size_t from = 0; from <= a.size() + 1; ++from) EXPECT_EQ(eight_bytes_from(a, from), plain_eight(a, from)) << from;
+  }
+}
+
 TEST(SiteKit, RowsSortedByHeadThenTextAsAComparisonSortSortsThem) {
   struct Place {
     std::uint64_t head;

@@ -79,6 +79,55 @@ std::string_view site_card_id(const void* source, std::size_t i) {
   return site.laid.model.cards[static_cast<std::size_t>(whole_before)].id;
 }
 
+// The blocks of the laid-out trees' share counts, kept by the thread that
+// let them go for its next trees: a page's tree is taken and let go of
+// once per page, and its count is then not allocated and freed each time.
+// Only single blocks of the one count type are kept, a few per thread.
+template <class T>
+struct KeptCountAllocator {
+  using value_type = T;
+  KeptCountAllocator() = default;
+  template <class U>
+  KeptCountAllocator(const KeptCountAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (std::vector<void*>& kept = spares().blocks; n == 1 && !kept.empty()) {
+      void* block = kept.back();
+      kept.pop_back();
+      return static_cast<T*>(block);
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* block, std::size_t n) noexcept {
+    if (std::vector<void*>& kept = spares().blocks; n == 1 && kept.size() < kMost) {
+      try {
+        kept.push_back(block);
+        return;
+      } catch (...) {
+        // No room to keep it: it goes.
+      }
+    }
+    ::operator delete(block);
+  }
+  template <class U>
+  bool operator==(const KeptCountAllocator<U>&) const noexcept {
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kMost = 16;
+  struct Spares {
+    std::vector<void*> blocks;
+    ~Spares() {
+      for (void* block : blocks) ::operator delete(block);
+    }
+  };
+  static Spares& spares() {
+    thread_local Spares kept;
+    return kept;
+  }
+};
+
 // A bound export's spare tree, or a new one; given back to the export's
 // spares when the page lets go of it. A spare holds no share of the
 // export, so the export's cards go when its last tree does.
@@ -109,7 +158,7 @@ std::shared_ptr<SiteTree> kept_site_tree(std::shared_ptr<const Bound> bound) {
     } catch (...) {
       // No room to keep it: it goes.
     }
-  });
+  }, KeptCountAllocator<SiteTree>{});
 }
 
 SiteTreeLayout site_tree_layout(const FamilyTree& tree, const std::string& focus, std::int32_t generations,
