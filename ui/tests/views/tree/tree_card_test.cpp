@@ -3,6 +3,7 @@
 // xmllint and drawn by rsvg-convert.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -704,6 +705,49 @@ TEST(TreeSvg, LineNumbersEqualFmtAtEveryTenthsBoundary) {
     const std::size_t space = expected.rfind(' ', at);
     const std::size_t from = space == std::string::npos ? 0 : space;
     FAIL() << "line " << c << ": written " << written[c].substr(from, 40) << " expected " << expected.substr(from, 40);
+  }
+}
+
+// Whole and half numbers, which the writer takes from its tables, past
+// 10,000 too (wide trees): every half around each power of ten from 10
+// to 10^7, around 2^23 and 2^24, and random halves up to 2 x 10^6, in
+// links' children's lines (both ways round), two-point connectors and
+// longer lines, each against its points written one by one by fmt.
+TEST(TreeSvg, WholeAndHalfNumbersEqualFmtPastTenThousand) {
+  std::vector<float> values;
+  for (double power = 10; power <= 1e7; power *= 10)
+    for (double v = power - 20; v <= power + 20; v += 0.5) values.push_back(static_cast<float>(v));
+  for (double edge : {8388608.0, 16777216.0})
+    for (double v = edge - 8; v <= edge + 8; v += 0.5) values.push_back(static_cast<float>(v));
+  std::mt19937 rng(5051);
+  std::uniform_int_distribution<std::int32_t> halves(0, 4000000);
+  for (int i = 0; i < 30000; ++i) values.push_back(static_cast<float>(halves(rng)) / 2);
+  std::shuffle(values.begin(), values.end(), rng);
+  // The margin of 16 is taken off here, so that the written values are
+  // the ones chosen (all of them exact in a float).
+  auto value = [&](std::size_t i) { return values[i % values.size()] - 16.0f; };
+  for (bool horizontal : {false, true}) {
+    TreeModel model;
+    model.horizontal = horizontal;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < values.size(); i += 7) {
+      TreeLink link{{}, value(i), value(i + 1), value(i + 2)};
+      for (std::size_t c = 0; c < 2; ++c) {
+        const TreeLinkChild child{value(i + 3 + 2 * c), value(i + 4 + 2 * c), 0};
+        link.children.push_back(child);
+        expected.push_back(child_line_of_points(link, child, horizontal));
+      }
+      model.links.push_back(std::move(link));
+    }
+    for (std::size_t i = 0; i < values.size(); i += 5) {
+      CoupleConnector connector;
+      for (std::size_t k = 0; k < (i % 2 ? 2 : 3); ++k) connector.points.push_back({value(i + 2 * k), value(i + 2 * k + 1)});
+      expected.push_back(polyline_of_points(connector.points, "stroke=\"#2d251f\" stroke-width=\"2.4\"", false));
+      model.connectors.push_back(std::move(connector));
+    }
+    const std::vector<std::string> written = polylines_in(render_tree_card_svg(model, {}, true, true));
+    ASSERT_EQ(written.size(), expected.size());
+    for (std::size_t i = 0; i < written.size(); ++i) ASSERT_EQ(written[i], expected[i]) << "line " << i;
   }
 }
 
