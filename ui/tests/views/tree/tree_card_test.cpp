@@ -476,6 +476,35 @@ TEST(TreeSvg, ManyLinkPlacesEqualTheirPointsWrittenOneByOne) {
   EXPECT_GT(lines, 15000u);
 }
 
+// The same links drawn one way round, then the other, image after image
+// and within one image: the lines a thread keeps for one way are never
+// taken for the other. Each line equals its points written one by one.
+TEST(TreeSvg, LinkLinesOfOnePlaceBothWaysRound) {
+  std::mt19937 rng(5077);
+  const std::vector<float> few = {24.0f, 100.0f, 176.0f, 40.0f};
+  auto place = [&] { return few[rng() % few.size()]; };
+  std::vector<TreeLink> links;
+  for (int l = 0; l < 12; ++l) {
+    TreeLink link{{}, place(), place(), place()};
+    for (int c = 1 + static_cast<int>(rng() % 3); c > 0; --c)
+      link.children.push_back({place(), place(), static_cast<std::uint8_t>(rng() % 3 == 0 ? 1 : 0)});
+    links.push_back(std::move(link));
+  }
+  for (int round = 0; round < 12; ++round) {
+    TreeModel model;
+    model.horizontal = round % 2 == 1;
+    std::vector<std::string> expected;
+    // Each link twice over, so that the second meets the lines the first kept.
+    for (int twice = 0; twice < 2; ++twice)
+      for (const TreeLink& link : links) {
+        model.links.push_back(link);
+        for (const TreeLinkChild& child : link.children)
+          expected.push_back(child_line_of_points(link, child, model.horizontal));
+      }
+    ASSERT_EQ(polylines_in(render_tree_card_svg(model, {}, true, true)), expected) << "round " << round;
+  }
+}
+
 // Couples' connectors on a few places met again and again, image after
 // image (two points, or four for a laned one; dashed for a union of
 // another kind), and on odd values: each equals its points written one

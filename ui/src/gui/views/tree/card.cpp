@@ -354,9 +354,11 @@ struct ChildPoints {
 struct ChildPointsMemo {
   static constexpr unsigned kSlotBits = 12;
   std::array<ChildPoints, std::size_t{1} << kSlotBits> slots;
-  ChildPoints& slot(const std::array<std::uint32_t, 5>& b, bool horizontal) {
+  // One slot for both ways round (an image is drawn one way): a slot's
+  // way round is checked with its values.
+  ChildPoints& slot(const std::array<std::uint32_t, 5>& b) {
     const std::uint32_t h = (b[0] * 0x9E3779B1u) ^ (b[1] * 0x85EBCA77u) ^ (b[2] * 0xC2B2AE3Du) ^
-                            (b[3] * 0x27D4EB2Fu) ^ (b[4] * 0x165667B1u) ^ static_cast<std::uint32_t>(horizontal);
+                            (b[3] * 0x27D4EB2Fu) ^ (b[4] * 0x165667B1u);
     return slots[(h ^ (h >> 15)) * 0x2C1B3C6Du >> (32 - kSlotBits)];
   }
 };
@@ -447,7 +449,7 @@ struct LinkStartText {
     const TreeLinkChild& child = children[c];
     const std::array<std::uint32_t, 5> bits = {px_bits, py_bits, bus_bits, std::bit_cast<std::uint32_t>(child.x),
                                                std::bit_cast<std::uint32_t>(child.y)};
-    ChildPoints& kept = memo.slot(bits, horizontal);
+    ChildPoints& kept = memo.slot(bits);
     put.lit(kLineOpen);
     if (kept.length != 0 && kept.bits == bits && kept.horizontal == horizontal) {
       // 64 bytes read from the kept text, written into the line's room.
