@@ -440,9 +440,9 @@ TEST(TreeSvg, LinkLinesEqualTheirPointsWrittenOneByOne) {
 }
 
 // Thousands of links whose parents, buses and children take a few places
-// but for one number of each, which takes hundreds: the link starts and
-// the children's lines kept per thread are replaced at every turn, many
-// by texts that differ from them in one number only. Every line equals
+// but for one number of each, which takes hundreds: the children's
+// lines' points kept per thread are replaced at every turn, many by texts
+// that differ from them in one number only. Every line equals
 // its points written one by one.
 TEST(TreeSvg, ManyLinkPlacesEqualTheirPointsWrittenOneByOne) {
   std::mt19937 rng(4993);

@@ -340,6 +340,17 @@ constexpr std::size_t kChildLineRoom =
   put.skip(n);
 }
 
+// "a{first}b{second}a", `a` written once and copied to its second place.
+[[gnu::always_inline]] inline void put_pair_then_first(Put& put, float a, char first, float b, char second) {
+  char* const at = put.at();
+  put.num(a);
+  const auto length = static_cast<std::size_t>(put.at() - at);
+  put.ch(first);
+  put.num(b);
+  put.ch(second);
+  copy_back(put, at, length);
+}
+
 // The points of one child's line from its link's parent over the bus (a
 // link's start, then the child's part), kept by the bits of the five
 // values they are made of and the way round: a site's trees draw their
@@ -389,13 +400,7 @@ struct LinkStartText {
       put.ch(',');
       bus_at = static_cast<std::size_t>(bus - text);
     } else {
-      char* const px = put.at();
-      put.num(link.parent_x + kMargin);
-      const auto px_length = static_cast<std::size_t>(put.at() - px);
-      put.ch(',');
-      put.num(link.parent_y + kMargin);
-      put.ch(' ');
-      copy_back(put, px, px_length);
+      put_pair_then_first(put, link.parent_x + kMargin, ',', link.parent_y + kMargin, ' ');
       put.ch(',');
       char* const bus = put.at();
       put.num(link.bus + kMargin);
@@ -414,13 +419,7 @@ struct LinkStartText {
                                                     bool horizontal) {
   put.stepped(start.text, start.length);
   if (horizontal) {
-    char* const cy = put.at();
-    put.num(child.y + kMargin);
-    const auto cy_length = static_cast<std::size_t>(put.at() - cy);
-    put.ch(' ');
-    put.num(child.x + kMargin);
-    put.ch(',');
-    copy_back(put, cy, cy_length);
+    put_pair_then_first(put, child.y + kMargin, ' ', child.x + kMargin, ',');
     return;
   }
   char* const cx = put.at();
