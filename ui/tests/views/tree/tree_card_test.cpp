@@ -490,6 +490,9 @@ TEST(TreeSvg, LinkLinesOfOnePlaceBothWaysRound) {
       link.children.push_back({place(), place(), static_cast<std::uint8_t>(rng() % 3 == 0 ? 1 : 0)});
     links.push_back(std::move(link));
   }
+  // And the longest numbers there are, too long to keep.
+  const float lowest = std::numeric_limits<float>::lowest();
+  links.push_back(TreeLink{{{lowest, lowest, 0}, {lowest, 24.0f, 1}}, lowest, lowest, lowest});
   for (int round = 0; round < 12; ++round) {
     TreeModel model;
     model.horizontal = round % 2 == 1;

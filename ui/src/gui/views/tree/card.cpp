@@ -376,9 +376,10 @@ struct ChildPointsMemo {
 
 // The start of a link's lines' points, which all its children's lines
 // share: vertical "px,py px,b ", horizontal "px,py b,py b,"; with where
-// the bus's number stands in it. Room is left after it for copy_in_steps.
+// the bus's number stands in it. Room for five numbers (horizontal: two
+// of them copied) and room after them for copy_in_steps.
 struct LinkStartText {
-  char text[3 * kNumberRoom + 8 + kStepSlack];
+  char text[5 * kNumberRoom + 8 + kStepSlack];
   std::size_t length = 0;  // 0: not made
   std::size_t bus_at = 0, bus_length = 0;
   void make(const TreeLink& link, bool horizontal) {
