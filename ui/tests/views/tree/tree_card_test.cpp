@@ -440,9 +440,9 @@ TEST(TreeSvg, LinkLinesEqualTheirPointsWrittenOneByOne) {
 }
 
 // Thousands of links whose parents, buses and children take a few places
-// but for one number of each, which takes hundreds: the children's
-// lines' points kept per thread are replaced at every turn, many by texts
-// that differ from them in one number only. Every line equals
+// but for one number of each, which takes hundreds: the link starts and
+// the children's lines kept per thread are replaced at every turn, many
+// by texts that differ from them in one number only. Every line equals
 // its points written one by one.
 TEST(TreeSvg, ManyLinkPlacesEqualTheirPointsWrittenOneByOne) {
   std::mt19937 rng(4993);
@@ -477,7 +477,7 @@ TEST(TreeSvg, ManyLinkPlacesEqualTheirPointsWrittenOneByOne) {
 }
 
 // The same links drawn one way round, then the other, image after image
-// and within one image: the lines a thread keeps for one way are never
+// and within one image: the texts a thread keeps for one way are never
 // taken for the other. Each line equals its points written one by one.
 TEST(TreeSvg, LinkLinesOfOnePlaceBothWaysRound) {
   std::mt19937 rng(5077);

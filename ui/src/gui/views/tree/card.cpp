@@ -321,13 +321,15 @@ struct NumberText {
 
 // A tree's links' polylines as put_polyline writes them, each from its
 // parent's point over its bus to one child: vertical "px,py px,b cx,b
-// cx,cy", horizontal "px,py b,py b,cy cx,cy"; a number written twice in a
-// line is copied from its first place.
+// cx,cy", horizontal "px,py b,py b,cy cx,cy". The lines of one link share
+// their start ("px,py px,b " or "px,py b,py b,"), written with the first
+// child and copied from there for the others; a number written twice in
+// a line is copied from its first place.
 constexpr std::string_view kLineOpen = "<polyline points=\"";
 constexpr std::string_view kChildRest = "\" fill=\"none\" stroke=\"#93897a\" stroke-width=\"1.5\"";
 constexpr std::string_view kDashedLine = " stroke-dasharray=\"3 3\"";
-// The most one child's line takes in a Put run: eight numbers and the
-// fixed texts.
+// The most one child's line takes in a Put run: eight numbers (the start's
+// four among them) and the fixed texts.
 constexpr std::size_t kChildLineRoom =
     kLineOpen.size() + 8 * kNumberRoom + 8 + kChildRest.size() + kDashedLine.size() + 2;
 
@@ -340,138 +342,140 @@ constexpr std::size_t kChildLineRoom =
   put.skip(n);
 }
 
-// "a{first}b{second}a", `a` written once and copied to its second place.
-[[gnu::always_inline]] inline void put_pair_then_first(Put& put, float a, char first, float b, char second) {
-  char* const at = put.at();
-  put.num(a);
-  const auto length = static_cast<std::size_t>(put.at() - at);
-  put.ch(first);
-  put.num(b);
-  put.ch(second);
-  copy_back(put, at, length);
-}
-
-// The points of one child's line from its link's parent over the bus (a
-// link's start, then the child's part), kept by the bits of the five
-// values they are made of and the way round: a site's trees draw their
-// links on the same few thousand places, over and over, so that most
-// lines of an image were written for an earlier one.
-struct ChildPoints {
-  std::array<std::uint32_t, 5> bits{};
-  bool horizontal = false;
-  std::uint8_t length = 0;  // 0: empty
-  char text[64];            // copied whole: read 64 bytes at a time
-};
-struct ChildPointsMemo {
-  static constexpr unsigned kSlotBits = 12;
-  std::array<ChildPoints, std::size_t{1} << kSlotBits> slots;
-  // One slot for both ways round (an image is drawn one way): a slot's
-  // way round is checked with its values.
-  ChildPoints& slot(const std::array<std::uint32_t, 5>& b) {
-    const std::uint32_t h = (b[0] * 0x9E3779B1u) ^ (b[1] * 0x85EBCA77u) ^ (b[2] * 0xC2B2AE3Du) ^
-                            (b[3] * 0x27D4EB2Fu) ^ (b[4] * 0x165667B1u);
-    return slots[(h ^ (h >> 15)) * 0x2C1B3C6Du >> (32 - kSlotBits)];
-  }
-};
-
-// The start of a link's lines' points, which all its children's lines
-// share: vertical "px,py px,b ", horizontal "px,py b,py b,"; with where
-// the bus's number stands in it. Room for five numbers (horizontal: two
-// of them copied) and room after them for copy_in_steps.
-struct LinkStartText {
-  char text[5 * kNumberRoom + 8 + kStepSlack];
-  std::size_t length = 0;  // 0: not made
-  std::size_t bus_at = 0, bus_length = 0;
-  void make(const TreeLink& link, bool horizontal) {
-    Put put(text);
-    if (horizontal) {
-      put.num(link.parent_x + kMargin);
-      put.ch(',');
-      char* const py = put.at();
-      put.num(link.parent_y + kMargin);
-      const auto py_length = static_cast<std::size_t>(put.at() - py);
-      put.ch(' ');
-      char* const bus = put.at();
-      put.num(link.bus + kMargin);
-      bus_length = static_cast<std::size_t>(put.at() - bus);
-      put.ch(',');
-      copy_back(put, py, py_length);
-      put.ch(' ');
-      copy_back(put, bus, bus_length);
-      put.ch(',');
-      bus_at = static_cast<std::size_t>(bus - text);
-    } else {
-      put_pair_then_first(put, link.parent_x + kMargin, ',', link.parent_y + kMargin, ' ');
-      put.ch(',');
-      char* const bus = put.at();
-      put.num(link.bus + kMargin);
-      bus_length = static_cast<std::size_t>(put.at() - bus);
-      put.ch(' ');
-      bus_at = static_cast<std::size_t>(bus - text);
-    }
-    length = static_cast<std::size_t>(put.at() - text);
-  }
-};
-
-// A child's line's points after its link's start (made): vertical "cx,b
-// cx,cy", horizontal "cy cx,cy", a number written twice copied from its
-// first place.
-[[gnu::always_inline]] inline void put_child_points(Put& put, const LinkStartText& start, const TreeLinkChild& child,
-                                                    bool horizontal) {
-  put.stepped(start.text, start.length);
-  if (horizontal) {
-    put_pair_then_first(put, child.y + kMargin, ' ', child.x + kMargin, ',');
-    return;
-  }
-  char* const cx = put.at();
-  put.num(child.x + kMargin);
-  const auto cx_length = static_cast<std::size_t>(put.at() - cx);
-  put.ch(',');
-  put.stepped(start.text + start.bus_at, start.bus_length);
-  put.ch(' ');
-  copy_back(put, cx, cx_length);
-  put.ch(',');
-  put.num(child.y + kMargin);
-}
-
-// A link's children's lines, each line's points from the thread's kept
-// points when kept there (the same bytes put_child_points writes).
-[[gnu::always_inline]] inline void put_link_lines(Put& put, const TreeLink& link, bool horizontal) {
-  thread_local ChildPointsMemo memo;
+// A vertical link's children's lines after their shared start, `start`
+// (written just before, or earlier in the run), in which ",b " stands at
+// `comma_bus`: each "cx,b cx,cy" and the fixed texts. Each line's end
+// after its child's second x (",cy" and the fixed texts) is the same for
+// children on one row of one kind (nearly always all of a link's), copied
+// from the line that wrote it.
+[[gnu::always_inline]] inline void put_link_children(Put& put, const TreeLink& link, const char* start,
+                                                     std::size_t start_length, const char* comma_bus,
+                                                     std::size_t comma_bus_length) {
+  const char* end = nullptr;
+  std::size_t end_length = 0;
+  std::uint32_t end_y_bits = 0;
+  std::uint8_t end_kind = 0;
   // Read once: a byte stored may, for all the compiler knows, change the list.
   const TreeLinkChild* const children = link.children.data();
   const std::size_t count = link.children.size();
-  const auto px_bits = std::bit_cast<std::uint32_t>(link.parent_x),
-             py_bits = std::bit_cast<std::uint32_t>(link.parent_y), bus_bits = std::bit_cast<std::uint32_t>(link.bus);
-  // Made at the link's first line not kept.
-  LinkStartText start;
   for (std::size_t c = 0; c < count; ++c) {
     const TreeLinkChild& child = children[c];
-    const std::array<std::uint32_t, 5> bits = {px_bits, py_bits, bus_bits, std::bit_cast<std::uint32_t>(child.x),
-                                               std::bit_cast<std::uint32_t>(child.y)};
-    ChildPoints& kept = memo.slot(bits);
-    put.lit(kLineOpen);
-    if (kept.length != 0 && kept.bits == bits && kept.horizontal == horizontal) {
-      // 64 bytes read from the kept text, written into the line's room.
-      put.wide(kept.text, kept.length);
-    } else {
-      if (start.length == 0) start.make(link, horizontal);
-      char* const points = put.at();
-      put_child_points(put, start, child, horizontal);
-      const auto n = static_cast<std::size_t>(put.at() - points);
-      // Too long to keep: huge values. The 64 bytes copied lie in the
-      // line's room (kChildLineRoom).
-      if (n <= sizeof kept.text) {
-        std::memcpy(kept.text, points, sizeof kept.text);
-        kept.bits = bits;
-        kept.horizontal = horizontal;
-        kept.length = static_cast<std::uint8_t>(n);
-      }
+    // The start and the end kept lie a whole line or more back.
+    if (c != 0) put.stepped(start, start_length);
+    char* const cx = put.at();
+    put.num(child.x + kMargin);
+    const auto cx_length = static_cast<std::size_t>(put.at() - cx);
+    copy_back(put, comma_bus, comma_bus_length);
+    copy_back(put, cx, cx_length);
+    const auto y_bits = std::bit_cast<std::uint32_t>(child.y);
+    if (end && end_y_bits == y_bits && end_kind == child.kind) {
+      put.stepped(end, end_length);
+      continue;
     }
+    char* const made = put.at();
+    put.ch(',');
+    put.num(child.y + kMargin);
     put.lit(kChildRest);
     if (child.kind != 0) put.lit(kDashedLine);
     put.lit("/>");
+    end = made;
+    end_length = static_cast<std::size_t>(put.at() - made);
+    end_y_bits = y_bits;
+    end_kind = child.kind;
   }
+}
+
+// The start of a link's vertical polylines ("<polyline points=\"px,py px,b ")
+// kept by its numbers' bits, with where its ",b " begins.
+struct LinkStart {
+  std::uint32_t parent_x_bits = 0, parent_y_bits = 0, bus_bits = 0;
+  std::uint8_t length = 0;  // 0: not made
+  std::uint8_t comma_bus_at = 0;
+  char text[64 + kStepSlack];
+};
+
+// The link starts this thread wrote last: a site's trees put their links'
+// parents and buses on a few thousand places.
+struct LinkStartMemo {
+  std::array<LinkStart, 512> starts;
+};
+
+[[gnu::always_inline]] inline void put_link_lines(Put& put, const TreeLink& link, bool horizontal) {
+  char* const start = put.at();
+  if (horizontal) {
+    put.lit(kLineOpen);
+    put.num(link.parent_x + kMargin);
+    put.ch(',');
+    char* const py = put.at();
+    put.num(link.parent_y + kMargin);
+    const auto py_length = static_cast<std::size_t>(put.at() - py);
+    put.ch(' ');
+    char* const bus = put.at();
+    put.num(link.bus + kMargin);
+    const auto bus_length = static_cast<std::size_t>(put.at() - bus);
+    put.ch(',');
+    copy_back(put, py, py_length);
+    put.ch(' ');
+    copy_back(put, bus, bus_length);
+    put.ch(',');
+    const auto start_length = static_cast<std::size_t>(put.at() - start);
+    const TreeLinkChild* const children = link.children.data();
+    const std::size_t count = link.children.size();
+    for (std::size_t c = 0; c < count; ++c) {
+      const TreeLinkChild& child = children[c];
+      // The start lies a whole line or more back.
+      if (c != 0) put.stepped(start, start_length);
+      char* const cy = put.at();
+      put.num(child.y + kMargin);
+      const auto cy_length = static_cast<std::size_t>(put.at() - cy);
+      put.ch(' ');
+      put.num(child.x + kMargin);
+      put.ch(',');
+      copy_back(put, cy, cy_length);
+      put.lit(kChildRest);
+      if (child.kind != 0) put.lit(kDashedLine);
+      put.lit("/>");
+    }
+    return;
+  }
+  // Vertical: the start from the thread's kept starts when kept there.
+  thread_local LinkStartMemo memo;
+  const auto px_bits = std::bit_cast<std::uint32_t>(link.parent_x),
+             py_bits = std::bit_cast<std::uint32_t>(link.parent_y), bus_bits = std::bit_cast<std::uint32_t>(link.bus);
+  LinkStart& kept =
+      memo.starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^ (bus_bits * 0xC2B2AE3Du)) >> 23];
+  if (kept.length != 0 && kept.parent_x_bits == px_bits && kept.parent_y_bits == py_bits &&
+      kept.bus_bits == bus_bits) {
+    put.stepped(kept.text, kept.length);
+    put_link_children(put, link, start, kept.length, start + kept.comma_bus_at,
+                      static_cast<std::size_t>(kept.length - kept.comma_bus_at));
+    return;
+  }
+  put.lit(kLineOpen);
+  char* const px = put.at();
+  put.num(link.parent_x + kMargin);
+  const auto px_length = static_cast<std::size_t>(put.at() - px);
+  put.ch(',');
+  put.num(link.parent_y + kMargin);
+  put.ch(' ');
+  copy_back(put, px, px_length);
+  // ",b " follows the second x.
+  char* const comma_bus = put.at();
+  put.ch(',');
+  put.num(link.bus + kMargin);
+  put.ch(' ');
+  const auto comma_bus_length = static_cast<std::size_t>(put.at() - comma_bus);
+  const auto start_length = static_cast<std::size_t>(put.at() - start);
+  // Too long to keep: huge values.
+  if (start_length <= 64) {
+    std::memcpy(kept.text, start, start_length);
+    kept.length = static_cast<std::uint8_t>(start_length);
+    kept.comma_bus_at = static_cast<std::uint8_t>(comma_bus - start);
+    kept.parent_x_bits = px_bits;
+    kept.parent_y_bits = py_bits;
+    kept.bus_bits = bus_bits;
+  }
+  put_link_children(put, link, start, start_length, comma_bus, comma_bus_length);
 }
 
 // The links from `from` on, their children's polylines in one bounded
