@@ -3,6 +3,7 @@
 // xmllint and drawn by rsvg-convert.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -475,6 +476,38 @@ TEST(TreeSvg, ManyLinkPlacesEqualTheirPointsWrittenOneByOne) {
   EXPECT_GT(lines, 15000u);
 }
 
+// The same links drawn one way round, then the other, image after image
+// and within one image: the texts a thread keeps for one way are never
+// taken for the other. Each line equals its points written one by one.
+TEST(TreeSvg, LinkLinesOfOnePlaceBothWaysRound) {
+  std::mt19937 rng(5077);
+  const std::vector<float> few = {24.0f, 100.0f, 176.0f, 40.0f};
+  auto place = [&] { return few[rng() % few.size()]; };
+  std::vector<TreeLink> links;
+  for (int l = 0; l < 12; ++l) {
+    TreeLink link{{}, place(), place(), place()};
+    for (int c = 1 + static_cast<int>(rng() % 3); c > 0; --c)
+      link.children.push_back({place(), place(), static_cast<std::uint8_t>(rng() % 3 == 0 ? 1 : 0)});
+    links.push_back(std::move(link));
+  }
+  // And the longest numbers there are, too long to keep.
+  const float lowest = std::numeric_limits<float>::lowest();
+  links.push_back(TreeLink{{{lowest, lowest, 0}, {lowest, 24.0f, 1}}, lowest, lowest, lowest});
+  for (int round = 0; round < 12; ++round) {
+    TreeModel model;
+    model.horizontal = round % 2 == 1;
+    std::vector<std::string> expected;
+    // Each link twice over, so that the second meets the lines the first kept.
+    for (int twice = 0; twice < 2; ++twice)
+      for (const TreeLink& link : links) {
+        model.links.push_back(link);
+        for (const TreeLinkChild& child : link.children)
+          expected.push_back(child_line_of_points(link, child, model.horizontal));
+      }
+    ASSERT_EQ(polylines_in(render_tree_card_svg(model, {}, true, true)), expected) << "round " << round;
+  }
+}
+
 // Couples' connectors on a few places met again and again, image after
 // image (two points, or four for a laned one; dashed for a union of
 // another kind), and on odd values: each equals its points written one
@@ -704,6 +737,49 @@ TEST(TreeSvg, LineNumbersEqualFmtAtEveryTenthsBoundary) {
     const std::size_t space = expected.rfind(' ', at);
     const std::size_t from = space == std::string::npos ? 0 : space;
     FAIL() << "line " << c << ": written " << written[c].substr(from, 40) << " expected " << expected.substr(from, 40);
+  }
+}
+
+// Whole and half numbers, which the writer takes from its tables, past
+// 10,000 too (wide trees): every half around each power of ten from 10
+// to 10^7, around 2^23 and 2^24, and random halves up to 2 x 10^6, in
+// links' children's lines (both ways round), two-point connectors and
+// longer lines, each against its points written one by one by fmt.
+TEST(TreeSvg, WholeAndHalfNumbersEqualFmtPastTenThousand) {
+  std::vector<float> values;
+  for (double power = 10; power <= 1e7; power *= 10)
+    for (double v = power - 20; v <= power + 20; v += 0.5) values.push_back(static_cast<float>(v));
+  for (double edge : {8388608.0, 16777216.0})
+    for (double v = edge - 8; v <= edge + 8; v += 0.5) values.push_back(static_cast<float>(v));
+  std::mt19937 rng(5051);
+  std::uniform_int_distribution<std::int32_t> halves(0, 4000000);
+  for (int i = 0; i < 30000; ++i) values.push_back(static_cast<float>(halves(rng)) / 2);
+  std::shuffle(values.begin(), values.end(), rng);
+  // The margin of 16 is taken off here, so that the written values are
+  // the ones chosen (all of them exact in a float).
+  auto value = [&](std::size_t i) { return values[i % values.size()] - 16.0f; };
+  for (bool horizontal : {false, true}) {
+    TreeModel model;
+    model.horizontal = horizontal;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < values.size(); i += 7) {
+      TreeLink link{{}, value(i), value(i + 1), value(i + 2)};
+      for (std::size_t c = 0; c < 2; ++c) {
+        const TreeLinkChild child{value(i + 3 + 2 * c), value(i + 4 + 2 * c), 0};
+        link.children.push_back(child);
+        expected.push_back(child_line_of_points(link, child, horizontal));
+      }
+      model.links.push_back(std::move(link));
+    }
+    for (std::size_t i = 0; i < values.size(); i += 5) {
+      CoupleConnector connector;
+      for (std::size_t k = 0; k < (i % 2 ? 2 : 3); ++k) connector.points.push_back({value(i + 2 * k), value(i + 2 * k + 1)});
+      expected.push_back(polyline_of_points(connector.points, "stroke=\"#2d251f\" stroke-width=\"2.4\"", false));
+      model.connectors.push_back(std::move(connector));
+    }
+    const std::vector<std::string> written = polylines_in(render_tree_card_svg(model, {}, true, true));
+    ASSERT_EQ(written.size(), expected.size());
+    for (std::size_t i = 0; i < written.size(); ++i) ASSERT_EQ(written[i], expected[i]) << "line " << i;
   }
 }
 

@@ -150,21 +150,32 @@ constexpr std::array<std::array<char, 4>, kWholeTexts> kFourDigitTable = [] {
   return p + 2;
 }
 
-// A v that is a whole or half number from 0 to below 10,000 (nearly every
-// coordinate of a laid-out tree: corners and middles of cards on a grid of
-// whole pixels), written at `p` as its whole part from the table and ".0"
-// or ".5", with up to 8 bytes stored past its end; its end, or null for
-// any other v. Such a v has one decimal exactly, so no rounding is asked.
+// A v that is a whole or half number from 0 to below 1,000,000 (nearly
+// every coordinate of a laid-out tree: corners and middles of cards on a
+// grid of whole pixels; a wide tree's run past 10,000), written at `p` as
+// its whole part from the tables and ".0" or ".5", with up to 8 bytes
+// stored past its end; its end, or null for any other v. Such a v has one
+// decimal exactly, so no rounding is asked.
 [[gnu::always_inline]] inline char* put_half_one_decimal(char* p, float v) {
   // Negative values (-0 too), NaN and infinities have larger bits than
-  // 10,000 has; a v below it doubled is exact, and so is its whole part.
-  if (std::bit_cast<std::uint32_t>(v) >= std::bit_cast<std::uint32_t>(10000.0f)) return nullptr;
+  // 1,000,000 has; a v below it doubled is exact, and so is its whole part.
+  if (std::bit_cast<std::uint32_t>(v) >= std::bit_cast<std::uint32_t>(1000000.0f)) return nullptr;
   const float twice = v * 2.0f;
   const auto halves = static_cast<std::int32_t>(twice);
   if (static_cast<float>(halves) != twice) return nullptr;
-  const WholeText& whole = kWholeTextTable[halves >> 1];
-  std::memcpy(p, &whole, sizeof whole);
-  p += whole.length;
+  const auto whole = static_cast<std::uint32_t>(halves >> 1);
+  if (whole >= kWholeTexts) {
+    // Its first digits (no leading zero), then the last four.
+    const WholeText& high = kWholeTextTable[whole / kWholeTexts];
+    std::memcpy(p, &high, sizeof high);
+    p += high.length;
+    std::memcpy(p, kFourDigitTable[whole % kWholeTexts].data(), 4);
+    p += 4;
+  } else {
+    const WholeText& low = kWholeTextTable[whole];
+    std::memcpy(p, &low, sizeof low);
+    p += low.length;
+  }
   p[0] = '.';
   p[1] = static_cast<char>('0' + 5 * (halves & 1));
   return p + 2;
@@ -177,14 +188,15 @@ constexpr std::size_t kNumberRoom = 64;
 constexpr std::size_t kStepSlack = 16;
 
 // What copy_in_wide_steps may read and write past the bytes it copies.
-constexpr std::size_t kWideSlack = 32;
+constexpr std::size_t kWideSlack = 64;
 
-// Copies `n` bytes 32 at a time, the first 32 whatever `n`: reads and
-// writes up to 32 bytes past `from + n` and `to + n`. For the longer
-// texts of a kept card, most of them 30 to 100 bytes.
+// Copies `n` bytes: the first 64 whatever `n`, then 32 at a time; reads
+// and writes up to 64 bytes past `from + n` and `to + n`. For the longer
+// texts of a kept card, most of them 35 to 110 bytes: one or two of them
+// take no test of their length.
 [[gnu::always_inline]] inline char* copy_in_wide_steps(char* to, const char* from, std::size_t n) {
-  std::memcpy(to, from, 32);
-  for (std::size_t k = 32; k < n; k += 32) std::memcpy(to + k, from + k, 32);
+  std::memcpy(to, from, 64);
+  for (std::size_t k = 64; k < n; k += 32) std::memcpy(to + k, from + k, 32);
   return to + n;
 }
 
@@ -194,6 +206,20 @@ constexpr std::size_t kWideSlack = 32;
 [[gnu::always_inline]] inline char* copy_in_steps(char* to, const char* from, std::size_t n) {
   for (std::size_t k = 0; k < n; k += 16) std::memcpy(to + k, from + k, 16);
   return to + n;
+}
+
+// append_one_decimal's text of a finite v of any other kind (negative,
+// long or an exact half) written at `p`: its end. A function of the
+// pointer, not of a Put, so that a Put's pointer can stay in a register
+// (a Put whose address escapes is reloaded after every byte stored).
+[[gnu::noinline]] char* put_long_one_decimal(char* p, float v) {
+  char buf[24];
+  if (const char* start = one_decimal_before(buf + sizeof buf, v)) {
+    const auto n = static_cast<std::size_t>(buf + sizeof buf - start);
+    std::memcpy(p, start, n);
+    return p + n;
+  }
+  return fmt::format_to(p, FMT_COMPILE("{:.1f}"), v);
 }
 
 // Writes straight into a text's storage, which the caller made large
@@ -220,7 +246,7 @@ class Put {
       p_ = end;
       return;
     }
-    long_num(v);
+    p_ = put_long_one_decimal(p_, v);
   }
   // `n` bytes copied in steps of 16 (copy_in_steps): the caller leaves
   // room for what that reads and writes past them.
@@ -239,27 +265,18 @@ class Put {
   char* at() const { return p_; }
 
  private:
-  // Any other value: negative, long or an exact half.
-  [[gnu::noinline]] void long_num(float v) {
-    char buf[24];
-    if (const char* start = one_decimal_before(buf + sizeof buf, v)) {
-      const auto n = static_cast<std::size_t>(buf + sizeof buf - start);
-      std::memcpy(p_, start, n);
-      p_ += n;
-      return;
-    }
-    p_ = fmt::format_to(p_, FMT_COMPILE("{:.1f}"), v);
-  }
   char* p_;
 };
 
-// `write(put)` run on at most `bound` bytes appended to `out`.
+// `write(put)` run on at most `bound` bytes appended to `out`: `write`
+// takes the Put by value and gives it back moved on, so that its pointer
+// stays in a register while bytes are stored (a Put reached by reference
+// is read again after each store, which may have changed it).
 template <class Write>
 void put_bounded(std::string& out, std::size_t bound, Write&& write) {
   const std::size_t old = out.size();
   out.resize_and_overwrite(old + bound, [&](char* base, std::size_t) {
-    Put put(base + old);
-    write(put);
+    const Put put = write(Put(base + old));
     return static_cast<std::size_t>(put.at() - base);
   });
 }
@@ -268,7 +285,7 @@ void put_bounded(std::string& out, std::size_t bound, Write&& write) {
 // each point moved by the margin.
 void put_polyline(std::string& out, std::span<const TreePoint> points, std::string_view stroke,
                   std::string_view width, bool dashed) {
-  put_bounded(out, 128 + points.size() * (2 * kNumberRoom + 2), [&](Put& put) {
+  put_bounded(out, 128 + points.size() * (2 * kNumberRoom + 2), [&](Put put) {
     put.lit("<polyline points=\"");
     for (std::size_t i = 0; i < points.size(); ++i) {
       if (i) put.ch(' ');
@@ -283,6 +300,7 @@ void put_polyline(std::string& out, std::span<const TreePoint> points, std::stri
     put.ch('"');
     if (dashed) put.lit(" stroke-dasharray=\"3 3\"");
     put.lit("/>");
+    return put;
   });
 }
 
@@ -337,8 +355,11 @@ constexpr std::size_t kChildLineRoom =
   std::size_t end_length = 0;
   std::uint32_t end_y_bits = 0;
   std::uint8_t end_kind = 0;
-  for (std::size_t c = 0; c < link.children.size(); ++c) {
-    const TreeLinkChild& child = link.children[c];
+  // Read once: a byte stored may, for all the compiler knows, change the list.
+  const TreeLinkChild* const children = link.children.data();
+  const std::size_t count = link.children.size();
+  for (std::size_t c = 0; c < count; ++c) {
+    const TreeLinkChild& child = children[c];
     // The start and the end kept lie a whole line or more back.
     if (c != 0) put.stepped(start, start_length);
     char* const cx = put.at();
@@ -398,8 +419,10 @@ struct LinkStartMemo {
     copy_back(put, bus, bus_length);
     put.ch(',');
     const auto start_length = static_cast<std::size_t>(put.at() - start);
-    for (std::size_t c = 0; c < link.children.size(); ++c) {
-      const TreeLinkChild& child = link.children[c];
+    const TreeLinkChild* const children = link.children.data();
+    const std::size_t count = link.children.size();
+    for (std::size_t c = 0; c < count; ++c) {
+      const TreeLinkChild& child = children[c];
       // The start lies a whole line or more back.
       if (c != 0) put.stepped(start, start_length);
       char* const cy = put.at();
@@ -464,9 +487,10 @@ std::size_t put_child_line_run(std::string& out, std::span<const TreeLink> links
   std::size_t count = from, children = 0;
   while (count < links.size() && (count == from || children + links[count].children.size() <= kMostChildren))
     children += links[count++].children.size();
-  put_bounded(out, children * kChildLineRoom + kStepSlack, [&](Put& put) {
+  put_bounded(out, children * kChildLineRoom + kStepSlack, [&](Put put) {
     for (std::size_t to = from; to < count; ++to)
       if (!links[to].children.empty()) put_link_lines(put, links[to], horizontal);
+    return put;
   });
   return count;
 }
@@ -518,7 +542,7 @@ std::size_t put_connector_run(std::string& out, std::span<const CoupleConnector>
   thread_local PointsMemo memo;
   const std::size_t count = std::min(connectors.size(), from + kMostInRun);
   std::size_t to = from;
-  put_bounded(out, (count - from) * kConnectorRoom + kStepSlack, [&](Put& put) {
+  put_bounded(out, (count - from) * kConnectorRoom + kStepSlack, [&](Put put) {
     while (to < count) {
       const CoupleConnector& connector = connectors[to];
       const std::span<const TreePoint> points = connector.points;
@@ -548,6 +572,7 @@ std::size_t put_connector_run(std::string& out, std::span<const CoupleConnector>
       put.lit("/>");
       if (writes_label(connector)) break;
     }
+    return put;
   });
   return to;
 }
@@ -1202,15 +1227,16 @@ void write_kept_card(std::string& out, const char* text, const TreeCardPieces::K
     // The row's numbers with the fixed texts between them in one copy.
     const RowTexts& row = texts.row(card.y, kept.lines);
     const ColumnView column = texts.column(card.x);
-    put_bounded(out, bound, [&](Put& put) {
+    put_bounded(out, bound, [&](Put put) {
       put.stepped(opening.data(), opening.size());
       put_kept_row_card(put, text, kept, row, column);
       if (close_link) put.lit(kClosingLink);
+      return put;
     });
     return;
   }
   // Each number on its own (card_number's values).
-  put_bounded(out, bound, [&](Put& put) {
+  put_bounded(out, bound, [&](Put put) {
     put.stepped(opening.data(), opening.size());
     std::size_t at = 0;
     for (std::size_t j = 0; j < kept.hole_count; ++j) {
@@ -1220,6 +1246,7 @@ void write_kept_card(std::string& out, const char* text, const TreeCardPieces::K
     }
     put.stepped(text + at, kept.length - at);
     if (close_link) put.lit(kClosingLink);
+    return put;
   });
 }
 
@@ -1234,16 +1261,20 @@ std::size_t put_kept_card_run(std::string& out, const TreeCardPieces& pieces, co
   const std::size_t count = std::min(lean.keys.size(), from + std::max<std::size_t>(1, kRunRoom / room));
   std::size_t to = from;
   // Texts copied in wide steps: each has room after it, and so has the run.
-  put_bounded(out, (count - from) * room + kWideSlack, [&](Put& put) {
+  put_bounded(out, (count - from) * room + kWideSlack, [&](Put put) {
     // The row found last, for the next card on it: only finding a row
     // changes what a row's memo holds.
     const RowTexts* last_row = nullptr;
+    // Read once, into registers (TreeCardPieces::Tables).
+    const TreeCardPieces::Tables tables = pieces.tables();
+    const std::uint32_t* const keys = lean.keys.data();
+    const TreePoint* const corners = lean.corners.data();
     for (; to < count; ++to) {
-      const std::uint32_t key = lean.keys[to];
+      const std::uint32_t key = keys[to];
       if (key == kNoTreeCardKey) break;
-      const TreeCardPieces::Kept* kept = pieces.kept(key, name_lines);
+      const TreeCardPieces::Kept* kept = tables.kept(key, name_lines);
       if (!kept || !kept->row_runs) break;
-      const TreePoint at = lean.corners[to];
+      const TreePoint at = corners[to];
       if (!last_row || last_row->y_bits != std::bit_cast<std::uint32_t>(at.y) || last_row->lines != kept->lines)
         last_row = &texts.row(at.y, kept->lines);
       const RowTexts& row = *last_row;
@@ -1252,11 +1283,11 @@ std::size_t put_kept_card_run(std::string& out, const TreeCardPieces& pieces, co
       if (column.x_length > kShortNumber || column.middle_length > kShortNumber || !row.short_lines) break;
       // The link's opening and the card's start, its corner's x and the
       // rest of its corner and size.
-      const std::string_view opened = pieces.opened_card(key);
+      const std::string_view opened = tables.opened_card(key);
       put.wide(opened.data(), opened.size());
       put.step(column.x, column.x_length);
       put.wide(row.corner.text, row.corner.length);
-      const char* const text = pieces.text_of(*kept);
+      const char* const text = tables.text_of(*kept);
       std::size_t from_hole = kept->holes[3];
       for (std::size_t j = 4; j < kept->hole_count; j += 2) {
         put.wide(text + from_hole, kept->holes[j] - from_hole);
@@ -1268,6 +1299,7 @@ std::size_t put_kept_card_run(std::string& out, const TreeCardPieces& pieces, co
       put.wide(text + from_hole, kept->length - from_hole);
       if (opened.size() > TreeCardPieces::kCardStart.size()) put.lit(kClosingLink);
     }
+    return put;
   });
   return to;
 }
@@ -1436,7 +1468,7 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
     };
     const std::string_view w = size_text(model.width + 32, w_text, w_long);
     const std::string_view h = size_text(model.height + 32, h_text, h_long);
-    put_bounded(svg.out, 256 + 2 * (w.size() + h.size()), [&](Put& put) {
+    put_bounded(svg.out, 256 + 2 * (w.size() + h.size()), [&](Put put) {
       put.lit("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"");
       put.lit(w);
       put.lit("\" height=\"");
@@ -1446,6 +1478,7 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
       put.ch(' ');
       put.lit(h);
       put.lit("\" font-family=\"Inter, sans-serif\"><rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>");
+      return put;
     });
   }
 

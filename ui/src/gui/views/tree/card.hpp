@@ -85,20 +85,44 @@ class TreeCardPieces {
   // The cards of `templates`, a whole set over `index`; both must outlive
   // the pieces.
   static TreeCardPieces build(const TreeCardTemplates& templates, const TreeGraphIndex& index);
+  // The pieces' tables as plain pointers: a writer's loop reads them into
+  // registers once, where members would be read again after each byte it
+  // stores (a store through a char pointer may change any of them, for
+  // all the compiler knows). Valid while the pieces stand unchanged.
+  struct Tables {
+    const Kept* one_line;
+    const std::uint32_t* two_lines;
+    const Kept* more;
+    const char* text;
+    const char* links;
+    const std::uint32_t* link_starts;  // null: no links kept
+    std::uint32_t keys;
+    // TreeCardPieces::kept.
+    const Kept* kept(std::uint32_t key, std::uint8_t name_lines) const {
+      if (key >= keys) return nullptr;
+      const Kept* found = nullptr;
+      if (name_lines == 1) {
+        found = &one_line[key];
+      } else if (name_lines == 2) {
+        const std::uint32_t two = two_lines[key];
+        if (two == kNotKept) return nullptr;
+        found = two == kSameAsOneLine ? &one_line[key] : &more[two];
+      }
+      return found && found->usable ? found : nullptr;
+    }
+    const char* text_of(const Kept& kept) const { return text + kept.start; }
+    // TreeCardPieces::opened_card.
+    std::string_view opened_card(std::uint32_t key) const {
+      return {links + link_starts[key], link_starts[key + 1] - link_starts[key]};
+    }
+  };
+  Tables tables() const {
+    return {one_line_.data(), two_lines_.data(), more_.data(), text_.data(), links_.data(),
+            link_starts_.empty() ? nullptr : link_starts_.data(), keys_};
+  }
   // The kept card of the template numbered `key` for a model of
   // `name_lines` name lines; none when not kept.
-  const Kept* kept(std::uint32_t key, std::uint8_t name_lines) const {
-    if (key >= keys_) return nullptr;
-    const Kept* found = nullptr;
-    if (name_lines == 1) {
-      found = &one_line_[key];
-    } else if (name_lines == 2) {
-      const std::uint32_t two = two_lines_[key];
-      if (two == kNotKept) return nullptr;
-      found = two == kSameAsOneLine ? &one_line_[key] : &more_[two];
-    }
-    return found && found->usable ? found : nullptr;
-  }
+  const Kept* kept(std::uint32_t key, std::uint8_t name_lines) const { return tables().kept(key, name_lines); }
   const char* text_of(const Kept& kept) const { return text_.data() + kept.start; }
   // The person id of the template numbered `key`.
   const std::string& id_of(std::uint32_t key) const;
@@ -118,9 +142,7 @@ class TreeCardPieces {
   // The kept link's opening followed by the start of every card that is
   // not the focus's, `<rect x="`: a card and its link begin with one copy.
   static constexpr std::string_view kCardStart = "<rect x=\"";
-  std::string_view opened_card(std::uint32_t key) const {
-    return {links_.data() + link_starts_[key], link_starts_[key + 1] - link_starts_[key]};
-  }
+  std::string_view opened_card(std::uint32_t key) const { return tables().opened_card(key); }
   // The most a kept card's text and its kept link's opening take (0 when
   // none is kept): the writer's room for a card before it knows which.
   std::size_t longest_kept() const { return longest_kept_; }
