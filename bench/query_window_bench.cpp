@@ -76,7 +76,7 @@ SavedQuery registry_case(int which) {
   SavedQuery q = SavedQuery::for_entity(QueryEntityKind::People);
   if (which == 0) return find_query_preset("people_by_surname")->build();
   if (which == 1) q.group = QueryGrouping::BirthDecade;
-  if (which == 2) q.root.children.push_back(FilterNode{Filter{QueryField::Name, QueryOp::Contains, "an", "", false}});
+  if (which == 2) q.root.children.emplace_back().value = Filter{QueryField::Name, QueryOp::Contains, "an", "", false};
   return q;
 }
 

@@ -42,7 +42,9 @@ FamilyTree panels_tree() {
     tree.source_mtimes[id] = FileTime{} + std::chrono::seconds(2'000'000 + (i * 7919) % 100'000);
     ++i;
   }
-  for (auto& [id, person] : tree.persons) person.sources.push_back(SourceCitation{.target = SourceId{kEveryonesSource}});
+  SourceCitation everyones;
+  everyones.target = SourceId{kEveryonesSource};
+  for (auto& [id, person] : tree.persons) person.sources.push_back(everyones);
   for (std::size_t q = 1; q <= kPanelQuestions; ++q) {
     ResearchNote note;
     note.id = fmt::format("@R{}@", q);

@@ -160,7 +160,7 @@ BENCHMARK(BM_WriteNoteBatchPersons)->Unit(benchmark::kMillisecond);
 void BM_VocabRenameJob(benchmark::State& state) {
   RenameNotes v;
   for (auto _ : state) {
-    ui::VocabRenameInput input{begin_vault_write(v.root), v.root, "Kind renamed", v.notes, {}, v.links, false};
+    ui::VocabRenameInput input{begin_vault_write(v.root), v.root, "Kind renamed", v.notes, {}, v.links, false, {}};
     ui::VocabRenameOutcome done = ui::vocab_rename_job(std::move(input));
     if (!done.failures.empty()) state.SkipWithError(done.failures.front().message.c_str());
   }

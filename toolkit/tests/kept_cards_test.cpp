@@ -124,8 +124,11 @@ TEST(KeptCards, ACardPaintedAgainComesOutAsPaintedAfresh) {
     EXPECT_EQ(first_difference(fresh, back), "") << "over the first stripes again";
     // The card is one the kept cards take (all but the gradient), from the
     // second frame on (from the first where an earlier case kept it).
-    if (c.gradient) EXPECT_EQ(painted_kept_cards() - kept_before, 0u);
-    else EXPECT_GE(painted_kept_cards() - kept_before, 4u);
+    if (c.gradient) {
+      EXPECT_EQ(painted_kept_cards() - kept_before, 0u);
+    } else {
+      EXPECT_GE(painted_kept_cards() - kept_before, 4u);
+    }
   }
 }
 
@@ -243,8 +246,11 @@ TEST(KeptStrokes, AStrokePaintedAgainComesOutAsQtStrokesIt) {
     for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(first_difference(fresh, frames[i]), "") << "frame " << i;
     EXPECT_EQ(first_difference(fresh_other, other), "") << "over other stripes";
     // Kept from the second frame on (the first where an earlier case kept it).
-    if (c.kept) EXPECT_GE(painted_kept_strokes() - kept_before, c.twice ? 6u : 3u);
-    else EXPECT_EQ(painted_kept_strokes() - kept_before, 0u);
+    if (c.kept) {
+      EXPECT_GE(painted_kept_strokes() - kept_before, c.twice ? 6u : 3u);
+    } else {
+      EXPECT_EQ(painted_kept_strokes() - kept_before, 0u);
+    }
   }
 }
 
@@ -263,7 +269,7 @@ struct PictureCase {
 };
 
 const PictureCase kPictures[] = {
-    {"an opaque photo", {40, 30, 300, 200}},
+    {"an opaque photo", {40, 30, 300, 200}, 255, 1, {}},
     {"an opaque photo at a fraction, at 1.5", {40.3f, 30.6f, 200.2f, 150.7f}, 255, 1, {}, 1.5f},
     {"an opaque photo in a clip", {40, 30, 300, 200}, 255, 1, {}, 1, true, true},
     {"one transparent pixel", {40, 30, 300, 200}, 0, 1, {}, 1, false},

@@ -208,8 +208,9 @@ TEST(KeptTextLayouts, ANewFontDefaultOrFallbackLaysEveryTextOutAgain) {
     const tk::Snapshot kept = kept_text_render(list, 1, true);
     EXPECT_EQ(tk::text_layout_counts().laid_out - before.laid_out, 2u) << c.name;
     EXPECT_EQ(kept_text_differing_bytes(kept, fresh), 0u) << c.name;
-    if (c.name != std::string("the fallbacks back"))  // the star alone may come from the same font
+    if (c.name != std::string("the fallbacks back")) {  // the star alone may come from the same font
       EXPECT_NE(kept_text_differing_bytes(fresh, old_fresh), 0u) << c.name << " changes nothing";
+    }
   }
 }
 

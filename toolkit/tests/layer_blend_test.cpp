@@ -72,7 +72,7 @@ TEST(LayerBlend, ALargeLayerLaidOverByThePainterIsQtsPicture) {
       f.fill_rectangle({c.layer.width * 0.25f, 3}, {c.layer.width * 0.5f, 40}, tk::Fill(tk::Background(tk::Color{0.2f, 0.4f, 0.6f, 0.5f})));
     });
     tk::DrawList list;
-    list.push(tk::op::Image{under, tk::Rect(0, 0, kLayerCanvas.width, kLayerCanvas.height)});
+    list.push(tk::op::Image{under, tk::Rect(0, 0, kLayerCanvas.width, kLayerCanvas.height), {}});
     list.push(tk::op::DrawGeometry{layer, c.at, c.clip});
     const bool was = tk::set_direct_paint(true);
     const std::uint64_t before = tk::painted_own_layers();

@@ -105,10 +105,11 @@ TEST(NoteSplit, TypeHintFromADocumentReadAlready) {
     auto from_document = read_type_hint_document(*document);
     auto from_block = read_type_hint_block(block);
     ASSERT_EQ(from_document.has_value(), from_block.has_value()) << block;
-    if (from_block)
+    if (from_block) {
       EXPECT_EQ(from_document->type, from_block->type) << block;
-    else
+    } else {
       EXPECT_EQ(from_document.error().message, from_block.error().message) << block;
+    }
   }
 }
 

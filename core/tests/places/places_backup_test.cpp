@@ -70,10 +70,11 @@ TEST(PlacesBackupSizes, AFileOverTheCapIsLoggedAndSetAsideNotReadAsEmpty) {
     fs::resize_file(vault / name, kMaxGazetteerFileBytes + 1);  // sparse: costs no disk
 
     log::Capture capture;
-    if (std::string_view(name) == "places.backup.json")
+    if (std::string_view(name) == "places.backup.json") {
       EXPECT_FALSE(load_places_backup(vault));
-    else
+    } else {
       EXPECT_TRUE(load_place_index(vault).entries.empty());
+    }
     EXPECT_EQ(capture.count(log::Level::Warn, "it holds more than"), 1u);
     EXPECT_FALSE(fs::exists(vault / name));
     EXPECT_EQ(fs::file_size(vault / (std::string(name) + ".bad")), kMaxGazetteerFileBytes + 1);

@@ -164,8 +164,11 @@ TEST_F(AnniversariesPanelView, MovableFeastsFollowTheTypedYearsCalendar) {
     EXPECT_TRUE(has(shown, "Movable feasts of the year"));
     bool any = false;
     for (const std::string& t : shown) any = any || t.starts_with("Easter Sunday \u2014");
-    if (c.easter) EXPECT_TRUE(has(shown, c.easter));
-    else EXPECT_FALSE(any);
+    if (c.easter) {
+      EXPECT_TRUE(has(shown, c.easter));
+    } else {
+      EXPECT_FALSE(any);
+    }
   }
   in.invented_world = true;
   EXPECT_FALSE(has(texts(), "Movable feasts of the year"));

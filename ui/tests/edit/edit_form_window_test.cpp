@@ -283,7 +283,7 @@ TEST_F(EditFormWindow, TheParentsPickerOffersWhatAScanOfTheRowsFinds) {
   }
   ASSERT_FALSE(seam.empty()) << "two neighbouring rows to search across";
   const std::string own[] = {"@I1@"};
-  for (const std::string query : {std::string("a"), std::string("wro"), seam, std::string("zzz")}) {
+  for (const std::string& query : {std::string("a"), std::string("wro"), seam, std::string("zzz")}) {
     sim.type(query);
     ASSERT_EQ(state().draft.parent_couples.at(0).search, query);
     const auto want = person_picker_rows(rows, query, state().draft.parent_couples[0].partners, own,
@@ -300,10 +300,11 @@ TEST_F(EditFormWindow, TheParentsPickerOffersWhatAScanOfTheRowsFinds) {
           << query << ": " << row->id;
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), fmt::format("+ Create new \"{}\":", query)), drawn.end())
         << query;
-    if (query == seam)
+    if (query == seam) {
       for (std::size_t i : {seam_row, seam_row + 1})
         EXPECT_EQ(std::find(drawn.begin(), drawn.end(), name_with_life_span(rows[i])), drawn.end())
             << "neither row of the seam is offered: " << rows[i].id;
+    }
     for (std::size_t i = 0; i < query.size(); ++i) sim.tap_key(tk::NamedKey::Backspace);
   }
 }

@@ -75,7 +75,9 @@ TEST_F(CalendarEditor, NumbersAreReadAsTypedOrRefused) {
   for (const Case& c : cases) {
     const auto message = save_months({{"Frost", c.days}});
     EXPECT_EQ(message.has_value(), !c.ok) << '"' << c.days << '"';
-    if (!c.ok) EXPECT_EQ(message, invalid) << '"' << c.days << '"';
+    if (!c.ok) {
+      EXPECT_EQ(message, invalid) << '"' << c.days << '"';
+    }
   }
   struct EraCase {
     const char* start;

@@ -132,8 +132,11 @@ TEST_F(FamilyIdsOfSaves, EverySaveMakingAFamilyTakesTheIdTheWalkGives) {
     EXPECT_EQ(static_cast<int>(after.size()) - static_cast<int>(before.size()), step.families);
     std::vector<std::string> made;
     std::ranges::set_difference(after, before, std::back_inserter(made));
-    if (step.families > 0) EXPECT_EQ(made, std::vector<std::string>{expected});
-    else EXPECT_TRUE(made.empty());
+    if (step.families > 0) {
+      EXPECT_EQ(made, std::vector<std::string>{expected});
+    } else {
+      EXPECT_TRUE(made.empty());
+    }
     const KeptFamilyNumbers& kept = kept_family_numbers(ws().people_rows_memo);
     ASSERT_TRUE(kept.index) << "kept once a family was made";
     EXPECT_EQ(*kept.index, FamilyNumberIndex(*ws().tree)) << "patched to the graph of now";

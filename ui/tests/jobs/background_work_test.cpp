@@ -46,6 +46,7 @@ JobStarter fake_starter(FakeJob& job) {
             if (job.takes_graph) job.graphs.push_back(app.vault_model_shared_snapshot());
             return tk::Task::none();
           },
+      .start = {},
   };
 }
 

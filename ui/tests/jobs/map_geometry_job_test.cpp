@@ -185,7 +185,9 @@ TEST(MapGeometryJob, PortraitOutcomes) {
     const std::vector<std::uint8_t>& px = face.data()->bytes;
     const std::size_t mid = (std::size_t(c.side / 2) * c.side + c.side / 2) * 4;
     EXPECT_EQ(px[3], 0) << "the corner is outside the circle";
-    if (!c.silhouette) EXPECT_EQ(px[mid + 3], 255);
+    if (!c.silhouette) {
+      EXPECT_EQ(px[mid + 3], 255);
+    }
     if (std::string(c.entry) == "Media/sides.jpg") {
       // The centred square starts at x = 200: no red side is in it.
       std::size_t red = 0;

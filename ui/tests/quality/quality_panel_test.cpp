@@ -82,8 +82,11 @@ TEST_F(QualityPanelFixture, IssueListsAreCappedAtOneHundredRows) {
     auto& view = d.view({1280, 8000});
     EXPECT_EQ(count_texts(view, "issue "), 100u) << n;
     const std::string line = more.empty() ? "" : lookup_text_with_args("quality.more", {{"n", more}});
-    if (more.empty()) EXPECT_EQ(count_texts(view, "+"), 0u);
-    else EXPECT_TRUE(view.find_text(line)) << line;
+    if (more.empty()) {
+      EXPECT_EQ(count_texts(view, "+"), 0u);
+    } else {
+      EXPECT_TRUE(view.find_text(line)) << line;
+    }
   }
 }
 

@@ -134,9 +134,11 @@ TEST(QueryResultsTable, ShowsAtMostTheVisibleRowsAndOffersTheRest) {
     pane.visible_rows = visible;
     tk::testing::Simulator sim([&] { return query_results_table(pane, **pane.job.result); }, {1200, 40000});
     EXPECT_EQ(drawn_rows(sim), rows);
-    if (more) EXPECT_TRUE(sim.find_text(more)) << more;
-    else
+    if (more) {
+      EXPECT_TRUE(sim.find_text(more)) << more;
+    } else {
       for (const auto& found : sim.all_texts()) EXPECT_FALSE(found.text.starts_with("Show more"));
+    }
   }
 }
 

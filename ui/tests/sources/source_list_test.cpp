@@ -201,7 +201,7 @@ TEST_F(SourceListView, TheKeptIndexDrawsWhatThePerDrawRuleDraws) {
     ListScope scope;
     std::string search;
     SourceGrouping group = SourceGrouping::None;
-    std::optional<std::string> category;
+    std::optional<std::string> category = std::nullopt;
     bool uncited = false;
   };
   const Face faces[] = {{ListScope::Recent, ""},

@@ -61,10 +61,11 @@ TEST(BackgroundJob, EndsInExactlyOneMessageWhateverTheJobDoes) {
     EXPECT_NE(record.find("background_test.cpp:"), std::string::npos) << record;
     EXPECT_EQ(capture.count(log::Level::Error, "PANIC at "), 1u);
     EXPECT_EQ(capture.count(log::Level::Warn, "background task panicked: task "), 1u);
-    if (c.quoted.starts_with("<"))
+    if (c.quoted.starts_with("<")) {
       EXPECT_TRUE(got.ends_with(" panicked")) << got;
-    else
+    } else {
       EXPECT_TRUE(got.ends_with(" panicked with message \"" + c.quoted + "\"")) << got;
+    }
   }
   fs::remove_all(home);
 }

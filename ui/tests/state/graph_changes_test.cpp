@@ -289,7 +289,9 @@ TEST(GraphChangesSave, SavedFormsLeaveTheListsOfAFullBuild) {
     const std::uint64_t walks = recent_people_walks();
     d.send(m::Save{});
     EXPECT_FALSE(ws.edited_person) << what << ": the form closes";
-    if (rows_kept) EXPECT_EQ(recent_people_walks(), walks) << what;
+    if (rows_kept) {
+      EXPECT_EQ(recent_people_walks(), walks) << what;
+    }
     ASSERT_FALSE(ws.recent_people.positions.empty()) << what;
     EXPECT_EQ(ws.people_rows[ws.recent_people.positions[0]].id, id) << what << ": the saved note is the latest";
     EXPECT_EQ(ws.dashboard.shared_events.get(), shared_before) << what << ": no participant changed, the index stays";

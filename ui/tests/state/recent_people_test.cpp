@@ -118,7 +118,9 @@ TEST(RecentPeoplePatch, RandomChangesEqualTheWalk) {
       }
       const RecentPeopleRows walked = recent_people_rows(v.rows, v.tree, limit);
       const std::optional<RecentPeopleRows> patched = patch_recent_people_rows(recent, v.rows, v.tree, changed, limit);
-      if (n <= limit) EXPECT_TRUE(patched) << "round " << round;
+      if (n <= limit) {
+        EXPECT_TRUE(patched) << "round " << round;
+      }
       if (patched) {
         ASSERT_EQ(patched->positions, walked.positions) << "round " << round << " step " << step;
         EXPECT_EQ(patched->complete, walked.complete);

@@ -59,6 +59,7 @@ JobStarter map_geometry_starter() {
                              },
                              [token](std::string) { return m::MapGeometryFailed{token}; });
           },
+      .start = {},
   };
 }
 

@@ -117,6 +117,7 @@ JobStarter map_plan_starter() {
                              },
                              [token](std::string) { return m::StoryPlanFailed{token}; });
           },
+      .start = {},
   };
 }
 

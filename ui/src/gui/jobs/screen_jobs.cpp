@@ -63,6 +63,7 @@ JobStarter duplicate_scan_starter() {
                              },
                              [token](std::string) { return m::DuplicatesScanFailed{token}; });
           },
+      .start = {},
   };
 }
 
@@ -92,6 +93,7 @@ JobStarter quality_audit_starter() {
                 },
                 [token](std::string) { return m::QualityScanFailed{token}; });
           },
+      .start = {},
   };
 }
 
@@ -111,6 +113,7 @@ JobStarter statistics_starter() {
                              },
                              [token](std::string) { return m::StatsFailed{token}; });
           },
+      .start = {},
   };
 }
 
@@ -124,6 +127,7 @@ JobStarter year_snapshot_starter() {
             return spawn_year_snapshot_job(app.vault_model_shared_snapshot(),
                                            active_screen<SnapshotScreen>(app)->year, token);
           },
+      .start = {},
   };
 }
 
@@ -150,6 +154,7 @@ JobStarter research_health_starter() {
                 },
                 [token](std::string) { return m::HealthFailed{token}; });
           },
+      .start = {},
   };
 }
 
@@ -180,6 +185,7 @@ JobStarter saved_query_starter() {
                 },
                 [token, id](std::string) { return m::QueryRecomputeFailed{id, token}; });
           },
+      .start = {},
   };
 }
 
@@ -203,6 +209,7 @@ JobStarter analysis_starter() {
                              },
                              [token, id](std::string) { return m::AnalysisFailed{token, id}; });
           },
+      .start = {},
   };
 }
 

@@ -44,6 +44,7 @@ JobStarter timeline_layout_starter() {
                                    app.workspace()->dashboard.shared_events};
             return spawn_timeline_layout_job(std::move(input), token);
           },
+      .start = {},
   };
 }
 

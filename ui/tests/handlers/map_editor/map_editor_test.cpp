@@ -144,8 +144,11 @@ TEST_F(MapEditorFixture, FinishRules) {
     s.vertices = c.points;
     s.pending_name = c.name;
     auto built = build_feature_from_pending(s);
-    if (c.error.empty()) EXPECT_TRUE(std::holds_alternative<OverlayFeature>(built));
-    else EXPECT_EQ(std::get<std::string>(built), c.error);
+    if (c.error.empty()) {
+      EXPECT_TRUE(std::holds_alternative<OverlayFeature>(built));
+    } else {
+      EXPECT_EQ(std::get<std::string>(built), c.error);
+    }
   }
   MapEditorState s;
   s.tool = tool(Kind::Country);

@@ -85,8 +85,11 @@ TEST(MapBaseTiles, APannedFrameFromTheTilesEqualsAFreshPaint) {
     MapCanvas fresh = tiles_canvas(c.zoom, c.to);
     const tk::Snapshot drawn = tiles_render(fresh, bounds);
     const std::uint64_t all = fresh.cache->base_tiles.painted;
-    if (c.repaints_all) EXPECT_EQ(painted, all);
-    else EXPECT_LT(painted, all) << "the tiles the pan keeps are copied";
+    if (c.repaints_all) {
+      EXPECT_EQ(painted, all);
+    } else {
+      EXPECT_LT(painted, all) << "the tiles the pan keeps are copied";
+    }
 
     const TilesDiff d = tiles_diff(panned, drawn);
     EXPECT_LE(d.worst, 24);
@@ -150,7 +153,7 @@ std::shared_ptr<MapLayout> tiles_crowded_layout() {
       p.x = x;
       p.y = y;
       layout->places.push_back(p);
-      layout->placed_places.push_back({p.key, p.label, p.short_label, x, y});
+      layout->placed_places.push_back({p.key, p.label, p.short_label, x, y, 0, std::nullopt});
     }
   }
   return layout;

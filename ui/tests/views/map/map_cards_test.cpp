@@ -70,11 +70,11 @@ TEST(MapCards, EventGroupEntriesInListOrderWithTheUsersColour) {
 
 TEST(MapCards, LineNumbersSkipTheFocusAndUnshownPersons) {
   MapLayout layout;
-  layout.routes.push_back({.person_id = "f", .role = MapRole::focus()});
-  layout.routes.push_back({.person_id = "s", .role = MapRole::partner(0, std::nullopt)});
-  layout.routes.push_back({.person_id = "c", .role = MapRole::descendant(1, 0)});
-  layout.routes.push_back({.person_id = "g", .role = MapRole::descendant(2, 1)});
-  layout.routes.push_back({.person_id = "cs", .role = MapRole::partner(1, 1)});
+  layout.routes.push_back({.person_id = "f", .points = {}, .hosted = {}, .role = MapRole::focus()});
+  layout.routes.push_back({.person_id = "s", .points = {}, .hosted = {}, .role = MapRole::partner(0, std::nullopt)});
+  layout.routes.push_back({.person_id = "c", .points = {}, .hosted = {}, .role = MapRole::descendant(1, 0)});
+  layout.routes.push_back({.person_id = "g", .points = {}, .hosted = {}, .role = MapRole::descendant(2, 1)});
+  layout.routes.push_back({.person_id = "cs", .points = {}, .hosted = {}, .role = MapRole::partner(1, 1)});
   EXPECT_EQ(legend_line_numbers(layout, nullptr), (std::vector<std::uint8_t>{0, 1, 1}));
   const std::set<std::string> shown{"f", "g"};
   EXPECT_EQ(legend_line_numbers(layout, &shown), (std::vector<std::uint8_t>{1}));

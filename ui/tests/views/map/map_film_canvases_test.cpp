@@ -211,7 +211,9 @@ TEST(MapFilmCanvases, NothingToShowGivesNoLayer) {
     if (c.hint) scene.hint_counter = HintCounter{2, 5};
     const std::vector<tk::Geometry> drawn = draw_map_cards(scene, 1280, 720);
     EXPECT_EQ(drawn.size(), c.geometries) << c.what;
-    if (!drawn.empty()) EXPECT_FALSE(drawn.front()->ops().empty()) << c.what;
+    if (!drawn.empty()) {
+      EXPECT_FALSE(drawn.front()->ops().empty()) << c.what;
+    }
   }
   // The kept card is drawn again after the canvas showed nothing.
   EXPECT_EQ(cache->cards.repaint_count(), 3u);

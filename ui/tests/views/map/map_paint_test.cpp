@@ -378,8 +378,11 @@ TEST(MapPaint, PersonLabelsGateLimitAndLeaders) {
     for (int i = 0; i < n; ++i) b.layout->events.push_back(paint_event("@" + std::to_string(i) + "@", 20.0f * i + 30, 200));
     tk::canvas::Frame f(kPaintSize);
     const auto labels = place_person_labels(f, b.context());
-    if (n == 31) EXPECT_TRUE(labels.empty());
-    else EXPECT_FALSE(labels.empty());
+    if (n == 31) {
+      EXPECT_TRUE(labels.empty());
+    } else {
+      EXPECT_FALSE(labels.empty());
+    }
   }
   // A lone label sits 7 right of its pin with its bottom 6 above it.
   PaintBench b;
@@ -459,8 +462,11 @@ TEST(MapPaint, FanRows) {
     for (const FanSlot& s : fan.slots) {
       (s.left ? left : right)++;
       (s.left ? lt : rt).push_back(s.y);
-      if (s.left) EXPECT_FLOAT_EQ(s.x, -34 - s.width);
-      else EXPECT_FLOAT_EQ(s.x, 34);
+      if (s.left) {
+        EXPECT_FLOAT_EQ(s.x, -34 - s.width);
+      } else {
+        EXPECT_FLOAT_EQ(s.x, 34);
+      }
     }
     EXPECT_EQ(left, c.left);
     EXPECT_EQ(right, c.right);

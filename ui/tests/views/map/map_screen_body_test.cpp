@@ -40,7 +40,7 @@ struct FilmBench {
     p.id = "f";
     p.name.given = "Anna";
     p.name.surname = "Wrona";
-    layout->routes.push_back({.person_id = "f", .role = MapRole::focus()});
+    layout->routes.push_back({.person_id = "f", .points = {}, .hosted = {}, .role = MapRole::focus()});
     layout->world_w = 2000;
     layout->world_h = 1000;
     layout->min_year = 1850;
@@ -242,10 +242,10 @@ TEST(MapDatePill, DaysRollAtSixteenASecondAndStopAtTheMonthsEnd) {
 
 TEST(MapLegend, LineageAndEventLegends) {
   FilmBench b;
-  b.layout->routes.push_back({.person_id = "s", .role = MapRole::partner(0, std::nullopt)});
-  b.layout->routes.push_back({.person_id = "c0", .role = MapRole::descendant(1, 0)});
-  b.layout->routes.push_back({.person_id = "c7", .role = MapRole::descendant(1, 7)});
-  b.layout->routes.push_back({.person_id = "c18", .role = MapRole::descendant(1, 18)});
+  b.layout->routes.push_back({.person_id = "s", .points = {}, .hosted = {}, .role = MapRole::partner(0, std::nullopt)});
+  b.layout->routes.push_back({.person_id = "c0", .points = {}, .hosted = {}, .role = MapRole::descendant(1, 0)});
+  b.layout->routes.push_back({.person_id = "c7", .points = {}, .hosted = {}, .role = MapRole::descendant(1, 7)});
+  b.layout->routes.push_back({.person_id = "c18", .points = {}, .hosted = {}, .role = MapRole::descendant(1, 18)});
   b.layout->branch_roots = {"f"};
   MapLegendInputs in{&b.view, &b.playback.film, b.layout.get(), &b.vault, nullptr, std::nullopt, false, true};
   auto legend = build_map_legend(in);

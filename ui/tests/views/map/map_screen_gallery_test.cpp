@@ -62,10 +62,15 @@ void render_life_story_body(const fs::path& dir, bool dark, bool riddle_end = fa
   layout->world_w = 2000;
   layout->world_h = 1000;
   layout->branch_roots = {"c1", "c2", "c3"};
-  layout->routes.push_back({.person_id = "f", .points = {screen_gallery_point(50.0, 20.1, 1840)}, .role = MapRole::focus()});
-  layout->routes.push_back({.person_id = "s", .dashed = true, .role = MapRole::partner(0, std::nullopt)});
+  layout->routes.push_back({.person_id = "f",
+                            .points = {screen_gallery_point(50.0, 20.1, 1840)},
+                            .hosted = {},
+                            .role = MapRole::focus()});
+  layout->routes.push_back(
+      {.person_id = "s", .points = {}, .hosted = {}, .dashed = true, .role = MapRole::partner(0, std::nullopt)});
   for (std::uint8_t k = 0; k < 3; ++k)
-    layout->routes.push_back({.person_id = layout->branch_roots[k], .role = MapRole::descendant(1, k)});
+    layout->routes.push_back(
+        {.person_id = layout->branch_roots[k], .points = {}, .hosted = {}, .role = MapRole::descendant(1, k)});
   MapViewState view;
   view.pinned_person = "c2";
   MapFilterState filters;

@@ -81,8 +81,11 @@ TEST(NetworkSimulation, SpringPullsALongEdgeAndPushesAShortOne) {
     sim.positions = {{0, 0}, {gap, 0}};
     network_sim_step(sim);
     const float after = sim.positions[1].x - sim.positions[0].x;
-    if (gap > 60) EXPECT_LT(after, gap);
-    else EXPECT_GT(after, gap);
+    if (gap > 60) {
+      EXPECT_LT(after, gap);
+    } else {
+      EXPECT_GT(after, gap);
+    }
     // Half to each end.
     EXPECT_FLOAT_EQ(sim.velocities[0].x, -sim.velocities[1].x);
   }
