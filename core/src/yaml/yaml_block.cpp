@@ -147,8 +147,14 @@ ValueLine scan_value_line(const char* s, std::size_t n, std::size_t from) {
       if constexpr (M == LineMarks::Plain) {
         if (c == ':' && (i + 1 == n || s[i + 1] == ' ' || s[i + 1] == '\n')) out.not_plain = true;
         if (c == '#' && i > from && s[i - 1] == ' ') out.not_plain = true;
-      } else if (out.first_mark == kNoLine) {
-        out.first_mark = i;
+      } else {
+        if (out.first_mark == kNoLine) out.first_mark = i;
+        // A closing quote usually ends its line: the line's end is known
+        // without another scan.
+        if (i + 1 == n || s[i + 1] == '\n') {
+          out.end = i + 1;
+          return out;
+        }
       }
       ++i;
       continue;
@@ -185,9 +191,11 @@ constexpr std::array<std::uint8_t, 256> kKeyBytes = [] {
 // ASCII letters (either case, by the 0x20 bit), digits, '_' and '-'.
 inline unsigned key_bytes16(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // x in [low, low + span]: moved so that low lands on -128, one signed
+  // compare tells the range.
   auto in_range = [](__m128i x, char low, char span) {
-    const __m128i off = _mm_sub_epi8(x, _mm_set1_epi8(low));
-    return _mm_cmpeq_epi8(_mm_min_epu8(off, _mm_set1_epi8(span)), off);
+    const __m128i moved = _mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(-128 - low)));
+    return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + span + 1)));
   };
   const __m128i letter = in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z' - 'a');
   const __m128i digit = in_range(v, '0', 9);
