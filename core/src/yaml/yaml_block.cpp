@@ -147,8 +147,14 @@ ValueLine scan_value_line(const char* s, std::size_t n, std::size_t from) {
       if constexpr (M == LineMarks::Plain) {
         if (c == ':' && (i + 1 == n || s[i + 1] == ' ' || s[i + 1] == '\n')) out.not_plain = true;
         if (c == '#' && i > from && s[i - 1] == ' ') out.not_plain = true;
-      } else if (out.first_mark == kNoLine) {
-        out.first_mark = i;
+      } else {
+        if (out.first_mark == kNoLine) out.first_mark = i;
+        // A closing quote usually ends its line: the line's end is known
+        // without another scan.
+        if (i + 1 == n || s[i + 1] == '\n') {
+          out.end = i + 1;
+          return out;
+        }
       }
       ++i;
       continue;
@@ -181,18 +187,16 @@ constexpr std::array<std::uint8_t, 256> kKeyBytes = [] {
 }();
 
 #if defined(__SSE2__)
-// The bytes among sixteen that a key may hold, as kKeyBytes' second bit:
-// ASCII letters (either case, by the 0x20 bit), digits, '_' and '-'.
-inline unsigned key_bytes16(const char* p) {
+// Among sixteen bytes, those of the common run of a key: lower case ASCII
+// letters and '_'. Only a part of what a key may hold (kKeyBytes' second
+// bit), so the scan it drives stops at a key's every other byte, perhaps
+// early but never past one; the byte loop after it reads on from there.
+inline unsigned key_run_bytes16(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  auto in_range = [](__m128i x, char low, char span) {
-    const __m128i off = _mm_sub_epi8(x, _mm_set1_epi8(low));
-    return _mm_cmpeq_epi8(_mm_min_epu8(off, _mm_set1_epi8(span)), off);
-  };
-  const __m128i letter = in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z' - 'a');
-  const __m128i digit = in_range(v, '0', 9);
-  const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), marks)));
+  // 'a'-'z' moved to -128..-103: one signed compare tells the range.
+  const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(-128 - 'a')));
+  const __m128i letter = _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + ('z' - 'a') + 1)));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, _mm_cmpeq_epi8(v, _mm_set1_epi8('_')))));
 }
 #endif
 
@@ -269,7 +273,7 @@ class BlockReader {
     std::size_t q = p + 1;
 #if defined(__SSE2__)
     for (; n - q >= 16; q += 16) {
-      const unsigned others = ~key_bytes16(s + q) & 0xFFFFu;
+      const unsigned others = ~key_run_bytes16(s + q) & 0xFFFFu;
       if (others != 0) {
         q += static_cast<std::size_t>(__builtin_ctz(others));
         break;
@@ -414,6 +418,14 @@ class BlockReader {
       const ValueLine line = c == '\'' ? scan_value_line<LineMarks::SingleQuoted>(s, n, at + 1)
                                        : scan_value_line<LineMarks::DoubleQuoted>(s, n, at + 1);
       if (!line.ok) return false;
+      // The usual value: its first mark is its closing quote, the line's
+      // last byte. The same as quoted() makes of it, without the search.
+      if (line.first_mark + 1 == line.end && s[line.first_mark] == c) {
+        add_scalar(col, c == '\'' ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted,
+                   std::string_view(s + at + 1, line.first_mark - at - 1));
+        pos_ = line.end;
+        return true;
+      }
       std::size_t last = line.end;
       while (last > at && s[last - 1] == ' ') --last;
       return quoted(col, c, last, line.end, line.first_mark);
