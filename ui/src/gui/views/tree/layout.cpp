@@ -1870,6 +1870,12 @@ class Pile {
       grow(size_ + 1);
     data_[size_++] = value;
   }
+  // push where reserve made the room beforehand: its user bounds the count.
+  [[gnu::always_inline]] void push_within_room(T value) { data_[size_++] = value; }
+  // Room for n values in all, those held kept.
+  void reserve(std::size_t n) {
+    if (n > capacity_) grow(n);
+  }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   void clear() { size_ = 0; }
@@ -1999,14 +2005,21 @@ template <std::uint32_t Pass>
 class TreePassSlots {
  public:
   explicit TreePassSlots(TreeSlots& slots) : slots_(slots) {}
-  // This pass over a tree the table has started.
-  void start() { touched_.clear(); }
+  // This pass over a tree the table has started. A pass touches a key
+  // once at most and every key is below the table's size, so room for the
+  // table's size, made here and wherever the table grows (make_room), is
+  // room for every touch: no touch checks it.
+  void start() {
+    touched_.clear();
+    make_room();
+  }
+  void make_room() { touched_.reserve(slots_.table_.size()); }
   // A pass visits a key before it places it: a key's first visit is its
   // first touch.
   [[gnu::always_inline]] bool visit(std::uint32_t key) {
     TreeSlots::Entry& e = slots_.data_[key];
     const bool fresh = (e.marks & (kVisited << shift_)) == 0;
-    if (fresh) touched_.push(key);
+    if (fresh) touched_.push_within_room(key);
     e.marks |= kVisited << shift_;
     return fresh;
   }
@@ -2150,6 +2163,8 @@ struct QuickPass {
     scratch.extra_ids.push_back(id);
     const std::uint32_t key = size + static_cast<std::uint32_t>(scratch.extra_ids.size() - 1);
     scratch.slots.make_room(key);
+    scratch.first.make_room();
+    scratch.second.make_room();
     return key;
   }
   // The couple of a descent's union; its texts are read where the step
