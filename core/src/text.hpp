@@ -3,7 +3,10 @@
 // properties, normalisation or UTF-8 checking calls this module, never
 // <cctype> or ICU directly. Texts are UTF-8 in std::string; a "char" here
 // is a Unicode scalar value.
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -143,5 +146,26 @@ std::string_view strip_bom(std::string_view bytes);
 // set cannot map or that the bytes end inside. A byte-order mark is kept as
 // U+FEFF. An unknown name is an error too.
 Result<std::string> decode_charset(std::string_view bytes, const char* charset);
+
+// --- Bytes -----------------------------------------------------------------
+// How many bytes `a` and `b` share from their starts (std::mismatch's
+// count), compared eight at a time: sorted paths and index rows share
+// long starts.
+inline std::size_t shared_start_size(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + k, 8);
+    std::memcpy(&y, b.data() + k, 8);
+    if (x != y) {
+      const std::uint64_t differ = x ^ y;
+      if constexpr (std::endian::native == std::endian::little) return k + std::countr_zero(differ) / 8;
+      return k + std::countl_zero(differ) / 8;
+    }
+  }
+  while (k < n && a[k] == b[k]) ++k;
+  return k;
+}
 
 }  // namespace corvane::text

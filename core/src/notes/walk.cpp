@@ -321,13 +321,7 @@ std::optional<std::vector<std::size_t>> walked_joined_order(const std::vector<st
   for (std::string_view b : below)
     if (!joined(b)) return std::nullopt;
   std::size_t common = below.empty() ? 0 : below.front().size();
-  for (std::string_view t : below) {
-    const std::string_view first = below.front();
-    const std::size_t n = std::min(common, t.size());
-    std::size_t i = 0;
-    while (i < n && first[i] == t[i]) ++i;
-    common = i;
-  }
+  for (std::string_view t : below) common = text::shared_start_size(below.front().substr(0, common), t);
   const std::size_t n = below.size();
   std::vector<HeadKey> keys(n);
   for (std::size_t k = 0; k < n; ++k) {

@@ -32,6 +32,7 @@
 #include "reports/site_person_page.hpp"
 #include "reports/site_sort.hpp"
 #include "reports/site_style.hpp"
+#include "text.hpp"
 #include "xml_escape.hpp"
 
 namespace corvane {
@@ -96,7 +97,7 @@ void sort_run_by_text(std::vector<std::uint32_t>& order, std::size_t begin, std:
   std::size_t shared = first.size();
   for (std::size_t k = begin + 1; k < end; ++k) {
     const std::string_view other = text_of(order[k]);
-    shared = shared_start_size(first.substr(0, shared), other);
+    shared = text::shared_start_size(first.substr(0, shared), other);
   }
   std::vector<Place> places;
   places.reserve(end - begin);

@@ -33,26 +33,6 @@ inline std::uint64_t eight_bytes_from(std::string_view text, std::size_t from) {
   return value;
 }
 
-// How many bytes `a` and `b` share from their starts (std::mismatch's
-// count), compared eight at a time: the index's rows of one key share
-// long starts.
-inline std::size_t shared_start_size(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  std::size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a.data() + k, 8);
-    std::memcpy(&y, b.data() + k, 8);
-    if (x != y) {
-      const std::uint64_t differ = x ^ y;
-      if constexpr (std::endian::native == std::endian::little) return k + std::countr_zero(differ) / 8;
-      return k + std::countl_zero(differ) / 8;
-    }
-  }
-  while (k < n && a[k] == b[k]) ++k;
-  return k;
-}
-
 // Sorts `places` (each with a `head`, an unsigned 64-bit number) as
 // std::sort would by (head, then text_of(place)), except that places equal
 // in both may come in any order: the caller's texts equal in both are the

@@ -458,6 +458,45 @@ TEST(StemTable, FindsWhatTheStemIndexFinds) {
   }
 }
 
+// A stem table and the stem index given the same stems, in order, each
+// with an id of its own and some stems again (an earlier one a time in
+// four): whatever is asked, the table finds what the index finds, and the
+// very id added last.
+struct TableBesideIndex {
+  // Ids live apart from the stems; `last` points into them.
+  std::vector<std::string> ids;
+  StemIndex index;
+  std::unordered_map<std::string, const std::string*> last;
+  StemTable table;
+
+  template <class Pick>
+  TableBesideIndex(const std::vector<std::string>& stems, std::size_t table_size, Pick& pick) : table(table_size) {
+    for (std::size_t i = 0; i < stems.size(); ++i) ids.push_back(fmt::format("@I{}@", i));
+    for (std::size_t i = 0; i < stems.size(); ++i) {
+      const std::size_t at = pick(4) == 0 ? pick(i + 1) : i;  // an earlier stem again
+      index.insert_or_assign(stems[at], ids[i]);
+      last[stems[at]] = &ids[i];
+      table.insert_or_assign(stems[at], ids[i]);
+    }
+  }
+  TableBesideIndex(const TableBesideIndex&) = delete;
+  TableBesideIndex& operator=(const TableBesideIndex&) = delete;
+
+  void expect_found_alike(const std::vector<std::string>& probes, int round) const {
+    for (const std::string& probe : probes) {
+      const std::string* found = table.find(probe);
+      auto it = index.find(probe);
+      if (it == index.end()) {
+        EXPECT_EQ(found, nullptr) << "round " << round << " [" << probe << "]";
+        continue;
+      }
+      ASSERT_NE(found, nullptr) << "round " << round << " [" << probe << "]";
+      EXPECT_EQ(*found, it->second) << "round " << round << " [" << probe << "]";
+      EXPECT_EQ(found, last.at(probe)) << "round " << round << " [" << probe << "]";
+    }
+  }
+};
+
 // Random stems around the lengths a slot keeps in itself (many sharing
 // their first 16 bytes or differing only in case or length), added in
 // random order, some again with another id, the table grown or not: every
@@ -481,35 +520,14 @@ TEST(StemTable, RandomStemsFindTheLastIdAddedAsTheStemIndexDoes) {
       if (pick(6) == 0 && !stem.empty()) stem[pick(stem.size())] ^= 0x20;  // case
       stems.push_back(std::move(stem));
     }
-    // Ids live apart from the stems; a stem may be added several times.
-    std::vector<std::string> ids;
-    for (std::size_t i = 0; i < stems.size(); ++i) ids.push_back(fmt::format("@I{}@", i));
-    StemIndex index;
-    std::unordered_map<std::string, const std::string*> last;
-    StemTable table(pick(2) == 0 ? stems.size() : 1 + pick(8));
-    for (std::size_t i = 0; i < stems.size(); ++i) {
-      const std::size_t at = pick(4) == 0 ? pick(i + 1) : i;  // an earlier stem again
-      index.insert_or_assign(stems[at], ids[i]);
-      last[stems[at]] = &ids[i];
-      table.insert_or_assign(stems[at], ids[i]);
-    }
+    const TableBesideIndex both(stems, pick(2) == 0 ? stems.size() : 1 + pick(8), pick);
     std::vector<std::string> probes = stems;
     for (const std::string& stem : stems) {
       probes.push_back(stem + "a");
       if (!stem.empty()) probes.push_back(stem.substr(0, stem.size() - 1));
       if (!stem.empty()) probes.push_back(std::string(1, char(stem[0] ^ 0x20)) + stem.substr(1));
     }
-    for (const std::string& probe : probes) {
-      const std::string* found = table.find(probe);
-      auto it = index.find(probe);
-      if (it == index.end()) {
-        EXPECT_EQ(found, nullptr) << "round " << round << " [" << probe << "]";
-        continue;
-      }
-      ASSERT_NE(found, nullptr) << "round " << round << " [" << probe << "]";
-      EXPECT_EQ(*found, it->second) << "round " << round << " [" << probe << "]";
-      EXPECT_EQ(found, last.at(probe)) << "round " << round << " [" << probe << "]";
-    }
+    both.expect_found_alike(probes, round);
   }
 }
 
@@ -549,17 +567,7 @@ TEST(StemTable, NumberedStemsAndTheirNearFormsFindWhatTheStemIndexFinds) {
       if (!numbered_only && pick(8) == 0) stem = fmt::format("Jan Kowalski {}", pick(30));
       stems.push_back(std::move(stem));
     }
-    std::vector<std::string> ids;
-    for (std::size_t i = 0; i < stems.size(); ++i) ids.push_back(fmt::format("@I{}@", i));
-    StemIndex index;
-    std::unordered_map<std::string, const std::string*> last;
-    StemTable table(pick(3) == 0 ? stems.size() : pick(3) == 0 ? 0 : 1 + pick(8));
-    for (std::size_t i = 0; i < stems.size(); ++i) {
-      const std::size_t at = pick(4) == 0 ? pick(i + 1) : i;
-      index.insert_or_assign(stems[at], ids[i]);
-      last[stems[at]] = &ids[i];
-      table.insert_or_assign(stems[at], ids[i]);
-    }
+    const TableBesideIndex both(stems, pick(3) == 0 ? stems.size() : pick(3) == 0 ? 0 : 1 + pick(8), pick);
     std::vector<std::string> probes = stems;
     for (const std::string& number : numbers)
       for (const char* letter : {"I", "i", "P", "Q", "F", ""}) {
@@ -570,17 +578,8 @@ TEST(StemTable, NumberedStemsAndTheirNearFormsFindWhatTheStemIndexFinds) {
       probes.push_back(stem + "0");
       if (!stem.empty()) probes.push_back(stem.substr(0, stem.size() - 1));
     }
-    EXPECT_EQ(table.empty(), index.empty());
-    for (const std::string& probe : probes) {
-      const std::string* found = table.find(probe);
-      auto it = index.find(probe);
-      if (it == index.end()) {
-        EXPECT_EQ(found, nullptr) << "round " << round << " [" << probe << "]";
-        continue;
-      }
-      ASSERT_NE(found, nullptr) << "round " << round << " [" << probe << "]";
-      EXPECT_EQ(found, last.at(probe)) << "round " << round << " [" << probe << "]";
-    }
+    EXPECT_EQ(both.table.empty(), both.index.empty());
+    both.expect_found_alike(probes, round);
   }
 }
 

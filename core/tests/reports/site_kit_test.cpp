@@ -22,6 +22,7 @@
 #include "reports/site_sort.hpp"
 #include "reports/site_style.hpp"
 #include "reports/site_test_support.hpp"
+#include "text.hpp"
 #include "xml_escape.hpp"
 
 namespace corvane::site_kit_test {
@@ -142,8 +143,8 @@ TEST(SiteKit, EightBytesAndSharedStartsAsReadByteByByte) {
       for (std::size_t more = random() % 12; more > 0; --more) b += bytes[random() % std::size(bytes)];
     }
     SCOPED_TRACE(fmt::format("round {}: {} and {} bytes", round, a.size(), b.size()));
-    EXPECT_EQ(shared_start_size(a, b), plain_shared(a, b));
-    EXPECT_EQ(shared_start_size(b, a), plain_shared(b, a));
+    EXPECT_EQ(text::shared_start_size(a, b), plain_shared(a, b));
+    EXPECT_EQ(text::shared_start_size(b, a), plain_shared(b, a));
     for (std::size_t from = 0; from <= a.size() + 1; ++from) EXPECT_EQ(eight_bytes_from(a, from), plain_eight(a, from)) << from;
   }
 }

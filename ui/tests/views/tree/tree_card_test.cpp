@@ -28,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TreeBuilder;
+using testing::links_from;
 
 const std::string kEmpty =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\" "
@@ -847,11 +848,7 @@ TEST(TreeSvg, EverySpecialByteAtEveryPlaceOfALinkIsEscapedAsAlone) {
     std::unordered_map<std::string, std::string> links;
     for (int i = 0; i < 40; ++i)
       links["@I" + std::to_string(i) + "@"] = targets[(first + static_cast<std::size_t>(i) * 11) % targets.size()];
-    const TreeCardLinkOf link_of = [&](const std::string& id) -> std::optional<std::string_view> {
-      auto it = links.find(id);
-      if (it == links.end()) return std::nullopt;
-      return std::string_view(it->second);
-    };
+    const TreeCardLinkOf link_of = links_from(links);
     TreeCardPieces pieces = TreeCardPieces::build(drawn, index);
     pieces.keep_links(link_of);
     for (int focus = 0; focus < 40; focus += 13) {
@@ -892,11 +889,7 @@ TEST(TreeSvg, CardsThatReadAlikeDrawTheirOwnTexts) {
   const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(b.tree, index);
   std::unordered_map<std::string, std::string> links;
   for (int i = 0; i < n; i += 3) links["@I" + std::to_string(i) + "@"] = "p" + std::to_string(i) + ".html";
-  const TreeCardLinkOf link_of = [&](const std::string& id) -> std::optional<std::string_view> {
-    auto it = links.find(id);
-    if (it == links.end()) return std::nullopt;
-    return std::string_view(it->second);
-  };
+  const TreeCardLinkOf link_of = links_from(links);
   TreeCardPieces pieces = TreeCardPieces::build(drawn, index);
   pieces.keep_links(link_of);
   std::size_t images = 0;
@@ -939,11 +932,7 @@ TEST(TreeSvg, KeptCardsDrawTheWholeCardsImageAfterImage) {
   const TreeCardPieces pieces = TreeCardPieces::build(drawn, index);
   std::unordered_map<std::string, std::string> links;
   for (int i = 0; i < 15; i += 2) links["@I" + std::to_string(i) + "@"] = "p" + std::to_string(i) + ".html?a&b";
-  const TreeCardLinkOf link_of = [&](const std::string& id) -> std::optional<std::string_view> {
-    auto it = links.find(id);
-    if (it == links.end()) return std::nullopt;
-    return std::string_view(it->second);
-  };
+  const TreeCardLinkOf link_of = links_from(links);
   TreeCardPieces linked = TreeCardPieces::build(drawn, index);
   linked.keep_links(link_of);
   // 150 x 64 cards of one name line are as tall as 150 x 48 ones with room
@@ -1035,11 +1024,7 @@ TEST(TreeSvg, KeptCardRunsOnScatteredPlacesEqualWholeCardsOnEveryThread) {
       std::unordered_map<std::string, std::string> links;
       for (const auto& [id, person] : tree.persons)
         if (rng() % 4) links[id] = "p/" + id + "?a&b\"<" + std::to_string(rng() % 100) + ".html";
-      const TreeCardLinkOf link_of = [&](const std::string& id) -> std::optional<std::string_view> {
-        auto it = links.find(id);
-        if (it == links.end()) return std::nullopt;
-        return std::string_view(it->second);
-      };
+      const TreeCardLinkOf link_of = links_from(links);
       pieces.keep_links(link_of);
       for (const auto& [focus, person] : tree.persons)
         for (int pass = 0; pass < 3; ++pass) {

@@ -3,11 +3,23 @@
 // order is the one the test states.
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/records.hpp"
 
 namespace corvane::ui::testing {
+
+// A card's link as a page table gives it: the target kept for its person,
+// or none. `links` must outlive what this returns.
+inline auto links_from(const std::unordered_map<std::string, std::string>& links) {
+  return [&links](const std::string& id) -> std::optional<std::string_view> {
+    auto it = links.find(id);
+    if (it == links.end()) return std::nullopt;
+    return std::string_view(it->second);
+  };
+}
 
 struct TreeBuilder {
   FamilyTree tree;

@@ -20,6 +20,7 @@ namespace corvane::ui {
 namespace {
 
 using testing::TreeBuilder;
+using testing::links_from;
 
 const ChosenFamilies kNoChoice;
 
@@ -758,11 +759,7 @@ TEST(TreeLayoutIndex, SameModelAsThroughTheGraph) {
     const TreeCardTemplates drawn = TreeCardTemplates::build_drawn(b.tree, index);
     std::unordered_map<std::string, std::string> links;
     for (int i = 0; i < n; i += 2) links["@I" + std::to_string(i) + "@"] = "p" + std::to_string(i) + ".html?a&b";
-    const TreeCardLinkOf link_of = [&](const std::string& id) -> std::optional<std::string_view> {
-      auto it = links.find(id);
-      if (it == links.end()) return std::nullopt;
-      return std::string_view(it->second);
-    };
+    const TreeCardLinkOf link_of = links_from(links);
     // Made on first use and kept over the round's layouts, as the window keeps them.
     const TreeCardTemplates kept = TreeCardTemplates::on_first_use(b.tree, index);
     // The cards kept as SVG per export, with and without their links.

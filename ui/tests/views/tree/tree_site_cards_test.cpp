@@ -20,6 +20,7 @@ namespace corvane::ui {
 namespace {
 
 using testing::TreeBuilder;
+using testing::links_from;
 
 // A random graph of 6 to `most` persons with hostile names, unions of
 // several years and ids of nobody among partners and children.
@@ -170,11 +171,7 @@ TEST(SiteTreeCards, TreesLaidOutAgainDrawWhatFreshTreesDraw) {
         if (*partner) maybe_link(**partner);
       for (const std::string& child : family.children) maybe_link(child);
     }
-    auto link_of = [&links](const std::string& id) -> std::optional<std::string_view> {
-      auto it = links.find(id);
-      if (it == links.end()) return std::nullopt;
-      return std::string_view(it->second);
-    };
+    auto link_of = links_from(links);
     std::sort(foci.begin(), foci.end());
     foci.push_back("@I999@");  // nobody
     auto bound = cards->bind_pages(tree, link_of);
