@@ -784,6 +784,20 @@ TEST(TreeSvg, WholeAndHalfNumbersEqualFmtPastTenThousand) {
   }
 }
 
+// A focus's mini-tree as a site page draws it, from the kept cards and
+// pieces, beside the same tree laid out and written the plain way.
+std::pair<std::string, std::string> mini_tree_images(const FamilyTree& tree, const std::string& id,
+                                                     const TreeGraphIndex& index, const TreeCardTemplates& drawn,
+                                                     const TreeCardPieces& pieces, const TreeCardLinkOf& link_of,
+                                                     const std::unordered_map<std::string, std::string>& links) {
+  const TreeModel plain = layout_tree(tree, id, 2, 2, false, 150, 48, false, {});
+  LeanTreeCards cards;
+  const TreeModel thin = layout_tree(tree, id, 2, 2, false, 150, 48, false, {}, nullptr, &index, &drawn, &cards);
+  std::string got;
+  append_linked_tree_card_svg(got, thin, link_of, true, true, &pieces, &cards, true);
+  return {std::move(got), render_tree_card_svg(plain, links, true, true)};
+}
+
 // Link targets as the writer escapes them, against the rule written out
 // here: & < > " as entities, controls other than tab, line feed and
 // carriage return as U+FFFD, everything else as it stands. Each special
@@ -853,12 +867,8 @@ TEST(TreeSvg, EverySpecialByteAtEveryPlaceOfALinkIsEscapedAsAlone) {
     pieces.keep_links(link_of);
     for (int focus = 0; focus < 40; focus += 13) {
       const std::string id = "@I" + std::to_string(focus) + "@";
-      const TreeModel plain = layout_tree(b.tree, id, 2, 2, false, 150, 48, false, {});
-      LeanTreeCards cards;
-      const TreeModel thin = layout_tree(b.tree, id, 2, 2, false, 150, 48, false, {}, nullptr, &index, &drawn, &cards);
-      std::string got;
-      append_linked_tree_card_svg(got, thin, link_of, true, true, &pieces, &cards, true);
-      ASSERT_EQ(got, render_tree_card_svg(plain, links, true, true)) << "targets from " << first << ", focus " << id;
+      const auto [got, plain] = mini_tree_images(b.tree, id, index, drawn, pieces, link_of, links);
+      ASSERT_EQ(got, plain) << "targets from " << first << ", focus " << id;
     }
   }
   EXPECT_GT(checked, 5000u);
@@ -895,12 +905,8 @@ TEST(TreeSvg, CardsThatReadAlikeDrawTheirOwnTexts) {
   std::size_t images = 0;
   for (int focus = 0; focus < n; focus += 7) {
     const std::string id = "@I" + std::to_string(focus) + "@";
-    const TreeModel plain = layout_tree(b.tree, id, 2, 2, false, 150, 48, false, {});
-    LeanTreeCards cards;
-    const TreeModel thin = layout_tree(b.tree, id, 2, 2, false, 150, 48, false, {}, nullptr, &index, &drawn, &cards);
-    std::string got;
-    append_linked_tree_card_svg(got, thin, link_of, true, true, &pieces, &cards, true);
-    ASSERT_EQ(got, render_tree_card_svg(plain, links, true, true)) << id;
+    const auto [got, plain] = mini_tree_images(b.tree, id, index, drawn, pieces, link_of, links);
+    ASSERT_EQ(got, plain) << id;
     ++images;
   }
   EXPECT_GT(images, 400u);
