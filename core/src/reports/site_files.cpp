@@ -671,7 +671,11 @@ void build_site_files_each(const FamilyTree& tree, const SiteOptions& options, c
 void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options, const SiteTreeCards* tree_cards,
                               const std::function<bool(SiteFile&&)>& take, const SitePageTake& take_page,
                               std::size_t threads) {
-  const SiteComposer composer(tree, options, tree_cards);
+  // Taken apart as soon as every thread has handed over its last page, on
+  // the calling thread while the helpers end (a helper's end, its thread's
+  // memory given back, takes about as long): not after their joins.
+  std::optional<const SiteComposer> held_composer(std::in_place, tree, options, tree_cards);
+  const SiteComposer& composer = *held_composer;
   const std::size_t count = composer.page_count();
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stopped{false};
@@ -751,9 +755,17 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
     }
   };
   {
+    // How many helpers are done with the composer (their last page handed
+    // over); before the threads, so that it outlives their joins.
+    std::atomic<std::size_t> helpers_done{0};
     std::vector<std::jthread> workers;
     workers.reserve(helpers);
-    for (std::size_t t = 0; t < helpers; ++t) workers.emplace_back(work, false, t + 1);
+    for (std::size_t t = 0; t < helpers; ++t)
+      workers.emplace_back([&work, &helpers_done, t] {
+        work(false, t + 1);
+        helpers_done.fetch_add(1, std::memory_order_release);
+        helpers_done.notify_one();
+      });
     auto first_handed = [&] {
       first_done.store(true, std::memory_order_release);
       first_done.notify_all();
@@ -770,6 +782,11 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
     first_handed();
     if (!taken) return;
     work(true, 0);
+    // The composer goes before the joins, not after them.
+    for (std::size_t done = helpers_done.load(std::memory_order_acquire); done < helpers;
+         done = helpers_done.load(std::memory_order_acquire))
+      helpers_done.wait(done, std::memory_order_acquire);
+    held_composer.reset();
   }
   if (failure) std::rethrow_exception(failure);
 }

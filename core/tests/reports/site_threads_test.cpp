@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -313,6 +315,56 @@ TEST(SiteThreads, APageLinkedProviderGivesThePlainProvidersFiles) {
   }
   fail_binding = true;
   EXPECT_THROW(build_site_files(tree, threaded_site_options(), &linked, 2), std::runtime_error);
+}
+
+// What the export bound its provider to stands until the last page is
+// handed over, whichever thread hands it: helpers slower than the caller
+// still make and hand over their pages with it, the same bytes as on one
+// thread, and it goes once the export returns.
+TEST(SiteThreads, TheBoundProviderOutlastsEveryPageHandedOver) {
+  const FamilyTree tree = threaded_site_family(203);
+  const SiteTreeCards plain = testing::fake_tree_cards();
+  const std::vector<SiteFile> all = build_site_files(tree, threaded_site_options(), &plain, 1);
+  const std::size_t first = 3;  // style.css, index.html, tree.html
+  struct Binding {
+    explicit Binding(std::atomic<int>& standing) : standing(standing) { ++standing; }
+    ~Binding() { --standing; }
+    std::atomic<int>& standing;
+  };
+  std::atomic<int> standing{0};
+  SiteTreeCards cards = plain;
+  cards.bind = [&standing, lay_out = plain.lay_out](const FamilyTree& t) {
+    auto binding = std::make_shared<Binding>(standing);
+    return std::function<SiteTreeLayout(const std::string&, std::int32_t)>(
+        [&t, &standing, lay_out, binding](const std::string& focus, std::int32_t generations) {
+          EXPECT_EQ(standing.load(), 1) << "laid out after the provider went: " << focus;
+          return lay_out(t, focus, generations);
+        });
+  };
+  for (std::size_t threads : {2u, 3u}) {
+    SCOPED_TRACE(threads);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<std::optional<SiteFile>> pages(all.size() - first);
+    build_site_files_as_made(
+        tree, threaded_site_options(), &cards, [](SiteFile&&) { return true; },
+        [&](std::size_t index, const std::string& path, std::string_view bytes) {
+          // The helpers lag behind: the caller makes the last pages of
+          // every run but theirs and is done long before them.
+          if (std::this_thread::get_id() != caller) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          EXPECT_EQ(standing.load(), 1) << "page " << index << " handed over after the provider went";
+          std::lock_guard lock(mutex);
+          if (index >= pages.size() || pages[index]) return false;
+          pages[index] = SiteFile{path, std::string(bytes)};
+          return true;
+        },
+        threads);
+    EXPECT_EQ(standing.load(), 0);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      ASSERT_TRUE(pages[i].has_value()) << i;
+      EXPECT_EQ(*pages[i], all[first + i]) << i;
+    }
+  }
 }
 
 // The person pages come in id order, byte by byte, also for ids that share
