@@ -262,6 +262,24 @@
 // -> 83.6 ms, compose / load 0.68 -> 0.71, export / floor 0.90 -> 0.80;
 // the `site` command on this vault, seven pairs at load 9-10: 0.69 ->
 // 0.65 s. No change readable beyond the swing; the same files.
+// Where the wall time of a compose on two threads goes around its pages
+// (per-thread timestamps of each phase, temporary; cores 12,13, load 3-7):
+// the head before the first page is 15-25 ms at 1.4-1.8 cores, bound by
+// its CPU (the page names, the provider's cards and the trees' steps all
+// end within a millisecond or two of one another, three threads or more
+// on the two cores throughout); the last claims straggle under 0.1 ms.
+// What followed the last page was serial: the helper's end (its thread's
+// memory given back, 0.4-1.3 ms), then, once joined, the composer taken
+// apart (0.5-1 ms: the provider's tables 0.4-0.8 ms, its cards most of
+// them, the table of persons 0.15 ms) with the other core idle. The
+// composer now goes as soon as every page is handed over, while the
+// helpers end: from the last page to the return 1.2-2.0 -> 0.6-1.6 ms.
+// Instructions per compose alike: on one thread 266.98 -> 266.96 M, on
+// two 269.56 -> 269.49 M. On the clock, at load 6-15, nothing readable:
+// --compose-only=8 on two threads, eight alternating rounds, medians of
+// 64: 47.8 -> 51.9 ms (CPU 92.5 -> 96.8 ms; one binary's rounds swing
+// 36-61 ms); five alternating runs of the whole bench: compose 77.6 ->
+// 83.4 ms, compose / load 0.61 -> 0.60. The same files.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
