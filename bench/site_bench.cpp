@@ -277,9 +277,10 @@
 // Instructions per compose alike: on one thread 266.98 -> 266.96 M, on
 // two 269.56 -> 269.49 M. On the clock, at load 6-15, nothing readable:
 // --compose-only=8 on two threads, eight alternating rounds, medians of
-// 64: 47.8 -> 51.9 ms (CPU 92.5 -> 96.8 ms; one binary's rounds swing
-// 36-61 ms); five alternating runs of the whole bench: compose 77.6 ->
-// 83.4 ms, compose / load 0.61 -> 0.60. The same files.
+// 64: 47.8 -> 51.9 ms (CPU 92.5 -> 96.8 ms) at load 6-7, 59.3 -> 57.1 ms
+// (CPU 102.4 -> 104.3 ms) at load 9-10, one binary's rounds swinging by
+// 20 ms and more; five alternating runs of the whole bench at load 6-15:
+// compose 77.6 -> 83.4 ms, compose / load 0.61 -> 0.60. The same files.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
