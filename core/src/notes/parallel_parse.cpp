@@ -392,7 +392,21 @@ std::expected<NoteFileText, NoteReadError> read_note_file(const fs::path& path) 
 namespace {
 
 PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view note, std::optional<FileTime> modified) {
-  auto block = split_front_matter(note);
+  // The block is read once. A note in our writer's block form is read into
+  // the block reader's flat nodes as its block is found (the same block and
+  // nodes as split_front_matter and read_block_flat give); any other note
+  // has its block found first.
+  thread_local yaml::FlatDocument flat;
+  std::optional<std::string_view> block;
+  bool in_flat = false;
+  if (auto rest = text_after_opening_line(note)) {
+    std::size_t size = 0;
+    if (yaml::read_block_flat_to_closing_line(*rest, flat, size)) {
+      block = rest->substr(0, size);
+      in_flat = true;
+    }
+  }
+  if (!in_flat) block = split_front_matter(note);
   if (!block) {
     FrontMatterFault fault = front_matter_fault(note);
     return NotAPersonNote{NoteKind::Other, NoteProblem{report_path(path), fault.line, std::move(fault.reason)}};
@@ -413,14 +427,12 @@ PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view not
     return PersonNoteOutcome(std::move(out));
   };
 
-  // The block is read once. A note in our writer's block form is read from
-  // the block reader's flat nodes, with no tree, when the straight reader
-  // takes it; else the tree is made of those nodes. Every reading below
-  // starts from the tree, which goes before the note's text does: its
-  // texts may point there.
-  thread_local yaml::FlatDocument flat;
+  // A note in the block form is read from the flat nodes, with no tree,
+  // when the straight reader takes it; else the tree is made of those
+  // nodes. Every reading below starts from the tree, which goes before the
+  // note's text does: its texts may point there.
   std::optional<yaml::Document> document;
-  if (yaml::read_block_flat(*block, flat)) {
+  if (in_flat || yaml::read_block_flat(*block, flat)) {
     if (read_person_straight(flat, place)) return taken();
     document = flat.to_document(true);
   } else {
