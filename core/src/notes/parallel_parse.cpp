@@ -153,6 +153,9 @@ bool custom_type_is_person(const CustomFields& fields) {
 
 std::string stem_of_path_text(std::string_view path);
 
+PersonNoteOutcome broken(NoteProblem problem) { return std::make_unique<NoteProblem>(std::move(problem)); }
+PersonNoteOutcome other_kind(NotAPersonNote note) { return std::make_unique<NotAPersonNote>(std::move(note)); }
+
 PersonNoteOutcome parsed(std::string_view path, std::string_view note, std::string_view block, PersonFrontmatter&& fm,
                          std::optional<FileTime> modified) {
   auto out = std::make_unique<ParsedPersonNote>();
@@ -409,7 +412,7 @@ PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view not
   if (!in_flat) block = split_front_matter(note);
   if (!block) {
     FrontMatterFault fault = front_matter_fault(note);
-    return NotAPersonNote{NoteKind::Other, NoteProblem{report_path(path), fault.line, std::move(fault.reason)}};
+    return other_kind(NotAPersonNote{NoteKind::Other, NoteProblem{report_path(path), fault.line, std::move(fault.reason)}});
   }
 
   // Most person notes straight into the person: the reader takes a note
@@ -437,7 +440,7 @@ PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view not
     document = flat.to_document(true);
   } else {
     auto read = yaml::parse_document_with_libyaml(*block);
-    if (!read) return yaml_report_at(path, *block, read.error());
+    if (!read) return broken(yaml_report_at(path, *block, read.error()));
     document = std::move(*read);
     if (read_person_straight(*document, place)) return taken();
   }
@@ -451,7 +454,7 @@ PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view not
   }
 
   auto hint = read_type_hint_document(*document);
-  if (!hint) return NotAPersonNote{NoteKind::Other, yaml_report_at(path, *block, hint.error().message)};
+  if (!hint) return other_kind(NotAPersonNote{NoteKind::Other, yaml_report_at(path, *block, hint.error().message)});
   if (NoteKind kind = note_kind_from_type(hint->type); kind != NoteKind::Person) {
     NotAPersonNote other{kind, std::nullopt};
     if (kind == NoteKind::Other) {
@@ -459,10 +462,10 @@ PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view not
     } else if (auto fault = note_record_fault(*document, kind)) {
       other.problem = yaml_report_at(path, *block, *fault);
     }
-    return other;
+    return other_kind(std::move(other));
   }
   auto person = read_person_front_matter(*document);
-  if (!person) return yaml_report_at(path, *block, person.error().message);
+  if (!person) return broken(yaml_report_at(path, *block, person.error().message));
   return parsed(path, note, *block, std::move(*person), modified);
 }
 
@@ -517,7 +520,7 @@ std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(std::string
   };
   if (auto failure = read_note_file_into(path, opener, file)) {
     release_large();
-    if (failure->own) return std::move(*failure->own);
+    if (failure->own) return broken(std::move(*failure->own));
     return std::unexpected(std::move(failure->error));
   }
   if (file.too_large) {
@@ -525,7 +528,7 @@ std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(std::string
     p.rel = report_path(path);
     p.reason = fmt::format("the note is larger than {} MiB ({} bytes) and was not read", kMaxNoteBytes >> 20, file.size);
     release_large();
-    return p;
+    return broken(std::move(p));
   }
   PersonNoteOutcome outcome = parse_read_note(path, file.text, file.modified, seen);
   release_large();
