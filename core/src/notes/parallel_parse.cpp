@@ -306,10 +306,16 @@ class NoteOpener {
   std::string name_;
 };
 
+// Whether a note read is checked for UTF-8 as it is read, or later by its
+// parse (which passes over a block the block reader took: that reader
+// takes only valid UTF-8).
+enum class Utf8Check { OnRead, ByParse };
+
 // Reads the file into `out`, whose text buffer is reused: its capacity is
 // kept, so a thread reading note after note allocates only for a larger one.
 // `opener` is null for a note read on its own.
-std::optional<ReadFailure> read_note_file_into(std::string_view path, NoteOpener* opener, NoteFileText& out) {
+std::optional<ReadFailure> read_note_file_into(std::string_view path, NoteOpener* opener, NoteFileText& out,
+                                               Utf8Check check = Utf8Check::OnRead) {
   out.too_large = false;
   out.size = 0;
   out.modified.reset();
@@ -376,7 +382,7 @@ std::optional<ReadFailure> read_note_file_into(std::string_view path, NoteOpener
     out.text.clear();
     return std::nullopt;
   }
-  if (!text::is_valid_utf8(out.text)) {
+  if (check == Utf8Check::OnRead && !text::is_valid_utf8(out.text)) {
     ReadFailure failure = not_utf8(path, out.text);
     out.text.clear();
     return failure;
@@ -394,21 +400,32 @@ std::expected<NoteFileText, NoteReadError> read_note_file(const fs::path& path) 
 
 namespace {
 
-PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view note, std::optional<FileTime> modified) {
-  // The block is read once. A note in our writer's block form is read into
-  // the block reader's flat nodes as its block is found (the same block and
-  // nodes as split_front_matter and read_block_flat give); any other note
-  // has its block found first.
-  thread_local yaml::FlatDocument flat;
-  std::optional<std::string_view> block;
+// A note's block read as it is found: in the block reader's flat nodes
+// when the block is in our writer's block form (the same block and nodes
+// as split_front_matter and read_block_flat give).
+struct FoundBlock {
+  std::optional<std::string_view> block;  // set when in_flat
   bool in_flat = false;
+};
+
+FoundBlock read_found_block(std::string_view note, yaml::FlatDocument& flat) {
+  FoundBlock out;
   if (auto rest = text_after_opening_line(note)) {
     std::size_t size = 0;
     if (yaml::read_block_flat_to_closing_line(*rest, flat, size)) {
-      block = rest->substr(0, size);
-      in_flat = true;
+      out.block = rest->substr(0, size);
+      out.in_flat = true;
     }
   }
+  return out;
+}
+
+// The block is read once: a note in the block form was read into `flat`
+// as its block was found (`found`); any other note has its block found here.
+PersonNoteOutcome parse_found_note(std::string_view path, std::string_view note, std::optional<FileTime> modified,
+                                   FoundBlock found, yaml::FlatDocument& flat) {
+  const bool in_flat = found.in_flat;
+  std::optional<std::string_view> block = found.block;
   if (!in_flat) block = split_front_matter(note);
   if (!block) {
     FrontMatterFault fault = front_matter_fault(note);
@@ -469,6 +486,17 @@ PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view not
   return parsed(path, note, *block, std::move(*person), modified);
 }
 
+// The thread's flat nodes, refilled note after note.
+yaml::FlatDocument& thread_flat() {
+  thread_local yaml::FlatDocument flat;
+  return flat;
+}
+
+PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view note, std::optional<FileTime> modified) {
+  yaml::FlatDocument& flat = thread_flat();
+  return parse_found_note(path, note, modified, read_found_block(note, flat), flat);
+}
+
 }  // namespace
 
 PersonNoteOutcome parse_person_note_text(const fs::path& path, std::string_view note,
@@ -498,13 +526,27 @@ std::optional<NoteProblem> kind_folder_problem(std::string_view rel, const NotAP
 
 namespace {
 
-// The outcome of a note read as text; `seen(text)` is called with the text
-// before it is parsed.
+// The outcome of a note read as text and not checked for UTF-8 yet (as
+// read_note_file_into checks it); `seen(text)` is called with the text once
+// it is known to be UTF-8, before the rest of it is parsed. A block the
+// block reader took holds only UTF-8, and is not checked again: the rest
+// of the text is, apart from it (the block starts and ends at line breaks,
+// so no character lies across its ends).
 template <class Seen>
 PersonNoteOutcome parse_read_note(std::string_view path, std::string_view text, std::optional<FileTime> modified,
                                   const Seen& seen) {
+  yaml::FlatDocument& flat = thread_flat();
+  const FoundBlock found = read_found_block(text, flat);
+  bool utf8 = false;
+  if (found.in_flat) {
+    const auto from = static_cast<std::size_t>(found.block->data() - text.data());
+    utf8 = text::is_valid_utf8(text.substr(0, from)) && text::is_valid_utf8(text.substr(from + found.block->size()));
+  } else {
+    utf8 = text::is_valid_utf8(text);
+  }
+  if (!utf8) return broken(std::move(*not_utf8(path, text).own));
   seen(text);
-  return parse_note_text_at(path, text, modified);
+  return parse_found_note(path, text, modified, found, flat);
 }
 
 // `seen(text)` is called with the note's text before it is parsed, when it
@@ -518,7 +560,7 @@ std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(std::string
   auto release_large = [] {
     if (file.text.capacity() > kKeptNoteBuffer) std::string().swap(file.text);
   };
-  if (auto failure = read_note_file_into(path, opener, file)) {
+  if (auto failure = read_note_file_into(path, opener, file, Utf8Check::ByParse)) {
     release_large();
     if (failure->own) return broken(std::move(*failure->own));
     return std::unexpected(std::move(failure->error));
@@ -687,7 +729,7 @@ void read_ahead(ListedRuns& runs, const std::atomic<int>& walking) {
     for (std::size_t i = 0; i < run->paths.size(); ++i) {
       if (walking.load(std::memory_order_acquire) == 2) return;
       ListedRun::Read& read = run->read[i];
-      if (!read_note_file_into(run->paths.text(i), &opener, file) && !file.too_large) {
+      if (!read_note_file_into(run->paths.text(i), &opener, file, Utf8Check::ByParse) && !file.too_large) {
         // The notes of a run are of about the same size: room for the rest
         // of them at once, so that the run's texts are not copied as they
         // grow; a large note asks for its own room only.

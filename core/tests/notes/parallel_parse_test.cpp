@@ -5,6 +5,7 @@
 
 #include <oneapi/tbb/task_arena.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include "notes/parallel_parse.hpp"
 #include "notes/walk.hpp"
+#include "text.hpp"
 #include "vault_test_support.hpp"
 
 namespace parallel_parse_test {
@@ -356,6 +358,86 @@ struct SeenTexts {
     paths.emplace(path);
   }
 };
+
+// A note that is not UTF-8 anywhere (before its block, in it, on its
+// closing line, in its body) is reported at the line of its first such
+// byte and never shown to a visitor, whether its block is in the block
+// form or not, read on its own, in a parse or in a walk and parse; every
+// other note is shown and read.
+TEST(ParallelParse, NotesNotUtf8AnywhereAreReportedAtTheirFirstSuchByte) {
+  const std::string head = "---\ntype: person\ngiven: Jan\ngedcom_id: '@I1@'\n";
+  const std::vector<std::string> notes = {
+      head + "---\n\nBody \xff\n",
+      head + "---\n\nBody \xc5\n",
+      head + "---\n\nBody \xc5\x84\n\xe2\x80\n",
+      head + "---\n\nBody ends cut \xc5",
+      head + "---\xff\nBody\n",
+      head + "surname: Zieli\xc5\x84ski\n---\n\nJ\xc3\xb3zef \xed\xa0\x80\n",
+      head + "surname: 'Zieli\xc5ski'\n---\n\nBody\n",
+      head + "surname: \xff\n---\n",
+      "\xef\xbb\xbf" + head + "---\n\xc0\xaf\n",
+      "\xff" + head + "---\n",
+      "no front matter \xff\n",
+      head + "surname: [x\n---\n\n\xff\n",
+      // UTF-8 throughout: read.
+      head + "surname: Zieli\xc5\x84ski\n---\n\nJ\xc3\xb3zef \xe2\x80\x93 \xf0\x9f\x8c\xb3\n",
+      head + "---\n\n\xc5\x84",
+      "\xef\xbb\xbf" + head + "---\n",
+  };
+  TempDir dir;
+  const fs::path root = dir.path() / "vault";
+  std::vector<fs::path> paths;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    paths.push_back(root / "Persons" / fmt::format("I{}.md", i + 1));
+    write_file(paths.back(), notes[i]);
+  }
+  // The plain rule: the first byte that is not UTF-8, and its line.
+  auto expect_outcome = [&](std::size_t i, const PersonNoteOutcome& outcome, bool shown, std::string_view where) {
+    const auto error = text::find_utf8_error(notes[i]);
+    if (!error) {
+      EXPECT_TRUE(shown) << where << i;
+      EXPECT_TRUE(!is_broken(outcome) || problem_of(outcome).reason != "the note is not UTF-8 text") << where << i;
+      return;
+    }
+    EXPECT_FALSE(shown) << where << i;
+    ASSERT_TRUE(is_broken(outcome)) << where << i;
+    EXPECT_EQ(problem_of(outcome).reason, "the note is not UTF-8 text") << where << i;
+    const std::string_view before = std::string_view(notes[i]).substr(0, error->valid_up_to);
+    EXPECT_EQ(problem_of(outcome).line, 1 + std::count(before.begin(), before.end(), '\n')) << where << i;
+  };
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    auto single = parse_person_note_file(paths[i]);
+    ASSERT_TRUE(single) << i;
+    expect_outcome(i, *single, !text::find_utf8_error(notes[i]), "alone ");
+  }
+  SeenTexts seen;
+  auto parsed = parse_person_notes_parallel(paths, [&](std::size_t i, std::string_view text) {
+    seen.add(paths[i].native(), text);
+  });
+  ASSERT_TRUE(parsed);
+  for (std::size_t i = 0; i < notes.size(); ++i)
+    expect_outcome(i, (*parsed)[i], seen.paths.contains(paths[i].native()), "parse ");
+  for (int threads : {1, 2}) {
+    std::vector<fs::path> special;
+    SeenTexts seen_now;
+    std::expected<WalkedNotes, WalkParseFailure> walked;
+    oneapi::tbb::task_arena arena(threads);
+    arena.execute([&] {
+      walked = walk_and_parse_person_notes(root, special, nullptr, [&](std::string_view path, std::string_view text) {
+        seen_now.add(path, text);
+      });
+    });
+    ASSERT_TRUE(walked);
+    ASSERT_EQ(walked->paths.size(), notes.size());
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+      const std::string path(walked->paths.text(k));
+      const std::size_t i = static_cast<std::size_t>(std::find(paths.begin(), paths.end(), fs::path(path)) - paths.begin());
+      ASSERT_LT(i, notes.size()) << path;
+      expect_outcome(i, walked->outcomes[k], seen_now.paths.contains(path), "walk ");
+      EXPECT_EQ(walked->shown[k] != 0, seen_now.paths.contains(path)) << path;
+    }
+  }
+}
 
 // The walk and the parse in one call give what the walk and then the parse
 // over its list give, whatever the layout, the thread count, and how far
