@@ -148,9 +148,9 @@ template <LineMarks M>
       if constexpr (M == LineMarks::Plain) {
         if (c == ':' && (i + 1 == n || s[i + 1] == ' ' || s[i + 1] == '\n')) out.not_plain = true;
         if (c == '#' && i > from && s[i - 1] == ' ') out.not_plain = true;
-      } else if (c == kMarkA<M> || c == kMarkB<M>) {
-        // The byte steps come here for every byte of a line's last few.
-        if (out.first_mark == kNoLine) out.first_mark = i;
+      } else {
+        // The byte steps come here for every byte of a text's last few.
+        if (out.first_mark == kNoLine && (c == kMarkA<M> || c == kMarkB<M>)) out.first_mark = i;
         // A closing quote usually ends its line: the line's end is known
         // without another scan.
         if (i + 1 == n || s[i + 1] == '\n') {
