@@ -312,10 +312,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   if (any_left_out.load()) std::erase_if(entries, [](const PersonEntry& e) { return !e.note; });
   std::vector<std::uint32_t>().swap(person_outcomes);
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    if (auto* problem = std::get_if<NoteProblem>(&outcomes[i])) {
+    if (NoteProblem* problem = broken_note(outcomes[i])) {
       if (auto rel = vault_relative_slash_text(vault, paths.text(i))) problem->rel = std::move(*rel);
       tree.unreadable_notes.push_back(std::move(*problem));
-    } else if (auto* other = std::get_if<NotAPersonNote>(&outcomes[i])) {
+    } else if (const NotAPersonNote* other = not_a_person_note(outcomes[i])) {
       // A note of a kind folder that no reader takes is listed, not lost.
       if (auto rel = vault_relative_slash_text(vault, paths.text(i)))
         if (auto problem = kind_folder_problem(*rel, *other)) tree.unreadable_notes.push_back(std::move(*problem));

@@ -153,6 +153,9 @@ bool custom_type_is_person(const CustomFields& fields) {
 
 std::string stem_of_path_text(std::string_view path);
 
+PersonNoteOutcome broken(NoteProblem problem) { return std::make_unique<NoteProblem>(std::move(problem)); }
+PersonNoteOutcome other_kind(NotAPersonNote note) { return std::make_unique<NotAPersonNote>(std::move(note)); }
+
 PersonNoteOutcome parsed(std::string_view path, std::string_view note, std::string_view block, PersonFrontmatter&& fm,
                          std::optional<FileTime> modified) {
   auto out = std::make_unique<ParsedPersonNote>();
@@ -303,10 +306,16 @@ class NoteOpener {
   std::string name_;
 };
 
+// Whether a note read is checked for UTF-8 as it is read, or later by its
+// parse (which passes over a block the block reader took: that reader
+// takes only valid UTF-8).
+enum class Utf8Check { OnRead, ByParse };
+
 // Reads the file into `out`, whose text buffer is reused: its capacity is
 // kept, so a thread reading note after note allocates only for a larger one.
 // `opener` is null for a note read on its own.
-std::optional<ReadFailure> read_note_file_into(std::string_view path, NoteOpener* opener, NoteFileText& out) {
+std::optional<ReadFailure> read_note_file_into(std::string_view path, NoteOpener* opener, NoteFileText& out,
+                                               Utf8Check check = Utf8Check::OnRead) {
   out.too_large = false;
   out.size = 0;
   out.modified.reset();
@@ -373,7 +382,7 @@ std::optional<ReadFailure> read_note_file_into(std::string_view path, NoteOpener
     out.text.clear();
     return std::nullopt;
   }
-  if (!text::is_valid_utf8(out.text)) {
+  if (check == Utf8Check::OnRead && !text::is_valid_utf8(out.text)) {
     ReadFailure failure = not_utf8(path, out.text);
     out.text.clear();
     return failure;
@@ -391,11 +400,36 @@ std::expected<NoteFileText, NoteReadError> read_note_file(const fs::path& path) 
 
 namespace {
 
-PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view note, std::optional<FileTime> modified) {
-  auto block = split_front_matter(note);
+// A note's block read as it is found: in the block reader's flat nodes
+// when the block is in our writer's block form (the same block and nodes
+// as split_front_matter and read_block_flat give).
+struct FoundBlock {
+  std::optional<std::string_view> block;  // set when in_flat
+  bool in_flat = false;
+};
+
+FoundBlock read_found_block(std::string_view note, yaml::FlatDocument& flat) {
+  FoundBlock out;
+  if (auto rest = text_after_opening_line(note)) {
+    std::size_t size = 0;
+    if (yaml::read_block_flat_to_closing_line(*rest, flat, size)) {
+      out.block = rest->substr(0, size);
+      out.in_flat = true;
+    }
+  }
+  return out;
+}
+
+// The block is read once: a note in the block form was read into `flat`
+// as its block was found (`found`); any other note has its block found here.
+PersonNoteOutcome parse_found_note(std::string_view path, std::string_view note, std::optional<FileTime> modified,
+                                   FoundBlock found, yaml::FlatDocument& flat) {
+  const bool in_flat = found.in_flat;
+  std::optional<std::string_view> block = found.block;
+  if (!in_flat) block = split_front_matter(note);
   if (!block) {
     FrontMatterFault fault = front_matter_fault(note);
-    return NotAPersonNote{NoteKind::Other, NoteProblem{report_path(path), fault.line, std::move(fault.reason)}};
+    return other_kind(NotAPersonNote{NoteKind::Other, NoteProblem{report_path(path), fault.line, std::move(fault.reason)}});
   }
 
   // Most person notes straight into the person: the reader takes a note
@@ -413,19 +447,17 @@ PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view not
     return PersonNoteOutcome(std::move(out));
   };
 
-  // The block is read once. A note in our writer's block form is read from
-  // the block reader's flat nodes, with no tree, when the straight reader
-  // takes it; else the tree is made of those nodes. Every reading below
-  // starts from the tree, which goes before the note's text does: its
-  // texts may point there.
-  thread_local yaml::FlatDocument flat;
+  // A note in the block form is read from the flat nodes, with no tree,
+  // when the straight reader takes it; else the tree is made of those
+  // nodes. Every reading below starts from the tree, which goes before the
+  // note's text does: its texts may point there.
   std::optional<yaml::Document> document;
-  if (yaml::read_block_flat(*block, flat)) {
+  if (in_flat || yaml::read_block_flat(*block, flat)) {
     if (read_person_straight(flat, place)) return taken();
     document = flat.to_document(true);
   } else {
     auto read = yaml::parse_document_with_libyaml(*block);
-    if (!read) return yaml_report_at(path, *block, read.error());
+    if (!read) return broken(yaml_report_at(path, *block, read.error()));
     document = std::move(*read);
     if (read_person_straight(*document, place)) return taken();
   }
@@ -439,7 +471,7 @@ PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view not
   }
 
   auto hint = read_type_hint_document(*document);
-  if (!hint) return NotAPersonNote{NoteKind::Other, yaml_report_at(path, *block, hint.error().message)};
+  if (!hint) return other_kind(NotAPersonNote{NoteKind::Other, yaml_report_at(path, *block, hint.error().message)});
   if (NoteKind kind = note_kind_from_type(hint->type); kind != NoteKind::Person) {
     NotAPersonNote other{kind, std::nullopt};
     if (kind == NoteKind::Other) {
@@ -447,11 +479,22 @@ PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view not
     } else if (auto fault = note_record_fault(*document, kind)) {
       other.problem = yaml_report_at(path, *block, *fault);
     }
-    return other;
+    return other_kind(std::move(other));
   }
   auto person = read_person_front_matter(*document);
-  if (!person) return yaml_report_at(path, *block, person.error().message);
+  if (!person) return broken(yaml_report_at(path, *block, person.error().message));
   return parsed(path, note, *block, std::move(*person), modified);
+}
+
+// The thread's flat nodes, refilled note after note.
+yaml::FlatDocument& thread_flat() {
+  thread_local yaml::FlatDocument flat;
+  return flat;
+}
+
+PersonNoteOutcome parse_note_text_at(std::string_view path, std::string_view note, std::optional<FileTime> modified) {
+  yaml::FlatDocument& flat = thread_flat();
+  return parse_found_note(path, note, modified, read_found_block(note, flat), flat);
 }
 
 }  // namespace
@@ -483,13 +526,27 @@ std::optional<NoteProblem> kind_folder_problem(std::string_view rel, const NotAP
 
 namespace {
 
-// The outcome of a note read as text; `seen(text)` is called with the text
-// before it is parsed.
+// The outcome of a note read as text and not checked for UTF-8 yet (as
+// read_note_file_into checks it); `seen(text)` is called with the text once
+// it is known to be UTF-8, before the rest of it is parsed. A block the
+// block reader took holds only UTF-8, and is not checked again: the rest
+// of the text is, apart from it (the block starts and ends at line breaks,
+// so no character lies across its ends).
 template <class Seen>
 PersonNoteOutcome parse_read_note(std::string_view path, std::string_view text, std::optional<FileTime> modified,
                                   const Seen& seen) {
+  yaml::FlatDocument& flat = thread_flat();
+  const FoundBlock found = read_found_block(text, flat);
+  bool utf8 = false;
+  if (found.in_flat) {
+    const auto from = static_cast<std::size_t>(found.block->data() - text.data());
+    utf8 = text::is_valid_utf8(text.substr(0, from)) && text::is_valid_utf8(text.substr(from + found.block->size()));
+  } else {
+    utf8 = text::is_valid_utf8(text);
+  }
+  if (!utf8) return broken(std::move(*not_utf8(path, text).own));
   seen(text);
-  return parse_note_text_at(path, text, modified);
+  return parse_found_note(path, text, modified, found, flat);
 }
 
 // `seen(text)` is called with the note's text before it is parsed, when it
@@ -503,9 +560,9 @@ std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(std::string
   auto release_large = [] {
     if (file.text.capacity() > kKeptNoteBuffer) std::string().swap(file.text);
   };
-  if (auto failure = read_note_file_into(path, opener, file)) {
+  if (auto failure = read_note_file_into(path, opener, file, Utf8Check::ByParse)) {
     release_large();
-    if (failure->own) return std::move(*failure->own);
+    if (failure->own) return broken(std::move(*failure->own));
     return std::unexpected(std::move(failure->error));
   }
   if (file.too_large) {
@@ -513,7 +570,7 @@ std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(std::string
     p.rel = report_path(path);
     p.reason = fmt::format("the note is larger than {} MiB ({} bytes) and was not read", kMaxNoteBytes >> 20, file.size);
     release_large();
-    return p;
+    return broken(std::move(p));
   }
   PersonNoteOutcome outcome = parse_read_note(path, file.text, file.modified, seen);
   release_large();
@@ -672,7 +729,7 @@ void read_ahead(ListedRuns& runs, const std::atomic<int>& walking) {
     for (std::size_t i = 0; i < run->paths.size(); ++i) {
       if (walking.load(std::memory_order_acquire) == 2) return;
       ListedRun::Read& read = run->read[i];
-      if (!read_note_file_into(run->paths.text(i), &opener, file) && !file.too_large) {
+      if (!read_note_file_into(run->paths.text(i), &opener, file, Utf8Check::ByParse) && !file.too_large) {
         // The notes of a run are of about the same size: room for the rest
         // of them at once, so that the run's texts are not copied as they
         // grow; a large note asks for its own room only.

@@ -55,7 +55,26 @@ struct NotAPersonNote {
 // Broken (a NoteProblem), parsed, or not a person note. A file that cannot
 // be read for a fault of its own (a link to nothing, not UTF-8 text) is a
 // broken note; any other failure to read it is an error of the whole parse.
-using PersonNoteOutcome = std::variant<NoteProblem, std::unique_ptr<ParsedPersonNote>, NotAPersonNote>;
+// Each is held apart: a load makes an outcome for every note, nearly all
+// of them person notes, and a report or record held in place made each
+// outcome six times its size.
+using PersonNoteOutcome =
+    std::variant<std::unique_ptr<NoteProblem>, std::unique_ptr<ParsedPersonNote>, std::unique_ptr<NotAPersonNote>>;
+
+// A broken note's report, and a note's that is not a person note; null
+// for any other outcome.
+inline NoteProblem* broken_note(PersonNoteOutcome& outcome) {
+  auto* p = std::get_if<std::unique_ptr<NoteProblem>>(&outcome);
+  return p ? p->get() : nullptr;
+}
+inline const NoteProblem* broken_note(const PersonNoteOutcome& outcome) {
+  auto* p = std::get_if<std::unique_ptr<NoteProblem>>(&outcome);
+  return p ? p->get() : nullptr;
+}
+inline const NotAPersonNote* not_a_person_note(const PersonNoteOutcome& outcome) {
+  auto* p = std::get_if<std::unique_ptr<NotAPersonNote>>(&outcome);
+  return p ? p->get() : nullptr;
+}
 
 // The outcome of one file, or its read error.
 std::expected<PersonNoteOutcome, NoteReadError> parse_person_note_file(const std::filesystem::path& path);

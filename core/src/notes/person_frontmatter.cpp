@@ -10,6 +10,7 @@
 
 #include "dates/stored_form.hpp"
 #include "notes/frontmatter_out.hpp"
+#include "notes/person_keys.hpp"
 #include "notes/person_straight.hpp"
 #include "wikilink.hpp"
 #include "text.hpp"
@@ -233,10 +234,7 @@ constexpr std::pair<std::string_view, std::string_view> kOlderSpellings[] = {
 };
 
 // Every key a field reads: main keys and older spellings.
-struct KeyName {
-  std::string_view text;
-  std::uint8_t field = 0;
-};
+using person_keys::KeyName;
 
 constexpr auto kKeyNames = [] {
   std::array<KeyName, kFieldCount + std::size(kOlderSpellings)> names{};
@@ -250,80 +248,17 @@ constexpr auto kKeyNames = [] {
   return names;
 }();
 
-// Key lookup runs once per key of every note of a load: an open-addressed
-// table of the names, made at compile time. The length, the first
-// character and the two in the middle tell every name apart; the
-// multiplier gives each name of today a slot of its own (a name added
-// later that shares one is found a slot further on).
-constexpr std::size_t kSlotBits = 9;
-constexpr std::size_t kKeySlots = std::size_t{1} << kSlotBits;
-constexpr std::uint32_t kSlotMultiplier = 1775909597;
-constexpr std::size_t kShortestKey = 2;
-constexpr std::uint8_t kNoName = 0xff;
-static_assert(kKeyNames.size() < kNoName && kKeyNames.size() * 4 < kKeySlots);
+// Key lookup runs once per key of every note of a load (person_keys.hpp).
+constexpr person_keys::Slots kKeySlotNames = person_keys::make_slots(kKeyNames);
 
-constexpr std::size_t key_slot(std::string_view key) {
-  std::size_t n = key.size(), middle = n / 2 - 1;
-  auto at = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(key[i])}; };
-  std::uint32_t word = static_cast<std::uint32_t>(n & 0xff) | at(0) << 8 | at(middle) << 16 | at(middle + 1) << 24;
-  return (word * kSlotMultiplier) >> (32 - kSlotBits);
-}
-
-constexpr auto kKeySlotNames = [] {
-  std::array<std::uint8_t, kKeySlots> slots{};
-  slots.fill(kNoName);
-  for (std::size_t n = 0; n < kKeyNames.size(); ++n) {
-    std::size_t s = key_slot(kKeyNames[n].text);
-    while (slots[s] != kNoName) s = (s + 1) % kKeySlots;
-    slots[s] = static_cast<std::uint8_t>(n);
-  }
-  return slots;
-}();
-
-constexpr std::size_t kLongestKey = 16;
 static_assert(std::all_of(kKeyNames.begin(), kKeyNames.end(), [](const KeyName& name) {
-  return name.text.size() >= kShortestKey && name.text.size() <= kLongestKey;
+  return name.text.size() >= person_keys::kShortestKey && name.text.size() <= person_keys::kLongestKey;
 }));
-
-template <class Word>
-Word load_word(const char* at) {
-  Word w;
-  std::memcpy(&w, at, sizeof w);
-  return w;
-}
-
-// A name and a key of its length (at most kLongestKey) compared by two
-// overlapping loads from each, without the library call a compare of
-// unknown length makes.
-constexpr bool same_key(std::string_view name, std::string_view key) {
-  std::size_t n = key.size();
-  if (name.size() != n) return false;
-  if consteval {
-    return name == key;
-  } else {
-    const char* a = name.data();
-    const char* b = key.data();
-    if (n >= 8) {
-      return ((load_word<std::uint64_t>(a) ^ load_word<std::uint64_t>(b)) |
-              (load_word<std::uint64_t>(a + n - 8) ^ load_word<std::uint64_t>(b + n - 8))) == 0;
-    }
-    if (n >= 4) {
-      return ((load_word<std::uint32_t>(a) ^ load_word<std::uint32_t>(b)) |
-              (load_word<std::uint32_t>(a + n - 4) ^ load_word<std::uint32_t>(b + n - 4))) == 0;
-    }
-    return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
-  }
-}
 
 // The index of the field a key fills, or nothing for a custom key. Made
 // in place in the key loop, where a call would cost as much as the lookup.
 [[gnu::always_inline]] constexpr std::optional<std::size_t> person_field_index(std::string_view key) {
-  if (key.size() < kShortestKey) return std::nullopt;
-  for (std::size_t s = key_slot(key);; s = (s + 1) % kKeySlots) {
-    std::uint8_t n = kKeySlotNames[s];
-    if (n == kNoName) return std::nullopt;
-    if (same_key(kKeyNames[n].text, key)) return kKeyNames[n].field;
-  }
+  return person_keys::find(kKeySlotNames, kKeyNames.data(), key);
 }
 
 constexpr bool person_field_index_matches_keys() {
@@ -352,6 +287,8 @@ std::optional<std::string_view> match_person_front_matter_key(std::string_view k
 }
 
 std::optional<std::size_t> person_front_matter_field(std::string_view key) { return person_field_index(key); }
+
+person_keys::Table person_keys::table() { return {kKeySlotNames, kKeyNames.data()}; }
 
 std::size_t person_front_matter_field_count() { return kFieldCount; }
 

@@ -11,6 +11,7 @@
 
 #include "model/ids.hpp"
 #include "model/union_words.hpp"
+#include "notes/person_keys.hpp"
 #include "notes/reader.hpp"
 #include "wikilink.hpp"
 #include "yaml/fm_read.hpp"
@@ -686,11 +687,13 @@ bool read_fields(const yaml::FlatDocument& document, Fields& f) {
   const Node* root = document.root();
   if (!root || !mapping(root)) return false;
   const std::vector<F>& table = field_table();
+  // person_front_matter_field, made in place.
+  const person_keys::Table keys = person_keys::table();
   std::uint64_t seen = 0;
   bool typed = false;
   for (const auto& [k, v] : root->entries()) {
     if (!scalar(k)) return false;
-    auto index = person_front_matter_field(k->text());
+    auto index = keys.field(k->text());
     if (!index) {
       // The one custom key the person leaves out: its `type`, naming a person.
       if (k->text() != "type" || typed || !text_node(v) || note_kind_from_type(v->text()) != NoteKind::Person)

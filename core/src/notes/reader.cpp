@@ -105,6 +105,13 @@ std::optional<FrontMatterSpan> locate_front_matter(std::string_view note) {
 
 }  // namespace
 
+std::optional<std::string_view> text_after_opening_line(std::string_view note) {
+  std::string_view rest = text::trim_start(skip_bom(note));
+  std::size_t start = after_opening_line(rest);
+  if (start == std::string_view::npos) return std::nullopt;
+  return rest.substr(start);
+}
+
 std::optional<std::string_view> split_front_matter(std::string_view note) {
   auto span = locate_front_matter(note);
   if (!span) return std::nullopt;

@@ -16,6 +16,11 @@ namespace corvane {
 // byte-order mark is skipped first, so notes saved by other editors keep
 // their front matter.
 std::optional<std::string_view> split_front_matter(std::string_view note);
+// The note from just after its opening "---" line (the BOM and leading
+// blanks passed over as split_front_matter does), for a reader that finds
+// the block's end as it reads it: the block split_front_matter gives starts
+// there. Absent when the note has no opening line.
+std::optional<std::string_view> text_after_opening_line(std::string_view note);
 // The body after the block: trimmed, "\r\n" turned into "\n"; absent when
 // empty or when the note has no block.
 std::optional<std::string> note_body_after_front_matter(std::string_view note);

@@ -10,6 +10,7 @@
 // the note once takes as it is; the tree is made from that form.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <cstring>
@@ -106,7 +107,7 @@ inline unsigned special_bytes16(const char* p) {
 #endif
 
 template <LineMarks M>
-ValueLine scan_value_line(const char* s, std::size_t n, std::size_t from) {
+[[gnu::always_inline]] inline ValueLine scan_value_line(const char* s, std::size_t n, std::size_t from) {
   ValueLine out;
   const std::string_view text(s, n);
   std::size_t i = from;
@@ -148,7 +149,8 @@ ValueLine scan_value_line(const char* s, std::size_t n, std::size_t from) {
         if (c == ':' && (i + 1 == n || s[i + 1] == ' ' || s[i + 1] == '\n')) out.not_plain = true;
         if (c == '#' && i > from && s[i - 1] == ' ') out.not_plain = true;
       } else {
-        if (out.first_mark == kNoLine) out.first_mark = i;
+        // The byte steps come here for every byte of a text's last few.
+        if (out.first_mark == kNoLine && (c == kMarkA<M> || c == kMarkB<M>)) out.first_mark = i;
         // A closing quote usually ends its line: the line's end is known
         // without another scan.
         if (i + 1 == n || s[i + 1] == '\n') {
@@ -203,10 +205,28 @@ inline unsigned key_run_bytes16(const char* p) {
 bool key_start(char c) { return kKeyBytes[static_cast<unsigned char>(c)] & 1; }
 bool key_char(char c) { return kKeyBytes[static_cast<unsigned char>(c)] & 2; }
 
+// The four bytes that start a note's closing line: a line break and three
+// dashes.
+inline std::uint32_t word_at(const char* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint32_t kClosingWord = '\n' | '-' << 8 | '-' << 16 | '-' << 24;
+
 // The reader's state is kept in members across its calls, but each method
 // holds the text, its size and its position in locals while it runs: every
 // byte it reads is a char, which may alias any member, so a member would be
 // read again from memory (and the position written back) at every byte.
+//
+// `ToClosing`: the text goes on past the block, which ends at its first
+// line that starts with "---" (the note's closing line, as the note reader
+// finds it). Every line of the block is met at the line break before it,
+// where peek() looks for that line: the line break before it then reads as
+// the text's end would, so the reading is that of the block alone, and the
+// text's own end, never reached in a note with a closing line, is refused.
+template <bool ToClosing>
 class BlockReader {
  public:
   BlockReader(std::string_view text, std::vector<FlatNode>& nodes, std::string& unquoted)
@@ -228,6 +248,9 @@ class BlockReader {
 
   std::size_t events() const { return events_; }
   std::size_t nodes() const { return count_; }
+  // With ToClosing, once read: where the block ends (its closing line's
+  // line break).
+  std::size_t closing() const { return close_; }
 
  private:
   struct Line {
@@ -246,13 +269,32 @@ class BlockReader {
     const std::size_t n = n_;
     const std::size_t at = pos_;
     if (at == n || at + 1 == n) {
+      if constexpr (ToClosing) return false;
       line = Line{};
       return true;
+    }
+    if constexpr (ToClosing) {
+      // The block's end (the text's end above).
+      if (n - at >= 4 && word_at(s + at) == kClosingWord) {
+        close_ = at;
+        line = Line{};
+        return true;
+      }
     }
     const std::size_t begin = at + 1;
     std::size_t p = begin;
     while (p < n && s[p] == ' ') ++p;
-    if (p == n || s[p] == '\n' || s[p] == '#') return false;
+    if (p == n || s[p] == '\n' || s[p] == '#') {
+      if constexpr (ToClosing) {
+        // A block that ends in a line break (`at + 1 == n` above).
+        if (p == begin && n - p >= 4 && word_at(s + p) == kClosingWord) {
+          close_ = p;
+          line = Line{};
+          return true;
+        }
+      }
+      return false;
+    }
     line = Line{p - begin, p, begin};
     return true;
   }
@@ -508,6 +550,7 @@ class BlockReader {
   std::size_t line_ = 0;
   std::size_t line_start_ = 0;
   std::size_t events_ = 4;  // stream and document, start and end
+  mutable std::size_t close_ = kNoLine;  // found by peek()
 };
 
 // The tree of the flat nodes from `at` on (the node and all below it).
@@ -561,7 +604,10 @@ std::optional<Document> read_block_document(std::string_view text, bool over_tex
 
 }  // namespace
 
-bool read_block_flat(std::string_view text, FlatDocument& out) {
+// read_block_flat, over the block alone or (ToClosing) up to its closing
+// line; `size` is then the block's size.
+template <bool ToClosing>
+bool read_flat(std::string_view text, FlatDocument& out, std::size_t& size) {
   // The room a very large note took is not kept for the small ones after it.
   constexpr std::size_t kKeptNodes = 16 * 1024, kKeptUnquoted = 256 * 1024;
   if (out.nodes_.size() > kKeptNodes) std::vector<FlatNode>().swap(out.nodes_);
@@ -575,11 +621,22 @@ bool read_block_flat(std::string_view text, FlatDocument& out) {
   if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return false;
   // Room for a usual note's nodes at once.
   if (out.nodes_.size() < text.size() / 8 + 32) out.nodes_.resize(text.size() / 8 + 32);
-  BlockReader reader(text, out.nodes_, out.unquoted_);
+  BlockReader<ToClosing> reader(text, out.nodes_, out.unquoted_);
   if (!reader.read()) return false;
+  size = ToClosing ? reader.closing() : text.size();
+  out.text_end_ = text.data() + size;
   out.count_ = reader.nodes();
   out.events_ = reader.events();
   return true;
+}
+
+bool read_block_flat(std::string_view text, FlatDocument& out) {
+  std::size_t size = 0;
+  return read_flat<false>(text, out, size);
+}
+
+bool read_block_flat_to_closing_line(std::string_view text, FlatDocument& out, std::size_t& block_size) {
+  return read_flat<true>(text, out, block_size);
 }
 
 Document FlatDocument::to_document(bool over_text) const {

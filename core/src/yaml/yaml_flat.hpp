@@ -110,7 +110,8 @@ class FlatDocument {
   Document to_document(bool over_text) const;
 
  private:
-  friend bool read_block_flat(std::string_view text, FlatDocument& out);
+  template <bool ToClosing>
+  friend bool read_flat(std::string_view text, FlatDocument& out, std::size_t& size);
   friend bool flatten_document(const Document& document, FlatDocument& out);
 
   // The first `count_` are the document's; the rest is room kept for the
@@ -131,6 +132,14 @@ class FlatDocument {
 // for any text outside that form. Its texts point into `text`, or into
 // `out`; `text` must outlive the nodes.
 bool read_block_flat(std::string_view text, FlatDocument& out);
+
+// The same over a note's text from just after its opening line, its block
+// found as it is read: the block ends at the first line break followed by
+// "---" (the note's closing line), and `block_size` is set to that line
+// break's offset. True only when read_block_flat takes that block, and
+// then with the same nodes; false also for a text with no closing line.
+// The caller finds the block the usual way when this is false.
+bool read_block_flat_to_closing_line(std::string_view text, FlatDocument& out, std::size_t& block_size);
 
 // Any document's nodes in the flat form (aliases stay aliases, tags are
 // marked). False when the document is too deep or too large for it.

@@ -5,6 +5,7 @@
 
 #include <oneapi/tbb/task_arena.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include "notes/parallel_parse.hpp"
 #include "notes/walk.hpp"
+#include "text.hpp"
 #include "vault_test_support.hpp"
 
 namespace parallel_parse_test {
@@ -23,6 +25,20 @@ using namespace corvane;
 using namespace corvane::testing_vault;
 
 const char* kPerson = "---\ntype: person\ngiven: Jan\ngedcom_id: '@I1@'\n---\n\nBody\n";
+
+bool is_broken(const PersonNoteOutcome& o) { return broken_note(o) != nullptr; }
+bool is_other_kind(const PersonNoteOutcome& o) { return not_a_person_note(o) != nullptr; }
+// The report or record of an outcome, which must hold one.
+NoteProblem problem_of(const PersonNoteOutcome& o) {
+  const NoteProblem* p = broken_note(o);
+  EXPECT_NE(p, nullptr);
+  return p ? *p : NoteProblem{};
+}
+NotAPersonNote other_of(const PersonNoteOutcome& o) {
+  const NotAPersonNote* n = not_a_person_note(o);
+  EXPECT_NE(n, nullptr);
+  return n ? *n : NotAPersonNote{};
+}
 
 TEST(ParallelParse, OutcomesKeepListOrderWhateverTheWorkers) {
   TempDir dir;
@@ -68,12 +84,12 @@ TEST(ParallelParse, FilesBrokenOnTheirOwnAreReportedOthersFailTheWholeParse) {
     oneapi::tbb::task_arena arena(threads);
     arena.execute([&] { result = parse_person_notes_parallel(paths); });
     ASSERT_TRUE(result);
-    ASSERT_TRUE(std::holds_alternative<NoteProblem>((*result)[37]));
-    EXPECT_EQ(std::get<NoteProblem>((*result)[37]).reason, "the note is not UTF-8 text");
-    EXPECT_EQ(std::get<NoteProblem>((*result)[37]).line, 3u);
-    ASSERT_TRUE(std::holds_alternative<NoteProblem>((*result)[12]));
-    EXPECT_EQ(std::get<NoteProblem>((*result)[12]).reason, "the file cannot be opened: No such file or directory");
-    EXPECT_EQ(std::get<NoteProblem>((*result)[12]).rel, paths[12].string());
+    ASSERT_TRUE(is_broken((*result)[37]));
+    EXPECT_EQ(problem_of((*result)[37]).reason, "the note is not UTF-8 text");
+    EXPECT_EQ(problem_of((*result)[37]).line, 3u);
+    ASSERT_TRUE(is_broken((*result)[12]));
+    EXPECT_EQ(problem_of((*result)[12]).reason, "the file cannot be opened: No such file or directory");
+    EXPECT_EQ(problem_of((*result)[12]).rel, paths[12].string());
     EXPECT_TRUE(std::holds_alternative<std::unique_ptr<ParsedPersonNote>>((*result)[13]));
   }
   // A folder where a note was listed cannot be read as a file at all.
@@ -122,9 +138,9 @@ TEST(ParallelParse, EachNoteIsReadFromItsOwnFolder) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
       const auto& o = (*result)[i];
       if (ids[i].empty()) {
-        ASSERT_TRUE(std::holds_alternative<NoteProblem>(o)) << paths[i];
-        EXPECT_TRUE(std::get<NoteProblem>(o).reason.ends_with("No such file or directory")) << paths[i];
-        EXPECT_EQ(std::get<NoteProblem>(o).rel, paths[i].string());
+        ASSERT_TRUE(is_broken(o)) << paths[i];
+        EXPECT_TRUE(problem_of(o).reason.ends_with("No such file or directory")) << paths[i];
+        EXPECT_EQ(problem_of(o).rel, paths[i].string());
         continue;
       }
       ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ParsedPersonNote>>(o)) << paths[i];
@@ -157,25 +173,25 @@ TEST(ParallelParse, SingleNotes) {
   EXPECT_EQ(*note.modified, fs::last_write_time(dir.path() / "bom.md"));
 
   auto missing = parse("Jan.Kowalski.md", "---\ntype: person\ngiven: Jan\n---\n");
-  ASSERT_TRUE(std::holds_alternative<NoteProblem>(missing));
-  EXPECT_NE(std::get<NoteProblem>(missing).reason.find("gedcom_id"), std::string::npos);
-  EXPECT_EQ(std::get<NoteProblem>(missing).rel, (dir.path() / "Jan.Kowalski.md").string());
+  ASSERT_TRUE(is_broken(missing));
+  EXPECT_NE(problem_of(missing).reason.find("gedcom_id"), std::string::npos);
+  EXPECT_EQ(problem_of(missing).rel, (dir.path() / "Jan.Kowalski.md").string());
 
   auto syntax = parse("s.md", "---\ntype: person\nname: [oops\n---\n");
-  ASSERT_TRUE(std::holds_alternative<NoteProblem>(syntax));
-  EXPECT_EQ(std::get<NoteProblem>(syntax).line, 3u);
+  ASSERT_TRUE(is_broken(syntax));
+  EXPECT_EQ(problem_of(syntax).line, 3u);
 
-  EXPECT_TRUE(std::holds_alternative<NotAPersonNote>(parse("p.md", "---\ntype: place\nname: X\n---\n")));
-  EXPECT_TRUE(std::holds_alternative<NotAPersonNote>(parse("t.md", "---\ngiven: X\n---\n")));
-  EXPECT_TRUE(std::holds_alternative<NotAPersonNote>(
+  EXPECT_TRUE(is_other_kind(parse("p.md", "---\ntype: place\nname: X\n---\n")));
+  EXPECT_TRUE(is_other_kind(parse("t.md", "---\ngiven: X\n---\n")));
+  EXPECT_TRUE(is_other_kind(
       parse("d.md", "---\ntype: person\ntype: person\ngedcom_id: '@I1@'\n---\n")));
 
   // A note above the size limit is reported, not read.
   std::string huge(kPerson);
   huge.append(kMaxNoteBytes, 'x');
   auto big = parse("big.md", huge);
-  ASSERT_TRUE(std::holds_alternative<NoteProblem>(big));
-  EXPECT_EQ(std::get<NoteProblem>(big).line, std::nullopt);
+  ASSERT_TRUE(is_broken(big));
+  EXPECT_EQ(problem_of(big).line, std::nullopt);
 
   EXPECT_EQ(note_file_stem("/v/Persons/I7"), "I7");
   EXPECT_EQ(note_file_stem("/v/.I7"), ".I7");
@@ -218,7 +234,7 @@ TEST(ParallelParse, NotesOfAnySizeReadOneAfterAnother) {
     EXPECT_EQ(std::get<std::unique_ptr<ParsedPersonNote>>(*long_note)->person.notes, "Body\n" + body);
     auto bad = parse_person_note_file(dir.path() / "bad.md");
     ASSERT_TRUE(bad);
-    EXPECT_TRUE(std::holds_alternative<NoteProblem>(*bad));
+    EXPECT_TRUE(is_broken(*bad));
     auto short_note = parse_person_note_file(dir.path() / "short.md");
     ASSERT_TRUE(short_note);
     const auto& parsed = *std::get<std::unique_ptr<ParsedPersonNote>>(*short_note);
@@ -314,10 +330,10 @@ void write_odd_vault(const fs::path& root, unsigned seed, int flat) {
 
 void expect_same_outcome(const PersonNoteOutcome& a, const PersonNoteOutcome& b, std::string_view where) {
   ASSERT_EQ(a.index(), b.index()) << where;
-  if (const auto* p = std::get_if<NoteProblem>(&a)) {
-    EXPECT_EQ(*p, std::get<NoteProblem>(b)) << where;
-  } else if (const auto* n = std::get_if<NotAPersonNote>(&a)) {
-    EXPECT_EQ(*n, std::get<NotAPersonNote>(b)) << where;
+  if (const auto* p = broken_note(a)) {
+    EXPECT_EQ(*p, problem_of(b)) << where;
+  } else if (const auto* n = not_a_person_note(a)) {
+    EXPECT_EQ(*n, other_of(b)) << where;
   } else {
     const ParsedPersonNote& x = *std::get<std::unique_ptr<ParsedPersonNote>>(a);
     const ParsedPersonNote& y = *std::get<std::unique_ptr<ParsedPersonNote>>(b);
@@ -342,6 +358,86 @@ struct SeenTexts {
     paths.emplace(path);
   }
 };
+
+// A note that is not UTF-8 anywhere (before its block, in it, on its
+// closing line, in its body) is reported at the line of its first such
+// byte and never shown to a visitor, whether its block is in the block
+// form or not, read on its own, in a parse or in a walk and parse; every
+// other note is shown and read.
+TEST(ParallelParse, NotesNotUtf8AnywhereAreReportedAtTheirFirstSuchByte) {
+  const std::string head = "---\ntype: person\ngiven: Jan\ngedcom_id: '@I1@'\n";
+  const std::vector<std::string> notes = {
+      head + "---\n\nBody \xff\n",
+      head + "---\n\nBody \xc5\n",
+      head + "---\n\nBody \xc5\x84\n\xe2\x80\n",
+      head + "---\n\nBody ends cut \xc5",
+      head + "---\xff\nBody\n",
+      head + "surname: Zieli\xc5\x84ski\n---\n\nJ\xc3\xb3zef \xed\xa0\x80\n",
+      head + "surname: 'Zieli\xc5ski'\n---\n\nBody\n",
+      head + "surname: \xff\n---\n",
+      "\xef\xbb\xbf" + head + "---\n\xc0\xaf\n",
+      "\xff" + head + "---\n",
+      "no front matter \xff\n",
+      head + "surname: [x\n---\n\n\xff\n",
+      // UTF-8 throughout: read.
+      head + "surname: Zieli\xc5\x84ski\n---\n\nJ\xc3\xb3zef \xe2\x80\x93 \xf0\x9f\x8c\xb3\n",
+      head + "---\n\n\xc5\x84",
+      "\xef\xbb\xbf" + head + "---\n",
+  };
+  TempDir dir;
+  const fs::path root = dir.path() / "vault";
+  std::vector<fs::path> paths;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    paths.push_back(root / "Persons" / fmt::format("I{}.md", i + 1));
+    write_file(paths.back(), notes[i]);
+  }
+  // The plain rule: the first byte that is not UTF-8, and its line.
+  auto expect_outcome = [&](std::size_t i, const PersonNoteOutcome& outcome, bool shown, std::string_view where) {
+    const auto error = text::find_utf8_error(notes[i]);
+    if (!error) {
+      EXPECT_TRUE(shown) << where << i;
+      EXPECT_TRUE(!is_broken(outcome) || problem_of(outcome).reason != "the note is not UTF-8 text") << where << i;
+      return;
+    }
+    EXPECT_FALSE(shown) << where << i;
+    ASSERT_TRUE(is_broken(outcome)) << where << i;
+    EXPECT_EQ(problem_of(outcome).reason, "the note is not UTF-8 text") << where << i;
+    const std::string_view before = std::string_view(notes[i]).substr(0, error->valid_up_to);
+    EXPECT_EQ(problem_of(outcome).line, 1 + std::count(before.begin(), before.end(), '\n')) << where << i;
+  };
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    auto single = parse_person_note_file(paths[i]);
+    ASSERT_TRUE(single) << i;
+    expect_outcome(i, *single, !text::find_utf8_error(notes[i]), "alone ");
+  }
+  SeenTexts seen;
+  auto parsed = parse_person_notes_parallel(paths, [&](std::size_t i, std::string_view text) {
+    seen.add(paths[i].native(), text);
+  });
+  ASSERT_TRUE(parsed);
+  for (std::size_t i = 0; i < notes.size(); ++i)
+    expect_outcome(i, (*parsed)[i], seen.paths.contains(paths[i].native()), "parse ");
+  for (int threads : {1, 2}) {
+    std::vector<fs::path> special;
+    SeenTexts seen_now;
+    std::expected<WalkedNotes, WalkParseFailure> walked;
+    oneapi::tbb::task_arena arena(threads);
+    arena.execute([&] {
+      walked = walk_and_parse_person_notes(root, special, nullptr, [&](std::string_view path, std::string_view text) {
+        seen_now.add(path, text);
+      });
+    });
+    ASSERT_TRUE(walked);
+    ASSERT_EQ(walked->paths.size(), notes.size());
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+      const std::string path(walked->paths.text(k));
+      const std::size_t i = static_cast<std::size_t>(std::find(paths.begin(), paths.end(), fs::path(path)) - paths.begin());
+      ASSERT_LT(i, notes.size()) << path;
+      expect_outcome(i, walked->outcomes[k], seen_now.paths.contains(path), "walk ");
+      EXPECT_EQ(walked->shown[k] != 0, seen_now.paths.contains(path)) << path;
+    }
+  }
+}
 
 // The walk and the parse in one call give what the walk and then the parse
 // over its list give, whatever the layout, the thread count, and how far

@@ -16,6 +16,7 @@
 
 #include "notes/reader.hpp"
 #include "yaml/yaml.hpp"
+#include "yaml/yaml_flat.hpp"
 #include "test_support.hpp"
 
 namespace yaml_block_test {
@@ -396,6 +397,67 @@ TEST(YamlBlockReader, RandomFrontMatterReadsAlike) {
   // Enough texts must stay in the form, names' letters among them.
   EXPECT_GT(accepted, 2000u);
   EXPECT_GT(with_letters, 250u);
+}
+
+// A note's block read as it is found (up to its closing line) against the
+// block found first and then read: the same block and nodes, and taken
+// whenever the found block is taken and ends right at its closing line
+// (not before "\r"s split_front_matter trims off).
+bool read_as_found_alike(const std::string& note) {
+  FlatDocument as_found, after;
+  std::size_t size = 0;
+  const auto rest = corvane::text_after_opening_line(note);
+  const bool found = rest && read_block_flat_to_closing_line(*rest, as_found, size);
+  const auto block = corvane::split_front_matter(note);
+  const bool split = block && read_block_flat(*block, after);
+  EXPECT_EQ(found, split && rest->substr(block->size()).starts_with("\n---")) << note;
+  if (found && split) {
+    EXPECT_EQ(rest->data(), block->data()) << note;
+    EXPECT_EQ(size, block->size()) << note;
+    EXPECT_EQ(as_found.event_count(), after.event_count()) << note;
+    EXPECT_EQ(dump(as_found.to_document(true)), dump(after.to_document(true))) << note;
+  }
+  return found;
+}
+
+TEST(YamlBlockReader, ABlockReadAsItIsFoundReadsAsTheBlockFoundFirst) {
+  // Table: blocks ending at every kind of closing line, or at none.
+  const std::vector<std::string> notes = {
+      "---\na: 1\n---\nbody\n", "---\na: 1\n---", "---\na: 1\n\n---\n", "---\na: 1\n  \n---\n",
+      "---\na: 1\n---x\n", "---\na: 1\n----\n", "---\na: 1\n --- \n---\n", "---\na: 1\r\n---\n",
+      "---\na: 1\n\r\n---\n", "---\na: 1\n", "---\na: 1", "---\na:\n---\n", "---\na:\n- x\n---\n",
+      "---\na:\n  b: 'q'\n---\n", "---\na: 'x'\n---\n", "---\n---\n", "---\n\n---\n", "---\n---a: 1\n---\n",
+      "\xef\xbb\xbf---\na: 1\n---\n", " \n---\na: 1\n---\n", "---\r\na: 1\n---\n", "---\na: 1\n--",
+      "---\na: 1\n-- -\n---\n", "---\na: 1\n- x\n---\n", "---\na: [\n---\n", "---\na: 1\n#c\n---\n",
+      "---\na: 1\n---\n---\n", "---\na: \xc5\x84\n---\n", "---\na: \xc5\n---\n", "---\na: 1 \n---\n",
+      "---\na: 1\n\n\n---\n", "---\na: {}\n---\n", "---\na: ''\n---\n", "---\na: 1\n---\r\n",
+  };
+  std::size_t taken = 0;
+  for (const std::string& note : notes) taken += read_as_found_alike(note) ? 1 : 0;
+  EXPECT_GE(taken, 15u);
+  // Random blocks with dashes at their lines' starts, and every way of
+  // ending them.
+  RandomFrontMatter make(20261222);
+  std::mt19937 random(7);
+  const std::vector<std::string> openings = {"---\n", "---\r\n", "\xef\xbb\xbf---\n", "\n ---\n", "--\n"};
+  const std::vector<std::string> closings = {"---\n", "---", "\n---\n", "\r\n---\n", "  \n---\n", "---x\n",
+                                             "--\n", "", "- ---\n", "---\n\n---\n"};
+  const std::vector<std::string> dashes = {"---", "--- ", "---a", "--", "-- -", "- -"};
+  std::size_t found = 0;
+  for (int round = 0; round < 30000; ++round) {
+    std::string block = make.text();
+    if (random() % 4 == 0) {
+      // Dashes at a line's start somewhere in the block.
+      std::size_t at = block.find('\n', random() % (block.size() + 1));
+      block.insert(at == std::string::npos ? block.size() : at + 1, dashes[random() % dashes.size()]);
+    }
+    if (!block.empty() && block.back() != '\n' && random() % 2 == 0) block += '\n';
+    const std::string note = openings[random() % 8 % openings.size()] + block + closings[random() % closings.size()] +
+                             (random() % 2 == 0 ? "body\n---\n" : "");
+    found += read_as_found_alike(note) ? 1 : 0;
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(found, 1500u);
 }
 
 // Every note the program ships or tests with: those our writer made must
