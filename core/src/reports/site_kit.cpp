@@ -131,6 +131,16 @@ std::string encode_site_path(std::string_view path) {
   return out;
 }
 
+void SitePieces::make_room(std::size_t more) {
+  const std::size_t used = size();
+  out_.resize(used);
+  if (used + more > out_.capacity()) out_.reserve(std::max(used + more, 2 * out_.capacity()));
+  // Stretched without filling: the room past `used` is written before it is read.
+  out_.resize_and_overwrite(out_.capacity(), [](char*, std::size_t size) { return size; });
+  end_ = out_.data() + used;
+  room_end_ = out_.data() + out_.size();
+}
+
 SiteIdTable::SiteIdTable(char letter, std::size_t count)
     // Room for gaps left by deleted notes; ids numbered beyond go to the hash table.
     : letter_(letter), by_number_(std::min<std::size_t>(2 * count + 1024, std::size_t{1} << 30), 0) {}
@@ -277,13 +287,13 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
   SitePeople made;
   made.persons_ = std::move(persons);
   const std::size_t count = made.persons_.size();
-  made.entries_.resize(count);
+  made.entries_ = std::make_unique_for_overwrite<Entry[]>(count);
   // The texts are made in runs of persons on the pool, each run in a block
-  // of its own, and joined: the ids' look-up table is filled meanwhile. The
-  // names speak the caller's language on every thread.
-  constexpr std::size_t kRun = 1024;
+  // of its own, kept as it is: the ids' look-up table is filled meanwhile.
+  // The names speak the caller's language on every thread.
   const std::size_t runs = (count + kRun - 1) / kRun;
-  std::vector<std::string> blocks(runs);
+  made.blocks_.resize(runs);
+  std::vector<std::string>& blocks = made.blocks_;
   const LocaleTable* language = thread_locale_override();
   auto make_run = [&](std::size_t r) {
     std::optional<ThreadLocaleOverride> same_language;
@@ -417,20 +427,6 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                               for (std::size_t r = range.begin(); r != range.end(); ++r) make_run(r);
                             });
-  std::size_t size = 0;
-  for (const std::string& block : blocks) size += block.size();
-  made.text_.reserve(size);
-  for (std::size_t r = 0; r < runs; ++r) {
-    const auto base = static_cast<std::uint32_t>(made.text_.size());
-    made.text_ += blocks[r];
-    if (base == 0) continue;
-    for (std::size_t i = r * kRun, end = std::min(count, i + kRun); i < end; ++i) {
-      Entry& entry = made.entries_[i];
-      for (std::uint32_t* at : {&entry.stem, &entry.link, &entry.name, &entry.markup, &entry.end, &entry.escaped,
-                                &entry.escaped_end})
-        *at += base;
-    }
-  }
   places.wait();
   return made;
 }
@@ -446,8 +442,7 @@ void SitePeople::set_families(const std::vector<std::pair<std::string_view, cons
   }
   family_states_ = std::make_unique<std::atomic<std::uint8_t>[]>(count);
   for (std::size_t f = 0; f < count; ++f) family_states_[f].store(kFamilyFree, std::memory_order_relaxed);
-  family_texts_ = std::make_unique<std::string[]>(count);
-  family_ends_ = std::make_unique<FamilyTextEnds[]>(count);
+  made_families_ = std::make_unique<MadeFamily[]>(count);
 }
 
 void fill_site_people(SiteContext& context, std::vector<const Person*> persons,

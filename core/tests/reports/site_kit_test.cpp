@@ -272,6 +272,70 @@ TEST(SiteKit, PeopleTableTextsOfPersonsLikeTheOneBeforeAreTheirOwn) {
   set_name_order(0);
 }
 
+// A piece's copy writes its bytes and nothing around them, at every
+// length across the forms it takes (byte by byte, two words, two or four
+// halves of a line, memcpy) and at every alignment.
+TEST(SiteKit, PieceCopyWritesExactlyThePiece) {
+  std::string source(300, '\0');
+  for (std::size_t k = 0; k < source.size(); ++k) source[k] = static_cast<char>('!' + k % 90);
+  std::size_t wrong = 0;
+  for (std::size_t n = 0; n <= 160; ++n)
+    for (std::size_t from = 0; from < 8; ++from)
+      for (std::size_t to = 0; to < 8; ++to) {
+        std::string buffer(200, '~');
+        copy_site_piece(buffer.data() + 16 + to, std::string_view(source).substr(from, n));
+        std::string expected(200, '~');
+        expected.replace(16 + to, n, source, from, n);
+        wrong += buffer != expected;
+      }
+  EXPECT_EQ(wrong, 0u);
+}
+
+// Pieces added, direct writes after flush() and the size asked between
+// them give what appending each to a plain text in turn gives, on texts
+// that start empty, full or with room to spare, over many random runs.
+TEST(SiteKit, PiecesGiveTheTextOfAppendsInTurn) {
+  std::mt19937 random(4961);
+  auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::string source(5000, '\0');
+  for (char& c : source) c = static_cast<char>('a' + pick(26));
+  auto some = [&]() -> std::string_view {
+    const std::size_t n = pick(6) == 0 ? pick(3000) : pick(70);
+    return std::string_view(source).substr(pick(source.size() - n), n);
+  };
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    std::string out, plain;
+    if (round % 3 == 1) out = plain = std::string(pick(100), 'x');
+    if (round % 3 == 2) out.reserve(pick(20000));
+    {
+      SitePieces pieces(out);
+      for (std::size_t step = 0, steps = pick(300); step < steps; ++step) {
+        switch (pick(8)) {
+          case 0: {
+            const std::string_view text = some();
+            pieces.flush() += text;
+            plain += text;
+            break;
+          }
+          case 1:
+            ASSERT_EQ(pieces.size(), plain.size());
+            break;
+          case 2:
+            ASSERT_EQ(pieces.flush(), plain);
+            break;
+          default: {
+            const std::string_view piece = some();
+            pieces.add(piece);
+            plain += piece;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(out, plain);
+  }
+}
+
 TEST(SiteKit, PersonSearchText) {
   struct Case {
     std::vector<std::string_view> used, dates, trimmed;
