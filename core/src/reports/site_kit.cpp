@@ -319,10 +319,11 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
     text.reserve(size);
     stretch();
     std::size_t used = 0;
-    auto room = [&](std::size_t more) {
-      if (used + more <= text.size()) return;
-      text.resize(used);
-      text.reserve(std::max(used + more, 2 * text.capacity()));
+    // Room for `more` bytes from `keep` on, the bytes before `keep` kept.
+    auto room = [&](std::size_t keep, std::size_t more) {
+      if (keep + more <= text.size()) return;
+      text.resize(keep);
+      text.reserve(std::max(keep + more, 2 * text.capacity()));
       stretch();
     };
     // Persons named alike one after another (the privacy view's
@@ -365,7 +366,7 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
       constexpr std::string_view kOpen = "<a href=\"", kOpened = "\">", kClose = "</a>";
       // The most a plain stem's texts take: its link twice, a code for every byte.
       const std::size_t most_link = stem ? 3 * stem_size + 5 : 0;
-      room(stem_size + 2 * most_link + name_size + kOpen.size() + kOpened.size() + escaped_size + kClose.size());
+      room(used, stem_size + 2 * most_link + name_size + kOpen.size() + kOpened.size() + escaped_size + kClose.size());
       char* base = text.data();
       char* to = base + used;
       auto offset = [&base, &to] { return static_cast<std::uint32_t>(to - base); };
@@ -384,8 +385,8 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
           odd_link_markup.clear();
           append_html_escaped(odd_link_markup, odd_link);
           link_markup_made = odd_link_markup;
-          room(entry.link - used + odd_link.size() + name_size + kOpen.size() + odd_link_markup.size() +
-               kOpened.size() + escaped_size + kClose.size());
+          room(entry.link, odd_link.size() + name_size + kOpen.size() + odd_link_markup.size() + kOpened.size() +
+                               escaped_size + kClose.size());
           base = text.data();
           to = base + entry.link;
           put_piece(to, odd_link);

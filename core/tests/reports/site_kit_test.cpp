@@ -242,6 +242,9 @@ TEST(SiteKit, PeopleTableTextsOfPersonsLikeTheOneBeforeAreTheirOwn) {
       // controls, broken UTF-8, next to the path's codes.
       const std::string odd[] = {"Zo\u00EB #1", "ctl \x01?", "bad \xFF 100%", "a&b c", "\xF0\x9F\x8C\xB3 Oak"};
       if (pick(8) == 0) stem = odd[pick(std::size(odd))] + std::to_string(i);
+      // Whole runs of long stems of quotes, whose links' markup takes six
+      // times their bytes: more room than a run's block was made with.
+      if (round % 8 == 7) stem = std::string(100 + pick(200), '"') + std::to_string(i);
       stem_texts.push_back(std::move(stem));
     }
     std::vector<const Person*> list;
@@ -270,6 +273,45 @@ TEST(SiteKit, PeopleTableTextsOfPersonsLikeTheOneBeforeAreTheirOwn) {
     EXPECT_EQ(differ, 0u) << "of " << count;
   }
   set_name_order(0);
+}
+
+// Stems that the escapes change, alone in their table or a few in a row:
+// their links' markup takes several times the room a block is made with.
+TEST(SiteKit, PeopleTableLinksOfStemsTheEscapesChange) {
+  const std::string bytes[] = {"\"", "&", "<", "'", "\" %", "a&#?"};
+  std::size_t differ = 0, tables = 0;
+  for (const std::size_t length : {1, 4, 9, 17, 40, 100, 300})
+    for (const std::string& unit : bytes)
+      for (const std::size_t count : {1, 2, 3}) {
+        std::deque<Person> persons;
+        std::vector<std::string> stem_texts;
+        std::vector<const Person*> list;
+        std::vector<std::optional<std::string_view>> stems;
+        for (std::size_t i = 0; i < count; ++i) {
+          Person& p = persons.emplace_back(Person::create(fmt::format("@I{}@", i)));
+          p.name.given = i % 2 ? "Anna & Jan" : "Living";
+          std::string stem;
+          while (stem.size() < length * (i + 1)) stem += unit;
+          stem_texts.push_back(stem);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+          list.push_back(&persons[i]);
+          stems.emplace_back(stem_texts[i]);
+        }
+        const SitePeople people = SitePeople::make(list, stems);
+        ++tables;
+        for (std::size_t i = 0; i < count; ++i) {
+          const auto at = static_cast<std::uint32_t>(i);
+          const std::string name = person_display_name(persons[i]);
+          const std::string link = encode_site_path(stem_texts[i] + ".html");
+          differ += people.stem(at) != stem_texts[i] || people.link(at) != link || people.name(at) != name ||
+                            people.link_markup(at) !=
+                                fmt::format("<a href=\"{}\">{}</a>", html_escape(link), xml_escape(name))
+                        ? 1
+                        : 0;
+        }
+      }
+  EXPECT_EQ(differ, 0u) << "of " << tables << " tables";
 }
 
 // A piece's copy writes its bytes and nothing around them, at every
