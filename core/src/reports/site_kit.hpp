@@ -304,23 +304,14 @@ class SitePeople {
   };
   // The texts of family f, made here by `make(out)` the first time they
   // are asked for (it appends parents_item, partner1_open, partner2_open
-  // and line_rest to `out` and gives where the first three end); nothing
-  // while another thread makes them.
+  // and line_rest to `out` and gives their marks); nothing while another
+  // thread makes them.
   template <class Make>
-  std::optional<FamilyTexts> family_texts(std::uint32_t f, const Make& make) const {
-    std::atomic<std::uint8_t>& state = family_states_[f];
-    std::uint8_t now = state.load(std::memory_order_acquire);
-    MadeFamily& made_family = made_families_[f];
-    if (now == kFamilyFree && state.compare_exchange_strong(now, kFamilyMaking, std::memory_order_acquire)) {
-      // Made in a text the thread keeps, then copied once at its size.
-      thread_local std::string made;
-      made.clear();
-      made_family.marks = make(made);
-      made_family.text = made;
-      state.store(kFamilyMade, std::memory_order_release);
-      now = kFamilyMade;
-    }
+  [[gnu::always_inline]] std::optional<FamilyTexts> family_texts(std::uint32_t f, const Make& make) const {
+    std::uint8_t now = family_states_[f].load(std::memory_order_acquire);
+    if (now == kFamilyFree) now = make_family_texts(f, make);
     if (now != kFamilyMade) return std::nullopt;
+    const MadeFamily& made_family = made_families_[f];
     const std::string& text = made_family.text;
     const std::array<std::uint32_t, 3>& ends = made_family.marks.ends;
     const char* const at = text.data();
@@ -333,6 +324,23 @@ class SitePeople {
 
  private:
   static constexpr std::uint8_t kFamilyFree = 0, kFamilyMaking = 1, kFamilyMade = 2;
+  // Family f's texts made here unless another thread has begun them
+  // meanwhile; gives its state then. Once per family: kept out of the
+  // pages' way.
+  template <class Make>
+  [[gnu::noinline]] std::uint8_t make_family_texts(std::uint32_t f, const Make& make) const {
+    std::atomic<std::uint8_t>& state = family_states_[f];
+    std::uint8_t now = kFamilyFree;
+    if (!state.compare_exchange_strong(now, kFamilyMaking, std::memory_order_acquire)) return now;
+    // Made in a text the thread keeps, then copied once at its size.
+    thread_local std::string made;
+    made.clear();
+    MadeFamily& made_family = made_families_[f];
+    made_family.marks = make(made);
+    made_family.text = made;
+    state.store(kFamilyMade, std::memory_order_release);
+    return kFamilyMade;
+  }
   std::vector<const Family*> families_;
   SiteIdTable family_places_;  // views into the tree's family keys
   // Per family: its texts' state, texts and their marks, written once by

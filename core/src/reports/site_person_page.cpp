@@ -478,23 +478,29 @@ void append_kin_lists(SitePieces& out, const SiteContext& context, const Person&
 
 void append_person_page_rest(SitePieces& pieces, const SiteContext& context, const Person& person,
                              std::optional<std::uint32_t> place) {
-  pieces.add("</h1>"sv);
-  if (std::string span = site_life_span(person); !span.empty()) {
-    std::string& out = pieces.flush();
-    out += "<p class=\"sub\">"sv;
-    append_xml_escaped(out, span);
-    out += "</p>"sv;
-  }
+  const std::string span = site_life_span(person);
   std::vector<const std::string*> images;
   for (const std::string& path : person.media)
     if (has_image_extension(path)) images.push_back(&path);
-  if (!images.empty()) {
-    std::string& out = pieces.flush();
-    out += "<img class=\"portrait\" src=\""sv;
-    append_media_src(out, *images.front());
-    out += "\" alt=\"\">"sv;
+  if (span.empty() && images.empty()) {
+    // Most pages (the privacy view's placeholders): the header closed at once.
+    pieces.add("</h1></header>"sv);
+  } else {
+    pieces.add("</h1>"sv);
+    if (!span.empty()) {
+      std::string& out = pieces.flush();
+      out += "<p class=\"sub\">"sv;
+      append_xml_escaped(out, span);
+      out += "</p>"sv;
+    }
+    if (!images.empty()) {
+      std::string& out = pieces.flush();
+      out += "<img class=\"portrait\" src=\""sv;
+      append_media_src(out, *images.front());
+      out += "\" alt=\"\">"sv;
+    }
+    pieces.add("</header>"sv);
   }
-  pieces.add("</header>"sv);
 
   std::vector<std::pair<std::string, std::string>> facts;
   std::string scratch;
