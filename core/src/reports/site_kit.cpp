@@ -86,20 +86,29 @@ constexpr std::array<std::uint8_t, 256> kLinkBytes = [] {
 }();
 
 // `path` written at `to` with its codes, in the room it takes (its size
-// and two more bytes a code); gives the end.
-char* put_encoded_site_path(char* to, std::string_view path) {
+// and two more bytes a code); gives the end. `kinds` gains the kLinkBytes
+// of every byte read.
+char* put_encoded_site_path(char* to, std::string_view path, std::uint8_t& kinds) {
   for (const char c : path) {
-    const std::array<char, 2>& code = kPathCodes[static_cast<unsigned char>(c)];
-    if (code[0] == 0) {
+    const auto byte = static_cast<unsigned char>(c);
+    const std::uint8_t kind = kLinkBytes[byte];
+    kinds |= kind;
+    if (!(kind & kPathCode)) {
       *to++ = c;
       continue;
     }
     to[0] = '%';
-    to[1] = code[0];
-    to[2] = code[1];
+    to[1] = kPathCodes[byte][0];
+    to[2] = kPathCodes[byte][1];
     to += 3;
   }
   return to;
+}
+
+// `piece` written at `to`, which moves past it.
+[[gnu::always_inline]] inline void put_piece(char*& to, std::string_view piece) {
+  copy_site_piece(to, piece);
+  to += piece.size();
 }
 
 // The text grown once by what the codes add and written byte by byte: a
@@ -113,7 +122,8 @@ void append_encoded_site_path(std::string& out, std::string_view path) {
   }
   const std::size_t at = out.size();
   out.resize(at + path.size() + 2 * codes);
-  put_encoded_site_path(out.data() + at, path);
+  std::uint8_t kinds = 0;
+  put_encoded_site_path(out.data() + at, path, kinds);
 }
 
 // The name parts a person's shown name is made of, each held on its own.
@@ -129,6 +139,16 @@ std::string encode_site_path(std::string_view path) {
   out.reserve(path.size() + 8);
   append_encoded_site_path(out, path);
   return out;
+}
+
+void SitePieces::make_room(std::size_t more) {
+  const std::size_t used = size();
+  out_.resize(used);
+  if (used + more > out_.capacity()) out_.reserve(std::max(used + more, 2 * out_.capacity()));
+  // Stretched without filling: the room past `used` is written before it is read.
+  out_.resize_and_overwrite(out_.capacity(), [](char*, std::size_t size) { return size; });
+  end_ = out_.data() + used;
+  room_end_ = out_.data() + out_.size();
 }
 
 SiteIdTable::SiteIdTable(char letter, std::size_t count)
@@ -277,13 +297,13 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
   SitePeople made;
   made.persons_ = std::move(persons);
   const std::size_t count = made.persons_.size();
-  made.entries_.resize(count);
+  made.entries_ = std::make_unique_for_overwrite<Entry[]>(count);
   // The texts are made in runs of persons on the pool, each run in a block
-  // of its own, and joined: the ids' look-up table is filled meanwhile. The
-  // names speak the caller's language on every thread.
-  constexpr std::size_t kRun = 1024;
+  // of its own, kept as it is: the ids' look-up table is filled meanwhile.
+  // The names speak the caller's language on every thread.
   const std::size_t runs = (count + kRun - 1) / kRun;
-  std::vector<std::string> blocks(runs);
+  made.blocks_.resize(runs);
+  std::vector<std::string>& blocks = made.blocks_;
   const LocaleTable* language = thread_locale_override();
   auto make_run = [&](std::size_t r) {
     std::optional<ThreadLocaleOverride> same_language;
@@ -292,7 +312,20 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
     std::string& text = blocks[r];
     std::size_t size = 0;
     for (std::size_t i = begin; i < end; ++i) size += 3 * (stems[i] ? stems[i]->size() : 0) + 48;
+    // The block is stretched to its capacity while the run is written and
+    // trimmed to what was written at the end: each person's room is checked
+    // against a bound, and every byte below `used` is written.
+    auto stretch = [&text] { text.resize_and_overwrite(text.capacity(), [](char*, std::size_t room) { return room; }); };
     text.reserve(size);
+    stretch();
+    std::size_t used = 0;
+    // Room for `more` bytes from `keep` on, the bytes before `keep` kept.
+    auto room = [&](std::size_t keep, std::size_t more) {
+      if (keep + more <= text.size()) return;
+      text.resize(keep);
+      text.reserve(std::max(keep + more, 2 * text.capacity()));
+      stretch();
+    };
     // Persons named alike one after another (the privacy view's
     // placeholders, siblings in id order) share their name, made once: a
     // name reads only these four parts.
@@ -301,9 +334,9 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
     auto same_name = [](const PersonName& a, const PersonName& b) {
       return a.full == b.full && a.given == b.given && a.surname == b.surname && a.maiden == b.maiden;
     };
-    // A person's pieces are measured first and written into room made
-    // once; only a stem that needs more than the path's codes (a byte the
-    // escapes change) has its link made apart.
+    // A stem's link is written with its codes as the stem is read; only a
+    // stem that needs more than the path's codes (a byte the escapes
+    // change) has its link made apart.
     std::string display, escaped_name, odd_link, odd_link_markup;
     for (std::size_t i = begin; i < end; ++i) {
       // The persons in id order lie anywhere in memory: each is asked for
@@ -329,73 +362,61 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
       }
       const std::size_t name_size = again ? named_end - named_at : name_made.size();
       const std::size_t escaped_size = again ? escaped_end - escaped_at : escaped_made.size();
-      std::size_t codes = 0;
-      bool plain_stem = true;
-      if (stem)
-        for (const char c : *stem) {
-          const std::uint8_t kind = kLinkBytes[static_cast<unsigned char>(c)];
-          codes += kind & kPathCode;
-          plain_stem &= !(kind & kEscaped);
-        }
-      std::string_view link_made, link_markup_made;  // an odd stem's link, as is and escaped
-      if (stem && !plain_stem) {
-        odd_link.clear();
-        append_encoded_site_path(odd_link, *stem);
-        odd_link += ".html"sv;
-        odd_link_markup.clear();
-        append_html_escaped(odd_link_markup, odd_link);
-        link_made = odd_link;
-        link_markup_made = odd_link_markup;
-      }
       const std::size_t stem_size = stem ? stem->size() : 0;
-      const std::size_t link_size = !stem ? 0 : plain_stem ? stem_size + 2 * codes + 5 : link_made.size();
-      const std::size_t link_markup_size = plain_stem ? link_size : link_markup_made.size();
       constexpr std::string_view kOpen = "<a href=\"", kOpened = "\">", kClose = "</a>";
-      const std::size_t markup_size =
-          stem ? kOpen.size() + link_markup_size + kOpened.size() + escaped_size + kClose.size() : escaped_size;
-      const std::size_t at = text.size();
-      // Grown without filling: every byte of the room is written below.
-      const std::size_t grown = at + stem_size + link_size + name_size + markup_size;
-      if (grown > text.capacity()) text.reserve(std::max(grown, 2 * text.capacity()));
-      text.resize_and_overwrite(grown, [](char*, std::size_t size) { return size; });
-      char* const base = text.data();
-      char* to = base + at;
-      auto put = [&to](std::string_view piece) {
-        copy_site_piece(to, piece);
-        to += piece.size();
-      };
-      auto offset = [base, &to] { return static_cast<std::uint32_t>(to - base); };
+      // The most a plain stem's texts take: its link twice, a code for every byte.
+      const std::size_t most_link = stem ? 3 * stem_size + 5 : 0;
+      room(used, stem_size + 2 * most_link + name_size + kOpen.size() + kOpened.size() + escaped_size + kClose.size());
+      char* base = text.data();
+      char* to = base + used;
+      auto offset = [&base, &to] { return static_cast<std::uint32_t>(to - base); };
       entry.page = stem.has_value();
       entry.stem = offset();
-      if (stem) put(*stem);
+      if (stem) put_piece(to, *stem);
       entry.link = offset();
-      if (stem && plain_stem) {
-        to = put_encoded_site_path(to, *stem);
-        put(".html"sv);
-      } else if (stem) {
-        put(link_made);
+      std::string_view link_markup_made;  // an odd stem's link escaped
+      if (stem) {
+        std::uint8_t kinds = 0;
+        to = put_encoded_site_path(to, *stem, kinds);
+        if (kinds & kEscaped) {
+          odd_link.clear();
+          append_encoded_site_path(odd_link, *stem);
+          odd_link += ".html"sv;
+          odd_link_markup.clear();
+          append_html_escaped(odd_link_markup, odd_link);
+          link_markup_made = odd_link_markup;
+          room(entry.link, odd_link.size() + name_size + kOpen.size() + odd_link_markup.size() + kOpened.size() +
+                               escaped_size + kClose.size());
+          base = text.data();
+          to = base + entry.link;
+          put_piece(to, odd_link);
+        } else {
+          put_piece(to, ".html"sv);
+        }
       }
+      const std::uint32_t link_size = offset() - entry.link;
       entry.name = offset();
       if (again) {
-        put(std::string_view(base + named_at, name_size));
+        put_piece(to, std::string_view(base + named_at, name_size));
       } else {
-        put(name_made);
+        put_piece(to, name_made);
       }
       entry.markup = offset();
       if (stem) {
-        put(kOpen);
-        put(plain_stem ? std::string_view(base + entry.link, link_size) : link_markup_made);
-        put(kOpened);
+        put_piece(to, kOpen);
+        put_piece(to, link_markup_made.empty() ? std::string_view(base + entry.link, link_size) : link_markup_made);
+        put_piece(to, kOpened);
       }
       entry.escaped = offset();
       if (again) {
-        put(std::string_view(base + escaped_at, escaped_size));
+        put_piece(to, std::string_view(base + escaped_at, escaped_size));
       } else {
-        put(escaped_made);
+        put_piece(to, escaped_made);
       }
       entry.escaped_end = offset();
-      if (stem) put(kClose);
+      if (stem) put_piece(to, kClose);
       entry.end = offset();
+      used = entry.end;
       if (!again) {
         named = &person.name;
         named_at = entry.name;
@@ -404,6 +425,7 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
         escaped_end = entry.escaped_end;
       }
     }
+    text.resize(used);
   };
   oneapi::tbb::task_group places;
   places.run([&made, count] {
@@ -417,20 +439,6 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                               for (std::size_t r = range.begin(); r != range.end(); ++r) make_run(r);
                             });
-  std::size_t size = 0;
-  for (const std::string& block : blocks) size += block.size();
-  made.text_.reserve(size);
-  for (std::size_t r = 0; r < runs; ++r) {
-    const auto base = static_cast<std::uint32_t>(made.text_.size());
-    made.text_ += blocks[r];
-    if (base == 0) continue;
-    for (std::size_t i = r * kRun, end = std::min(count, i + kRun); i < end; ++i) {
-      Entry& entry = made.entries_[i];
-      for (std::uint32_t* at : {&entry.stem, &entry.link, &entry.name, &entry.markup, &entry.end, &entry.escaped,
-                                &entry.escaped_end})
-        *at += base;
-    }
-  }
   places.wait();
   return made;
 }
@@ -446,8 +454,7 @@ void SitePeople::set_families(const std::vector<std::pair<std::string_view, cons
   }
   family_states_ = std::make_unique<std::atomic<std::uint8_t>[]>(count);
   for (std::size_t f = 0; f < count; ++f) family_states_[f].store(kFamilyFree, std::memory_order_relaxed);
-  family_texts_ = std::make_unique<std::string[]>(count);
-  family_ends_ = std::make_unique<FamilyTextEnds[]>(count);
+  made_families_ = std::make_unique<MadeFamily[]>(count);
 }
 
 void fill_site_people(SiteContext& context, std::vector<const Person*> persons,

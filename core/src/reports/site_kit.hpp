@@ -232,7 +232,7 @@ inline void prefetch_site_person(const Person& person) {
 // Every person of one export in a table made once per export: each in id
 // order, found by its id with one look-up, beside its page's stem and link,
 // its shown name and the markup of a link to it (the escaped name alone
-// without a page), all in one block of text. The pages name a person many
+// without a page), in a few blocks of text. The pages name a person many
 // times (kin lists, index rows), and one table costs less to make, to read
 // and to free than a map per text.
 class SitePeople {
@@ -243,29 +243,34 @@ class SitePeople {
   std::optional<std::uint32_t> place_of(std::string_view id) const { return places_.find(id); }
   bool has_page(std::uint32_t i) const { return entries_[i].page; }
   // encode_site_path's text is the link; both only where has_page.
-  std::string_view stem(std::uint32_t i) const { return piece(entries_[i].stem, entries_[i].link); }
-  std::string_view link(std::uint32_t i) const { return piece(entries_[i].link, entries_[i].name); }
-  std::string_view name(std::uint32_t i) const { return piece(entries_[i].name, entries_[i].markup); }
-  std::string_view link_markup(std::uint32_t i) const { return piece(entries_[i].markup, entries_[i].end); }
+  std::string_view stem(std::uint32_t i) const { return piece(i, entries_[i].stem, entries_[i].link); }
+  std::string_view link(std::uint32_t i) const { return piece(i, entries_[i].link, entries_[i].name); }
+  std::string_view name(std::uint32_t i) const { return piece(i, entries_[i].name, entries_[i].markup); }
+  std::string_view link_markup(std::uint32_t i) const { return piece(i, entries_[i].markup, entries_[i].end); }
   // The name escaped for element content (inside link_markup).
-  std::string_view name_markup(std::uint32_t i) const { return piece(entries_[i].escaped, entries_[i].escaped_end); }
+  std::string_view name_markup(std::uint32_t i) const { return piece(i, entries_[i].escaped, entries_[i].escaped_end); }
 
   // The table of `persons` (in id order, each id once) whose pages' stems
   // are `stems` (none: no page), in that order.
   static SitePeople make(std::vector<const Person*> persons, const std::vector<std::optional<std::string_view>>& stems);
 
  private:
+  // Each run of kRun persons has its texts in a block of its own, made on
+  // a thread of its own; an entry's offsets are in its run's block.
+  static constexpr unsigned kRunShift = 10;
+  static constexpr std::size_t kRun = std::size_t{1} << kRunShift;
+  // Left unset until made: make writes every field of every entry.
   struct Entry {
-    std::uint32_t stem = 0, link = 0, name = 0, markup = 0, end = 0, escaped = 0, escaped_end = 0;
-    bool page = false;
+    std::uint32_t stem, link, name, markup, end, escaped, escaped_end;
+    bool page;
   };
-  std::string_view piece(std::uint32_t from, std::uint32_t to) const {
-    return std::string_view(text_.data() + from, to - from);
+  std::string_view piece(std::uint32_t i, std::uint32_t from, std::uint32_t to) const {
+    return std::string_view(blocks_[i >> kRunShift].data() + from, to - from);
   }
   std::vector<const Person*> persons_;
   SiteIdTable places_;  // views into the persons' ids
-  std::vector<Entry> entries_;
-  std::string text_;
+  std::unique_ptr<Entry[]> entries_;
+  std::vector<std::string> blocks_;
 
  public:
   // The tree's families, numbered once per export by fill_site_people
@@ -287,76 +292,107 @@ class SitePeople {
     // The rest of that item, alike on both partners' pages: the union's
     // ordinal, the events, the children, then "</li>".
     std::string_view line_rest;
+    // partner1's and partner2's places in the table, + 1 (0: none, or an
+    // id the table does not hold): a page tells its own openings by them.
+    std::array<std::uint32_t, 2> partner_places;
   };
-  // Where make's pieces end in the text it appends, from its start.
-  using FamilyTextEnds = std::array<std::uint32_t, 3>;
+  // Where make's pieces end in the text it appends, from its start, and
+  // the partners' places as FamilyTexts gives them.
+  struct FamilyTextMarks {
+    std::array<std::uint32_t, 3> ends;
+    std::array<std::uint32_t, 2> partner_places;
+  };
   // The texts of family f, made here by `make(out)` the first time they
   // are asked for (it appends parents_item, partner1_open, partner2_open
-  // and line_rest to `out` and gives where the first three end); nothing
-  // while another thread makes them.
+  // and line_rest to `out` and gives their marks); nothing while another
+  // thread makes them.
   template <class Make>
-  std::optional<FamilyTexts> family_texts(std::uint32_t f, const Make& make) const {
-    std::atomic<std::uint8_t>& state = family_states_[f];
-    std::uint8_t now = state.load(std::memory_order_acquire);
-    if (now == kFamilyFree && state.compare_exchange_strong(now, kFamilyMaking, std::memory_order_acquire)) {
-      // Made in a text the thread keeps, then copied once at its size.
-      thread_local std::string made;
-      made.clear();
-      family_ends_[f] = make(made);
-      family_texts_[f] = made;
-      state.store(kFamilyMade, std::memory_order_release);
-      now = kFamilyMade;
-    }
+  [[gnu::always_inline]] std::optional<FamilyTexts> family_texts(std::uint32_t f, const Make& make) const {
+    std::uint8_t now = family_states_[f].load(std::memory_order_acquire);
+    if (now == kFamilyFree) now = make_family_texts(f, make);
     if (now != kFamilyMade) return std::nullopt;
-    const std::string& text = family_texts_[f];
-    const FamilyTextEnds& ends = family_ends_[f];
+    const MadeFamily& made_family = made_families_[f];
+    const std::string& text = made_family.text;
+    const std::array<std::uint32_t, 3>& ends = made_family.marks.ends;
     const char* const at = text.data();
     return FamilyTexts{std::string_view(at, ends[0]), std::string_view(at + ends[0], ends[1] - ends[0]),
                        std::string_view(at + ends[1], ends[2] - ends[1]),
-                       std::string_view(at + ends[2], text.size() - ends[2])};
+                       std::string_view(at + ends[2], text.size() - ends[2]), made_family.marks.partner_places};
   }
   // The families, each under its key in the tree.
   void set_families(const std::vector<std::pair<std::string_view, const Family*>>& families);
 
  private:
   static constexpr std::uint8_t kFamilyFree = 0, kFamilyMaking = 1, kFamilyMade = 2;
+  // Family f's texts made here unless another thread has begun them
+  // meanwhile; gives its state then. Once per family: kept out of the
+  // pages' way.
+  template <class Make>
+  [[gnu::noinline]] std::uint8_t make_family_texts(std::uint32_t f, const Make& make) const {
+    std::atomic<std::uint8_t>& state = family_states_[f];
+    std::uint8_t now = kFamilyFree;
+    if (!state.compare_exchange_strong(now, kFamilyMaking, std::memory_order_acquire)) return now;
+    // Made in a text the thread keeps, then copied once at its size.
+    thread_local std::string made;
+    made.clear();
+    MadeFamily& made_family = made_families_[f];
+    made_family.marks = make(made);
+    made_family.text = made;
+    state.store(kFamilyMade, std::memory_order_release);
+    return kFamilyMade;
+  }
   std::vector<const Family*> families_;
   SiteIdTable family_places_;  // views into the tree's family keys
-  // Per family: its texts' state, texts and their pieces' ends, written
-  // once by the page that makes them.
+  // Per family: its texts' state, texts and their marks, written once by
+  // the page that makes them.
+  struct MadeFamily {
+    std::string text;
+    FamilyTextMarks marks;
+  };
   std::unique_ptr<std::atomic<std::uint8_t>[]> family_states_;
-  std::unique_ptr<std::string[]> family_texts_;
-  std::unique_ptr<FamilyTextEnds[]> family_ends_;
+  std::unique_ptr<MadeFamily[]> made_families_;
 };
 
-// `piece` copied to `to`: most pieces are a few bytes, copied here in two
-// overlapping moves each rather than through a call.
+// `piece` copied to `to`: most pieces are a few dozen bytes, copied here in
+// two or four overlapping moves rather than through a call; only long ones
+// go to memcpy. Every form writes exactly the piece's bytes.
 [[gnu::always_inline]] inline void copy_site_piece(char* to, std::string_view piece) {
   const char* from = piece.data();
   const std::size_t n = piece.size();
-  if (n > 16) {
+  auto move = [](char* to, const char* from, auto word) {
+    std::memcpy(&word, from, sizeof word);
+    std::memcpy(to, &word, sizeof word);
+  };
+  struct Sixteen {
+    char bytes[16];
+  };
+  if (n > 64) {
     std::memcpy(to, from, n);
+  } else if (n > 32) {
+    move(to, from, Sixteen{});
+    move(to + 16, from + 16, Sixteen{});
+    move(to + n - 32, from + n - 32, Sixteen{});
+    move(to + n - 16, from + n - 16, Sixteen{});
+  } else if (n > 16) {
+    move(to, from, Sixteen{});
+    move(to + n - 16, from + n - 16, Sixteen{});
   } else if (n >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
+    move(to, from, std::uint64_t{});
+    move(to + n - 8, from + n - 8, std::uint64_t{});
   } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
+    move(to, from, std::uint32_t{});
+    move(to + n - 4, from + n - 4, std::uint32_t{});
   } else {
     for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
   }
 }
 
-// A page's pieces gathered, then copied into its text in one step: a page
-// is a few dozen copies of a few bytes each, and growing the text once for
-// all of them costs less than once for each. A piece stays as it is until
-// flush(), which comes before anything else writes to the text.
+// A page's pieces copied into its text as they come, into room made ahead:
+// a page is a few dozen copies of a few bytes each, and one check of the
+// room before each costs less than growing the text for each. While pieces
+// are added the text holds unwritten room past them: flush() trims it and
+// gives the text, to be written to directly (the next add makes room
+// again). The bytes are those of appending each piece to the text in turn.
 class SitePieces {
  public:
   explicit SitePieces(std::string& out) : out_(out) {}
@@ -364,41 +400,28 @@ class SitePieces {
   SitePieces& operator=(const SitePieces&) = delete;
   ~SitePieces() { flush(); }
   [[gnu::always_inline]] void add(std::string_view piece) {
-    if (count_ == kMost) flush();
-    pieces_[count_++] = {piece.data(), piece.size()};
-    size_ += piece.size();
+    if (piece.size() > static_cast<std::size_t>(room_end_ - end_)) make_room(piece.size());
+    copy_site_piece(end_, piece);
+    end_ += piece.size();
   }
-  // The text's size with the pieces gathered so far.
-  std::size_t size() const { return out_.size() + size_; }
-  // The text with every piece in it, to write to directly.
+  // The text's size with the pieces added so far.
+  std::size_t size() const { return end_ ? static_cast<std::size_t>(end_ - out_.data()) : out_.size(); }
+  // The text with every piece in it and nothing past them.
   std::string& flush() {
-    if (count_ == 0) return out_;
-    const std::size_t at = out_.size(), end = at + size_;
-    // The second argument may be the text's new capacity rather than
-    // `end`: what is written is counted here.
-    out_.resize_and_overwrite(end, [this, at, end](char* text, std::size_t) {
-      char* to = text + at;
-      for (std::size_t k = 0; k < count_; ++k) {
-        copy_site_piece(to, std::string_view(pieces_[k].data, pieces_[k].size));
-        to += pieces_[k].size;
-      }
-      return end;
-    });
-    count_ = 0;
-    size_ = 0;
+    if (end_) {
+      out_.resize(static_cast<std::size_t>(end_ - out_.data()));
+      end_ = room_end_ = nullptr;
+    }
     return out_;
   }
 
  private:
-  static constexpr std::size_t kMost = 24;
-  // Left unset until added: a page makes one of these per document.
-  struct Piece {
-    const char* data;
-    std::size_t size;
-  };
+  // Room for at least `more` bytes past the pieces: the text stretched to
+  // its capacity, grown first when that is short.
+  void make_room(std::size_t more);
   std::string& out_;
-  Piece pieces_[kMost];
-  std::size_t count_ = 0, size_ = 0;
+  char* end_ = nullptr;       // past the last piece; none while the text is its own
+  char* room_end_ = nullptr;  // the room's end
 };
 
 // Shared, read-only, by every page builder of one export.

@@ -57,6 +57,16 @@ void add_person_link(SitePieces& pieces, const SiteContext& context, const std::
   }
   append_site_person_link(pieces.flush(), context, person_id);
 }
+// The same for a person whose place in context.people was found already
+// (none: not held there).
+void add_person_link_at(SitePieces& pieces, const SiteContext& context, const std::string& person_id,
+                        std::optional<std::uint32_t> place) {
+  if (place) {
+    pieces.add(context.people->link_markup(*place));
+    return;
+  }
+  append_site_person_link(pieces.flush(), context, person_id);
+}
 
 // Whether the export's tables were made (fill_site_page_links): the pages
 // then take the quicker ways below, which give the same bytes as the ways
@@ -164,16 +174,23 @@ const std::string* other_partner(const Family& family, const std::string& person
   return nullptr;
 }
 
-// A partner's family line up to its rest: "{Spouse}: {link}" or "{Unknown}".
-void append_family_line_partner(SitePieces& line, const SiteContext& context, const std::string& person_id,
-                                const Family& family) {
-  if (const std::string* other = other_partner(family, person_id)) {
+// A partner's family line up to its rest: "{Spouse}: {link}" of the other
+// partner, or "{Unknown}" without one; `link(id)` adds a person's link.
+template <class Link>
+void append_family_line_opening(SitePieces& line, const SiteContext& context, const std::string* other,
+                                const Link& link) {
+  if (other) {
     add_site_text(line, context, SiteText::Spouse);
     line.add(": "sv);
-    add_person_link(line, context, *other);
+    link(*other);
   } else {
     add_site_text(line, context, SiteText::Unknown);
   }
+}
+void append_family_line_partner(SitePieces& line, const SiteContext& context, const std::string& person_id,
+                                const Family& family) {
+  append_family_line_opening(line, context, other_partner(family, person_id),
+                             [&](const std::string& id) { add_person_link(line, context, id); });
 }
 
 // The line after its partner: alike on both partners' pages.
@@ -218,43 +235,60 @@ void append_family_line_rest(SitePieces& line, const SiteContext& context, const
   }
 }
 
-// A child's item of its parents' list.
-void append_parents_item(SitePieces& out, const SiteContext& context, const Family& family) {
+// A child's item of its parents' list; `link(id)` adds a partner's link.
+template <class Link>
+void append_parents_item(SitePieces& out, const Family& family, const Link& link) {
   out.add("<li>"sv);
   if (family.partner1 && family.partner2) {
-    add_person_link(out, context, *family.partner1);
+    link(*family.partner1);
     out.add(" &amp; "sv);
-    add_person_link(out, context, *family.partner2);
+    link(*family.partner2);
   } else {
-    add_person_link(out, context, family.partner1 ? *family.partner1 : *family.partner2);
+    link(family.partner1 ? *family.partner1 : *family.partner2);
   }
   out.add("</li>"sv);
+}
+void append_parents_item(SitePieces& out, const SiteContext& context, const Family& family) {
+  append_parents_item(out, family, [&](const std::string& id) { add_person_link(out, context, id); });
 }
 
 // What the pages of a family's members show of it, appended to `out`: the
 // item of a child's parents' list (nothing for a family without partners),
 // the opening of the item of each partner's families' list (as
 // other_partner picks the partner it names), then that item's rest; gives
-// where the first three end.
-SitePeople::FamilyTextEnds append_family_texts(SitePieces& out, const SiteContext& context, const Family& family) {
+// where the first three end and the partners' places. For the export's
+// tables (context.people): each partner is found there once.
+SitePeople::FamilyTextMarks append_family_texts(SitePieces& out, const SiteContext& context, const Family& family) {
+  const SitePeople& people = *context.people;
   const std::size_t start = out.size();
-  SitePeople::FamilyTextEnds ends{};
-  auto end_here = [&](std::size_t k) { ends[k] = static_cast<std::uint32_t>(out.size() - start); };
-  if (family.partner1 || family.partner2) append_parents_item(out, context, family);
+  SitePeople::FamilyTextMarks marks{};
+  auto place_of = [&](const std::optional<std::string>& id) { return id ? people.place_of(*id) : std::nullopt; };
+  const std::optional<std::uint32_t> place1 = place_of(family.partner1), place2 = place_of(family.partner2);
+  marks.partner_places = {place1 ? *place1 + 1 : 0, place2 ? *place2 + 1 : 0};
+  // A partner's link from its place found above, told by which partner it is.
+  auto link = [&](const std::string& id) {
+    add_person_link_at(out, context, id, family.partner1 && &id == &*family.partner1 ? place1 : place2);
+  };
+  auto end_here = [&](std::size_t k) { marks.ends[k] = static_cast<std::uint32_t>(out.size() - start); };
+  if (family.partner1 || family.partner2) append_parents_item(out, family, link);
   end_here(0);
+  // other_partner names partner2 on partner1's line and partner1 on
+  // partner2's, unless both are one person: then neither line names one.
+  const bool one = family.partner1 && family.partner2 &&
+                   (place1 && place2 ? *place1 == *place2 : *family.partner1 == *family.partner2);
   if (family.partner1) {
     out.add("<li>"sv);
-    append_family_line_partner(out, context, *family.partner1, family);
+    append_family_line_opening(out, context, family.partner2 && !one ? &*family.partner2 : nullptr, link);
   }
   end_here(1);
-  if (family.partner2 && family.partner2 != family.partner1) {
+  if (family.partner2 && !one) {
     out.add("<li>"sv);
-    append_family_line_partner(out, context, *family.partner2, family);
+    append_family_line_opening(out, context, family.partner1 ? &*family.partner1 : nullptr, link);
   }
   end_here(2);
   append_family_line_rest(out, context, family);
   out.add("</li>"sv);
-  return ends;
+  return marks;
 }
 
 }  // namespace
@@ -332,8 +366,10 @@ std::string site_person_page(const SiteContext& context, const Person& person) {
 
 namespace {
 
-// The page after its heading's name.
-void append_person_page_rest(SitePieces& out, const SiteContext& context, const Person& person);
+// The page after its heading's name; `place`: the person's in
+// context.people, when found there.
+void append_person_page_rest(SitePieces& out, const SiteContext& context, const Person& person,
+                             std::optional<std::uint32_t> place);
 
 }  // namespace
 
@@ -348,7 +384,7 @@ void append_site_person_page(std::string& out, const SiteContext& context, const
   std::string name;
   append_xml_escaped(out, site_person_name(context, person, name));
   SitePieces rest(out);
-  append_person_page_rest(rest, context, person);
+  append_person_page_rest(rest, context, person, context.people ? context.people->place_of(person.id) : std::nullopt);
 }
 
 void append_site_person_document(std::string& out, const SiteContext& context, const Person& person,
@@ -364,7 +400,7 @@ void append_site_person_document(std::string& out, const SiteContext& context, c
       pieces.add(name);
       pieces.add(context.frame.person_head_to_name);
       pieces.add(name);
-      append_person_page_rest(pieces, context, person);
+      append_person_page_rest(pieces, context, person, place);
       pieces.add(context.frame.tail);
       return;
     }
@@ -393,8 +429,9 @@ void open_kin_list(std::string& out, const SiteContext& context, SiteText headin
   append_heading(out, context, heading);
   out += kSiteKinListOpen;
 }
-// The same among gathered pieces.
-void open_kin_list(SitePieces& out, const SiteContext& context, SiteText heading, bool& listed) {
+// The same among gathered pieces: once a list is open, only the test.
+[[gnu::always_inline]] inline void open_kin_list(SitePieces& out, const SiteContext& context, SiteText heading,
+                                                 bool& listed) {
   if (listed) return;
   const std::string& open = heading == SiteText::Parents ? context.frame.parents_open : context.frame.families_open;
   if (open.empty()) {
@@ -439,24 +476,31 @@ void append_kin_lists(SitePieces& out, const SiteContext& context, const Person&
   if (listed) out.add("</ul>"sv);
 }
 
-void append_person_page_rest(SitePieces& pieces, const SiteContext& context, const Person& person) {
-  pieces.add("</h1>"sv);
-  if (std::string span = site_life_span(person); !span.empty()) {
-    std::string& out = pieces.flush();
-    out += "<p class=\"sub\">"sv;
-    append_xml_escaped(out, span);
-    out += "</p>"sv;
-  }
+void append_person_page_rest(SitePieces& pieces, const SiteContext& context, const Person& person,
+                             std::optional<std::uint32_t> place) {
+  const std::string span = site_life_span(person);
   std::vector<const std::string*> images;
   for (const std::string& path : person.media)
     if (has_image_extension(path)) images.push_back(&path);
-  if (!images.empty()) {
-    std::string& out = pieces.flush();
-    out += "<img class=\"portrait\" src=\""sv;
-    append_media_src(out, *images.front());
-    out += "\" alt=\"\">"sv;
+  if (span.empty() && images.empty()) {
+    // Most pages (the privacy view's placeholders): the header closed at once.
+    pieces.add("</h1></header>"sv);
+  } else {
+    pieces.add("</h1>"sv);
+    if (!span.empty()) {
+      std::string& out = pieces.flush();
+      out += "<p class=\"sub\">"sv;
+      append_xml_escaped(out, span);
+      out += "</p>"sv;
+    }
+    if (!images.empty()) {
+      std::string& out = pieces.flush();
+      out += "<img class=\"portrait\" src=\""sv;
+      append_media_src(out, *images.front());
+      out += "\" alt=\"\">"sv;
+    }
+    pieces.add("</header>"sv);
   }
-  pieces.add("</header>"sv);
 
   std::vector<std::pair<std::string, std::string>> facts;
   std::string scratch;
@@ -501,9 +545,9 @@ void append_person_page_rest(SitePieces& pieces, const SiteContext& context, con
     auto texts_of = [&](std::uint32_t f) {
       return people.family_texts(f, [&](std::string& text) {
         SitePieces pieces(text);
-        const SitePeople::FamilyTextEnds ends = append_family_texts(pieces, context, people.family(f));
+        const SitePeople::FamilyTextMarks marks = append_family_texts(pieces, context, people.family(f));
         pieces.flush();
-        return ends;
+        return marks;
       });
     };
     bool listed = false;
@@ -527,10 +571,12 @@ void append_person_page_rest(SitePieces& pieces, const SiteContext& context, con
       open_kin_list(pieces, context, SiteText::Family, listed);
       const Family& family = people.family(*f);
       if (const auto texts = texts_of(*f)) {
-        // The opening other_partner's partner gives on this page.
-        if (family.partner1 && *family.partner1 == person.id) {
+        // The opening other_partner's partner gives on this page: a
+        // partner is this person where its place is this page's.
+        const std::uint32_t here = place ? *place + 1 : 0;
+        if (here ? texts->partner_places[0] == here : family.partner1 && *family.partner1 == person.id) {
           pieces.add(texts->partner1_open);
-        } else if (family.partner2 && *family.partner2 == person.id) {
+        } else if (here ? texts->partner_places[1] == here : family.partner2 && *family.partner2 == person.id) {
           pieces.add(texts->partner2_open);
         } else {
           std::string& out = pieces.flush();

@@ -242,6 +242,9 @@ TEST(SiteKit, PeopleTableTextsOfPersonsLikeTheOneBeforeAreTheirOwn) {
       // controls, broken UTF-8, next to the path's codes.
       const std::string odd[] = {"Zo\u00EB #1", "ctl \x01?", "bad \xFF 100%", "a&b c", "\xF0\x9F\x8C\xB3 Oak"};
       if (pick(8) == 0) stem = odd[pick(std::size(odd))] + std::to_string(i);
+      // Whole runs of long stems of quotes, whose links' markup takes six
+      // times their bytes: more room than a run's block was made with.
+      if (round % 8 == 7) stem = std::string(100 + pick(200), '"') + std::to_string(i);
       stem_texts.push_back(std::move(stem));
     }
     std::vector<const Person*> list;
@@ -270,6 +273,109 @@ TEST(SiteKit, PeopleTableTextsOfPersonsLikeTheOneBeforeAreTheirOwn) {
     EXPECT_EQ(differ, 0u) << "of " << count;
   }
   set_name_order(0);
+}
+
+// Stems that the escapes change, alone in their table or a few in a row:
+// their links' markup takes several times the room a block is made with.
+TEST(SiteKit, PeopleTableLinksOfStemsTheEscapesChange) {
+  const std::string bytes[] = {"\"", "&", "<", "'", "\" %", "a&#?"};
+  std::size_t differ = 0, tables = 0;
+  for (const std::size_t length : {1, 4, 9, 17, 40, 100, 300})
+    for (const std::string& unit : bytes)
+      for (const std::size_t count : {1, 2, 3}) {
+        std::deque<Person> persons;
+        std::vector<std::string> stem_texts;
+        std::vector<const Person*> list;
+        std::vector<std::optional<std::string_view>> stems;
+        for (std::size_t i = 0; i < count; ++i) {
+          Person& p = persons.emplace_back(Person::create(fmt::format("@I{}@", i)));
+          p.name.given = i % 2 ? "Anna & Jan" : "Living";
+          std::string stem;
+          while (stem.size() < length * (i + 1)) stem += unit;
+          stem_texts.push_back(stem);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+          list.push_back(&persons[i]);
+          stems.emplace_back(stem_texts[i]);
+        }
+        const SitePeople people = SitePeople::make(list, stems);
+        ++tables;
+        for (std::size_t i = 0; i < count; ++i) {
+          const auto at = static_cast<std::uint32_t>(i);
+          const std::string name = person_display_name(persons[i]);
+          const std::string link = encode_site_path(stem_texts[i] + ".html");
+          differ += people.stem(at) != stem_texts[i] || people.link(at) != link || people.name(at) != name ||
+                            people.link_markup(at) !=
+                                fmt::format("<a href=\"{}\">{}</a>", html_escape(link), xml_escape(name))
+                        ? 1
+                        : 0;
+        }
+      }
+  EXPECT_EQ(differ, 0u) << "of " << tables << " tables";
+}
+
+// A piece's copy writes its bytes and nothing around them, at every
+// length across the forms it takes (byte by byte, two words, two or four
+// halves of a line, memcpy) and at every alignment.
+TEST(SiteKit, PieceCopyWritesExactlyThePiece) {
+  std::string source(300, '\0');
+  for (std::size_t k = 0; k < source.size(); ++k) source[k] = static_cast<char>('!' + k % 90);
+  std::size_t wrong = 0;
+  for (std::size_t n = 0; n <= 160; ++n)
+    for (std::size_t from = 0; from < 8; ++from)
+      for (std::size_t to = 0; to < 8; ++to) {
+        std::string buffer(200, '~');
+        copy_site_piece(buffer.data() + 16 + to, std::string_view(source).substr(from, n));
+        std::string expected(200, '~');
+        expected.replace(16 + to, n, source, from, n);
+        wrong += buffer != expected;
+      }
+  EXPECT_EQ(wrong, 0u);
+}
+
+// Pieces added, direct writes after flush() and the size asked between
+// them give what appending each to a plain text in turn gives, on texts
+// that start empty, full or with room to spare, over many random runs.
+TEST(SiteKit, PiecesGiveTheTextOfAppendsInTurn) {
+  std::mt19937 random(4961);
+  auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::string source(5000, '\0');
+  for (char& c : source) c = static_cast<char>('a' + pick(26));
+  auto some = [&]() -> std::string_view {
+    const std::size_t n = pick(6) == 0 ? pick(3000) : pick(70);
+    return std::string_view(source).substr(pick(source.size() - n), n);
+  };
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    std::string out, plain;
+    if (round % 3 == 1) out = plain = std::string(pick(100), 'x');
+    if (round % 3 == 2) out.reserve(pick(20000));
+    {
+      SitePieces pieces(out);
+      for (std::size_t step = 0, steps = pick(300); step < steps; ++step) {
+        switch (pick(8)) {
+          case 0: {
+            const std::string_view text = some();
+            pieces.flush() += text;
+            plain += text;
+            break;
+          }
+          case 1:
+            ASSERT_EQ(pieces.size(), plain.size());
+            break;
+          case 2:
+            ASSERT_EQ(pieces.flush(), plain);
+            break;
+          default: {
+            const std::string_view piece = some();
+            pieces.add(piece);
+            plain += piece;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(out, plain);
+  }
 }
 
 TEST(SiteKit, PersonSearchText) {
