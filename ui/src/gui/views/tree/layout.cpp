@@ -61,6 +61,7 @@ struct DescentStep {
 // child there and the couple's label.
 struct AscentStep {
   const Family* family = nullptr;
+  std::uint32_t family_number = 0;  // the family's in the index, with `family`
   std::array<std::uint32_t, 2> parents{};
   std::uint8_t parent_count = 0;
   std::uint8_t own_kind = 0;
@@ -783,6 +784,15 @@ float place_descendants(PlacementState& state, const std::string& person, std::i
 
 namespace {
 
+// index_of(*other) for `other`, one of the partners of the family
+// numbered f (other_partner_in's answer), from the index's partner keys.
+std::optional<std::uint32_t> partner_key_in(const TreeGraphIndex& index, std::uint32_t f, const Family& family,
+                                            const std::string* other) {
+  const std::uint32_t k = index.family_partners(f)[family.partner1 && other == &*family.partner1 ? 0 : 1];
+  if (k == TreeGraphIndex::kNoPerson) return std::nullopt;
+  return k;
+}
+
 // The descent step of a graph person (none: a person the graph lacks)
 // with its partner groups.
 DescentStep descent_step_of(KeyedPass& state, std::uint32_t person, const std::vector<PartnerGroup>& groups) {
@@ -862,8 +872,9 @@ bool descent_step_of_one_union(KeyedPass& state, std::uint32_t person, DescentSt
   const auto& own = found->families_as_spouse;
   if (std::none_of(own.begin(), own.end(), [&](const std::string& fid) { return family.id == fid; })) return true;
   const std::string& id = id_of(state, person);
+  const std::uint32_t family_number = state.index->spouse_family_numbers(person).front();
   if (const std::string* other = other_partner_in(family, id)) {
-    if (auto k = state.index->index_of(*other)) {
+    if (auto k = partner_key_in(*state.index, family_number, family, other)) {
       step.partner = *k;
       step.partner_first = partner_comes_first_in(state, person, *k);
     } else {
@@ -874,7 +885,7 @@ bool descent_step_of_one_union(KeyedPass& state, std::uint32_t person, DescentSt
   if (dated) step.fields.label = *dated->label;
   step.fields.union_kind = family.union_kind;
   // union_children_in of the one family.
-  const auto [kids, kinds] = state.index->family_children_with_kinds(family);
+  const auto [kids, kinds] = state.index->family_children_with_kinds_at(family_number);
   step.children.reserve(kids.size());
   for (std::size_t i = 0; i < kids.size(); ++i) {
     const std::uint32_t k = kids[i];
@@ -995,16 +1006,23 @@ std::vector<std::string> family_partners_in_tree(const FamilyTree& tree, const F
 
 namespace {
 
-// birth_family_of by key.
-const Family* birth_family_in(const KeyedPass& state, std::uint32_t person) {
-  if (!person_of(state, person)) return nullptr;
+// birth_family_of by key, as its place among the person's families as
+// child (the index keeps their numbers beside them); -1 for none.
+std::ptrdiff_t birth_family_place_in(const KeyedPass& state, std::uint32_t person) {
+  if (!person_of(state, person)) return -1;
   const std::string& id = id_of(state, person);
-  const Family* first = nullptr;
-  for (const Family* f : state.index->child_families(person)) {
-    if (family_child_kind(f->child_kinds, id) == ChildKind::Birth) return f;
-    if (!first) first = f;
+  const auto families = state.index->child_families(person);
+  std::ptrdiff_t first = -1;
+  for (std::size_t i = 0; i < families.size(); ++i) {
+    if (family_child_kind(families[i]->child_kinds, id) == ChildKind::Birth) return static_cast<std::ptrdiff_t>(i);
+    if (first < 0) first = static_cast<std::ptrdiff_t>(i);
   }
   return first;
+}
+
+const Family* birth_family_in(const KeyedPass& state, std::uint32_t person) {
+  const std::ptrdiff_t at = birth_family_place_in(state, person);
+  return at < 0 ? nullptr : state.index->child_families(person)[static_cast<std::size_t>(at)];
 }
 
 // family_partners_in_tree by keys.
@@ -1040,14 +1058,15 @@ namespace {
 
 AscentStep ascent_step_of(KeyedPass& state, std::uint32_t person) {
   AscentStep step;
-  step.family = birth_family_in(state, person);
-  if (!step.family) return step;
+  const std::ptrdiff_t birth = birth_family_place_in(state, person);
+  if (birth < 0) return step;
+  step.family = state.index->child_families(person)[static_cast<std::size_t>(birth)];
+  step.family_number = state.index->child_family_numbers(person)[static_cast<std::size_t>(birth)];
   const Family& family = *step.family;
-  // family_partners_in without its list.
+  // family_partners_in without its list, from the index's keys.
   std::uint8_t count = 0;
-  for (const auto* partner : {&family.partner1, &family.partner2})
-    if (*partner)
-      if (auto k = state.index->index_of(**partner)) step.parents[count++] = *k;
+  for (const std::uint32_t k : state.index->family_partners(step.family_number))
+    if (k != TreeGraphIndex::kNoPerson) step.parents[count++] = k;
   if (count == 2 && partner_comes_first_in(state, step.parents[0], step.parents[1]))
     std::swap(step.parents[0], step.parents[1]);
   step.parent_count = count;
@@ -1056,7 +1075,8 @@ AscentStep ascent_step_of(KeyedPass& state, std::uint32_t person) {
   if (count == 2) step.label = first_marriage_label(state, family);
   if (auto own_families = state.index->spouse_families(person); !own_families.empty())
     if (const std::string* other = other_partner_in(*own_families.front(), id)) {
-      const auto k = state.index->index_of(*other);
+      const auto k =
+          partner_key_in(*state.index, state.index->spouse_family_numbers(person).front(), *own_families.front(), other);
       step.siblings_right =
           partner_comes_first(person_of(state, person), k ? person_of(state, *k) : nullptr, *other == id);
     }
@@ -1412,12 +1432,11 @@ void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
     packed.union_kind = step.family ? union_kind_code(step.family->union_kind) : 0;
     packed.label_apart = pool_couple_text(steps.couple_texts, step.label, packed.label) ? 0 : 1;
     if (!step.family) continue;
-    const std::optional<std::uint32_t> f = index.family_number(*step.family);
-    if (!f) continue;
-    if (!sorted[*f]) {
-      sorted[*f] = 1;
+    const std::uint32_t f = step.family_number;
+    if (!sorted[f]) {
+      sorted[f] = 1;
       const auto from = static_cast<std::uint32_t>(steps.sibling_order.size());
-      const auto [kids, kinds] = index.family_children_with_kinds(*step.family);
+      const auto [kids, kinds] = index.family_children_with_kinds_at(f);
       for (std::size_t i = 0; i < kids.size(); ++i)
         steps.sibling_order.push_back(SortedSibling{steps.birth_years[kids[i]], kids[i], kinds[i]});
       std::sort(steps.sibling_order.begin() + from, steps.sibling_order.end(),
@@ -1425,10 +1444,10 @@ void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
                   if (a.year != b.year) return a.year < b.year;
                   return a.key != b.key && index.id_at(a.key) < index.id_at(b.key);
                 });
-      family_ranges[*f] = {from, static_cast<std::uint32_t>(steps.sibling_order.size())};
+      family_ranges[f] = {from, static_cast<std::uint32_t>(steps.sibling_order.size())};
     }
-    step.siblings_begin = family_ranges[*f].first;
-    step.siblings_end = family_ranges[*f].second;
+    step.siblings_begin = family_ranges[f].first;
+    step.siblings_end = family_ranges[f].second;
   }
 }
 
@@ -2375,6 +2394,7 @@ float quick_ascend(QuickPass<1>& p, std::uint32_t person, std::int32_t g, std::i
 // add_further_parent_families on the quick pass.
 void quick_further_parents(QuickPass<1>& p, std::uint32_t focus, float x2, const Family* birth) {
   const auto families = p.index.child_families(focus);
+  const auto numbers = p.index.child_family_numbers(focus);
   if (birth ? !p.ascents[focus].further_families : families.empty()) return;
   auto& slots = p.slots;
   const std::string& focus_id = p.id_of(focus);
@@ -2382,14 +2402,14 @@ void quick_further_parents(QuickPass<1>& p, std::uint32_t focus, float x2, const
   std::vector<float> occupied;
   for (const std::uint32_t key : slots.touched())
     if (const SlotPosition* pos = slots.find(key); pos && pos->generation == -1) occupied.push_back(pos->slot);
-  for (const Family* f : families) {
+  for (std::size_t at = 0; at < families.size(); ++at) {
+    const Family* f = families[at];
     if (birth && f->id == birth->id) continue;
     const Family& family = *f;
     std::array<std::uint32_t, 2> partners{};
     std::size_t partner_count = 0;
-    for (const auto* partner : {&family.partner1, &family.partner2})
-      if (*partner)
-        if (auto k = p.index.index_of(**partner)) partners[partner_count++] = *k;
+    for (const std::uint32_t k : p.index.family_partners(numbers[at]))
+      if (k != TreeGraphIndex::kNoPerson) partners[partner_count++] = k;
     std::vector<float> placed, fresh;
     for (std::size_t i = 0; i < partner_count; ++i)
       if (const SlotPosition* at = slots.find(partners[i])) placed.push_back(at->slot);
@@ -2888,11 +2908,18 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     TreeLinkChild* child = out.children.data();
     const TreePoint pt = corner(link.parent_slot, link.parent_generation);
     place_link_parent(out, pt, card_width, h, half_gap_at[link.parent_generation], horizontal);
-    for (std::uint32_t i = link.begin; i < link.begin + link.count; ++i) {
-      const ChildSlot& c = s.link_children[i];
-      const TreePoint q = corner(c.slot, link.parent_generation + 1);
-      if (!horizontal) *child++ = TreeLinkChild{q.x + card_width / 2, q.y, c.kind};
-      else *child++ = TreeLinkChild{q.x, q.y + h / 2, c.kind};
+    // Each child's point: the middle of its card's near edge, corner()'s
+    // sums as they are, the row's offset read once (one row for all).
+    const ChildSlot* from = s.link_children.data() + link.begin;
+    const float row_at = row_offset[link.parent_generation + 1];
+    if (!horizontal) {
+      const float half = card_width / 2;
+      for (std::uint32_t i = 0; i < link.count; ++i)
+        child[i] = TreeLinkChild{((from[i].slot - min_slot) * slot_width + 24) + half, row_at, from[i].kind};
+    } else {
+      const float half = h / 2;
+      for (std::uint32_t i = 0; i < link.count; ++i)
+        child[i] = TreeLinkChild{row_at, ((from[i].slot - min_slot) * slot_width + 24) + half, from[i].kind};
     }
   }
 
@@ -2932,10 +2959,14 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     out.has_label = out.union_number.has_value() || out.label.has_value();
     out.union_kind = c.union_kind;
     const auto lane = lanes.empty() ? lanes.end() : lanes.find(i);
-    if (lane == lanes.end()) [[likely]]
+    if (lane == lanes.end()) [[likely]] {
       place_straight_connector(out, A, B, E, S, G, horizontal);
-    else
-      place_connector(out, A, B, E, S, G, horizontal, &lane->second, extra, c.generation);
+      // The extent over its two points, start then end, as the loop below.
+      max_x = std::max(std::max(max_x, out.start.x), out.end.x);
+      max_y = std::max(std::max(max_y, out.start.y), out.end.y);
+      continue;
+    }
+    place_connector(out, A, B, E, S, G, horizontal, &lane->second, extra, c.generation);
     for (const TreePoint& point : out.points) {
       max_x = std::max(max_x, point.x);
       max_y = std::max(max_y, point.y);
