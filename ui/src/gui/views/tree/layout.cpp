@@ -2128,16 +2128,21 @@ struct QuickScratch {
 
 // v.resize(n) with the elements past n moved to `spare` and new ones taken
 // from it first; a taken element holds an earlier tree's values, each of
-// which its user overwrites.
+// which its user overwrites. Moved as one block each way (which of the
+// spare ones goes where does not matter: only their room is kept).
 template <class T>
 void resize_keeping(std::vector<T>& v, std::size_t n, std::vector<T>& spare) {
-  while (v.size() > n) {
-    spare.push_back(std::move(v.back()));
-    v.pop_back();
+  if (v.size() > n) {
+    const auto from = v.begin() + static_cast<std::ptrdiff_t>(n);
+    spare.insert(spare.end(), std::make_move_iterator(from), std::make_move_iterator(v.end()));
+    v.erase(from, v.end());
+    return;
   }
-  while (v.size() < n && !spare.empty()) {
-    v.push_back(std::move(spare.back()));
-    spare.pop_back();
+  const std::size_t taken = std::min(n - v.size(), spare.size());
+  if (taken > 0) {
+    const auto from = spare.end() - static_cast<std::ptrdiff_t>(taken);
+    v.insert(v.end(), std::make_move_iterator(from), std::make_move_iterator(spare.end()));
+    spare.erase(from, spare.end());
   }
   if (v.size() < n) v.resize(n);
 }
@@ -2670,16 +2675,17 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   // the crossing check and the card order (the focus first, then the rows:
   // each row by slot, so by x, cards of one x, a shared spot, which is
   // rare, put in id order).
-  std::vector<std::uint32_t>& row_begins = s.row_begins;
-  std::vector<std::uint32_t>& row_ends = s.row_ends;
+  // A bucketed tree's rows are read where the buckets' bounds are.
+  std::span<const std::uint32_t> row_begins, row_ends;
   if (bucketed && !strayed) [[likely]] {
     std::int32_t first_row = 0, last_row = static_cast<std::int32_t>(bucket_rows) - 1;
     while (bucket_begins[first_row] == bucket_ends[first_row]) ++first_row;  // the focus's row holds one
     while (bucket_begins[last_row] == bucket_ends[last_row]) --last_row;
     min_gen = gen_low + first_row;
     max_gen = gen_low + last_row;
-    row_begins.assign(bucket_begins.begin() + first_row, bucket_begins.begin() + last_row + 1);
-    row_ends.assign(bucket_ends.begin() + first_row, bucket_ends.begin() + last_row + 1);
+    const auto rows = static_cast<std::size_t>(last_row - first_row + 1);
+    row_begins = {bucket_begins.data() + first_row, rows};
+    row_ends = {bucket_ends.data() + first_row, rows};
     for (std::size_t g = 0; g < row_begins.size(); ++g)
       if (row_begins[g] < row_ends[g])
         min_bits = std::min(min_bits, static_cast<std::uint32_t>(buckets[row_begins[g]] >> 32));
@@ -2691,8 +2697,10 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
         max_gen = std::max(max_gen, positions[i].generation);
       }
     if (!horizontal) {
-      sort_rows_by_slot({positions, placed_count}, min_gen, max_gen, row_begins, row_ends, s.row_cards);
-      sort_each_row(s.row_cards.data(), row_begins, row_ends);
+      sort_rows_by_slot({positions, placed_count}, min_gen, max_gen, s.row_begins, s.row_ends, s.row_cards);
+      sort_each_row(s.row_cards.data(), s.row_begins, s.row_ends);
+      row_begins = s.row_begins;
+      row_ends = s.row_ends;
     }
   }
   for (std::size_t i = first_children; i < s.link_children.size(); ++i) s.link_children[i].slot += shift;
