@@ -2065,13 +2065,19 @@ class TreePassSlots {
 };
 
 // A couple as the quick passes record it: its texts stay where the steps
-// (or the scratch's further labels) keep them until the connector is made.
+// (or the scratch's further labels) keep them until the connector is made,
+// `text` saying where by `source`. Small, as a tree records a couple at
+// nearly every union it meets.
 struct QuickCouple {
-  const UnionFields* fields = nullptr;                // a descent's union the pool lacks
-  const std::optional<std::string>* label = nullptr;  // else this label, or
-  std::int32_t further = -1;                          // this further label, or
-  std::uint32_t pooled = tree_steps::kNoCoupleText;   // the label pooled here (none: no label)
-  std::optional<UnionKind> union_kind;
+  enum Source : std::uint8_t {
+    kPooled,         // the label pooled at `text` (kNoCoupleText: no label)
+    kDescentFields,  // the union fields of the descent step of person `text`
+    kAscentLabel,    // the label of the ascent step of person `text`
+    kFurther,        // the further label numbered `text`
+  };
+  std::uint32_t text = tree_steps::kNoCoupleText;
+  Source source = kPooled;
+  std::uint8_t union_kind = 0;  // union_kind_code's
   float slot_a = 0;
   float slot_b = 0;
   std::int32_t generation = 0;
@@ -2193,11 +2199,12 @@ struct QuickPass {
   }
   // The couple of a descent's union; its texts are read where the step
   // or the pool keeps them only once the connector is made.
-  [[gnu::always_inline]] void couple(const tree_steps::PackedDescent& step, std::uint32_t person,
-                                     std::optional<UnionKind> kind, float a, float b, std::int32_t generation) {
+  [[gnu::always_inline]] void couple(const tree_steps::PackedDescent& step, std::uint32_t person, float a, float b,
+                                     std::int32_t generation) {
     const bool apart = (step.flags & tree_steps::kFieldsApart) != 0;
-    scratch.couples.push(QuickCouple{apart ? &descents[person].fields : nullptr, nullptr, -1,
-                                     apart ? tree_steps::kNoCoupleText : step.label, kind, a, b, generation});
+    scratch.couples.push(QuickCouple{apart ? person : step.label,
+                                     apart ? QuickCouple::kDescentFields : QuickCouple::kPooled, step.union_kind, a,
+                                     b, generation});
   }
   // The link of the children at link_children[from, from + count).
   [[gnu::always_inline]] void link(float parent_slot, std::int32_t parent_generation, std::size_t from,
@@ -2219,15 +2226,13 @@ template <std::uint32_t Pass>
 struct QuickDescentStep {
   tree_steps::PackedDescent step;
   std::optional<std::uint32_t> partner;
-  std::optional<UnionKind> kind;
   bool partner_first = false;
 };
 
 [[gnu::always_inline]] inline QuickDescentStep quick_descent_step(QuickPass<0>& p, std::uint32_t person) {
-  QuickDescentStep d{p.packed_descents[person], std::nullopt, std::nullopt, false};
+  QuickDescentStep d{p.packed_descents[person], std::nullopt, false};
   if (d.step.flags & tree_steps::kHasPartner) d.partner = d.step.partner;
   if (d.step.flags & tree_steps::kOutsidePartner) d.partner = p.outside_key(*p.descents[person].outside_partner);
-  d.kind = tree_steps::union_kind_of_code(d.step.union_kind);
   d.partner_first = (d.step.flags & tree_steps::kPartnerFirst) != 0;
   return d;
 }
@@ -2244,7 +2249,7 @@ struct QuickDescentStep {
   if (const SlotPosition* q = slots.find(*d.partner)) {
     const float qs = q->slot;
     p.record(person, s, g);
-    p.couple(d.step, person, d.kind, s, qs, g);
+    p.couple(d.step, person, s, qs, g);
     return s;
   }
   const float t = s + kTreeLeafStep;
@@ -2252,7 +2257,7 @@ struct QuickDescentStep {
   slots.visit(*d.partner);
   p.record(*d.partner, d.partner_first ? s : t, g);
   p.record(person, d.partner_first ? t : s, g);
-  p.couple(d.step, person, d.kind, s, t, g);
+  p.couple(d.step, person, s, t, g);
   return d.partner_first ? t : s;
 }
 
@@ -2270,7 +2275,6 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
   const QuickDescentStep d = quick_descent_step(p, person);
   const tree_steps::PackedDescent& step = d.step;
   const std::optional<std::uint32_t>& partner = d.partner;
-  const std::optional<UnionKind> kind = d.kind;
   const bool partner_first = d.partner_first;
   // At the last generation the children are not looked at: a leaf either
   // way. Those not visited yet are placed: up to 64 of them marked in a
@@ -2321,13 +2325,13 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
   } else if (const SlotPosition* q = slots.find(*partner)) {
     const float qs = q->slot;
     p.record(person, c, g);
-    p.couple(step, person, kind, c, qs, g);
+    p.couple(step, person, c, qs, g);
   } else {
     own = partner_first ? c + 0.5f : c - 0.5f;
     slots.visit(*partner);
     p.record(person, own, g);
     p.record(*partner, partner_first ? c - 0.5f : c + 0.5f, g);
-    p.couple(step, person, kind, c - 0.5f, c + 0.5f, g);
+    p.couple(step, person, c - 0.5f, c + 0.5f, g);
   }
   p.link(c, g, from, n);
   return own;
@@ -2366,10 +2370,9 @@ float quick_ascend(QuickPass<1>& p, std::uint32_t person, std::int32_t g, std::i
   const std::size_t from = placed.size();
   placed.push(ChildSlot{own, step.own_kind});
   if (step.parent_count == 2)
-    p.scratch.couples.push(QuickCouple{nullptr, step.label_apart ? &p.ascents[person].label : nullptr, -1,
-                                       step.label_apart ? tree_steps::kNoCoupleText : step.label,
-                                       tree_steps::union_kind_of_code(step.union_kind),
-                                       std::min(parent_slots[0], parent_slots[1]),
+    p.scratch.couples.push(QuickCouple{step.label_apart ? person : step.label,
+                                       step.label_apart ? QuickCouple::kAscentLabel : QuickCouple::kPooled,
+                                       step.union_kind, std::min(parent_slots[0], parent_slots[1]),
                                        std::max(parent_slots[0], parent_slots[1]), g - 1});
   if (siblings) {
     // The family's children in their placing order, worked out once per
@@ -2434,9 +2437,9 @@ void quick_further_parents(QuickPass<1>& p, std::uint32_t focus, float x2, const
     if (placed.size() == 2) {
       if (!dates) dates.emplace().read_through(p.templates.graph_dates());
       p.scratch.further_labels.push_back(first_marriage_label(*dates, family));
-      p.scratch.couples.push(QuickCouple{nullptr, nullptr,
-                                         static_cast<std::int32_t>(p.scratch.further_labels.size() - 1),
-                                         tree_steps::kNoCoupleText, family.union_kind, lo, hi, -1});
+      p.scratch.couples.push(QuickCouple{static_cast<std::uint32_t>(p.scratch.further_labels.size() - 1),
+                                         QuickCouple::kFurther, tree_steps::union_kind_code(family.union_kind), lo,
+                                         hi, -1});
     }
     const float parent = further_parent_position(lo, hi, fresh);
     const std::size_t from = p.scratch.link_children.size();
@@ -2942,22 +2945,23 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     const float B = horizontal ? cb.y : cb.x;
     const float E = horizontal ? ca.x : ca.y;
     CoupleConnector& out = model.connectors[i];
-    if (c.fields) {
-      out.union_number = c.fields->union_number;
-      if (c.fields->other_labels.empty()) out.other_labels.clear();
-      else out.other_labels = c.fields->other_labels;
-      out.label = c.fields->label;
+    if (c.source == QuickCouple::kDescentFields) {
+      const UnionFields& fields = steps.descents[c.text].fields;
+      out.union_number = fields.union_number;
+      if (fields.other_labels.empty()) out.other_labels.clear();
+      else out.other_labels = fields.other_labels;
+      out.label = fields.label;
     } else {
       out.union_number.reset();
       out.other_labels.clear();
-      if (c.label) {
-        out.label = *c.label;
-      } else if (c.further >= 0) {
-        out.label = std::move(s.further_labels[static_cast<std::size_t>(c.further)]);
-      } else if (c.pooled == tree_steps::kNoCoupleText) {
+      if (c.source == QuickCouple::kAscentLabel) {
+        out.label = steps.ascents[c.text].label;
+      } else if (c.source == QuickCouple::kFurther) {
+        out.label = std::move(s.further_labels[c.text]);
+      } else if (c.text == tree_steps::kNoCoupleText) {
         out.label.reset();
       } else {
-        const char* text = couple_texts + c.pooled;
+        const char* text = couple_texts + c.text;
         std::uint32_t length = 0;
         std::memcpy(&length, text, sizeof length);
         if (out.label) out.label->assign(text + sizeof length, length);
@@ -2965,7 +2969,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
       }
     }
     out.has_label = out.union_number.has_value() || out.label.has_value();
-    out.union_kind = c.union_kind;
+    out.union_kind = tree_steps::union_kind_of_code(c.union_kind);
     const auto lane = lanes.empty() ? lanes.end() : lanes.find(i);
     if (lane == lanes.end()) [[likely]] {
       place_straight_connector(out, A, B, E, S, G, horizontal);
