@@ -2938,52 +2938,59 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const float G = horizontal ? card_width : h;
   const char* couple_texts = steps.couple_texts.data();
   resize_keeping(model.connectors, s.couples.size(), s.spare_connectors);
-  for (std::size_t i = 0; i < s.couples.size(); ++i) {
-    QuickCouple& c = s.couples[i];
-    const TreePoint ca = corner(c.slot_a, c.generation), cb = corner(c.slot_b, c.generation);
-    const float A = horizontal ? ca.y : ca.x;
-    const float B = horizontal ? cb.y : cb.x;
-    const float E = horizontal ? ca.x : ca.y;
-    CoupleConnector& out = model.connectors[i];
-    if (c.source == QuickCouple::kDescentFields) {
-      const UnionFields& fields = steps.descents[c.text].fields;
-      out.union_number = fields.union_number;
-      if (fields.other_labels.empty()) out.other_labels.clear();
-      else out.other_labels = fields.other_labels;
-      out.label = fields.label;
-    } else {
-      out.union_number.reset();
-      out.other_labels.clear();
-      if (c.source == QuickCouple::kAscentLabel) {
-        out.label = steps.ascents[c.text].label;
-      } else if (c.source == QuickCouple::kFurther) {
-        out.label = std::move(s.further_labels[c.text]);
-      } else if (c.text == tree_steps::kNoCoupleText) {
-        out.label.reset();
+  // The connectors, the loop made once for each orientation: the corners
+  // and the straight line's points then need no choice per couple.
+  auto connect = [&]<bool Horizontal>() __attribute__((always_inline)) {
+    for (std::size_t i = 0; i < s.couples.size(); ++i) {
+      QuickCouple& c = s.couples[i];
+      // corner() of both partners: one row offset, each slot's sum as it is.
+      const float row = row_offset[c.generation];
+      const float A = (c.slot_a - min_slot) * slot_width + 24;
+      const float B = (c.slot_b - min_slot) * slot_width + 24;
+      const float E = row;
+      CoupleConnector& out = model.connectors[i];
+      if (c.source == QuickCouple::kDescentFields) {
+        const UnionFields& fields = steps.descents[c.text].fields;
+        out.union_number = fields.union_number;
+        if (fields.other_labels.empty()) out.other_labels.clear();
+        else out.other_labels = fields.other_labels;
+        out.label = fields.label;
       } else {
-        const char* text = couple_texts + c.text;
-        std::uint32_t length = 0;
-        std::memcpy(&length, text, sizeof length);
-        if (out.label) out.label->assign(text + sizeof length, length);
-        else out.label.emplace(text + sizeof length, length);
+        out.union_number.reset();
+        out.other_labels.clear();
+        if (c.source == QuickCouple::kAscentLabel) {
+          out.label = steps.ascents[c.text].label;
+        } else if (c.source == QuickCouple::kFurther) {
+          out.label = std::move(s.further_labels[c.text]);
+        } else if (c.text == tree_steps::kNoCoupleText) {
+          out.label.reset();
+        } else {
+          const char* text = couple_texts + c.text;
+          std::uint32_t length = 0;
+          std::memcpy(&length, text, sizeof length);
+          if (out.label) out.label->assign(text + sizeof length, length);
+          else out.label.emplace(text + sizeof length, length);
+        }
+      }
+      out.has_label = out.union_number.has_value() || out.label.has_value();
+      out.union_kind = tree_steps::union_kind_of_code(c.union_kind);
+      const auto lane = lanes.empty() ? lanes.end() : lanes.find(i);
+      if (lane == lanes.end()) [[likely]] {
+        place_straight_connector(out, A, B, E, S, G, Horizontal);
+        // The extent over its two points, start then end, as the loop below.
+        max_x = std::max(std::max(max_x, out.start.x), out.end.x);
+        max_y = std::max(std::max(max_y, out.start.y), out.end.y);
+        continue;
+      }
+      place_connector(out, A, B, E, S, G, Horizontal, &lane->second, extra, c.generation);
+      for (const TreePoint& point : out.points) {
+        max_x = std::max(max_x, point.x);
+        max_y = std::max(max_y, point.y);
       }
     }
-    out.has_label = out.union_number.has_value() || out.label.has_value();
-    out.union_kind = tree_steps::union_kind_of_code(c.union_kind);
-    const auto lane = lanes.empty() ? lanes.end() : lanes.find(i);
-    if (lane == lanes.end()) [[likely]] {
-      place_straight_connector(out, A, B, E, S, G, horizontal);
-      // The extent over its two points, start then end, as the loop below.
-      max_x = std::max(std::max(max_x, out.start.x), out.end.x);
-      max_y = std::max(std::max(max_y, out.start.y), out.end.y);
-      continue;
-    }
-    place_connector(out, A, B, E, S, G, horizontal, &lane->second, extra, c.generation);
-    for (const TreePoint& point : out.points) {
-      max_x = std::max(max_x, point.x);
-      max_y = std::max(max_y, point.y);
-    }
-  }
+  };
+  if (!horizontal) connect.template operator()<false>();
+  else connect.template operator()<true>();
 
   model.card_width = card_width;
   model.card_height = h;
