@@ -2639,39 +2639,48 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   }
   bool strayed = false;
   bool outside = false;  // a card of a partner the graph lacks
-  s.slots.join(first_touched, second_touched, focus_key, shift,
-               [&](std::uint32_t key, SlotPosition pos) __attribute__((always_inline)) {
-                 const std::uint32_t bits = total_order_bits(pos.slot);
-                 if (key < size) [[likely]]
-                   long_names |= long_flags[key];
-                 else
-                   outside = true;
-                 if (bucketed) {
-                   const auto row = static_cast<std::uint32_t>(pos.generation - gen_low);
-                   if (row < bucket_rows) [[likely]] {
-                     const std::uint64_t card = std::uint64_t{bits} << 32 | placed_count;
-                     std::uint32_t& begin = bucket_begins[row];
-                     std::uint32_t& end = bucket_ends[row];
-                     if (begin == end || card > buckets[end - 1]) {
-                       buckets[end++] = card;
-                     } else if (card < buckets[begin]) {
-                       buckets[--begin] = card;
-                     } else {
-                       std::uint32_t j = end++;
-                       for (; card < buckets[j - 1]; --j) buckets[j] = buckets[j - 1];
-                       buckets[j] = card;
-                     }
-                   } else {
-                     strayed = true;
-                   }
-                 } else {
-                   min_bits = std::min(min_bits, bits);
-                   min_gen = std::min(min_gen, pos.generation);
-                   max_gen = std::max(max_gen, pos.generation);
-                 }
-                 keys[placed_count] = key;
-                 positions[placed_count++] = pos;
-               });
+  // Made once bucketed and once not: a card's place in the join then
+  // needs no test of the kind of tree.
+  auto place = [&]<bool Bucketed>(std::uint32_t key, SlotPosition pos) __attribute__((always_inline)) {
+    const std::uint32_t bits = total_order_bits(pos.slot);
+    if (key < size) [[likely]]
+      long_names |= long_flags[key];
+    else
+      outside = true;
+    if constexpr (Bucketed) {
+      const auto row = static_cast<std::uint32_t>(pos.generation - gen_low);
+      if (row < bucket_rows) [[likely]] {
+        const std::uint64_t card = std::uint64_t{bits} << 32 | placed_count;
+        std::uint32_t& begin = bucket_begins[row];
+        std::uint32_t& end = bucket_ends[row];
+        if (begin == end || card > buckets[end - 1]) {
+          buckets[end++] = card;
+        } else if (card < buckets[begin]) {
+          buckets[--begin] = card;
+        } else {
+          std::uint32_t j = end++;
+          for (; card < buckets[j - 1]; --j) buckets[j] = buckets[j - 1];
+          buckets[j] = card;
+        }
+      } else {
+        strayed = true;
+      }
+    } else {
+      min_bits = std::min(min_bits, bits);
+      min_gen = std::min(min_gen, pos.generation);
+      max_gen = std::max(max_gen, pos.generation);
+    }
+    keys[placed_count] = key;
+    positions[placed_count++] = pos;
+  };
+  if (bucketed)
+    s.slots.join(first_touched, second_touched, focus_key, shift,
+                 [&](std::uint32_t key, SlotPosition pos)
+                     __attribute__((always_inline)) { place.template operator()<true>(key, pos); });
+  else
+    s.slots.join(first_touched, second_touched, focus_key, shift,
+                 [&](std::uint32_t key, SlotPosition pos)
+                     __attribute__((always_inline)) { place.template operator()<false>(key, pos); });
   s.keys.shrink_to(placed_count);
   s.positions.shrink_to(placed_count);
   // Vertical: the cards by row, each row then sorted by slot once, for
