@@ -1291,10 +1291,11 @@ namespace {
 using tree_card_texts::LifeLabelMemo;
 
 // build_tree_card on a person already looked up (none: not in the graph).
-TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* found, float x, float y,
-                 bool is_focus, DescendantCounter* counter, LifeLabelMemo* lives = nullptr,
-                 const CardFamilies* families = nullptr, bool drawn = false) {
-  TreeCard card;
+// card_of written into `card`, which holds a card as TreeCard{} makes
+// it: a whole set's cards are made where they are kept.
+void fill_card(TreeCard& card, const FamilyTree& tree, const std::string& id, const Person* found, float x, float y,
+               bool is_focus, DescendantCounter* counter, LifeLabelMemo* lives, const CardFamilies* families,
+               bool drawn) {
   card.id = id;
   card.x = x;
   card.y = y;
@@ -1302,7 +1303,7 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
   if (counter) card.descendants = counter->count(id);
   if (!found) {
     card.name = id;
-    return card;
+    return;
   }
   const Person& person = *found;
   card.name = format_person_name_global(person);
@@ -1333,6 +1334,13 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
   }
   card.no_descendants = person.no_descendants;
   card.sex = static_cast<std::uint8_t>(person.sex);
+}
+
+TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* found, float x, float y,
+                 bool is_focus, DescendantCounter* counter, LifeLabelMemo* lives = nullptr,
+                 const CardFamilies* families = nullptr, bool drawn = false) {
+  TreeCard card;
+  fill_card(card, tree, id, found, x, y, is_focus, counter, lives, families, drawn);
   return card;
 }
 
@@ -1341,13 +1349,20 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
 namespace {
 
 // The template of the person numbered k.
-TreeCard template_card(const FamilyTree& tree, const TreeGraphIndex& index, std::uint32_t k, LifeLabelMemo& lives,
-                       bool drawn = false) {
+// template_card written into `card`, as fill_card.
+void fill_template_card(TreeCard& card, const FamilyTree& tree, const TreeGraphIndex& index, std::uint32_t k,
+                        LifeLabelMemo& lives, bool drawn) {
   const CardFamilies families{index.spouse_families(k), index.child_families(k)};
   const std::string& id = index.id_at(k);
-  TreeCard card = card_of(tree, id, &index.person_at(k), 0, 0, false, nullptr, &lives, &families, drawn);
+  fill_card(card, tree, id, &index.person_at(k), 0, 0, false, nullptr, &lives, &families, drawn);
   // One family or none is as many groups, with no list of partners.
   card.spouse_groups = families.spouse.size() <= 1 ? families.spouse.size() : partner_group_count(families.spouse, id);
+}
+
+TreeCard template_card(const FamilyTree& tree, const TreeGraphIndex& index, std::uint32_t k, LifeLabelMemo& lives,
+                       bool drawn = false) {
+  TreeCard card;
+  fill_template_card(card, tree, index, k, lives, drawn);
   return card;
 }
 
@@ -1498,7 +1513,7 @@ void TreeCardTemplates::make_cards(TreeCardTemplates& out, const FamilyTree& tre
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
     LifeLabelMemo lives;
     for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
-      out.cards_[k] = template_card(tree, index, k, lives, drawn);
+      fill_template_card(out.cards_[k], tree, index, k, lives, drawn);
       // No more characters than bytes: a short name is counted by its size.
       const std::string& name = out.cards_[k].name;
       out.long_names_[k] = name.size() > kCardLineChars && text::char_count(name) > kCardLineChars;
