@@ -784,13 +784,29 @@ float place_descendants(PlacementState& state, const std::string& person, std::i
 
 namespace {
 
-// index_of(*other) for `other`, one of the partners of the family
-// numbered f (other_partner_in's answer), from the index's partner keys.
-std::optional<std::uint32_t> partner_key_in(const TreeGraphIndex& index, std::uint32_t f, const Family& family,
-                                            const std::string* other) {
-  const std::uint32_t k = index.family_partners(f)[family.partner1 && other == &*family.partner1 ? 0 : 1];
-  if (k == TreeGraphIndex::kNoPerson) return std::nullopt;
-  return k;
+// other_partner_in(family, id_of(person)) over the index's keys of the
+// family numbered f, for a graph person: the other partner's id and
+// index_of of it (none outside the graph), or no id for none. A partner's
+// id is the person's exactly when its key is (the index finds an id only
+// under itself), so the ids need not be compared.
+struct OtherPartner {
+  const std::string* id = nullptr;
+  std::optional<std::uint32_t> key;
+};
+OtherPartner other_partner_by_keys(const TreeGraphIndex& index, std::uint32_t f, const Family& family,
+                                   std::uint32_t person) {
+  const std::array<std::uint32_t, 2> keys = index.family_partners(f);
+  const bool first = family.partner1.has_value(), second = family.partner2.has_value();
+  const bool first_is = first && keys[0] == person, second_is = second && keys[1] == person;
+  std::size_t at = 2;
+  if (first_is || second_is) {
+    if (first && !first_is) at = 0;
+    else if (second && !second_is) at = 1;
+  }
+  if (at == 2) return {};
+  OtherPartner other{at == 0 ? &*family.partner1 : &*family.partner2, std::nullopt};
+  if (keys[at] != TreeGraphIndex::kNoPerson) other.key = keys[at];
+  return other;
 }
 
 // The descent step of a graph person (none: a person the graph lacks)
@@ -871,14 +887,13 @@ bool descent_step_of_one_union(KeyedPass& state, std::uint32_t person, DescentSt
   // The shown union is the first of the person's own that names it.
   const auto& own = found->families_as_spouse;
   if (std::none_of(own.begin(), own.end(), [&](const std::string& fid) { return family.id == fid; })) return true;
-  const std::string& id = id_of(state, person);
   const std::uint32_t family_number = state.index->spouse_family_numbers(person).front();
-  if (const std::string* other = other_partner_in(family, id)) {
-    if (auto k = partner_key_in(*state.index, family_number, family, other)) {
-      step.partner = *k;
-      step.partner_first = partner_comes_first_in(state, person, *k);
+  if (const OtherPartner other = other_partner_by_keys(*state.index, family_number, family, person); other.id) {
+    if (other.key) {
+      step.partner = *other.key;
+      step.partner_first = partner_comes_first_in(state, person, *other.key);
     } else {
-      step.outside_partner = *other;
+      step.outside_partner = *other.id;
       step.partner_first = partner_comes_first(found, nullptr, false);
     }
   }
@@ -1074,11 +1089,12 @@ AscentStep ascent_step_of(KeyedPass& state, std::uint32_t person) {
   step.own_kind = static_cast<std::uint8_t>(family_child_kind(family.child_kinds, id));
   if (count == 2) step.label = first_marriage_label(state, family);
   if (auto own_families = state.index->spouse_families(person); !own_families.empty())
-    if (const std::string* other = other_partner_in(*own_families.front(), id)) {
-      const auto k =
-          partner_key_in(*state.index, state.index->spouse_family_numbers(person).front(), *own_families.front(), other);
-      step.siblings_right =
-          partner_comes_first(person_of(state, person), k ? person_of(state, *k) : nullptr, *other == id);
+    if (const OtherPartner other = other_partner_by_keys(*state.index, state.index->spouse_family_numbers(person).front(),
+                                                         *own_families.front(), person);
+        other.id) {
+      // The other partner is never the person itself.
+      step.siblings_right = partner_comes_first(person_of(state, person),
+                                                other.key ? person_of(state, *other.key) : nullptr, false);
     }
   const auto families = state.index->child_families(person);
   step.further_families =
