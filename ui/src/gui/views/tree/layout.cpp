@@ -2430,11 +2430,18 @@ float quick_ascend(QuickPass<1>& p, std::uint32_t person, std::int32_t g, std::i
   return own;
 }
 
-// add_further_parent_families on the quick pass.
+// Whether the focus has a family as child besides its birth family (any
+// family, without one), for quick_further_parents to place.
+[[gnu::always_inline]] inline bool quick_has_further_parents(QuickPass<1>& p, std::uint32_t focus,
+                                                             const Family* birth) {
+  return birth ? p.ascents[focus].further_families : !p.index.child_families(focus).empty();
+}
+
+// add_further_parent_families on the quick pass, for a focus that has
+// such families.
 void quick_further_parents(QuickPass<1>& p, std::uint32_t focus, float x2, const Family* birth) {
   const auto families = p.index.child_families(focus);
   const auto numbers = p.index.child_family_numbers(focus);
-  if (birth ? !p.ascents[focus].further_families : families.empty()) return;
   auto& slots = p.slots;
   const std::string& focus_id = p.id_of(focus);
   std::optional<MarriageDateMemo> dates;
@@ -2635,7 +2642,9 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   second.right_reach = right;
   quick_ascend(second, focus_key, 0, ancestor_generations, true);
   const float x2 = s.second.find(focus_key)->slot;
-  if (ancestor_generations > 0) quick_further_parents(second, focus_key, x2, steps.ascents[focus_key].family);
+  if (const Family* birth = steps.ascents[focus_key].family;
+      ancestor_generations > 0 && quick_has_further_parents(second, focus_key, birth))
+    quick_further_parents(second, focus_key, x2, birth);
 
   // Join: the ancestor pass's positions win, moved so the focus matches
   // (it meets only persons of the graph).
