@@ -867,8 +867,11 @@ std::vector<PartnerGroup> partner_groups_in(KeyedPass& state, std::uint32_t pers
 // graph person without chosen families who is a partner of no more than
 // one family the graph holds, that one with no more than one dated
 // marriage: most persons, whose groups and labels need no lists. False,
-// `step` untouched, for any other person.
-bool descent_step_of_one_union(KeyedPass& state, std::uint32_t person, DescentStep& step) {
+// `step` untouched, for any other person. `family_order`: every family's
+// children as sort_family_children puts them, family f's from
+// family_begins[f].
+bool descent_step_of_one_union(KeyedPass& state, std::uint32_t person, const tree_steps::SortedSibling* family_order,
+                               const std::uint32_t* family_begins, DescentStep& step) {
   if (state.chosen_families && !state.chosen_families->empty()) return false;
   const Person* found = person_of(state, person);
   if (!found) return false;
@@ -899,30 +902,14 @@ bool descent_step_of_one_union(KeyedPass& state, std::uint32_t person, DescentSt
   }
   if (dated) step.fields.label = *dated->label;
   step.fields.union_kind = family.union_kind;
-  // union_children_in of the one family.
-  const auto [kids, kinds] = state.index->family_children_with_kinds_at(family_number);
-  step.children.reserve(kids.size());
-  for (std::size_t i = 0; i < kids.size(); ++i) {
-    const std::uint32_t k = kids[i];
-    if (std::none_of(step.children.begin(), step.children.end(), [&](const KeyedChild& c) { return c.key == k; }))
-      step.children.push_back(KeyedChild{k, kinds[i]});
-  }
-  // sort_by_birth_order_year's order, sorted in place: the keys are
-  // distinct, so (year, id) orders them strictly and any sort agrees.
-  KeyedChild* kids_at = step.children.data();
-  const std::size_t kid_count = step.children.size();
-  auto before = [&](const KeyedChild& a, std::int32_t year_a, const KeyedChild& b) {
-    const std::int32_t year_b = birth_order_year_in(state, b.key);
-    if (year_a != year_b) return year_a < year_b;
-    return id_of(state, a.key) < id_of(state, b.key);
-  };
-  for (std::size_t i = 1; i < kid_count; ++i) {
-    const KeyedChild moving = kids_at[i];
-    const std::int32_t year = birth_order_year_in(state, moving.key);
-    std::size_t j = i;
-    for (; j > 0 && before(moving, year, kids_at[j - 1]); --j) kids_at[j] = kids_at[j - 1];
-    kids_at[j] = moving;
-  }
+  // union_children_in of the one family in sort_by_birth_order_year's
+  // order: the family's children sorted once for all its partners and
+  // children, a child named twice (side by side there) taken once.
+  const std::uint32_t from = family_begins[family_number], to = family_begins[family_number + 1];
+  step.children.reserve(to - from);
+  for (std::uint32_t i = from; i < to; ++i)
+    if (i == from || family_order[i].key != family_order[i - 1].key)
+      step.children.push_back(KeyedChild{family_order[i].key, family_order[i].kind});
   return true;
 }
 
@@ -1398,7 +1385,8 @@ struct TreeCardTemplates::Steps {
   std::vector<tree_steps::PackedDescent> packed_descents;  // by key
   std::vector<tree_steps::PackedAscent> packed_ascents;    // by key
   std::vector<KeyedChild> descent_children;                // the packed descents' children
-  std::vector<tree_steps::SortedSibling> sibling_order;    // the families' children, each family once
+  std::vector<tree_steps::SortedSibling> sibling_order;    // every family's children, each family once
+  std::vector<std::uint32_t> family_begins;  // by family number (one more): its place in sibling_order
   std::string couple_texts;                                // the packed steps' labels
   std::vector<std::int32_t> birth_years;                   // by key: the set's, copied for the work
 };
@@ -1418,9 +1406,9 @@ bool pool_couple_text(std::string& pool, const std::optional<std::string>& label
   return true;
 }
 
-// The packed steps and the families' sibling orders of the steps worked
-// out, with the birth years the steps hold.
-void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
+// The packed steps of the steps worked out, each ascent with its birth
+// family's place in the sibling order.
+void pack_steps(TreeCardTemplates::Steps& steps) {
   using namespace tree_steps;
   const std::size_t count = steps.descents.size();
   steps.packed_descents.resize(count + 1);
@@ -1448,12 +1436,6 @@ void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
     steps.descent_children.insert(steps.descent_children.end(), step.children.begin(), step.children.end());
   }
   steps.packed_descents[count].children = static_cast<std::uint32_t>(steps.descent_children.size());
-  // Each birth family's children sorted once, however many of them are
-  // focuses: a strict order on persons (a child named twice is the same
-  // entry twice), so a tree's siblings keep it with some left out.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> family_ranges(index.family_count(), {0, 0});
-  std::vector<std::uint8_t> sorted(index.family_count(), 0);
-  steps.sibling_order.clear();
   for (std::size_t k = 0; k < count; ++k) {
     AscentStep& step = steps.ascents[k];
     PackedAscent& packed = steps.packed_ascents[k];
@@ -1463,23 +1445,38 @@ void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
     packed.union_kind = step.family ? union_kind_code(step.family->union_kind) : 0;
     packed.label_apart = pool_couple_text(steps.couple_texts, step.label, packed.label) ? 0 : 1;
     if (!step.family) continue;
-    const std::uint32_t f = step.family_number;
-    if (!sorted[f]) {
-      sorted[f] = 1;
-      const auto from = static_cast<std::uint32_t>(steps.sibling_order.size());
-      const auto [kids, kinds] = index.family_children_with_kinds_at(f);
-      for (std::size_t i = 0; i < kids.size(); ++i)
-        steps.sibling_order.push_back(SortedSibling{steps.birth_years[kids[i]], kids[i], kinds[i]});
-      std::sort(steps.sibling_order.begin() + from, steps.sibling_order.end(),
-                [&](const SortedSibling& a, const SortedSibling& b) {
-                  if (a.year != b.year) return a.year < b.year;
-                  return a.key != b.key && index.id_at(a.key) < index.id_at(b.key);
-                });
-      family_ranges[f] = {from, static_cast<std::uint32_t>(steps.sibling_order.size())};
-    }
-    step.siblings_begin = family_ranges[f].first;
-    step.siblings_end = family_ranges[f].second;
+    step.siblings_begin = steps.family_begins[step.family_number];
+    step.siblings_end = steps.family_begins[step.family_number + 1];
   }
+}
+
+// Each family's children sorted once, however many of them are focuses or
+// partners: by birth year (unknown last), then by id, a strict order on
+// persons (a child named twice is the same entry twice, side by side), so
+// a tree's siblings keep it with some left out, and a descent's children
+// are the same each named once. Before the steps, which read it.
+void sort_family_children(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
+  using namespace tree_steps;
+  const auto families = static_cast<std::uint32_t>(index.family_count());
+  steps.family_begins.resize(families + 1);
+  std::uint32_t at = 0;
+  for (std::uint32_t f = 0; f < families; ++f) {
+    steps.family_begins[f] = at;
+    at += static_cast<std::uint32_t>(index.family_children_with_kinds_at(f).children.size());
+  }
+  steps.family_begins[families] = at;
+  steps.sibling_order.resize(at);
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, families, 256), [&](const auto& range) {
+    for (std::uint32_t f = range.begin(); f != range.end(); ++f) {
+      const auto [kids, kinds] = index.family_children_with_kinds_at(f);
+      SortedSibling* order = steps.sibling_order.data() + steps.family_begins[f];
+      for (std::size_t i = 0; i < kids.size(); ++i) order[i] = SortedSibling{steps.birth_years[kids[i]], kids[i], kinds[i]};
+      std::sort(order, order + kids.size(), [&](const SortedSibling& a, const SortedSibling& b) {
+        if (a.year != b.year) return a.year < b.year;
+        return a.key != b.key && index.id_at(a.key) < index.id_at(b.key);
+      });
+    }
+  });
 }
 
 }  // namespace
@@ -1585,6 +1582,7 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
     steps->descents.resize(count);
     steps->ascents.resize(count);
     oneapi::tbb::this_task_arena::isolate([&] {
+      sort_family_children(*steps, index);
       oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
         KeyedPass pass;
         pass.tree = &tree;
@@ -1592,13 +1590,14 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
         pass.marriage_dates.read_through(dates);
         pass.birth_years = steps->birth_years.data();
         for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
-          if (!descent_step_of_one_union(pass, k, steps->descents[k]))
+          if (!descent_step_of_one_union(pass, k, steps->sibling_order.data(), steps->family_begins.data(),
+                                         steps->descents[k]))
             steps->descents[k] = descent_step_of(pass, k, partner_groups_in(pass, k));
           steps->ascents[k] = ascent_step_of(pass, k);
         }
       });
     });
-    pack_steps(*steps, index);
+    pack_steps(*steps);
   });
   // The cards made without media, occupation and birthplace.
   oneapi::tbb::this_task_arena::isolate([&] { make_cards(out, tree, index, true); });
