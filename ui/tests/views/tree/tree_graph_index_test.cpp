@@ -56,6 +56,7 @@ TEST(TreeGraphIndex, EveryTableAnswersAsTheGraphsOwnLookups) {
       Family& family = b.family(fid, someone(), rng() % 3 ? std::optional(someone()) : std::nullopt, kids);
       for (const std::string& kid : family.children)
         if (rng() % 3 == 0) family.child_kinds[kid] = static_cast<ChildKind>(1 + rng() % 3);
+      if (rng() % 7 == 0) family.partner1.reset();  // only a second partner
       family_ids.push_back(fid);
     }
     // Families whose own id is not their key, and lists naming families
@@ -85,6 +86,14 @@ TEST(TreeGraphIndex, EveryTableAnswersAsTheGraphsOwnLookups) {
       };
       const auto spouse = index.spouse_families(k);
       const auto child = index.child_families(k);
+      // Each family's number beside it.
+      const auto spouse_numbers = index.spouse_family_numbers(k), child_numbers = index.child_family_numbers(k);
+      ASSERT_EQ(spouse_numbers.size(), spouse.size()) << where << " " << id;
+      ASSERT_EQ(child_numbers.size(), child.size()) << where << " " << id;
+      for (std::size_t i = 0; i < spouse.size(); ++i)
+        EXPECT_EQ(std::optional(spouse_numbers[i]), index.family_number(*spouse[i])) << where << " " << id;
+      for (std::size_t i = 0; i < child.size(); ++i)
+        EXPECT_EQ(std::optional(child_numbers[i]), index.family_number(*child[i])) << where << " " << id;
       EXPECT_EQ(std::vector<const Family*>(spouse.begin(), spouse.end()), resolved(person.families_as_spouse))
           << where << " " << id;
       EXPECT_EQ(std::vector<const Family*>(child.begin(), child.end()), resolved(person.families_as_child))
@@ -118,6 +127,17 @@ TEST(TreeGraphIndex, EveryTableAnswersAsTheGraphsOwnLookups) {
       const auto [got, got_kinds] = index.family_children_with_kinds(family);
       EXPECT_EQ(std::vector<std::uint32_t>(got.begin(), got.end()), kids) << where << " " << key;
       EXPECT_EQ(std::vector<ChildKind>(got_kinds.begin(), got_kinds.end()), kinds) << where << " " << key;
+      const std::uint32_t f = *index.family_number(family);
+      const auto [got_at, got_kinds_at] = index.family_children_with_kinds_at(f);
+      EXPECT_EQ(std::vector<std::uint32_t>(got_at.begin(), got_at.end()), kids) << where << " " << key;
+      EXPECT_EQ(std::vector<ChildKind>(got_kinds_at.begin(), got_kinds_at.end()), kinds) << where << " " << key;
+      // The partners by number, as index_of finds them, missing ones none.
+      const std::array<std::uint32_t, 2> partners = index.family_partners(f);
+      const std::optional<std::string>* named[] = {&family.partner1, &family.partner2};
+      for (std::size_t i = 0; i < 2; ++i) {
+        const auto expected = *named[i] ? index.index_of(**named[i]) : std::nullopt;
+        EXPECT_EQ(partners[i], expected ? *expected : TreeGraphIndex::kNoPerson) << where << " " << key << " " << i;
+      }
       // A copy of a graph family is not the graph's.
       const Family copy = family;
       EXPECT_TRUE(index.family_children(copy).empty()) << where << " " << key;

@@ -65,6 +65,8 @@ std::size_t family_address_hash(const Family* family) {
 // numbered: its id's number, or kOddRef with its place in a list of the
 // other ids.
 constexpr std::uint32_t kOddRef = std::uint32_t{1} << 31;
+// No id at all (a family's missing partner): neither a number nor a place.
+constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
 
 // Inlined: a graph's persons and families hold a few of these each.
 template <class Ids>
@@ -116,7 +118,8 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
   std::vector<std::uint32_t> raw_children;
   std::vector<ChildKind> raw_kinds;
   std::vector<std::uint32_t> raw_child_ends;
-  std::vector<const std::string*> odd_children;
+  std::vector<const std::string*> odd_children;  // children's and partners' ids
+  std::vector<std::uint32_t> raw_partners;  // two per family, kAbsent for none
   auto walk_families = [&] {
     family_entries.reserve(fn);
     index.family_at_.reserve(fn);
@@ -124,6 +127,7 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
     raw_child_ends.reserve(fn);
     raw_children.reserve(n + n / 2);
     raw_kinds.reserve(n + n / 2);
+    raw_partners.reserve(2 * fn);
     walk_behind(
         tree.families,
         [](const auto& entry) {
@@ -149,6 +153,8 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
             raw_kinds.push_back(kinded ? family_child_kind(family.child_kinds, child) : ChildKind::Birth);
           }
           raw_child_ends.push_back(static_cast<std::uint32_t>(raw_children.size()));
+          for (const auto* partner : {&family.partner1, &family.partner2})
+            raw_partners.push_back(*partner ? raw_ref(**partner, 'I', index.person_limit_, odd_children) : kAbsent);
         });
   };
 
@@ -221,53 +227,62 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
     return find_tagged_id(family_keys, *odd_families[raw & ~kOddRef],
                           [&](std::uint32_t f) -> const std::string& { return family_entries[f]->first; });
   };
-  index.families_.reserve(raw_families.size());
+  // Written into room for every raw one, cut to those found after.
+  index.families_.resize(raw_families.size());
+  index.family_numbers_.resize(raw_families.size());
   index.spouse_start_.resize(n + 1);
   index.child_start_of_families_.resize(n);
-  std::vector<std::uint32_t> spouse_numbers;
-  spouse_numbers.reserve(raw_families.size());
+  std::uint32_t found = 0;
+  auto add_family = [&](std::uint32_t raw) __attribute__((always_inline)) {
+    if (const auto f = family_of(raw)) {
+      index.families_[found] = index.family_at_[*f];
+      index.family_numbers_[found++] = *f;
+    }
+  };
   for (std::uint32_t k = 0, r = 0; k < n; ++k) {
-    index.spouse_start_[k] = static_cast<std::uint32_t>(index.families_.size());
-    for (; r < raw_family_ends[2 * k]; ++r)
-      if (const auto f = family_of(raw_families[r])) {
-        index.families_.push_back(index.family_at_[*f]);
-        spouse_numbers.push_back(*f);
-      }
-    index.child_start_of_families_[k] = static_cast<std::uint32_t>(index.families_.size());
-    for (; r < raw_family_ends[2 * k + 1]; ++r)
-      if (const auto f = family_of(raw_families[r])) index.families_.push_back(index.family_at_[*f]);
+    index.spouse_start_[k] = found;
+    for (; r < raw_family_ends[2 * k]; ++r) add_family(raw_families[r]);
+    index.child_start_of_families_[k] = found;
+    for (; r < raw_family_ends[2 * k + 1]; ++r) add_family(raw_families[r]);
   }
-  index.spouse_start_[n] = static_cast<std::uint32_t>(index.families_.size());
+  index.spouse_start_[n] = found;
+  index.families_.resize(found);
+  index.family_numbers_.resize(found);
 
-  // Each family's children resolved once, though both partners list them.
+  // Each family's children and partners resolved once, though both
+  // partners list the family and each child names it.
+  auto person_of = [&](std::uint32_t raw) -> std::optional<std::uint32_t> {
+    if (!(raw & kOddRef)) {
+      if (const std::uint32_t v = index.person_by_number_[raw]) return v - 1;
+      return std::nullopt;
+    }
+    return index.odd_index_of(*odd_children[raw & ~kOddRef]);
+  };
   index.family_ranges_.reserve(fn);
   index.family_children_.reserve(raw_children.size());
   index.family_child_kinds_.reserve(raw_children.size());
+  index.family_partners_.resize(fn);
   for (std::uint32_t f = 0, r = 0; f < fn; ++f) {
     const auto from = static_cast<std::uint32_t>(index.family_children_.size());
-    for (; r < raw_child_ends[f]; ++r) {
-      const std::uint32_t c = raw_children[r];
-      std::optional<std::uint32_t> k;
-      if (!(c & kOddRef)) {
-        if (const std::uint32_t v = index.person_by_number_[c]) k = v - 1;
-      } else {
-        k = index.odd_index_of(*odd_children[c & ~kOddRef]);
-      }
-      if (k) {
+    for (; r < raw_child_ends[f]; ++r)
+      if (const auto k = person_of(raw_children[r])) {
         index.family_children_.push_back(*k);
         index.family_child_kinds_.push_back(raw_kinds[r]);
       }
-    }
     index.family_ranges_.emplace_back(from, static_cast<std::uint32_t>(index.family_children_.size()));
+    for (std::size_t i = 0; i < 2; ++i) {
+      const std::uint32_t raw = raw_partners[2 * f + i];
+      const auto k = raw == kAbsent ? std::nullopt : person_of(raw);
+      index.family_partners_[f][i] = k ? *k : kNoPerson;
+    }
   }
   // Each person's children through its families as spouse, in their order.
   index.child_start_.reserve(n + 1);
   index.children_.reserve(n);
-  std::size_t next_spouse = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
     index.child_start_.push_back(static_cast<std::uint32_t>(index.children_.size()));
     for (std::uint32_t k = index.spouse_start_[i]; k < index.child_start_of_families_[i]; ++k) {
-      const auto [from, to] = index.family_ranges_[spouse_numbers[next_spouse++]];
+      const auto [from, to] = index.family_ranges_[index.family_numbers_[k]];
       index.children_.insert(index.children_.end(), index.family_children_.begin() + from,
                              index.family_children_.begin() + to);
     }
@@ -295,9 +310,7 @@ std::optional<std::uint32_t> TreeGraphIndex::family_number_of(const Family& fami
 TreeGraphIndex::KindedChildren TreeGraphIndex::family_children_with_kinds(const Family& family) const {
   const auto f = family_number_of(family);
   if (!f) return {};
-  const auto [from, to] = family_ranges_[*f];
-  return {{family_children_.data() + from, family_children_.data() + to},
-          {family_child_kinds_.data() + from, family_child_kinds_.data() + to}};
+  return family_children_with_kinds_at(*f);
 }
 
 std::optional<std::uint32_t> TreeGraphIndex::odd_index_of(std::string_view id) const {

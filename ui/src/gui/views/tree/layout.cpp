@@ -61,6 +61,7 @@ struct DescentStep {
 // child there and the couple's label.
 struct AscentStep {
   const Family* family = nullptr;
+  std::uint32_t family_number = 0;  // the family's in the index, with `family`
   std::array<std::uint32_t, 2> parents{};
   std::uint8_t parent_count = 0;
   std::uint8_t own_kind = 0;
@@ -783,6 +784,31 @@ float place_descendants(PlacementState& state, const std::string& person, std::i
 
 namespace {
 
+// other_partner_in(family, id_of(person)) over the index's keys of the
+// family numbered f, for a graph person: the other partner's id and
+// index_of of it (none outside the graph), or no id for none. A partner's
+// id is the person's exactly when its key is (the index finds an id only
+// under itself), so the ids need not be compared.
+struct OtherPartner {
+  const std::string* id = nullptr;
+  std::optional<std::uint32_t> key;
+};
+OtherPartner other_partner_by_keys(const TreeGraphIndex& index, std::uint32_t f, const Family& family,
+                                   std::uint32_t person) {
+  const std::array<std::uint32_t, 2> keys = index.family_partners(f);
+  const bool first = family.partner1.has_value(), second = family.partner2.has_value();
+  const bool first_is = first && keys[0] == person, second_is = second && keys[1] == person;
+  std::size_t at = 2;
+  if (first_is || second_is) {
+    if (first && !first_is) at = 0;
+    else if (second && !second_is) at = 1;
+  }
+  if (at == 2) return {};
+  OtherPartner other{at == 0 ? &*family.partner1 : &*family.partner2, std::nullopt};
+  if (keys[at] != TreeGraphIndex::kNoPerson) other.key = keys[at];
+  return other;
+}
+
 // The descent step of a graph person (none: a person the graph lacks)
 // with its partner groups.
 DescentStep descent_step_of(KeyedPass& state, std::uint32_t person, const std::vector<PartnerGroup>& groups) {
@@ -841,8 +867,11 @@ std::vector<PartnerGroup> partner_groups_in(KeyedPass& state, std::uint32_t pers
 // graph person without chosen families who is a partner of no more than
 // one family the graph holds, that one with no more than one dated
 // marriage: most persons, whose groups and labels need no lists. False,
-// `step` untouched, for any other person.
-bool descent_step_of_one_union(KeyedPass& state, std::uint32_t person, DescentStep& step) {
+// `step` untouched, for any other person. `family_order`: every family's
+// children as sort_family_children puts them, family f's from
+// family_begins[f].
+bool descent_step_of_one_union(KeyedPass& state, std::uint32_t person, const tree_steps::SortedSibling* family_order,
+                               const std::uint32_t* family_begins, DescentStep& step) {
   if (state.chosen_families && !state.chosen_families->empty()) return false;
   const Person* found = person_of(state, person);
   if (!found) return false;
@@ -861,42 +890,26 @@ bool descent_step_of_one_union(KeyedPass& state, std::uint32_t person, DescentSt
   // The shown union is the first of the person's own that names it.
   const auto& own = found->families_as_spouse;
   if (std::none_of(own.begin(), own.end(), [&](const std::string& fid) { return family.id == fid; })) return true;
-  const std::string& id = id_of(state, person);
-  if (const std::string* other = other_partner_in(family, id)) {
-    if (auto k = state.index->index_of(*other)) {
-      step.partner = *k;
-      step.partner_first = partner_comes_first_in(state, person, *k);
+  const std::uint32_t family_number = state.index->spouse_family_numbers(person).front();
+  if (const OtherPartner other = other_partner_by_keys(*state.index, family_number, family, person); other.id) {
+    if (other.key) {
+      step.partner = *other.key;
+      step.partner_first = partner_comes_first_in(state, person, *other.key);
     } else {
-      step.outside_partner = *other;
+      step.outside_partner = *other.id;
       step.partner_first = partner_comes_first(found, nullptr, false);
     }
   }
   if (dated) step.fields.label = *dated->label;
   step.fields.union_kind = family.union_kind;
-  // union_children_in of the one family.
-  const auto [kids, kinds] = state.index->family_children_with_kinds(family);
-  step.children.reserve(kids.size());
-  for (std::size_t i = 0; i < kids.size(); ++i) {
-    const std::uint32_t k = kids[i];
-    if (std::none_of(step.children.begin(), step.children.end(), [&](const KeyedChild& c) { return c.key == k; }))
-      step.children.push_back(KeyedChild{k, kinds[i]});
-  }
-  // sort_by_birth_order_year's order, sorted in place: the keys are
-  // distinct, so (year, id) orders them strictly and any sort agrees.
-  KeyedChild* kids_at = step.children.data();
-  const std::size_t kid_count = step.children.size();
-  auto before = [&](const KeyedChild& a, std::int32_t year_a, const KeyedChild& b) {
-    const std::int32_t year_b = birth_order_year_in(state, b.key);
-    if (year_a != year_b) return year_a < year_b;
-    return id_of(state, a.key) < id_of(state, b.key);
-  };
-  for (std::size_t i = 1; i < kid_count; ++i) {
-    const KeyedChild moving = kids_at[i];
-    const std::int32_t year = birth_order_year_in(state, moving.key);
-    std::size_t j = i;
-    for (; j > 0 && before(moving, year, kids_at[j - 1]); --j) kids_at[j] = kids_at[j - 1];
-    kids_at[j] = moving;
-  }
+  // union_children_in of the one family in sort_by_birth_order_year's
+  // order: the family's children sorted once for all its partners and
+  // children, a child named twice (side by side there) taken once.
+  const std::uint32_t from = family_begins[family_number], to = family_begins[family_number + 1];
+  step.children.reserve(to - from);
+  for (std::uint32_t i = from; i < to; ++i)
+    if (i == from || family_order[i].key != family_order[i - 1].key)
+      step.children.push_back(KeyedChild{family_order[i].key, family_order[i].kind});
   return true;
 }
 
@@ -995,16 +1008,23 @@ std::vector<std::string> family_partners_in_tree(const FamilyTree& tree, const F
 
 namespace {
 
-// birth_family_of by key.
-const Family* birth_family_in(const KeyedPass& state, std::uint32_t person) {
-  if (!person_of(state, person)) return nullptr;
+// birth_family_of by key, as its place among the person's families as
+// child (the index keeps their numbers beside them); -1 for none.
+std::ptrdiff_t birth_family_place_in(const KeyedPass& state, std::uint32_t person) {
+  if (!person_of(state, person)) return -1;
   const std::string& id = id_of(state, person);
-  const Family* first = nullptr;
-  for (const Family* f : state.index->child_families(person)) {
-    if (family_child_kind(f->child_kinds, id) == ChildKind::Birth) return f;
-    if (!first) first = f;
+  const auto families = state.index->child_families(person);
+  std::ptrdiff_t first = -1;
+  for (std::size_t i = 0; i < families.size(); ++i) {
+    if (family_child_kind(families[i]->child_kinds, id) == ChildKind::Birth) return static_cast<std::ptrdiff_t>(i);
+    if (first < 0) first = static_cast<std::ptrdiff_t>(i);
   }
   return first;
+}
+
+const Family* birth_family_in(const KeyedPass& state, std::uint32_t person) {
+  const std::ptrdiff_t at = birth_family_place_in(state, person);
+  return at < 0 ? nullptr : state.index->child_families(person)[static_cast<std::size_t>(at)];
 }
 
 // family_partners_in_tree by keys.
@@ -1040,14 +1060,15 @@ namespace {
 
 AscentStep ascent_step_of(KeyedPass& state, std::uint32_t person) {
   AscentStep step;
-  step.family = birth_family_in(state, person);
-  if (!step.family) return step;
+  const std::ptrdiff_t birth = birth_family_place_in(state, person);
+  if (birth < 0) return step;
+  step.family = state.index->child_families(person)[static_cast<std::size_t>(birth)];
+  step.family_number = state.index->child_family_numbers(person)[static_cast<std::size_t>(birth)];
   const Family& family = *step.family;
-  // family_partners_in without its list.
+  // family_partners_in without its list, from the index's keys.
   std::uint8_t count = 0;
-  for (const auto* partner : {&family.partner1, &family.partner2})
-    if (*partner)
-      if (auto k = state.index->index_of(**partner)) step.parents[count++] = *k;
+  for (const std::uint32_t k : state.index->family_partners(step.family_number))
+    if (k != TreeGraphIndex::kNoPerson) step.parents[count++] = k;
   if (count == 2 && partner_comes_first_in(state, step.parents[0], step.parents[1]))
     std::swap(step.parents[0], step.parents[1]);
   step.parent_count = count;
@@ -1055,10 +1076,12 @@ AscentStep ascent_step_of(KeyedPass& state, std::uint32_t person) {
   step.own_kind = static_cast<std::uint8_t>(family_child_kind(family.child_kinds, id));
   if (count == 2) step.label = first_marriage_label(state, family);
   if (auto own_families = state.index->spouse_families(person); !own_families.empty())
-    if (const std::string* other = other_partner_in(*own_families.front(), id)) {
-      const auto k = state.index->index_of(*other);
-      step.siblings_right =
-          partner_comes_first(person_of(state, person), k ? person_of(state, *k) : nullptr, *other == id);
+    if (const OtherPartner other = other_partner_by_keys(*state.index, state.index->spouse_family_numbers(person).front(),
+                                                         *own_families.front(), person);
+        other.id) {
+      // The other partner is never the person itself.
+      step.siblings_right = partner_comes_first(person_of(state, person),
+                                                other.key ? person_of(state, *other.key) : nullptr, false);
     }
   const auto families = state.index->child_families(person);
   step.further_families =
@@ -1271,10 +1294,11 @@ namespace {
 using tree_card_texts::LifeLabelMemo;
 
 // build_tree_card on a person already looked up (none: not in the graph).
-TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* found, float x, float y,
-                 bool is_focus, DescendantCounter* counter, LifeLabelMemo* lives = nullptr,
-                 const CardFamilies* families = nullptr, bool drawn = false) {
-  TreeCard card;
+// card_of written into `card`, which holds a card as TreeCard{} makes
+// it: a whole set's cards are made where they are kept.
+void fill_card(TreeCard& card, const FamilyTree& tree, const std::string& id, const Person* found, float x, float y,
+               bool is_focus, DescendantCounter* counter, LifeLabelMemo* lives, const CardFamilies* families,
+               bool drawn) {
   card.id = id;
   card.x = x;
   card.y = y;
@@ -1282,7 +1306,7 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
   if (counter) card.descendants = counter->count(id);
   if (!found) {
     card.name = id;
-    return card;
+    return;
   }
   const Person& person = *found;
   card.name = format_person_name_global(person);
@@ -1313,6 +1337,13 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
   }
   card.no_descendants = person.no_descendants;
   card.sex = static_cast<std::uint8_t>(person.sex);
+}
+
+TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* found, float x, float y,
+                 bool is_focus, DescendantCounter* counter, LifeLabelMemo* lives = nullptr,
+                 const CardFamilies* families = nullptr, bool drawn = false) {
+  TreeCard card;
+  fill_card(card, tree, id, found, x, y, is_focus, counter, lives, families, drawn);
   return card;
 }
 
@@ -1321,13 +1352,20 @@ TreeCard card_of(const FamilyTree& tree, const std::string& id, const Person* fo
 namespace {
 
 // The template of the person numbered k.
-TreeCard template_card(const FamilyTree& tree, const TreeGraphIndex& index, std::uint32_t k, LifeLabelMemo& lives,
-                       bool drawn = false) {
+// template_card written into `card`, as fill_card.
+void fill_template_card(TreeCard& card, const FamilyTree& tree, const TreeGraphIndex& index, std::uint32_t k,
+                        LifeLabelMemo& lives, bool drawn) {
   const CardFamilies families{index.spouse_families(k), index.child_families(k)};
   const std::string& id = index.id_at(k);
-  TreeCard card = card_of(tree, id, &index.person_at(k), 0, 0, false, nullptr, &lives, &families, drawn);
+  fill_card(card, tree, id, &index.person_at(k), 0, 0, false, nullptr, &lives, &families, drawn);
   // One family or none is as many groups, with no list of partners.
   card.spouse_groups = families.spouse.size() <= 1 ? families.spouse.size() : partner_group_count(families.spouse, id);
+}
+
+TreeCard template_card(const FamilyTree& tree, const TreeGraphIndex& index, std::uint32_t k, LifeLabelMemo& lives,
+                       bool drawn = false) {
+  TreeCard card;
+  fill_template_card(card, tree, index, k, lives, drawn);
   return card;
 }
 
@@ -1347,7 +1385,8 @@ struct TreeCardTemplates::Steps {
   std::vector<tree_steps::PackedDescent> packed_descents;  // by key
   std::vector<tree_steps::PackedAscent> packed_ascents;    // by key
   std::vector<KeyedChild> descent_children;                // the packed descents' children
-  std::vector<tree_steps::SortedSibling> sibling_order;    // the families' children, each family once
+  std::vector<tree_steps::SortedSibling> sibling_order;    // every family's children, each family once
+  std::vector<std::uint32_t> family_begins;  // by family number (one more): its place in sibling_order
   std::string couple_texts;                                // the packed steps' labels
   std::vector<std::int32_t> birth_years;                   // by key: the set's, copied for the work
 };
@@ -1367,9 +1406,9 @@ bool pool_couple_text(std::string& pool, const std::optional<std::string>& label
   return true;
 }
 
-// The packed steps and the families' sibling orders of the steps worked
-// out, with the birth years the steps hold.
-void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
+// The packed steps of the steps worked out, each ascent with its birth
+// family's place in the sibling order.
+void pack_steps(TreeCardTemplates::Steps& steps) {
   using namespace tree_steps;
   const std::size_t count = steps.descents.size();
   steps.packed_descents.resize(count + 1);
@@ -1397,12 +1436,6 @@ void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
     steps.descent_children.insert(steps.descent_children.end(), step.children.begin(), step.children.end());
   }
   steps.packed_descents[count].children = static_cast<std::uint32_t>(steps.descent_children.size());
-  // Each birth family's children sorted once, however many of them are
-  // focuses: a strict order on persons (a child named twice is the same
-  // entry twice), so a tree's siblings keep it with some left out.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> family_ranges(index.family_count(), {0, 0});
-  std::vector<std::uint8_t> sorted(index.family_count(), 0);
-  steps.sibling_order.clear();
   for (std::size_t k = 0; k < count; ++k) {
     AscentStep& step = steps.ascents[k];
     PackedAscent& packed = steps.packed_ascents[k];
@@ -1412,24 +1445,38 @@ void pack_steps(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
     packed.union_kind = step.family ? union_kind_code(step.family->union_kind) : 0;
     packed.label_apart = pool_couple_text(steps.couple_texts, step.label, packed.label) ? 0 : 1;
     if (!step.family) continue;
-    const std::optional<std::uint32_t> f = index.family_number(*step.family);
-    if (!f) continue;
-    if (!sorted[*f]) {
-      sorted[*f] = 1;
-      const auto from = static_cast<std::uint32_t>(steps.sibling_order.size());
-      const auto [kids, kinds] = index.family_children_with_kinds(*step.family);
-      for (std::size_t i = 0; i < kids.size(); ++i)
-        steps.sibling_order.push_back(SortedSibling{steps.birth_years[kids[i]], kids[i], kinds[i]});
-      std::sort(steps.sibling_order.begin() + from, steps.sibling_order.end(),
-                [&](const SortedSibling& a, const SortedSibling& b) {
-                  if (a.year != b.year) return a.year < b.year;
-                  return a.key != b.key && index.id_at(a.key) < index.id_at(b.key);
-                });
-      family_ranges[*f] = {from, static_cast<std::uint32_t>(steps.sibling_order.size())};
-    }
-    step.siblings_begin = family_ranges[*f].first;
-    step.siblings_end = family_ranges[*f].second;
+    step.siblings_begin = steps.family_begins[step.family_number];
+    step.siblings_end = steps.family_begins[step.family_number + 1];
   }
+}
+
+// Each family's children sorted once, however many of them are focuses or
+// partners: by birth year (unknown last), then by id, a strict order on
+// persons (a child named twice is the same entry twice, side by side), so
+// a tree's siblings keep it with some left out, and a descent's children
+// are the same each named once. Before the steps, which read it.
+void sort_family_children(TreeCardTemplates::Steps& steps, const TreeGraphIndex& index) {
+  using namespace tree_steps;
+  const auto families = static_cast<std::uint32_t>(index.family_count());
+  steps.family_begins.resize(families + 1);
+  std::uint32_t at = 0;
+  for (std::uint32_t f = 0; f < families; ++f) {
+    steps.family_begins[f] = at;
+    at += static_cast<std::uint32_t>(index.family_children_with_kinds_at(f).children.size());
+  }
+  steps.family_begins[families] = at;
+  steps.sibling_order.resize(at);
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, families, 256), [&](const auto& range) {
+    for (std::uint32_t f = range.begin(); f != range.end(); ++f) {
+      const auto [kids, kinds] = index.family_children_with_kinds_at(f);
+      SortedSibling* order = steps.sibling_order.data() + steps.family_begins[f];
+      for (std::size_t i = 0; i < kids.size(); ++i) order[i] = SortedSibling{steps.birth_years[kids[i]], kids[i], kinds[i]};
+      std::sort(order, order + kids.size(), [&](const SortedSibling& a, const SortedSibling& b) {
+        if (a.year != b.year) return a.year < b.year;
+        return a.key != b.key && index.id_at(a.key) < index.id_at(b.key);
+      });
+    }
+  });
 }
 
 }  // namespace
@@ -1479,7 +1526,7 @@ void TreeCardTemplates::make_cards(TreeCardTemplates& out, const FamilyTree& tre
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
     LifeLabelMemo lives;
     for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
-      out.cards_[k] = template_card(tree, index, k, lives, drawn);
+      fill_template_card(out.cards_[k], tree, index, k, lives, drawn);
       // No more characters than bytes: a short name is counted by its size.
       const std::string& name = out.cards_[k].name;
       out.long_names_[k] = name.size() > kCardLineChars && text::char_count(name) > kCardLineChars;
@@ -1535,6 +1582,7 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
     steps->descents.resize(count);
     steps->ascents.resize(count);
     oneapi::tbb::this_task_arena::isolate([&] {
+      sort_family_children(*steps, index);
       oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
         KeyedPass pass;
         pass.tree = &tree;
@@ -1542,13 +1590,14 @@ TreeCardTemplates TreeCardTemplates::build_drawn(const FamilyTree& tree, const T
         pass.marriage_dates.read_through(dates);
         pass.birth_years = steps->birth_years.data();
         for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
-          if (!descent_step_of_one_union(pass, k, steps->descents[k]))
+          if (!descent_step_of_one_union(pass, k, steps->sibling_order.data(), steps->family_begins.data(),
+                                         steps->descents[k]))
             steps->descents[k] = descent_step_of(pass, k, partner_groups_in(pass, k));
           steps->ascents[k] = ascent_step_of(pass, k);
         }
       });
     });
-    pack_steps(*steps, index);
+    pack_steps(*steps);
   });
   // The cards made without media, occupation and birthplace.
   oneapi::tbb::this_task_arena::isolate([&] { make_cards(out, tree, index, true); });
@@ -2046,13 +2095,19 @@ class TreePassSlots {
 };
 
 // A couple as the quick passes record it: its texts stay where the steps
-// (or the scratch's further labels) keep them until the connector is made.
+// (or the scratch's further labels) keep them until the connector is made,
+// `text` saying where by `source`. Small, as a tree records a couple at
+// nearly every union it meets.
 struct QuickCouple {
-  const UnionFields* fields = nullptr;                // a descent's union the pool lacks
-  const std::optional<std::string>* label = nullptr;  // else this label, or
-  std::int32_t further = -1;                          // this further label, or
-  std::uint32_t pooled = tree_steps::kNoCoupleText;   // the label pooled here (none: no label)
-  std::optional<UnionKind> union_kind;
+  enum Source : std::uint8_t {
+    kPooled,         // the label pooled at `text` (kNoCoupleText: no label)
+    kDescentFields,  // the union fields of the descent step of person `text`
+    kAscentLabel,    // the label of the ascent step of person `text`
+    kFurther,        // the further label numbered `text`
+  };
+  std::uint32_t text = tree_steps::kNoCoupleText;
+  Source source = kPooled;
+  std::uint8_t union_kind = 0;  // union_kind_code's
   float slot_a = 0;
   float slot_b = 0;
   std::int32_t generation = 0;
@@ -2109,16 +2164,21 @@ struct QuickScratch {
 
 // v.resize(n) with the elements past n moved to `spare` and new ones taken
 // from it first; a taken element holds an earlier tree's values, each of
-// which its user overwrites.
+// which its user overwrites. Moved as one block each way (which of the
+// spare ones goes where does not matter: only their room is kept).
 template <class T>
 void resize_keeping(std::vector<T>& v, std::size_t n, std::vector<T>& spare) {
-  while (v.size() > n) {
-    spare.push_back(std::move(v.back()));
-    v.pop_back();
+  if (v.size() > n) {
+    const auto from = v.begin() + static_cast<std::ptrdiff_t>(n);
+    spare.insert(spare.end(), std::make_move_iterator(from), std::make_move_iterator(v.end()));
+    v.erase(from, v.end());
+    return;
   }
-  while (v.size() < n && !spare.empty()) {
-    v.push_back(std::move(spare.back()));
-    spare.pop_back();
+  const std::size_t taken = std::min(n - v.size(), spare.size());
+  if (taken > 0) {
+    const auto from = spare.end() - static_cast<std::ptrdiff_t>(taken);
+    v.insert(v.end(), std::make_move_iterator(from), std::make_move_iterator(spare.end()));
+    spare.erase(from, spare.end());
   }
   if (v.size() < n) v.resize(n);
 }
@@ -2169,11 +2229,12 @@ struct QuickPass {
   }
   // The couple of a descent's union; its texts are read where the step
   // or the pool keeps them only once the connector is made.
-  [[gnu::always_inline]] void couple(const tree_steps::PackedDescent& step, std::uint32_t person,
-                                     std::optional<UnionKind> kind, float a, float b, std::int32_t generation) {
+  [[gnu::always_inline]] void couple(const tree_steps::PackedDescent& step, std::uint32_t person, float a, float b,
+                                     std::int32_t generation) {
     const bool apart = (step.flags & tree_steps::kFieldsApart) != 0;
-    scratch.couples.push(QuickCouple{apart ? &descents[person].fields : nullptr, nullptr, -1,
-                                     apart ? tree_steps::kNoCoupleText : step.label, kind, a, b, generation});
+    scratch.couples.push(QuickCouple{apart ? person : step.label,
+                                     apart ? QuickCouple::kDescentFields : QuickCouple::kPooled, step.union_kind, a,
+                                     b, generation});
   }
   // The link of the children at link_children[from, from + count).
   [[gnu::always_inline]] void link(float parent_slot, std::int32_t parent_generation, std::size_t from,
@@ -2195,15 +2256,13 @@ template <std::uint32_t Pass>
 struct QuickDescentStep {
   tree_steps::PackedDescent step;
   std::optional<std::uint32_t> partner;
-  std::optional<UnionKind> kind;
   bool partner_first = false;
 };
 
 [[gnu::always_inline]] inline QuickDescentStep quick_descent_step(QuickPass<0>& p, std::uint32_t person) {
-  QuickDescentStep d{p.packed_descents[person], std::nullopt, std::nullopt, false};
+  QuickDescentStep d{p.packed_descents[person], std::nullopt, false};
   if (d.step.flags & tree_steps::kHasPartner) d.partner = d.step.partner;
   if (d.step.flags & tree_steps::kOutsidePartner) d.partner = p.outside_key(*p.descents[person].outside_partner);
-  d.kind = tree_steps::union_kind_of_code(d.step.union_kind);
   d.partner_first = (d.step.flags & tree_steps::kPartnerFirst) != 0;
   return d;
 }
@@ -2220,7 +2279,7 @@ struct QuickDescentStep {
   if (const SlotPosition* q = slots.find(*d.partner)) {
     const float qs = q->slot;
     p.record(person, s, g);
-    p.couple(d.step, person, d.kind, s, qs, g);
+    p.couple(d.step, person, s, qs, g);
     return s;
   }
   const float t = s + kTreeLeafStep;
@@ -2228,7 +2287,7 @@ struct QuickDescentStep {
   slots.visit(*d.partner);
   p.record(*d.partner, d.partner_first ? s : t, g);
   p.record(person, d.partner_first ? t : s, g);
-  p.couple(d.step, person, d.kind, s, t, g);
+  p.couple(d.step, person, s, t, g);
   return d.partner_first ? t : s;
 }
 
@@ -2246,7 +2305,6 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
   const QuickDescentStep d = quick_descent_step(p, person);
   const tree_steps::PackedDescent& step = d.step;
   const std::optional<std::uint32_t>& partner = d.partner;
-  const std::optional<UnionKind> kind = d.kind;
   const bool partner_first = d.partner_first;
   // At the last generation the children are not looked at: a leaf either
   // way. Those not visited yet are placed: up to 64 of them marked in a
@@ -2297,13 +2355,13 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
   } else if (const SlotPosition* q = slots.find(*partner)) {
     const float qs = q->slot;
     p.record(person, c, g);
-    p.couple(step, person, kind, c, qs, g);
+    p.couple(step, person, c, qs, g);
   } else {
     own = partner_first ? c + 0.5f : c - 0.5f;
     slots.visit(*partner);
     p.record(person, own, g);
     p.record(*partner, partner_first ? c - 0.5f : c + 0.5f, g);
-    p.couple(step, person, kind, c - 0.5f, c + 0.5f, g);
+    p.couple(step, person, c - 0.5f, c + 0.5f, g);
   }
   p.link(c, g, from, n);
   return own;
@@ -2342,10 +2400,9 @@ float quick_ascend(QuickPass<1>& p, std::uint32_t person, std::int32_t g, std::i
   const std::size_t from = placed.size();
   placed.push(ChildSlot{own, step.own_kind});
   if (step.parent_count == 2)
-    p.scratch.couples.push(QuickCouple{nullptr, step.label_apart ? &p.ascents[person].label : nullptr, -1,
-                                       step.label_apart ? tree_steps::kNoCoupleText : step.label,
-                                       tree_steps::union_kind_of_code(step.union_kind),
-                                       std::min(parent_slots[0], parent_slots[1]),
+    p.scratch.couples.push(QuickCouple{step.label_apart ? person : step.label,
+                                       step.label_apart ? QuickCouple::kAscentLabel : QuickCouple::kPooled,
+                                       step.union_kind, std::min(parent_slots[0], parent_slots[1]),
                                        std::max(parent_slots[0], parent_slots[1]), g - 1});
   if (siblings) {
     // The family's children in their placing order, worked out once per
@@ -2372,24 +2429,32 @@ float quick_ascend(QuickPass<1>& p, std::uint32_t person, std::int32_t g, std::i
   return own;
 }
 
-// add_further_parent_families on the quick pass.
+// Whether the focus has a family as child besides its birth family (any
+// family, without one), for quick_further_parents to place.
+[[gnu::always_inline]] inline bool quick_has_further_parents(QuickPass<1>& p, std::uint32_t focus,
+                                                             const Family* birth) {
+  return birth ? p.ascents[focus].further_families : !p.index.child_families(focus).empty();
+}
+
+// add_further_parent_families on the quick pass, for a focus that has
+// such families.
 void quick_further_parents(QuickPass<1>& p, std::uint32_t focus, float x2, const Family* birth) {
   const auto families = p.index.child_families(focus);
-  if (birth ? !p.ascents[focus].further_families : families.empty()) return;
+  const auto numbers = p.index.child_family_numbers(focus);
   auto& slots = p.slots;
   const std::string& focus_id = p.id_of(focus);
   std::optional<MarriageDateMemo> dates;
   std::vector<float> occupied;
   for (const std::uint32_t key : slots.touched())
     if (const SlotPosition* pos = slots.find(key); pos && pos->generation == -1) occupied.push_back(pos->slot);
-  for (const Family* f : families) {
+  for (std::size_t at = 0; at < families.size(); ++at) {
+    const Family* f = families[at];
     if (birth && f->id == birth->id) continue;
     const Family& family = *f;
     std::array<std::uint32_t, 2> partners{};
     std::size_t partner_count = 0;
-    for (const auto* partner : {&family.partner1, &family.partner2})
-      if (*partner)
-        if (auto k = p.index.index_of(**partner)) partners[partner_count++] = *k;
+    for (const std::uint32_t k : p.index.family_partners(numbers[at]))
+      if (k != TreeGraphIndex::kNoPerson) partners[partner_count++] = k;
     std::vector<float> placed, fresh;
     for (std::size_t i = 0; i < partner_count; ++i)
       if (const SlotPosition* at = slots.find(partners[i])) placed.push_back(at->slot);
@@ -2409,9 +2474,9 @@ void quick_further_parents(QuickPass<1>& p, std::uint32_t focus, float x2, const
     if (placed.size() == 2) {
       if (!dates) dates.emplace().read_through(p.templates.graph_dates());
       p.scratch.further_labels.push_back(first_marriage_label(*dates, family));
-      p.scratch.couples.push(QuickCouple{nullptr, nullptr,
-                                         static_cast<std::int32_t>(p.scratch.further_labels.size() - 1),
-                                         tree_steps::kNoCoupleText, family.union_kind, lo, hi, -1});
+      p.scratch.couples.push(QuickCouple{static_cast<std::uint32_t>(p.scratch.further_labels.size() - 1),
+                                         QuickCouple::kFurther, tree_steps::union_kind_code(family.union_kind), lo,
+                                         hi, -1});
     }
     const float parent = further_parent_position(lo, hi, fresh);
     const std::size_t from = p.scratch.link_children.size();
@@ -2576,7 +2641,9 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   second.right_reach = right;
   quick_ascend(second, focus_key, 0, ancestor_generations, true);
   const float x2 = s.second.find(focus_key)->slot;
-  if (ancestor_generations > 0) quick_further_parents(second, focus_key, x2, steps.ascents[focus_key].family);
+  if (const Family* birth = steps.ascents[focus_key].family;
+      ancestor_generations > 0 && quick_has_further_parents(second, focus_key, birth))
+    quick_further_parents(second, focus_key, x2, birth);
 
   // Join: the ancestor pass's positions win, moved so the focus matches
   // (it meets only persons of the graph).
@@ -2611,55 +2678,65 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   }
   bool strayed = false;
   bool outside = false;  // a card of a partner the graph lacks
-  s.slots.join(first_touched, second_touched, focus_key, shift,
-               [&](std::uint32_t key, SlotPosition pos) __attribute__((always_inline)) {
-                 const std::uint32_t bits = total_order_bits(pos.slot);
-                 if (key < size) [[likely]]
-                   long_names |= long_flags[key];
-                 else
-                   outside = true;
-                 if (bucketed) {
-                   const auto row = static_cast<std::uint32_t>(pos.generation - gen_low);
-                   if (row < bucket_rows) [[likely]] {
-                     const std::uint64_t card = std::uint64_t{bits} << 32 | placed_count;
-                     std::uint32_t& begin = bucket_begins[row];
-                     std::uint32_t& end = bucket_ends[row];
-                     if (begin == end || card > buckets[end - 1]) {
-                       buckets[end++] = card;
-                     } else if (card < buckets[begin]) {
-                       buckets[--begin] = card;
-                     } else {
-                       std::uint32_t j = end++;
-                       for (; card < buckets[j - 1]; --j) buckets[j] = buckets[j - 1];
-                       buckets[j] = card;
-                     }
-                   } else {
-                     strayed = true;
-                   }
-                 } else {
-                   min_bits = std::min(min_bits, bits);
-                   min_gen = std::min(min_gen, pos.generation);
-                   max_gen = std::max(max_gen, pos.generation);
-                 }
-                 keys[placed_count] = key;
-                 positions[placed_count++] = pos;
-               });
+  // Made once bucketed and once not: a card's place in the join then
+  // needs no test of the kind of tree.
+  auto place = [&]<bool Bucketed>(std::uint32_t key, SlotPosition pos) __attribute__((always_inline)) {
+    const std::uint32_t bits = total_order_bits(pos.slot);
+    if (key < size) [[likely]]
+      long_names |= long_flags[key];
+    else
+      outside = true;
+    if constexpr (Bucketed) {
+      const auto row = static_cast<std::uint32_t>(pos.generation - gen_low);
+      if (row < bucket_rows) [[likely]] {
+        const std::uint64_t card = std::uint64_t{bits} << 32 | placed_count;
+        std::uint32_t& begin = bucket_begins[row];
+        std::uint32_t& end = bucket_ends[row];
+        if (begin == end || card > buckets[end - 1]) {
+          buckets[end++] = card;
+        } else if (card < buckets[begin]) {
+          buckets[--begin] = card;
+        } else {
+          std::uint32_t j = end++;
+          for (; card < buckets[j - 1]; --j) buckets[j] = buckets[j - 1];
+          buckets[j] = card;
+        }
+      } else {
+        strayed = true;
+      }
+    } else {
+      min_bits = std::min(min_bits, bits);
+      min_gen = std::min(min_gen, pos.generation);
+      max_gen = std::max(max_gen, pos.generation);
+    }
+    keys[placed_count] = key;
+    positions[placed_count++] = pos;
+  };
+  if (bucketed)
+    s.slots.join(first_touched, second_touched, focus_key, shift,
+                 [&](std::uint32_t key, SlotPosition pos)
+                     __attribute__((always_inline)) { place.template operator()<true>(key, pos); });
+  else
+    s.slots.join(first_touched, second_touched, focus_key, shift,
+                 [&](std::uint32_t key, SlotPosition pos)
+                     __attribute__((always_inline)) { place.template operator()<false>(key, pos); });
   s.keys.shrink_to(placed_count);
   s.positions.shrink_to(placed_count);
   // Vertical: the cards by row, each row then sorted by slot once, for
   // the crossing check and the card order (the focus first, then the rows:
   // each row by slot, so by x, cards of one x, a shared spot, which is
   // rare, put in id order).
-  std::vector<std::uint32_t>& row_begins = s.row_begins;
-  std::vector<std::uint32_t>& row_ends = s.row_ends;
+  // A bucketed tree's rows are read where the buckets' bounds are.
+  std::span<const std::uint32_t> row_begins, row_ends;
   if (bucketed && !strayed) [[likely]] {
     std::int32_t first_row = 0, last_row = static_cast<std::int32_t>(bucket_rows) - 1;
     while (bucket_begins[first_row] == bucket_ends[first_row]) ++first_row;  // the focus's row holds one
     while (bucket_begins[last_row] == bucket_ends[last_row]) --last_row;
     min_gen = gen_low + first_row;
     max_gen = gen_low + last_row;
-    row_begins.assign(bucket_begins.begin() + first_row, bucket_begins.begin() + last_row + 1);
-    row_ends.assign(bucket_ends.begin() + first_row, bucket_ends.begin() + last_row + 1);
+    const auto rows = static_cast<std::size_t>(last_row - first_row + 1);
+    row_begins = {bucket_begins.data() + first_row, rows};
+    row_ends = {bucket_ends.data() + first_row, rows};
     for (std::size_t g = 0; g < row_begins.size(); ++g)
       if (row_begins[g] < row_ends[g])
         min_bits = std::min(min_bits, static_cast<std::uint32_t>(buckets[row_begins[g]] >> 32));
@@ -2671,8 +2748,10 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
         max_gen = std::max(max_gen, positions[i].generation);
       }
     if (!horizontal) {
-      sort_rows_by_slot({positions, placed_count}, min_gen, max_gen, row_begins, row_ends, s.row_cards);
-      sort_each_row(s.row_cards.data(), row_begins, row_ends);
+      sort_rows_by_slot({positions, placed_count}, min_gen, max_gen, s.row_begins, s.row_ends, s.row_cards);
+      sort_each_row(s.row_cards.data(), s.row_begins, s.row_ends);
+      row_begins = s.row_begins;
+      row_ends = s.row_ends;
     }
   }
   for (std::size_t i = first_children; i < s.link_children.size(); ++i) s.link_children[i].slot += shift;
@@ -2888,11 +2967,18 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
     TreeLinkChild* child = out.children.data();
     const TreePoint pt = corner(link.parent_slot, link.parent_generation);
     place_link_parent(out, pt, card_width, h, half_gap_at[link.parent_generation], horizontal);
-    for (std::uint32_t i = link.begin; i < link.begin + link.count; ++i) {
-      const ChildSlot& c = s.link_children[i];
-      const TreePoint q = corner(c.slot, link.parent_generation + 1);
-      if (!horizontal) *child++ = TreeLinkChild{q.x + card_width / 2, q.y, c.kind};
-      else *child++ = TreeLinkChild{q.x, q.y + h / 2, c.kind};
+    // Each child's point: the middle of its card's near edge, corner()'s
+    // sums as they are, the row's offset read once (one row for all).
+    const ChildSlot* from = s.link_children.data() + link.begin;
+    const float row_at = row_offset[link.parent_generation + 1];
+    if (!horizontal) {
+      const float half = card_width / 2;
+      for (std::uint32_t i = 0; i < link.count; ++i)
+        child[i] = TreeLinkChild{((from[i].slot - min_slot) * slot_width + 24) + half, row_at, from[i].kind};
+    } else {
+      const float half = h / 2;
+      for (std::uint32_t i = 0; i < link.count; ++i)
+        child[i] = TreeLinkChild{row_at, ((from[i].slot - min_slot) * slot_width + 24) + half, from[i].kind};
     }
   }
 
@@ -2900,47 +2986,59 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   const float G = horizontal ? card_width : h;
   const char* couple_texts = steps.couple_texts.data();
   resize_keeping(model.connectors, s.couples.size(), s.spare_connectors);
-  for (std::size_t i = 0; i < s.couples.size(); ++i) {
-    QuickCouple& c = s.couples[i];
-    const TreePoint ca = corner(c.slot_a, c.generation), cb = corner(c.slot_b, c.generation);
-    const float A = horizontal ? ca.y : ca.x;
-    const float B = horizontal ? cb.y : cb.x;
-    const float E = horizontal ? ca.x : ca.y;
-    CoupleConnector& out = model.connectors[i];
-    if (c.fields) {
-      out.union_number = c.fields->union_number;
-      if (c.fields->other_labels.empty()) out.other_labels.clear();
-      else out.other_labels = c.fields->other_labels;
-      out.label = c.fields->label;
-    } else {
-      out.union_number.reset();
-      out.other_labels.clear();
-      if (c.label) {
-        out.label = *c.label;
-      } else if (c.further >= 0) {
-        out.label = std::move(s.further_labels[static_cast<std::size_t>(c.further)]);
-      } else if (c.pooled == tree_steps::kNoCoupleText) {
-        out.label.reset();
+  // The connectors, the loop made once for each orientation: the corners
+  // and the straight line's points then need no choice per couple.
+  auto connect = [&]<bool Horizontal>() __attribute__((always_inline)) {
+    for (std::size_t i = 0; i < s.couples.size(); ++i) {
+      QuickCouple& c = s.couples[i];
+      // corner() of both partners: one row offset, each slot's sum as it is.
+      const float row = row_offset[c.generation];
+      const float A = (c.slot_a - min_slot) * slot_width + 24;
+      const float B = (c.slot_b - min_slot) * slot_width + 24;
+      const float E = row;
+      CoupleConnector& out = model.connectors[i];
+      if (c.source == QuickCouple::kDescentFields) {
+        const UnionFields& fields = steps.descents[c.text].fields;
+        out.union_number = fields.union_number;
+        if (fields.other_labels.empty()) out.other_labels.clear();
+        else out.other_labels = fields.other_labels;
+        out.label = fields.label;
       } else {
-        const char* text = couple_texts + c.pooled;
-        std::uint32_t length = 0;
-        std::memcpy(&length, text, sizeof length);
-        if (out.label) out.label->assign(text + sizeof length, length);
-        else out.label.emplace(text + sizeof length, length);
+        out.union_number.reset();
+        out.other_labels.clear();
+        if (c.source == QuickCouple::kAscentLabel) {
+          out.label = steps.ascents[c.text].label;
+        } else if (c.source == QuickCouple::kFurther) {
+          out.label = std::move(s.further_labels[c.text]);
+        } else if (c.text == tree_steps::kNoCoupleText) {
+          out.label.reset();
+        } else {
+          const char* text = couple_texts + c.text;
+          std::uint32_t length = 0;
+          std::memcpy(&length, text, sizeof length);
+          if (out.label) out.label->assign(text + sizeof length, length);
+          else out.label.emplace(text + sizeof length, length);
+        }
+      }
+      out.has_label = out.union_number.has_value() || out.label.has_value();
+      out.union_kind = tree_steps::union_kind_of_code(c.union_kind);
+      const auto lane = lanes.empty() ? lanes.end() : lanes.find(i);
+      if (lane == lanes.end()) [[likely]] {
+        place_straight_connector(out, A, B, E, S, G, Horizontal);
+        // The extent over its two points, start then end, as the loop below.
+        max_x = std::max(std::max(max_x, out.start.x), out.end.x);
+        max_y = std::max(std::max(max_y, out.start.y), out.end.y);
+        continue;
+      }
+      place_connector(out, A, B, E, S, G, Horizontal, &lane->second, extra, c.generation);
+      for (const TreePoint& point : out.points) {
+        max_x = std::max(max_x, point.x);
+        max_y = std::max(max_y, point.y);
       }
     }
-    out.has_label = out.union_number.has_value() || out.label.has_value();
-    out.union_kind = c.union_kind;
-    const auto lane = lanes.empty() ? lanes.end() : lanes.find(i);
-    if (lane == lanes.end()) [[likely]]
-      place_straight_connector(out, A, B, E, S, G, horizontal);
-    else
-      place_connector(out, A, B, E, S, G, horizontal, &lane->second, extra, c.generation);
-    for (const TreePoint& point : out.points) {
-      max_x = std::max(max_x, point.x);
-      max_y = std::max(max_y, point.y);
-    }
-  }
+  };
+  if (!horizontal) connect.template operator()<false>();
+  else connect.template operator()<true>();
 
   model.card_width = card_width;
   model.card_height = h;

@@ -3,6 +3,7 @@
 // slot space, their join, the focus person's further parent families, the
 // couple lanes and the mapping to model pixels, and the cards. A pure
 // computation over a read-only graph; it keeps nothing between calls.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,6 +42,18 @@ class TreeGraphIndex {
   std::span<const Family* const> child_families(std::uint32_t k) const {
     return {families_.data() + child_start_of_families_[k], families_.data() + spouse_start_[k + 1]};
   }
+  // The numbers of the same families (family_number of each), beside them.
+  std::span<const std::uint32_t> spouse_family_numbers(std::uint32_t k) const {
+    return {family_numbers_.data() + spouse_start_[k], family_numbers_.data() + child_start_of_families_[k]};
+  }
+  std::span<const std::uint32_t> child_family_numbers(std::uint32_t k) const {
+    return {family_numbers_.data() + child_start_of_families_[k], family_numbers_.data() + spouse_start_[k + 1]};
+  }
+  // The family numbered f's partner1 and partner2 by number (index_of of
+  // each), kNoPerson for one it lacks or the graph does not hold: a
+  // family's partners are read by each of its children's steps.
+  static constexpr std::uint32_t kNoPerson = 0xFFFFFFFFu;
+  std::array<std::uint32_t, 2> family_partners(std::uint32_t f) const { return family_partners_[f]; }
   // A family's children that the graph holds, by number, in the family's
   // order; none for a family outside the graph.
   std::span<const std::uint32_t> family_children(const Family& family) const;
@@ -50,6 +63,12 @@ class TreeGraphIndex {
     std::span<const ChildKind> kinds;
   };
   KindedChildren family_children_with_kinds(const Family& family) const;
+  // The same by the family's number.
+  KindedChildren family_children_with_kinds_at(std::uint32_t f) const {
+    const auto [from, to] = family_ranges_[f];
+    return {{family_children_.data() + from, family_children_.data() + to},
+            {family_child_kinds_.data() + from, family_child_kinds_.data() + to}};
+  }
   // The graph's families are numbered from 0 to family_count(); none for
   // a family outside the graph.
   std::size_t family_count() const { return family_ranges_.size(); }
@@ -75,6 +94,7 @@ class TreeGraphIndex {
   // Per person: its families as spouse from spouse_start_[k], then its
   // families as child from child_start_of_families_[k], up to spouse_start_[k + 1].
   std::vector<const Family*> families_;
+  std::vector<std::uint32_t> family_numbers_;  // beside families_
   // The graph's families numbered: by their keys' numbers as the persons'
   // (f + 1, 0 none); a family whose id is not its key or not of that
   // spelling by address in a power-of-two table of (family, number)
@@ -87,6 +107,7 @@ class TreeGraphIndex {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> family_ranges_;
   std::vector<std::uint32_t> family_children_;
   std::vector<ChildKind> family_child_kinds_;  // beside family_children_
+  std::vector<std::array<std::uint32_t, 2>> family_partners_;  // by number
   std::vector<std::uint32_t> spouse_start_;  // size + 1
   std::vector<std::uint32_t> child_start_of_families_;
 };
