@@ -471,12 +471,18 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
   Keys codes(order, person_at);
   // 1. Visiting order: by person id (the caller's).
   // 2. Couple unions; each union entry's family.
+  // Room for as many couples as half the persons: a couple is named by
+  // both its partners and by its children, and the table grows past that.
+  // Its slots are touched whole when made, its entries only as they come.
   FlatTable<std::uint64_t, Couple, NumberHash> union_couples(order.size() / 2);
-  FlatTable<Couple, CoupleEntry, typename Keys::Hash> couples(order.size());
+  FlatTable<Couple, CoupleEntry, typename Keys::Hash> couples(order.size() / 2);
   FamilyKeys<Couple> families_named;
   families_named.keys.reserve(order.size());
   families_named.next.reserve(order.size());
+  // Room for one union entry a person, touched only as the entries come: a
+  // list grown by doubling would touch its room again at each move.
   std::vector<UnionLink> union_links;
+  union_links.reserve(order.size());
   for (std::size_t p = 0; p < order.size(); ++p) {
     // Each couple's ids lie with their persons, apart from one another: the
     // union entries a few persons ahead are fetched first, then their ids
