@@ -348,28 +348,6 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   });
   if (any_left_out.load()) std::erase_if(entries, [](const PersonEntry& e) { return !e.note; });
   std::vector<std::uint32_t>().swap(person_outcomes);
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    if (auto* problem = std::get_if<NoteProblem>(&outcomes[i])) {
-      if (auto rel = vault_relative_slash_text(vault, paths.text(i))) problem->rel = std::move(*rel);
-      tree.unreadable_notes.push_back(std::move(*problem));
-    } else if (auto* other = std::get_if<NotAPersonNote>(&outcomes[i])) {
-      // A note of a kind folder that no reader takes is listed, not lost.
-      if (auto rel = vault_relative_slash_text(vault, paths.text(i)))
-        if (auto problem = kind_folder_problem(*rel, *other)) tree.unreadable_notes.push_back(std::move(*problem));
-    }
-  }
-  migration.reset();
-  paths.clear();  // what follows needs only the relative paths
-  // Emptied with their room: a cleared vector would hold it to the end.
-  std::vector<PersonNoteOutcome>().swap(outcomes);
-  for (const fs::path& path : special) {
-    NoteProblem problem;
-    problem.rel = vault_relative_slash_path(vault, path).value_or(path_component_text(path.filename()));
-    problem.reason = special_file_reason(path);
-    tree.unreadable_notes.push_back(std::move(problem));
-  }
-  std::stable_sort(tree.unreadable_notes.begin(), tree.unreadable_notes.end(),
-                   [](const NoteProblem& a, const NoteProblem& b) { return a.rel < b.rel; });
   // Mostly every note is named after its id and nothing moves.
   auto named_apart = [](const PersonEntry& e) { return e.named_apart; };
   if (!std::is_partitioned(entries.begin(), entries.end(), named_apart))
@@ -402,19 +380,45 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // What the links need now: the stem table and the order by id, each made
   // by its own task, and the records the links go into (tens of megabytes
   // touched for the first time: set up beside the other two rather than
-  // after them). The other tables of the notes, the stem index among them,
-  // are made beside the families (below), where the pool has time to spare.
-  oneapi::tbb::parallel_invoke(
-      [&] {
-        stems_made.emplace(count);
-        for (const auto& e : entries) stems_made->insert_or_assign(e.stem, *e.id);
-      },
-      [&] {
-        std::vector<const std::string*> ids(count);
-        for (std::size_t i = 0; i < count; ++i) ids[i] = entries[i].id;
-        by_id = text_order(ids, repeats);
-      },
-      [&] { make_person_records(count); });
+  // after them), all beside the listing of the other notes' problems. The
+  // other tables of the notes, the stem index among them, are made beside
+  // the families (below), where the pool has time to spare.
+  oneapi::tbb::task_group first;
+  first.run([&] {
+    stems_made.emplace(count);
+    for (const auto& e : entries) stems_made->insert_or_assign(e.stem, *e.id);
+  });
+  first.run([&] {
+    std::vector<const std::string*> ids(count);
+    for (std::size_t i = 0; i < count; ++i) ids[i] = entries[i].id;
+    by_id = text_order(ids, repeats);
+  });
+  first.run([&] { make_person_records(count); });
+  // Meanwhile the other notes' problems, on this thread: they read only the
+  // parse's outcomes and paths, which the tasks do not.
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    if (auto* problem = std::get_if<NoteProblem>(&outcomes[i])) {
+      if (auto rel = vault_relative_slash_text(vault, paths.text(i))) problem->rel = std::move(*rel);
+      tree.unreadable_notes.push_back(std::move(*problem));
+    } else if (auto* other = std::get_if<NotAPersonNote>(&outcomes[i])) {
+      // A note of a kind folder that no reader takes is listed, not lost.
+      if (auto rel = vault_relative_slash_text(vault, paths.text(i)))
+        if (auto problem = kind_folder_problem(*rel, *other)) tree.unreadable_notes.push_back(std::move(*problem));
+    }
+  }
+  migration.reset();
+  paths.clear();  // what follows needs only the relative paths
+  // Emptied with their room: a cleared vector would hold it to the end.
+  std::vector<PersonNoteOutcome>().swap(outcomes);
+  for (const fs::path& path : special) {
+    NoteProblem problem;
+    problem.rel = vault_relative_slash_path(vault, path).value_or(path_component_text(path.filename()));
+    problem.reason = special_file_reason(path);
+    tree.unreadable_notes.push_back(std::move(problem));
+  }
+  std::stable_sort(tree.unreadable_notes.begin(), tree.unreadable_notes.end(),
+                   [](const NoteProblem& a, const NoteProblem& b) { return a.rel < b.rel; });
+  first.wait();
   const StemTable& stem_table = *stems_made;
   // The last note of an id wins it; the winners in id order. The first note
   // of an id gives the id its place in the order the persons enter the map.
