@@ -291,9 +291,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
 
   // 3. Unreadable notes; 4. person note entries.
   struct PersonEntry {
-    // Empty for a note at its default path (at_default): most notes, whose
-    // path is made again from the stem where it is needed.
-    std::string rel;
+    // None for a note at its default path (at_default): most notes, whose
+    // path is made again from the stem where it is needed. One pointer in
+    // the entry while none.
+    OptionalText rel;
     std::unique_ptr<ParsedPersonNote> note;
     // The person's own id, where its map node keeps it: the node's person
     // stays put wherever the node goes, and a note that lost its id keeps
@@ -308,7 +309,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     bool at_default = false;
   };
   auto rel_of = [](const PersonEntry& e) {
-    return e.at_default ? fmt::format("{}/{}.md", kPersonsFolder, e.stem) : e.rel;
+    return e.at_default ? fmt::format("{}/{}.md", kPersonsFolder, e.stem) : *e.rel;
   };
   // The person notes' places among the outcomes; the others are few.
   std::vector<std::uint32_t> person_outcomes;
@@ -337,14 +338,13 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
       }
     }
     PersonEntry& e = entries[k];
-    if (rel) e.rel = std::move(*rel);
+    e.at_default = at_default || (!named_apart && lies_at_default_person_path(*rel, note->stem));
+    if (!e.at_default) e.rel = std::move(*rel);
     e.note = std::move(note);
     e.id = &e.note->person.id;
     e.stem = std::move(e.note->stem);
     e.modified = e.note->modified;
     e.named_apart = named_apart;
-    e.at_default = at_default || (!named_apart && lies_at_default_person_path(e.rel, e.stem));
-    if (e.at_default) std::string().swap(e.rel);
   });
   if (any_left_out.load()) std::erase_if(entries, [](const PersonEntry& e) { return !e.note; });
   std::vector<std::uint32_t>().swap(person_outcomes);
@@ -530,13 +530,13 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     // The usual note, named after its id in the persons' folder, lies at
     // its default path, which is never recorded.
     if (e.at_default) return;
-    recorded[i] = is_recorded_note_path(default_note_rel_path(NoteKind::Person, *e.id), *e.id, e.stem, e.rel);
+    recorded[i] = is_recorded_note_path(default_note_rel_path(NoteKind::Person, *e.id), *e.id, e.stem, *e.rel);
   });
   // As record_person_note_path for each note in turn: a note not recorded
   // takes out what an earlier note of its id put in.
   for (std::size_t i = 0; i < count; ++i) {
     if (recorded[i])
-      maps.note_paths.insert_or_assign(*entries[i].id, entries[i].rel);
+      maps.note_paths.insert_or_assign(*entries[i].id, *entries[i].rel);
     else if (!maps.note_paths.empty())
       maps.note_paths.erase(*entries[i].id);
   }
