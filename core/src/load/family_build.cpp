@@ -710,7 +710,9 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
           if (!inserted) it->second = std::max(it->second, l.kind);
         }
       }
-      std::sort(f.children.begin(), f.children.end());
+      // In byte order. The links come in the visiting order, which is by
+      // id, so they mostly are already.
+      if (!std::is_sorted(f.children.begin(), f.children.end())) std::sort(f.children.begin(), f.children.end());
       std::uint32_t partners[2] = {kNoPlace, kNoPlace};
       bool known[2] = {false, false};
       for (std::uint32_t i = first_union[named_as]; i < first_union[named_as + 1]; ++i) {
