@@ -1,6 +1,5 @@
 #include "load/family_build.hpp"
 #include "load/prefetch.hpp"
-#include "load/text_order.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -8,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -82,6 +82,8 @@ CoupleView couple_of_ids(std::string_view a, std::string_view b) {
 // load name such ids) takes kOutside plus its place among those, met first.
 using PersonCode = std::uint32_t;
 constexpr PersonCode kOutside = 0x80000000u;
+// No place in the visiting order.
+constexpr std::uint32_t kNoPlace = UINT32_MAX;
 
 // A couple as two codes in one number: the first partner in the high half,
 // the second (0: none) in the low half. Their order as numbers is
@@ -247,6 +249,12 @@ class TextKeys {
   Person* person(const Couple&, int, const std::string& id, PersonOf& person_of) const {
     return person_of(id);
   }
+  // The place in the visiting order of a partner's id, or kNoPlace.
+  std::uint32_t place(const Couple&, int, const std::string& id) const {
+    auto at = std::lower_bound(order_.begin(), order_.end(), id,
+                               [](const auto& entry, const std::string& text) { return *entry.first < text; });
+    return at != order_.end() && *at->first == id ? static_cast<std::uint32_t>(at - order_.begin()) : kNoPlace;
+  }
 
   void sort(std::vector<std::uint32_t>& sorted, const std::vector<FamilyKey<Couple>>& keys) const {
     oneapi::tbb::parallel_sort(sorted.begin(), sorted.end(), [&](std::uint32_t x, std::uint32_t y) {
@@ -284,6 +292,10 @@ class CodeKeys {
   Person* person(Couple c, int side, const std::string& id, PersonOf& person_of) const {
     const PersonCode at = code(c, side);
     return at & kOutside ? person_of(id) : person_at_[at - 1];
+  }
+  std::uint32_t place(Couple c, int side, const std::string&) const {
+    const PersonCode at = code(c, side);
+    return at & kOutside ? kNoPlace : at - 1;
   }
 
   void sort(std::vector<std::uint32_t>& sorted, const std::vector<FamilyKey<Couple>>& keys) const {
@@ -471,12 +483,18 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
   Keys codes(order, person_at);
   // 1. Visiting order: by person id (the caller's).
   // 2. Couple unions; each union entry's family.
+  // Room for as many couples as half the persons: a couple is named by
+  // both its partners and by its children, and the table grows past that.
+  // Its slots are touched whole when made, its entries only as they come.
   FlatTable<std::uint64_t, Couple, NumberHash> union_couples(order.size() / 2);
-  FlatTable<Couple, CoupleEntry, typename Keys::Hash> couples(order.size());
+  FlatTable<Couple, CoupleEntry, typename Keys::Hash> couples(order.size() / 2);
   FamilyKeys<Couple> families_named;
   families_named.keys.reserve(order.size());
   families_named.next.reserve(order.size());
+  // Room for one union entry a person, touched only as the entries come: a
+  // list grown by doubling would touch its room again at each move.
   std::vector<UnionLink> union_links;
+  union_links.reserve(order.size());
   for (std::size_t p = 0; p < order.size(); ++p) {
     // Each couple's ids lie with their persons, apart from one another: the
     // union entries a few persons ahead are fetched first, then their ids
@@ -621,16 +639,23 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
     }
   });
   reset_unlinked(static_cast<std::size_t>(std::count_if(person_at.begin(), person_at.end(), [](Person* p) { return p; })));
+  // A person's membership: the person by its place in the visiting order
+  // (a person outside it by order.size() plus its place among those), the
+  // family's number and whether as a partner.
   struct Membership {
-    Person* person;
-    std::uint32_t family;
-    bool spouse;
+    std::uint32_t person;
+    std::uint32_t family_and_role;  // family << 1 | partner
   };
+  constexpr std::uint32_t kNobody = UINT32_MAX, kOutsider = UINT32_MAX - 1;
+  // The memberships of persons outside the order (no load has them), with
+  // those persons, as the families' tasks meet them.
+  std::mutex outsiders_mutex;
+  std::vector<std::pair<std::size_t, Person*>> outsiders;
   // Room for each family's children and two partners.
   std::vector<std::size_t> first_member(named + 1, 0);
   for (std::size_t r = 0; r < named; ++r)
     first_member[r + 1] = first_member[r] + (first_child[sorted[r] + 1] - first_child[sorted[r]]) + 2;
-  std::vector<Membership> members(first_member.back(), Membership{nullptr, 0, false});
+  std::vector<Membership> members(first_member.back(), Membership{kNobody, 0});
   using FamilyMap = std::unordered_map<std::string, Family>;
   using Range = oneapi::tbb::blocked_range<std::size_t>;
   std::vector<FamilyMap::node_type> nodes(named);
@@ -677,7 +702,7 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
         const std::string& child = *order[l.person].first;
         if (l.person != last_child) {
           f.children.push_back(child);
-          members[k++] = {person_at[l.person], family, false};
+          members[k++] = {person_at[l.person] ? l.person : kNobody, family << 1};
         }
         last_child = l.person;
         if (l.kind != ChildKind::Birth) {
@@ -685,13 +710,15 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
           if (!inserted) it->second = std::max(it->second, l.kind);
         }
       }
-      std::sort(f.children.begin(), f.children.end());
-      Person* partners[2] = {nullptr, nullptr};
+      // In byte order. The links come in the visiting order, which is by
+      // id, so they mostly are already.
+      if (!std::is_sorted(f.children.begin(), f.children.end())) std::sort(f.children.begin(), f.children.end());
+      std::uint32_t partners[2] = {kNoPlace, kNoPlace};
       bool known[2] = {false, false};
       for (std::uint32_t i = first_union[named_as]; i < first_union[named_as + 1]; ++i) {
         for (int side = 0; side < 2; ++side) {
           if (!known[side] && codes.has(key.couple, side) && codes.is(key.couple, side, union_links[i].person)) {
-            partners[side] = person_at[union_links[i].person];
+            partners[side] = union_links[i].person;
             known[side] = true;
           }
         }
@@ -727,40 +754,64 @@ std::unordered_map<std::string, Family> build_families(const PersonLinksById& or
       }
       for (int side = 0; side < 2; ++side) {
         if (!codes.has(key.couple, side)) continue;
-        if (!known[side]) partners[side] = codes.person(key.couple, side, side == 0 ? *f.partner1 : *f.partner2, person_of);
-        members[k++] = {partners[side], family, true};
+        const std::string& id = side == 0 ? *f.partner1 : *f.partner2;
+        if (!known[side]) partners[side] = codes.place(key.couple, side, id);
+        if (partners[side] != kNoPlace) {
+          members[k++] = {person_at[partners[side]] ? partners[side] : kNobody, family << 1 | 1};
+        } else if (Person* outsider = codes.person(key.couple, side, id, person_of)) {
+          std::lock_guard lock(outsiders_mutex);
+          outsiders.emplace_back(k, outsider);
+          members[k++] = {kOutsider, family << 1 | 1};
+        } else {
+          members[k++] = {kNobody, family << 1 | 1};
+        }
       }
       if (finish) (*finish)(f);
     }
   });
 
   // Each person's lists take their families in number order.
-  // The memberships lie in family order: sorted by person keeping that
-  // order, they are by person, then family.
-  std::erase_if(members, [](const Membership& m) { return m.person == nullptr; });
-  stable_sort_by_key(members, [](const Membership& m) { return reinterpret_cast<std::uintptr_t>(m.person); });
-  // Runs of one person, each filled by one task. 8. Birth families first,
-  // ordered here while the person is at hand. 9. A person in a family is no
-  // longer marked for research.
-  std::vector<std::size_t> runs;
-  for (std::size_t k = 0; k < members.size(); ++k)
-    if (k == 0 || members[k].person != members[k - 1].person) runs.push_back(k);
-  runs.push_back(members.size());
-  oneapi::tbb::parallel_for(std::size_t{0}, runs.size() - 1, [&](std::size_t i) {
-    Person& p = *members[runs[i]].person;
-    std::size_t spouse = 0;
-    for (std::size_t k = runs[i]; k < runs[i + 1]; ++k) spouse += members[k].spouse ? 1 : 0;
-    p.families_as_spouse.reserve(p.families_as_spouse.size() + spouse);
-    p.families_as_child.reserve(p.families_as_child.size() + (runs[i + 1] - runs[i] - spouse));
-    for (std::size_t k = runs[i]; k < runs[i + 1]; ++k) {
-      const Membership& m = members[k];
-      (m.spouse ? p.families_as_spouse : p.families_as_child).push_back(nodes[m.family].key());
+  std::vector<Person*> outsider_at;  // by place after the order's
+  if (!outsiders.empty()) {
+    std::unordered_map<Person*, std::uint32_t> place_of;
+    for (const auto& [k, person] : outsiders) {
+      auto [it, added] = place_of.try_emplace(person, static_cast<std::uint32_t>(order.size() + outsider_at.size()));
+      if (added) outsider_at.push_back(person);
+      members[k].person = it->second;
     }
+  }
+  const std::size_t people = order.size() + outsider_at.size();
+  // The memberships lie in family order: grouped by person keeping that
+  // order (counted, then placed), they are by person, then family.
+  std::vector<std::uint32_t> first_of(people + 1, 0);
+  for (const Membership& m : members)
+    if (m.person != kNobody) ++first_of[m.person + 1];
+  for (std::size_t q = 0; q < people; ++q) first_of[q + 1] += first_of[q];
+  std::vector<std::uint32_t> roles(first_of.back());  // family << 1 | partner
+  {
+    std::vector<std::uint32_t> at(first_of.begin(), first_of.end() - 1);
+    for (const Membership& m : members)
+      if (m.person != kNobody) roles[at[m.person]++] = m.family_and_role;
+  }
+  std::vector<Membership>().swap(members);
+  // Each person filled by one task. 8. Birth families first, ordered here
+  // while the person is at hand. 9. A person in a family is no longer
+  // marked for research.
+  oneapi::tbb::parallel_for(std::size_t{0}, people, [&](std::size_t q) {
+    const std::uint32_t begin = first_of[q], end = first_of[q + 1];
+    if (begin == end) return;
+    Person& p = q < order.size() ? *person_at[q] : *outsider_at[q - order.size()];
+    std::size_t spouse = 0;
+    for (std::uint32_t k = begin; k < end; ++k) spouse += roles[k] & 1;
+    p.families_as_spouse.reserve(p.families_as_spouse.size() + spouse);
+    p.families_as_child.reserve(p.families_as_child.size() + (end - begin - spouse));
+    for (std::uint32_t k = begin; k < end; ++k)
+      ((roles[k] & 1) ? p.families_as_spouse : p.families_as_child).push_back(nodes[roles[k] >> 1].key());
     if (p.families_as_child.size() >= 2) {
       auto birth = [&](std::uint32_t family) { return is_birth_child_of(nodes[family].mapped(), p.id); };
       std::vector<std::uint32_t> as_child;
-      for (std::size_t k = runs[i]; k < runs[i + 1]; ++k)
-        if (!members[k].spouse) as_child.push_back(members[k].family);
+      for (std::uint32_t k = begin; k < end; ++k)
+        if (!(roles[k] & 1)) as_child.push_back(roles[k] >> 1);
       std::stable_partition(as_child.begin(), as_child.end(), birth);
       for (std::size_t c = 0; c < as_child.size(); ++c) p.families_as_child[c] = nodes[as_child[c]].key();
     }

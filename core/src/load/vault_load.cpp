@@ -61,6 +61,26 @@ bool is_stem_of_id(std::string_view stem, std::string_view id) {
   return stem == note_stem_from_id(id);
 }
 
+// The plain rule is vault_relative_slash_text(root, path) ==
+// "<persons folder>/<stem>.md"; this tells the usual case from the texts as
+// they are: a root that the relative path is cut from as it stands (not
+// empty, no separator at its end) and a stem of ASCII without separators,
+// which makes every component of the rest plain. Anything else is false,
+// and the caller takes the plain rule's way.
+bool lies_at_plain_default_person_path(std::string_view root, std::string_view path, std::string_view stem) {
+  const std::string_view folder = kPersonsFolder;
+  auto plain = [](char c) { return c != '/' && c != '\\' && static_cast<unsigned char>(c) < 0x80; };
+  if (root.empty() || root.back() == '/' || root.back() == '\\' || stem.empty() ||
+      !std::all_of(stem.begin(), stem.end(), plain))
+    return false;
+  if (path.size() != root.size() + 1 + folder.size() + 1 + stem.size() + 3 || !path.starts_with(root) ||
+      path[root.size()] != '/')
+    return false;
+  const std::string_view rest = path.substr(root.size() + 1);
+  return rest.starts_with(folder) && rest[folder.size()] == '/' && rest.substr(folder.size() + 1, stem.size()) == stem &&
+         rest.ends_with(".md");
+}
+
 namespace {
 
 constexpr const char* kVaultLoadLog = "corvane_core::markdown::reader";
@@ -271,7 +291,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
 
   // 3. Unreadable notes; 4. person note entries.
   struct PersonEntry {
-    std::string rel;
+    // None for a note at its default path (at_default): most notes, whose
+    // path is made again from the stem where it is needed. One pointer in
+    // the entry while none.
+    OptionalText rel;
     std::unique_ptr<ParsedPersonNote> note;
     // The person's own id, where its map node keeps it: the node's person
     // stays put wherever the node goes, and a note that lost its id keeps
@@ -281,6 +304,12 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     std::string stem;
     std::optional<FileTime> modified;
     bool named_apart = false;  // the stem is not the id's stem
+    // Named after its id, in the persons' folder: its path is never
+    // recorded. As `!named_apart && lies_at_default_person_path(rel, stem)`.
+    bool at_default = false;
+  };
+  auto rel_of = [](const PersonEntry& e) {
+    return e.at_default ? fmt::format("{}/{}.md", kPersonsFolder, e.stem) : *e.rel;
   };
   // The person notes' places among the outcomes; the others are few.
   std::vector<std::uint32_t> person_outcomes;
@@ -294,45 +323,31 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   std::atomic<bool> any_left_out{false};
   oneapi::tbb::parallel_for(std::size_t{0}, person_outcomes.size(), [&](std::size_t k) {
     const std::size_t i = person_outcomes[k];
-    auto rel = vault_relative_slash_text(vault, paths.text(i));
-    if (!rel) {
-      any_left_out.store(true, std::memory_order_relaxed);
-      return;
+    auto& note = std::get<std::unique_ptr<ParsedPersonNote>>(outcomes[i]);
+    // The id's stem is made again where the note paths need it: kept here,
+    // it would be one more text per person through the families.
+    const bool named_apart = !is_stem_of_id(note->stem, note->person.id);
+    const bool at_default =
+        !named_apart && lies_at_plain_default_person_path(vault.native(), paths.text(i), note->stem);
+    std::optional<std::string> rel;
+    if (!at_default) {
+      rel = vault_relative_slash_text(vault, paths.text(i));
+      if (!rel) {
+        any_left_out.store(true, std::memory_order_relaxed);
+        return;
+      }
     }
     PersonEntry& e = entries[k];
-    e.rel = std::move(*rel);
-    e.note = std::move(std::get<std::unique_ptr<ParsedPersonNote>>(outcomes[i]));
+    e.at_default = at_default || (!named_apart && lies_at_default_person_path(*rel, note->stem));
+    if (!e.at_default) e.rel = std::move(*rel);
+    e.note = std::move(note);
     e.id = &e.note->person.id;
     e.stem = std::move(e.note->stem);
     e.modified = e.note->modified;
-    // The id's stem is made again where the note paths need it: kept here,
-    // it would be one more text per person through the families.
-    e.named_apart = !is_stem_of_id(e.stem, *e.id);
+    e.named_apart = named_apart;
   });
   if (any_left_out.load()) std::erase_if(entries, [](const PersonEntry& e) { return !e.note; });
   std::vector<std::uint32_t>().swap(person_outcomes);
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    if (NoteProblem* problem = broken_note(outcomes[i])) {
-      if (auto rel = vault_relative_slash_text(vault, paths.text(i))) problem->rel = std::move(*rel);
-      tree.unreadable_notes.push_back(std::move(*problem));
-    } else if (const NotAPersonNote* other = not_a_person_note(outcomes[i])) {
-      // A note of a kind folder that no reader takes is listed, not lost.
-      if (auto rel = vault_relative_slash_text(vault, paths.text(i)))
-        if (auto problem = kind_folder_problem(*rel, *other)) tree.unreadable_notes.push_back(std::move(*problem));
-    }
-  }
-  migration.reset();
-  paths.clear();  // what follows needs only the relative paths
-  // Emptied with their room: a cleared vector would hold it to the end.
-  std::vector<PersonNoteOutcome>().swap(outcomes);
-  for (const fs::path& path : special) {
-    NoteProblem problem;
-    problem.rel = vault_relative_slash_path(vault, path).value_or(path_component_text(path.filename()));
-    problem.reason = special_file_reason(path);
-    tree.unreadable_notes.push_back(std::move(problem));
-  }
-  std::stable_sort(tree.unreadable_notes.begin(), tree.unreadable_notes.end(),
-                   [](const NoteProblem& a, const NoteProblem& b) { return a.rel < b.rel; });
   // Mostly every note is named after its id and nothing moves.
   auto named_apart = [](const PersonEntry& e) { return e.named_apart; };
   if (!std::is_partitioned(entries.begin(), entries.end(), named_apart))
@@ -365,19 +380,45 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // What the links need now: the stem table and the order by id, each made
   // by its own task, and the records the links go into (tens of megabytes
   // touched for the first time: set up beside the other two rather than
-  // after them). The other tables of the notes, the stem index among them,
-  // are made beside the families (below), where the pool has time to spare.
-  oneapi::tbb::parallel_invoke(
-      [&] {
-        stems_made.emplace(count);
-        for (const auto& e : entries) stems_made->insert_or_assign(e.stem, *e.id);
-      },
-      [&] {
-        std::vector<const std::string*> ids(count);
-        for (std::size_t i = 0; i < count; ++i) ids[i] = entries[i].id;
-        by_id = text_order(ids, repeats);
-      },
-      [&] { make_person_records(count); });
+  // after them), all beside the listing of the other notes' problems. The
+  // other tables of the notes, the stem index among them, are made beside
+  // the families (below), where the pool has time to spare.
+  oneapi::tbb::task_group first;
+  first.run([&] {
+    stems_made.emplace(count);
+    for (const auto& e : entries) stems_made->insert_or_assign(e.stem, *e.id);
+  });
+  first.run([&] {
+    std::vector<const std::string*> ids(count);
+    for (std::size_t i = 0; i < count; ++i) ids[i] = entries[i].id;
+    by_id = text_order(ids, repeats);
+  });
+  first.run([&] { make_person_records(count); });
+  // Meanwhile the other notes' problems, on this thread: they read only the
+  // parse's outcomes and paths, which the tasks do not.
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    if (NoteProblem* problem = broken_note(outcomes[i])) {
+      if (auto rel = vault_relative_slash_text(vault, paths.text(i))) problem->rel = std::move(*rel);
+      tree.unreadable_notes.push_back(std::move(*problem));
+    } else if (const NotAPersonNote* other = not_a_person_note(outcomes[i])) {
+      // A note of a kind folder that no reader takes is listed, not lost.
+      if (auto rel = vault_relative_slash_text(vault, paths.text(i)))
+        if (auto problem = kind_folder_problem(*rel, *other)) tree.unreadable_notes.push_back(std::move(*problem));
+    }
+  }
+  migration.reset();
+  paths.clear();  // what follows needs only the relative paths
+  // Emptied with their room: a cleared vector would hold it to the end.
+  std::vector<PersonNoteOutcome>().swap(outcomes);
+  for (const fs::path& path : special) {
+    NoteProblem problem;
+    problem.rel = vault_relative_slash_path(vault, path).value_or(path_component_text(path.filename()));
+    problem.reason = special_file_reason(path);
+    tree.unreadable_notes.push_back(std::move(problem));
+  }
+  std::stable_sort(tree.unreadable_notes.begin(), tree.unreadable_notes.end(),
+                   [](const NoteProblem& a, const NoteProblem& b) { return a.rel < b.rel; });
+  first.wait();
   const StemTable& stem_table = *stems_made;
   // The last note of an id wins it; the winners in id order. The first note
   // of an id gives the id its place in the order the persons enter the map.
@@ -488,18 +529,18 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     const PersonEntry& e = entries[i];
     // The usual note, named after its id in the persons' folder, lies at
     // its default path, which is never recorded.
-    if (!e.named_apart && lies_at_default_person_path(e.rel, e.stem)) return;
-    recorded[i] = is_recorded_note_path(default_note_rel_path(NoteKind::Person, *e.id), *e.id, e.stem, e.rel);
+    if (e.at_default) return;
+    recorded[i] = is_recorded_note_path(default_note_rel_path(NoteKind::Person, *e.id), *e.id, e.stem, *e.rel);
   });
   // As record_person_note_path for each note in turn: a note not recorded
   // takes out what an earlier note of its id put in.
   for (std::size_t i = 0; i < count; ++i) {
     if (recorded[i])
-      maps.note_paths.insert_or_assign(*entries[i].id, entries[i].rel);
+      maps.note_paths.insert_or_assign(*entries[i].id, *entries[i].rel);
     else if (!maps.note_paths.empty())
       maps.note_paths.erase(*entries[i].id);
   }
-  for (std::uint32_t i : repeated) maps.id_paths[*entries[i].id].push_back(std::move(entries[i].rel));
+  for (std::uint32_t i : repeated) maps.id_paths[*entries[i].id].push_back(rel_of(entries[i]));
   register_source_notes(std::move(source_entries), maps);
   // 11. Citations, the families' part: with each family as it is made;
   // their numbers for the counters are counted in the same visit.
@@ -546,7 +587,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
                                [&](std::uint32_t w, const std::string& text) { return *entries[w].id < text; });
     if (at == winners.end() || *entries[*at].id != id) continue;
     const auto rank = static_cast<std::size_t>(at - winners.begin());
-    if (rank >= winner_repeated.size() || !winner_repeated[rank]) list.push_back(entries[*at].rel);
+    if (rank >= winner_repeated.size() || !winner_repeated[rank]) list.push_back(rel_of(entries[*at]));
   }
   for (auto& [id, list] : maps.id_paths) {
     if (list.size() < 2) continue;

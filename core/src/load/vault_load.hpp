@@ -68,6 +68,10 @@ struct LoadMaps {
 
 // Whether `stem` is note_stem_from_id(id): a note named after its id.
 bool is_stem_of_id(std::string_view stem, std::string_view id);
+// Whether `path` is "<root>/<persons folder>/<stem>.md" in the plain form
+// that vault_relative_slash_text turns into "<persons folder>/<stem>.md".
+// True only when it does; false for some paths that it would turn so too.
+bool lies_at_plain_default_person_path(std::string_view root, std::string_view path, std::string_view stem);
 
 // The notes of <vault>/Sources, registered into `maps`.
 void read_source_notes(const std::filesystem::path& vault, LoadMaps& maps);

@@ -106,6 +106,47 @@ TEST(VaultLoad, TellingANoteNamedAfterItsIdIsComparingWithTheStemOfTheId) {
   }
 }
 
+// The quick answer is never yes where the relative path is not the default
+// one, and it is yes for the usual vault's notes.
+TEST(VaultLoad, TellingANoteAtItsDefaultPathAgreesWithItsRelativePath) {
+  auto agrees = [](const std::string& root, const std::string& path, const std::string& stem) {
+    const bool quick = lies_at_plain_default_person_path(root, path, stem);
+    const auto rel = vault_relative_slash_text(fs::path(root), path);
+    if (quick) {
+      EXPECT_EQ(rel, std::optional<std::string>("Persons/" + stem + ".md")) << root << " | " << path;
+    }
+    return quick;
+  };
+  const struct {
+    std::string root, path, stem;
+    bool quick;
+  } cases[] = {
+      {"/v", "/v/Persons/I1.md", "I1", true},
+      {"/v/x", "/v/x/Persons/@I12@.md", "@I12@", true},
+      {"/v/", "/v//Persons/I1.md", "I1", false},            // root ends with a separator
+      {"/v", "/v/Persons/I1.md", "I2", false},              // another stem
+      {"/v", "/v/Persons/sub/I1.md", "I1", false},          // deeper
+      {"/v", "/v/Sources/I1.md", "I1", false},              // another folder
+      {"/v", "/vx/Persons/I1.md", "I1", false},             // another root
+      {"/v", "/v/Persons/\xc5\x81.md", "\xc5\x81", false},  // not ASCII: the plain way
+      {"/v", "/v/Persons/a\\b.md", "a\\b", false},
+      {"", "/Persons/I1.md", "I1", false},
+      {"/v", "/v/Persons/.md", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(agrees(c.root, c.path, c.stem), c.quick) << c.path;
+  std::mt19937 random(11);
+  const std::string bytes = "aI1/\\.@ \xc5";
+  const char* roots[] = {"/v", "/v/", "v", "/v/./w", "/v//w", ""};
+  for (int round = 0; round < 20000; ++round) {
+    std::string stem;
+    for (std::size_t n = random() % 5; n > 0; --n) stem.push_back(bytes[random() % bytes.size()]);
+    const std::string root = roots[random() % std::size(roots)];
+    std::string path = root + "/Persons/" + stem + ".md";
+    if (random() % 4 == 0 && !path.empty()) path[random() % path.size()] = bytes[random() % bytes.size()];
+    agrees(root, path, stem);
+  }
+}
+
 TEST(VaultLoad, WritingBackAndLoadingAgainGivesTheSameTree) {
   for (const fs::path& source : {fixture("golden"), source_dir() / "examples/vault"}) {
     SCOPED_TRACE(source.string());

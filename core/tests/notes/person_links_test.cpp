@@ -426,6 +426,21 @@ TEST(FamilyBuild, ALoadsOrderGivesWhatTheMapGives) {
     for (const auto& [id, f] : expected) expected_keys.push_back(id);
     EXPECT_EQ(keys, expected_keys) << "seed " << seed;
     for (const std::string& id : ids) EXPECT_EQ(persons.at(id), through_map.at(id)) << "seed " << seed << " " << id;
+    // Every person's lists as the families say, plainly: its families in
+    // number order, as a partner and as a child, the birth families first.
+    for (const std::string& id : ids) {
+      std::vector<std::string> as_spouse, birth, other;
+      for (std::size_t n = 1; n <= families.size(); ++n) {
+        const std::string family_id = fmt::format("@F{}@", n);
+        const Family& f = families.at(family_id);
+        if (f.partner1 == id || f.partner2 == id) as_spouse.push_back(family_id);
+        if (std::find(f.children.begin(), f.children.end(), id) != f.children.end())
+          (is_birth_child_of(f, id) ? birth : other).push_back(family_id);
+      }
+      birth.insert(birth.end(), other.begin(), other.end());
+      EXPECT_EQ(persons.at(id).families_as_spouse, as_spouse) << "seed " << seed << " " << id;
+      EXPECT_EQ(persons.at(id).families_as_child, birth) << "seed " << seed << " " << id;
+    }
   }
 }
 
