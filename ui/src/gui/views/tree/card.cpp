@@ -131,7 +131,10 @@ constexpr std::array<std::array<char, 4>, kWholeTexts> kFourDigitTable = [] {
   const double rest = d - static_cast<double>(floor);
   if (rest == 0.5) return nullptr;
   const std::uint32_t tenths = floor + (rest > 0.5 ? 1u : 0u);
-  std::uint32_t whole = tenths / 10;
+  // tenths / 10 by a multiplication, exact for every 32-bit tenths: the
+  // compiler, told this path is the rare one, would divide.
+  std::uint32_t whole = static_cast<std::uint32_t>((std::uint64_t{tenths} * 0xCCCCCCCDull) >> 35);
+  const std::uint32_t digit = tenths - whole * 10;
   if (whole >= kWholeTexts) [[unlikely]] {
     // Above 9,999: its first digits, then the last four.
     const WholeText& high = kWholeTextTable[whole / kWholeTexts];
@@ -146,7 +149,7 @@ constexpr std::array<std::array<char, 4>, kWholeTexts> kFourDigitTable = [] {
     p += low.length;
   }
   p[0] = '.';
-  p[1] = static_cast<char>('0' + tenths % 10);
+  p[1] = static_cast<char>('0' + digit);
   return p + 2;
 }
 
@@ -190,13 +193,16 @@ constexpr std::size_t kStepSlack = 16;
 // What copy_in_wide_steps may read and write past the bytes it copies.
 constexpr std::size_t kWideSlack = 64;
 
-// Copies `n` bytes: the first 64 whatever `n`, then 32 at a time; reads
-// and writes up to 64 bytes past `from + n` and `to + n`. For the longer
-// texts of a kept card, most of them 35 to 110 bytes: one or two of them
-// take no test of their length.
+// Copies `n` bytes: the first 64 whatever `n`, the next 64 when there are
+// more, then 32 at a time; reads and writes up to 64 bytes past `from + n`
+// and `to + n`. For the longer texts of a kept card, most of them 35 to
+// 110 bytes: one test of their length, and no loop.
 [[gnu::always_inline]] inline char* copy_in_wide_steps(char* to, const char* from, std::size_t n) {
   std::memcpy(to, from, 64);
-  for (std::size_t k = 64; k < n; k += 32) std::memcpy(to + k, from + k, 32);
+  if (n > 64) {
+    std::memcpy(to + 64, from + 64, 64);
+    for (std::size_t k = 128; k < n; k += 32) std::memcpy(to + k, from + k, 32);
+  }
   return to + n;
 }
 
@@ -258,6 +264,11 @@ class Put {
   // writable here.
   [[gnu::always_inline]] void step(const char* t, std::size_t n) {
     std::memcpy(p_, t, 16);
+    p_ += n;
+  }
+  // The first `n` bytes of `t` (all or none, say), stored whole: no test.
+  [[gnu::always_inline]] void first(std::string_view t, std::size_t n) {
+    std::memcpy(p_, t.data(), t.size());
     p_ += n;
   }
   // Moves on by `n` bytes written by other means.
@@ -1047,7 +1058,7 @@ struct KeptNumberMemo {
   std::uint32_t rows_width_bits = 0, rows_height_bits = 0, rows_reserve_bits = 0;
   std::array<RowTexts, 32> rows;
   std::uint32_t columns_width_bits = 0;
-  std::array<ColumnTexts, 1024> columns;
+  std::array<ColumnTexts, 4096> columns;
 };
 
 // The numbers the kept cards of one image share: the rows' and the
@@ -1082,7 +1093,7 @@ class KeptCardTexts {
   // next call.
   [[gnu::always_inline]] ColumnView column(float x) {
     const auto bits = std::bit_cast<std::uint32_t>(x);
-    ColumnTexts& column = memo_.columns[(bits * 0x9E3779B1u) >> 22];
+    ColumnTexts& column = memo_.columns[(bits * 0x9E3779B1u) >> 20];
     if (column.x_length == 0 || column.x_bits != bits) [[unlikely]]
       return make_column(column, x);
     return {column.x, column.x_length, column.middle, column.middle_length};
@@ -1250,11 +1261,13 @@ void write_kept_card(std::string& out, const char* text, const TreeCardPieces::K
   });
 }
 
-// The cards from `from` on that are drawn from kept cards with row runs
-// and their kept links, all written in one run with room for the longest
-// of them each: where the run ends.
-std::size_t put_kept_card_run(std::string& out, const TreeCardPieces& pieces, const LeanTreeCards& lean,
-                              std::uint8_t name_lines, std::size_t from, KeptCardTexts& texts) {
+// The cards from `from` on that have a drawn record (TreeCardPieces::Drawn),
+// all written in one run with room for the longest of them each: where the
+// run ends. Each card is its record's texts with the numbers between them
+// copied from its column and its row (ColumnTexts, RowTexts): the same
+// bytes as write_kept_card writes after the link's opening.
+std::size_t put_drawn_card_run(std::string& out, const TreeCardPieces& pieces, const TreeCardPieces::Drawn* drawn,
+                               const LeanTreeCards& lean, std::size_t from, KeptCardTexts& texts) {
   // A run takes no more room than about 16 KB unless one card needs it.
   constexpr std::size_t kRunRoom = 16 * 1024;
   const std::size_t room = pieces.longest_link_opening() + pieces.longest_kept() + kClosingLink.size();
@@ -1266,38 +1279,37 @@ std::size_t put_kept_card_run(std::string& out, const TreeCardPieces& pieces, co
     // changes what a row's memo holds.
     const RowTexts* last_row = nullptr;
     // Read once, into registers (TreeCardPieces::Tables).
-    const TreeCardPieces::Tables tables = pieces.tables();
+    const char* const links = pieces.kept_links_text();
+    const char* const text = pieces.kept_text();
+    const std::uint32_t keys_count = pieces.key_count();
     const std::uint32_t* const keys = lean.keys.data();
     const TreePoint* const corners = lean.corners.data();
     for (; to < count; ++to) {
       const std::uint32_t key = keys[to];
-      if (key == kNoTreeCardKey) break;
-      const TreeCardPieces::Kept* kept = tables.kept(key, name_lines);
-      if (!kept || !kept->row_runs) break;
+      if (key >= keys_count) break;  // kNoTreeCardKey too
+      const TreeCardPieces::Drawn d = drawn[key];
+      if (d.pairs == 0) break;
       const TreePoint at = corners[to];
-      if (!last_row || last_row->y_bits != std::bit_cast<std::uint32_t>(at.y) || last_row->lines != kept->lines)
-        last_row = &texts.row(at.y, kept->lines);
+      if (!last_row || last_row->y_bits != std::bit_cast<std::uint32_t>(at.y) || last_row->lines != d.lines)
+        last_row = &texts.row(at.y, d.lines);
       const RowTexts& row = *last_row;
       const ColumnView column = texts.column(at.x);
       // Long numbers (huge values) are written by the card's own path.
       if (column.x_length > kShortNumber || column.middle_length > kShortNumber || !row.short_lines) break;
-      // The link's opening and the card's start, its corner's x and the
-      // rest of its corner and size.
-      const std::string_view opened = tables.opened_card(key);
-      put.wide(opened.data(), opened.size());
+      put.wide(links + d.opened, d.opened_length);
       put.step(column.x, column.x_length);
       put.wide(row.corner.text, row.corner.length);
-      const char* const text = tables.text_of(*kept);
-      std::size_t from_hole = kept->holes[3];
-      for (std::size_t j = 4; j < kept->hole_count; j += 2) {
-        put.wide(text + from_hole, kept->holes[j] - from_hole);
+      const char* t = text + d.text;
+      for (std::size_t p = 0; p < d.pairs; ++p) {
+        put.wide(t, d.runs[p]);
+        // The kept text's " y=\"" before the line's y is the row run's start.
+        t += d.runs[p] + kBeforeY.size();
         put.step(column.middle, column.middle_length);
-        const RowTexts::Run& run = row.line_runs[(j - 4) / 2];
+        const RowTexts::Run& run = row.line_runs[p];
         put.step(run.text, run.length);
-        from_hole = kept->holes[j + 1];
       }
-      put.wide(text + from_hole, kept->length - from_hole);
-      if (opened.size() > TreeCardPieces::kCardStart.size()) put.lit(kClosingLink);
+      put.wide(t, d.runs[d.pairs]);
+      put.first(kClosingLink, d.close);
     }
     return put;
   });
@@ -1564,8 +1576,10 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
       // Cards drawn from their kept cards and kept links go in runs: one
       // bounded write for each run.
       // Until a card no run draws.
-      for (std::size_t end; i < count && (end = put_kept_card_run(svg.out, *pieces, *lean, model.name_lines, i, texts)) > i;)
-        i = end;
+      if (const TreeCardPieces::Drawn* drawn = pieces->drawn(model.name_lines))
+        for (std::size_t end;
+             i < count && (end = put_drawn_card_run(svg.out, *pieces, drawn, *lean, i, texts)) > i;)
+          i = end;
       if (i == count) break;
     }
     if (!by_key || lean->keys[i] == kNoTreeCardKey) {
@@ -1735,6 +1749,42 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
     longest_opening_ = std::max<std::size_t>(longest_opening_, link_opening(k).size());
   // Room for the writer's copies in wide steps past the last link.
   links_.append(kWideSlack, '\0');
+  // Each key's record, for one name line and, where any card's two-line
+  // text differs from its one-line text, for two.
+  auto record = [&](std::uint32_t key, const Kept* kept) {
+    Drawn d;
+    const std::string_view opened = opened_card(key);
+    if (!kept || !kept->row_runs || opened.size() > 0xFF) return d;
+    const std::size_t pairs = (kept->hole_count - 4) / 2;
+    for (std::size_t p = 0; p < pairs; ++p) {
+      // Before pair p's middle: from the end of the number before it.
+      const std::size_t run = kept->holes[4 + 2 * p] - kept->holes[3 + 2 * p];
+      if (run > 0xFF) return d;
+      d.runs[p] = static_cast<std::uint8_t>(run);
+    }
+    const std::size_t last = kept->length - kept->holes[kept->hole_count - 1];
+    if (last > 0xFF) return d;
+    d.runs[pairs] = static_cast<std::uint8_t>(last);
+    d.opened = link_starts_[key];
+    d.opened_length = static_cast<std::uint8_t>(opened.size());
+    d.text = kept->start + kept->holes[3];
+    d.lines = kept->lines;
+    d.close = opened.size() > kCardStart.size() ? 4 : 0;
+    d.pairs = static_cast<std::uint8_t>(pairs);
+    return d;
+  };
+  drawn_one_.assign(keys_, Drawn{});
+  drawn_two_.clear();
+  bool two_differ = false;
+  for (std::uint32_t k = 0; k < keys_; ++k) {
+    drawn_one_[k] = record(k, kept(k, 1));
+    two_differ = two_differ || two_lines_[k] != kSameAsOneLine;
+  }
+  if (two_differ) {
+    drawn_two_.assign(keys_, Drawn{});
+    for (std::uint32_t k = 0; k < keys_; ++k)
+      drawn_two_[k] = two_lines_[k] == kSameAsOneLine ? drawn_one_[k] : record(k, kept(k, 2));
+  }
 }
 
 const std::string& TreeCardPieces::id_of(std::uint32_t key) const { return index_->id_at(key); }
