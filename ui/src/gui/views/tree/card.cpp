@@ -349,7 +349,9 @@ constexpr std::size_t kChildLineRoom =
 // land past the copy's end. Moves, since a step may overlap its source.
 [[gnu::always_inline]] inline void copy_back(Put& put, const char* from, std::size_t n) {
   char* const to = put.at();
-  for (std::size_t k = 0; k < n; k += 16) std::memmove(to + k, from + k, 16);
+  // One step for nearly every number: no loop.
+  std::memmove(to, from, 16);
+  for (std::size_t k = 16; k < n; k += 16) std::memmove(to + k, from + k, 16);
   put.skip(n);
 }
 
@@ -371,8 +373,10 @@ constexpr std::size_t kChildLineRoom =
   const std::size_t count = link.children.size();
   for (std::size_t c = 0; c < count; ++c) {
     const TreeLinkChild& child = children[c];
-    // The start and the end kept lie a whole line or more back.
-    if (c != 0) put.stepped(start, start_length);
+    // The start and the end kept lie a whole line or more back, at
+    // least 64 bytes (a line's fixed texts alone take more): wide steps
+    // read and write past them without meeting what they write.
+    if (c != 0) put.wide(start, start_length);
     char* const cx = put.at();
     put.num(child.x + kMargin);
     const auto cx_length = static_cast<std::size_t>(put.at() - cx);
@@ -380,7 +384,7 @@ constexpr std::size_t kChildLineRoom =
     copy_back(put, cx, cx_length);
     const auto y_bits = std::bit_cast<std::uint32_t>(child.y);
     if (end && end_y_bits == y_bits && end_kind == child.kind) {
-      put.stepped(end, end_length);
+      put.wide(end, end_length);
       continue;
     }
     char* const made = put.at();
@@ -402,7 +406,7 @@ struct LinkStart {
   std::uint32_t parent_x_bits = 0, parent_y_bits = 0, bus_bits = 0;
   std::uint8_t length = 0;  // 0: not made
   std::uint8_t comma_bus_at = 0;
-  char text[64 + kStepSlack];
+  char text[64 + kStepSlack];  // a wide step of at most 64 bytes reads no further
 };
 
 // The link starts this thread wrote last: a site's trees put their links'
@@ -434,8 +438,8 @@ struct LinkStartMemo {
     const std::size_t count = link.children.size();
     for (std::size_t c = 0; c < count; ++c) {
       const TreeLinkChild& child = children[c];
-      // The start lies a whole line or more back.
-      if (c != 0) put.stepped(start, start_length);
+      // The start lies a whole line or more back (see put_link_children).
+      if (c != 0) put.wide(start, start_length);
       char* const cy = put.at();
       put.num(child.y + kMargin);
       const auto cy_length = static_cast<std::size_t>(put.at() - cy);
@@ -457,7 +461,7 @@ struct LinkStartMemo {
       memo.starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^ (bus_bits * 0xC2B2AE3Du)) >> 23];
   if (kept.length != 0 && kept.parent_x_bits == px_bits && kept.parent_y_bits == py_bits &&
       kept.bus_bits == bus_bits) {
-    put.stepped(kept.text, kept.length);
+    put.wide(kept.text, kept.length);
     put_link_children(put, link, start, kept.length, start + kept.comma_bus_at,
                       static_cast<std::size_t>(kept.length - kept.comma_bus_at));
     return;
@@ -498,7 +502,7 @@ std::size_t put_child_line_run(std::string& out, std::span<const TreeLink> links
   std::size_t count = from, children = 0;
   while (count < links.size() && (count == from || children + links[count].children.size() <= kMostChildren))
     children += links[count++].children.size();
-  put_bounded(out, children * kChildLineRoom + kStepSlack, [&](Put put) {
+  put_bounded(out, children * kChildLineRoom + kWideSlack, [&](Put put) {
     for (std::size_t to = from; to < count; ++to)
       if (!links[to].children.empty()) put_link_lines(put, links[to], horizontal);
     return put;
