@@ -568,7 +568,9 @@ std::size_t put_connector_run(std::string& out, std::span<const CoupleConnector>
       PointsText& kept = memo.slot(a, b, c, d);
       put.lit(kLineOpen);
       if (PointsMemo::holds(kept, a, b, c, d)) {
-        put.stepped(kept.text, kept.length);
+        // Three steps of 16 whatever its length: what copying it in steps
+        // of 16 reads at most, and a connector's room holds them.
+        put.first(std::string_view(kept.text, 48), kept.length);
       } else {
         char* const text = put.at();
         put.num(points[0].x + kMargin);
@@ -1347,14 +1349,15 @@ bool write_kept_focus(std::string& out, const TreeCard& card, const TreeCardPiec
   // over, in a text this thread keeps for its images' focus cards.
   thread_local std::string focus;
   const std::size_t length = kept->length + kClass.size();
-  if (focus.size() < length + kStepSlack) focus.resize(length + kStepSlack);
+  // Room for the copy in wide steps (the kept texts have room after them).
+  if (focus.size() < length + kWideSlack) focus.resize(length + kWideSlack);
   char* const f = focus.data();
   std::memcpy(f, text, kRect.size());
   std::memcpy(f + kRect.size(), kClass.data(), kClass.size());
-  std::memcpy(f + kRect.size() + kClass.size(), text + kRect.size(), kept->length - kRect.size());
+  copy_in_wide_steps(f + kRect.size() + kClass.size(), text + kRect.size(), kept->length - kRect.size());
   for (std::size_t i = 0; i < kept->look_count; ++i) {
     const std::string_view colour = i == 0 ? look.fill : i == 1 ? look.stroke : look.ink;
-    std::memcpy(f + kept->looks[i] + kClass.size(), colour.data(), colour.size());
+    std::memcpy(f + kept->looks[i] + kClass.size(), colour.data(), TreeCardPieces::kLookLength);
   }
   TreeCardPieces::Kept shifted = *kept;
   shifted.length = static_cast<std::uint16_t>(kept->length + kClass.size());
@@ -1477,6 +1480,24 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
     std::string w_long, h_long;
     auto size_text = [](float v, char (&buf)[16], std::string& longer) -> std::string_view {
       v = finite(v);
+      // A whole number below 2^24 (an image's size), its digits from the
+      // tables; what whole_before writes for it.
+      if (std::bit_cast<std::uint32_t>(v) < std::bit_cast<std::uint32_t>(16777216.0f)) {
+        const auto n = static_cast<std::uint32_t>(v);
+        if (static_cast<float>(n) == v) {
+          char* p = buf;
+          if (n >= kWholeTexts) {
+            std::memcpy(p, &kWholeTextTable[n / kWholeTexts], sizeof(WholeText));
+            p += kWholeTextTable[n / kWholeTexts].length;
+            std::memcpy(p, kFourDigitTable[n % kWholeTexts].data(), 4);
+            p += 4;
+          } else {
+            std::memcpy(p, &kWholeTextTable[n], sizeof(WholeText));
+            p += kWholeTextTable[n].length;
+          }
+          return {buf, static_cast<std::size_t>(p - buf)};
+        }
+      }
       if (const char* start = whole_before(buf + sizeof buf, v))
         return {start, static_cast<std::size_t>(buf + sizeof buf - start)};
       whole(longer, v);
