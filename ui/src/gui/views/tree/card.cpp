@@ -1209,8 +1209,8 @@ bool has_row_runs(const char* text, const TreeCardPieces::Kept& kept) {
 // The kept card's text with its numbers put back, after `opening` and,
 // with `close_link`, before "</a>" (its link): its corner, the image's
 // card size, then each line's anchor, whose x is the card's middle
-// (card_number's values). `text` and `opening` are each followed by at
-// least kStepSlack readable bytes.
+// (card_number's values). `text` is followed by at least kWideSlack
+// readable bytes, `opening` by at least kStepSlack.
 constexpr std::string_view kClosingLink = "</a>";
 
 // The most a kept card takes in a Put run after `opening`, with its link
@@ -1225,21 +1225,21 @@ inline std::size_t kept_card_bound(const TreeCardPieces::Kept& kept, std::size_t
                                                      const RowTexts& row, const ColumnView& column) {
   put.stepped(text, kept.holes[0]);
   put.stepped(column.x, column.x_length);
-  put.stepped(row.corner.text, row.corner.length);
+  put.wide(row.corner.text, row.corner.length);
   std::size_t at = kept.holes[3];
   for (std::size_t j = 4; j < kept.hole_count; j += 2) {
-    put.stepped(text + at, kept.holes[j] - at);
+    put.wide(text + at, kept.holes[j] - at);
     put.stepped(column.middle, column.middle_length);
     const RowTexts::Run& run = row.line_runs[(j - 4) / 2];
     put.stepped(run.text, run.length);
     at = kept.holes[j + 1];
   }
-  put.stepped(text + at, kept.length - at);
+  put.wide(text + at, kept.length - at);
 }
 
 void write_kept_card(std::string& out, const char* text, const TreeCardPieces::Kept& kept, TreePoint card,
                      KeptCardTexts& texts, std::string_view opening, bool close_link) {
-  const std::size_t bound = kept_card_bound(kept, opening.size()) + kStepSlack;
+  const std::size_t bound = kept_card_bound(kept, opening.size()) + kWideSlack;
   if (kept.row_runs) {
     // The row's numbers with the fixed texts between them in one copy.
     const RowTexts& row = texts.row(card.y, kept.lines);
@@ -1293,29 +1293,40 @@ std::size_t put_drawn_card_run(std::string& out, const TreeCardPieces& pieces, c
     for (; to < count; ++to) {
       const std::uint32_t key = keys[to];
       if (key >= keys_count) break;  // kNoTreeCardKey too
-      const TreeCardPieces::Drawn d = drawn[key];
-      if (d.pairs == 0) break;
+      // The record's fields read into registers before any byte is stored
+      // (a store through a char pointer could change them, for all the
+      // compiler knows); the runs' lengths in one, the next in its low byte.
+      const TreeCardPieces::Drawn& d = drawn[key];
+      const std::size_t pairs = d.pairs;
+      if (pairs == 0) break;
+      const std::uint8_t lines = d.lines;
+      const char* const opened = links + d.opened;
+      const std::size_t opened_length = d.opened_length;
+      const std::size_t close = d.close;
+      const char* t = text + d.text;
+      std::uint32_t runs;
+      std::memcpy(&runs, d.runs.data(), sizeof runs);
       const TreePoint at = corners[to];
-      if (!last_row || last_row->y_bits != std::bit_cast<std::uint32_t>(at.y) || last_row->lines != d.lines)
-        last_row = &texts.row(at.y, d.lines);
+      if (!last_row || last_row->y_bits != std::bit_cast<std::uint32_t>(at.y) || last_row->lines != lines)
+        last_row = &texts.row(at.y, lines);
       const RowTexts& row = *last_row;
       const ColumnView column = texts.column(at.x);
       // Long numbers (huge values) are written by the card's own path.
       if (column.x_length > kShortNumber || column.middle_length > kShortNumber || !row.short_lines) break;
-      put.wide(links + d.opened, d.opened_length);
+      put.wide(opened, opened_length);
       put.step(column.x, column.x_length);
       put.wide(row.corner.text, row.corner.length);
-      const char* t = text + d.text;
-      for (std::size_t p = 0; p < d.pairs; ++p) {
-        put.wide(t, d.runs[p]);
+      for (std::size_t p = 0; p < pairs; ++p, runs >>= 8) {
+        const std::size_t n = runs & 0xFF;
+        put.wide(t, n);
         // The kept text's " y=\"" before the line's y is the row run's start.
-        t += d.runs[p] + kBeforeY.size();
+        t += n + kBeforeY.size();
         put.step(column.middle, column.middle_length);
         const RowTexts::Run& run = row.line_runs[p];
         put.step(run.text, run.length);
       }
-      put.wide(t, d.runs[d.pairs]);
-      put.first(kClosingLink, d.close);
+      put.wide(t, runs & 0xFF);
+      put.first(kClosingLink, close);
     }
     return put;
   });
