@@ -999,6 +999,30 @@ struct KeptCardSink {
   void num() { holes[hole_count++] = offset(); }
 };
 
+// What card_svg writes between a card's size and its first line's middle
+// for a person's card of the look (its sex, 0 to 2: card_look's colours),
+// neither the focus nor reached by a relation: the same for every such
+// card, so that a row keeps it with its numbers (RowTexts::corner_looks).
+std::string_view look_corner_run(std::uint8_t look) {
+  static const std::array<std::string, 3> runs = [] {
+    std::array<std::string, 3> out;
+    for (std::uint8_t sex = 0; sex < out.size(); ++sex) {
+      TreeCard card;
+      card.sex = sex;
+      card.name = "x";
+      std::string arena;
+      std::array<std::size_t, TreeCardPieces::kMostHoles> holes{};
+      std::array<std::size_t, TreeCardPieces::kMostLooks> looks{};
+      KeptCardSink sink{arena, 0, holes, looks};
+      card_svg(sink, card, card_look(card), 1, [](std::size_t) { return std::string_view("x"); });
+      sink.flush();
+      out[sex] = arena.substr(holes[3], holes[4] - holes[3]);
+    }
+    return out;
+  }();
+  return runs[look];
+}
+
 // The fixed texts a kept card holds between its corner and size, and
 // before each line's y: where a row's numbers stand in every card.
 constexpr std::string_view kBeforeY = "\" y=\"";
@@ -1024,6 +1048,12 @@ struct RowTexts {
   bool short_lines = false;  // each line's run is at most 16 bytes
   Run corner;
   std::array<Run, 3> line_runs;  // by pair of a line's numbers after the size
+  // The corner's text followed by each look's corner run (look_corner_run).
+  struct LookRun {
+    char text[3 * kNumberRoom + 32 + 128 + kWideSlack];
+    std::size_t length = 0;
+  };
+  std::array<LookRun, 3> corner_looks;
 };
 
 // The longest number text a column keeps: longer ones (huge values) are
@@ -1167,6 +1197,13 @@ class KeptCardTexts {
       put.lit(height_.view());
       row.corner.length = static_cast<std::size_t>(put.at() - row.corner.text);
     }
+    for (std::uint8_t look = 0; look < row.corner_looks.size(); ++look) {
+      RowTexts::LookRun& run = row.corner_looks[look];
+      const std::string_view after = look_corner_run(look);
+      std::memcpy(run.text, row.corner.text, row.corner.length);
+      std::memcpy(run.text + row.corner.length, after.data(), after.size());
+      run.length = row.corner.length + after.size();
+    }
     const auto n = static_cast<float>(lines);
     const float first_line = y + m + 19 + (reserve_ - (n - 1) * 16) * 0.5f;
     for (std::size_t line = 0; line < row.line_runs.size(); ++line) {
@@ -1303,9 +1340,9 @@ std::size_t put_drawn_card_run(std::string& out, const TreeCardPieces& pieces, c
       const char* const opened = links + d.opened;
       const std::size_t opened_length = d.opened_length;
       const std::size_t close = d.close;
+      const std::size_t look = d.look;
       const char* t = text + d.text;
-      std::uint32_t runs;
-      std::memcpy(&runs, d.runs.data(), sizeof runs);
+      std::uint32_t runs = d.runs[0] | std::uint32_t{d.runs[1]} << 8 | std::uint32_t{d.runs[2]} << 16;
       const TreePoint at = corners[to];
       if (!last_row || last_row->y_bits != std::bit_cast<std::uint32_t>(at.y) || last_row->lines != lines)
         last_row = &texts.row(at.y, lines);
@@ -1315,8 +1352,12 @@ std::size_t put_drawn_card_run(std::string& out, const TreeCardPieces& pieces, c
       if (column.x_length > kShortNumber || column.middle_length > kShortNumber || !row.short_lines) break;
       put.wide(opened, opened_length);
       put.step(column.x, column.x_length);
-      put.wide(row.corner.text, row.corner.length);
-      for (std::size_t p = 0; p < pairs; ++p, runs >>= 8) {
+      // The corner's numbers and the look's run up to the first middle.
+      const RowTexts::LookRun& corner = row.corner_looks[look];
+      put.wide(corner.text, corner.length);
+      put.step(column.middle, column.middle_length);
+      put.step(row.line_runs[0].text, row.line_runs[0].length);
+      for (std::size_t p = 1; p < pairs; ++p, runs >>= 8) {
         const std::size_t n = runs & 0xFF;
         put.wide(t, n);
         // The kept text's " y=\"" before the line's y is the row run's start.
@@ -1693,6 +1734,11 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
     for (std::size_t j = 0; j < sink.hole_count; ++j) kept.holes[j] = static_cast<std::uint16_t>(holes[j]);
     kept.looks_kept = sink.looks_kept;
     kept.row_runs = has_row_runs(out.text_.data() + start, kept);
+    if (kept.row_runs) {
+      const auto look = static_cast<std::uint8_t>(std::min<std::uint8_t>(card.sex, 2));
+      const std::string_view run(out.text_.data() + start + kept.holes[3], kept.holes[4] - kept.holes[3]);
+      if (run == look_corner_run(look)) kept.look = look;
+    }
     kept.look_count = static_cast<std::uint8_t>(sink.look_count);
     for (std::size_t j = 0; j < sink.look_count; ++j) kept.looks[j] = static_cast<std::uint16_t>(looks[j]);
     kept.usable = true;
@@ -1792,18 +1838,21 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
     const std::string_view opened = opened_card(key);
     if (!kept || !kept->row_runs || opened.size() > 0xFF) return d;
     const std::size_t pairs = (kept->hole_count - 4) / 2;
-    for (std::size_t p = 0; p < pairs; ++p) {
+    if (pairs == 0 || kept->look == kNoLook) return d;
+    for (std::size_t p = 1; p < pairs; ++p) {
       // Before pair p's middle: from the end of the number before it.
       const std::size_t run = kept->holes[4 + 2 * p] - kept->holes[3 + 2 * p];
       if (run > 0xFF) return d;
-      d.runs[p] = static_cast<std::uint8_t>(run);
+      d.runs[p - 1] = static_cast<std::uint8_t>(run);
     }
     const std::size_t last = kept->length - kept->holes[kept->hole_count - 1];
     if (last > 0xFF) return d;
-    d.runs[pairs] = static_cast<std::uint8_t>(last);
+    d.runs[pairs - 1] = static_cast<std::uint8_t>(last);
+    d.look = kept->look;
     d.opened = link_starts_[key];
     d.opened_length = static_cast<std::uint8_t>(opened.size());
-    d.text = kept->start + kept->holes[3];
+    // From the first line's y on.
+    d.text = kept->start + kept->holes[5];
     d.lines = kept->lines;
     d.close = opened.size() > kCardStart.size() ? 4 : 0;
     d.pairs = static_cast<std::uint8_t>(pairs);

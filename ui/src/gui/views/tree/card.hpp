@@ -81,7 +81,12 @@ class TreeCardPieces {
     bool looks_kept = false;  // every colour's place is in looks
     bool row_runs = false;    // the texts between its row's numbers are the usual ones (RowTexts)
     bool usable = false;
+    // With row runs, the look (0 to 2) whose corner run (the card's text
+    // between its size and its first line's middle) the kept text holds;
+    // kNoLook: another.
+    std::uint8_t look = kNoLook;
   };
+  static constexpr std::uint8_t kNoLook = 0xFF;
   // The cards of `templates`, a whole set over `index`; both must outlive
   // the pieces.
   static TreeCardPieces build(const TreeCardTemplates& templates, const TreeGraphIndex& index);
@@ -145,9 +150,11 @@ class TreeCardPieces {
   std::string_view opened_card(std::uint32_t key) const { return tables().opened_card(key); }
   // A person's kept card with row runs (Kept::row_runs) and its kept link
   // as one record, so that the site's writer reads one small record per
-  // card: its link opened with the card's start, then from its size on the
-  // kept text's runs between the numbers the row does not write (before
-  // each line's middle, then the rest), then "</a>" when linked. Made by
+  // card: its link opened with the card's start, then after its first
+  // line's y the kept text's runs between the numbers the row does not
+  // write (before each further line's middle, then the rest), then "</a>"
+  // when linked; what lies between its size and its first line's middle
+  // is its look's, which the row keeps with its numbers. Made by
   // keep_links for one and for two name lines; `pairs` 0: the card is
   // written by the general path (no kept card, no row runs, or a text too
   // long to count in a byte).
@@ -158,7 +165,10 @@ class TreeCardPieces {
     std::uint8_t pairs = 0;  // the lines' pairs of numbers after the size
     std::uint8_t lines = 0;  // Kept::lines
     std::uint8_t close = 0;  // the bytes of "</a>" kept: 4 when linked, else 0
-    std::array<std::uint8_t, 4> runs{};  // the kept text before each pair's middle, then its last run
+    // The kept text before each further pair's middle, then its last run
+    // (the text up to the first line's middle is its look's, Kept::look).
+    std::array<std::uint8_t, 3> runs{};
+    std::uint8_t look = 0;
   };
   // The records of every key for models of `name_lines` name lines; null
   // when there are none (no links kept, or other counts of lines).
