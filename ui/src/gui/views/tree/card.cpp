@@ -1036,9 +1036,10 @@ constexpr std::string_view kBeforeHeight = "\" height=\"";
 // line's). A tree's cards stand on a few rows.
 struct RowTexts {
   // Texts with room after them for copy_in_wide_steps.
+  // Each length before its text: one cache line holds both for a short text.
   struct Run {
-    char text[3 * kNumberRoom + 32 + kWideSlack];
     std::size_t length = 0;
+    char text[3 * kNumberRoom + 32 + kWideSlack];
   };
   // What the texts were made of: the row's y by its bits and the count
   // of lines (the card size and the room kept for further name lines are
@@ -1050,8 +1051,8 @@ struct RowTexts {
   std::array<Run, 3> line_runs;  // by pair of a line's numbers after the size
   // The corner's text followed by each look's corner run (look_corner_run).
   struct LookRun {
-    char text[3 * kNumberRoom + 32 + 128 + kWideSlack];
     std::size_t length = 0;
+    char text[3 * kNumberRoom + 32 + 128 + kWideSlack];
   };
   std::array<LookRun, 3> corner_looks;
 };
