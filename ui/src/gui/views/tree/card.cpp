@@ -131,7 +131,10 @@ constexpr std::array<std::array<char, 4>, kWholeTexts> kFourDigitTable = [] {
   const double rest = d - static_cast<double>(floor);
   if (rest == 0.5) return nullptr;
   const std::uint32_t tenths = floor + (rest > 0.5 ? 1u : 0u);
-  std::uint32_t whole = tenths / 10;
+  // tenths / 10 by a multiplication, exact for every 32-bit tenths: the
+  // compiler, told this path is the rare one, would divide.
+  std::uint32_t whole = static_cast<std::uint32_t>((std::uint64_t{tenths} * 0xCCCCCCCDull) >> 35);
+  const std::uint32_t digit = tenths - whole * 10;
   if (whole >= kWholeTexts) [[unlikely]] {
     // Above 9,999: its first digits, then the last four.
     const WholeText& high = kWholeTextTable[whole / kWholeTexts];
@@ -146,7 +149,7 @@ constexpr std::array<std::array<char, 4>, kWholeTexts> kFourDigitTable = [] {
     p += low.length;
   }
   p[0] = '.';
-  p[1] = static_cast<char>('0' + tenths % 10);
+  p[1] = static_cast<char>('0' + digit);
   return p + 2;
 }
 
@@ -190,13 +193,16 @@ constexpr std::size_t kStepSlack = 16;
 // What copy_in_wide_steps may read and write past the bytes it copies.
 constexpr std::size_t kWideSlack = 64;
 
-// Copies `n` bytes: the first 64 whatever `n`, then 32 at a time; reads
-// and writes up to 64 bytes past `from + n` and `to + n`. For the longer
-// texts of a kept card, most of them 35 to 110 bytes: one or two of them
-// take no test of their length.
+// Copies `n` bytes: the first 64 whatever `n`, the next 64 when there are
+// more, then 32 at a time; reads and writes up to 64 bytes past `from + n`
+// and `to + n`. For the longer texts of a kept card, most of them 35 to
+// 110 bytes: one test of their length, and no loop.
 [[gnu::always_inline]] inline char* copy_in_wide_steps(char* to, const char* from, std::size_t n) {
   std::memcpy(to, from, 64);
-  for (std::size_t k = 64; k < n; k += 32) std::memcpy(to + k, from + k, 32);
+  if (n > 64) {
+    std::memcpy(to + 64, from + 64, 64);
+    for (std::size_t k = 128; k < n; k += 32) std::memcpy(to + k, from + k, 32);
+  }
   return to + n;
 }
 
@@ -258,6 +264,11 @@ class Put {
   // writable here.
   [[gnu::always_inline]] void step(const char* t, std::size_t n) {
     std::memcpy(p_, t, 16);
+    p_ += n;
+  }
+  // The first `n` bytes of `t` (all or none, say), stored whole: no test.
+  [[gnu::always_inline]] void first(std::string_view t, std::size_t n) {
+    std::memcpy(p_, t.data(), t.size());
     p_ += n;
   }
   // Moves on by `n` bytes written by other means.
@@ -338,7 +349,9 @@ constexpr std::size_t kChildLineRoom =
 // land past the copy's end. Moves, since a step may overlap its source.
 [[gnu::always_inline]] inline void copy_back(Put& put, const char* from, std::size_t n) {
   char* const to = put.at();
-  for (std::size_t k = 0; k < n; k += 16) std::memmove(to + k, from + k, 16);
+  // One step for nearly every number: no loop.
+  std::memmove(to, from, 16);
+  for (std::size_t k = 16; k < n; k += 16) std::memmove(to + k, from + k, 16);
   put.skip(n);
 }
 
@@ -360,8 +373,10 @@ constexpr std::size_t kChildLineRoom =
   const std::size_t count = link.children.size();
   for (std::size_t c = 0; c < count; ++c) {
     const TreeLinkChild& child = children[c];
-    // The start and the end kept lie a whole line or more back.
-    if (c != 0) put.stepped(start, start_length);
+    // The start and the end kept lie a whole line or more back, at
+    // least 64 bytes (a line's fixed texts alone take more): wide steps
+    // read and write past them without meeting what they write.
+    if (c != 0) put.wide(start, start_length);
     char* const cx = put.at();
     put.num(child.x + kMargin);
     const auto cx_length = static_cast<std::size_t>(put.at() - cx);
@@ -369,7 +384,7 @@ constexpr std::size_t kChildLineRoom =
     copy_back(put, cx, cx_length);
     const auto y_bits = std::bit_cast<std::uint32_t>(child.y);
     if (end && end_y_bits == y_bits && end_kind == child.kind) {
-      put.stepped(end, end_length);
+      put.wide(end, end_length);
       continue;
     }
     char* const made = put.at();
@@ -391,7 +406,7 @@ struct LinkStart {
   std::uint32_t parent_x_bits = 0, parent_y_bits = 0, bus_bits = 0;
   std::uint8_t length = 0;  // 0: not made
   std::uint8_t comma_bus_at = 0;
-  char text[64 + kStepSlack];
+  char text[64 + kStepSlack];  // a wide step of at most 64 bytes reads no further
 };
 
 // The link starts this thread wrote last: a site's trees put their links'
@@ -423,8 +438,8 @@ struct LinkStartMemo {
     const std::size_t count = link.children.size();
     for (std::size_t c = 0; c < count; ++c) {
       const TreeLinkChild& child = children[c];
-      // The start lies a whole line or more back.
-      if (c != 0) put.stepped(start, start_length);
+      // The start lies a whole line or more back (see put_link_children).
+      if (c != 0) put.wide(start, start_length);
       char* const cy = put.at();
       put.num(child.y + kMargin);
       const auto cy_length = static_cast<std::size_t>(put.at() - cy);
@@ -446,7 +461,7 @@ struct LinkStartMemo {
       memo.starts[((px_bits * 0x9E3779B1u) ^ (py_bits * 0x85EBCA77u) ^ (bus_bits * 0xC2B2AE3Du)) >> 23];
   if (kept.length != 0 && kept.parent_x_bits == px_bits && kept.parent_y_bits == py_bits &&
       kept.bus_bits == bus_bits) {
-    put.stepped(kept.text, kept.length);
+    put.wide(kept.text, kept.length);
     put_link_children(put, link, start, kept.length, start + kept.comma_bus_at,
                       static_cast<std::size_t>(kept.length - kept.comma_bus_at));
     return;
@@ -487,7 +502,7 @@ std::size_t put_child_line_run(std::string& out, std::span<const TreeLink> links
   std::size_t count = from, children = 0;
   while (count < links.size() && (count == from || children + links[count].children.size() <= kMostChildren))
     children += links[count++].children.size();
-  put_bounded(out, children * kChildLineRoom + kStepSlack, [&](Put put) {
+  put_bounded(out, children * kChildLineRoom + kWideSlack, [&](Put put) {
     for (std::size_t to = from; to < count; ++to)
       if (!links[to].children.empty()) put_link_lines(put, links[to], horizontal);
     return put;
@@ -553,7 +568,9 @@ std::size_t put_connector_run(std::string& out, std::span<const CoupleConnector>
       PointsText& kept = memo.slot(a, b, c, d);
       put.lit(kLineOpen);
       if (PointsMemo::holds(kept, a, b, c, d)) {
-        put.stepped(kept.text, kept.length);
+        // Three steps of 16 whatever its length: what copying it in steps
+        // of 16 reads at most, and a connector's room holds them.
+        put.first(std::string_view(kept.text, 48), kept.length);
       } else {
         char* const text = put.at();
         put.num(points[0].x + kMargin);
@@ -982,6 +999,30 @@ struct KeptCardSink {
   void num() { holes[hole_count++] = offset(); }
 };
 
+// What card_svg writes between a card's size and its first line's middle
+// for a person's card of the look (its sex, 0 to 2: card_look's colours),
+// neither the focus nor reached by a relation: the same for every such
+// card, so that a row keeps it with its numbers (RowTexts::corner_looks).
+std::string_view look_corner_run(std::uint8_t look) {
+  static const std::array<std::string, 3> runs = [] {
+    std::array<std::string, 3> out;
+    for (std::uint8_t sex = 0; sex < out.size(); ++sex) {
+      TreeCard card;
+      card.sex = sex;
+      card.name = "x";
+      std::string arena;
+      std::array<std::size_t, TreeCardPieces::kMostHoles> holes{};
+      std::array<std::size_t, TreeCardPieces::kMostLooks> looks{};
+      KeptCardSink sink{arena, 0, holes, looks};
+      card_svg(sink, card, card_look(card), 1, [](std::size_t) { return std::string_view("x"); });
+      sink.flush();
+      out[sex] = arena.substr(holes[3], holes[4] - holes[3]);
+    }
+    return out;
+  }();
+  return runs[look];
+}
+
 // The fixed texts a kept card holds between its corner and size, and
 // before each line's y: where a row's numbers stand in every card.
 constexpr std::string_view kBeforeY = "\" y=\"";
@@ -995,9 +1036,10 @@ constexpr std::string_view kBeforeHeight = "\" height=\"";
 // line's). A tree's cards stand on a few rows.
 struct RowTexts {
   // Texts with room after them for copy_in_wide_steps.
+  // Each length before its text: one cache line holds both for a short text.
   struct Run {
-    char text[3 * kNumberRoom + 32 + kWideSlack];
     std::size_t length = 0;
+    char text[3 * kNumberRoom + 32 + kWideSlack];
   };
   // What the texts were made of: the row's y by its bits and the count
   // of lines (the card size and the room kept for further name lines are
@@ -1007,6 +1049,12 @@ struct RowTexts {
   bool short_lines = false;  // each line's run is at most 16 bytes
   Run corner;
   std::array<Run, 3> line_runs;  // by pair of a line's numbers after the size
+  // The corner's text followed by each look's corner run (look_corner_run).
+  struct LookRun {
+    std::size_t length = 0;
+    char text[3 * kNumberRoom + 32 + 128 + kWideSlack];
+  };
+  std::array<LookRun, 3> corner_looks;
 };
 
 // The longest number text a column keeps: longer ones (huge values) are
@@ -1047,7 +1095,7 @@ struct KeptNumberMemo {
   std::uint32_t rows_width_bits = 0, rows_height_bits = 0, rows_reserve_bits = 0;
   std::array<RowTexts, 32> rows;
   std::uint32_t columns_width_bits = 0;
-  std::array<ColumnTexts, 1024> columns;
+  std::array<ColumnTexts, 4096> columns;
 };
 
 // The numbers the kept cards of one image share: the rows' and the
@@ -1082,7 +1130,7 @@ class KeptCardTexts {
   // next call.
   [[gnu::always_inline]] ColumnView column(float x) {
     const auto bits = std::bit_cast<std::uint32_t>(x);
-    ColumnTexts& column = memo_.columns[(bits * 0x9E3779B1u) >> 22];
+    ColumnTexts& column = memo_.columns[(bits * 0x9E3779B1u) >> 20];
     if (column.x_length == 0 || column.x_bits != bits) [[unlikely]]
       return make_column(column, x);
     return {column.x, column.x_length, column.middle, column.middle_length};
@@ -1150,6 +1198,13 @@ class KeptCardTexts {
       put.lit(height_.view());
       row.corner.length = static_cast<std::size_t>(put.at() - row.corner.text);
     }
+    for (std::uint8_t look = 0; look < row.corner_looks.size(); ++look) {
+      RowTexts::LookRun& run = row.corner_looks[look];
+      const std::string_view after = look_corner_run(look);
+      std::memcpy(run.text, row.corner.text, row.corner.length);
+      std::memcpy(run.text + row.corner.length, after.data(), after.size());
+      run.length = row.corner.length + after.size();
+    }
     const auto n = static_cast<float>(lines);
     const float first_line = y + m + 19 + (reserve_ - (n - 1) * 16) * 0.5f;
     for (std::size_t line = 0; line < row.line_runs.size(); ++line) {
@@ -1192,8 +1247,8 @@ bool has_row_runs(const char* text, const TreeCardPieces::Kept& kept) {
 // The kept card's text with its numbers put back, after `opening` and,
 // with `close_link`, before "</a>" (its link): its corner, the image's
 // card size, then each line's anchor, whose x is the card's middle
-// (card_number's values). `text` and `opening` are each followed by at
-// least kStepSlack readable bytes.
+// (card_number's values). `text` is followed by at least kWideSlack
+// readable bytes, `opening` by at least kStepSlack.
 constexpr std::string_view kClosingLink = "</a>";
 
 // The most a kept card takes in a Put run after `opening`, with its link
@@ -1208,21 +1263,21 @@ inline std::size_t kept_card_bound(const TreeCardPieces::Kept& kept, std::size_t
                                                      const RowTexts& row, const ColumnView& column) {
   put.stepped(text, kept.holes[0]);
   put.stepped(column.x, column.x_length);
-  put.stepped(row.corner.text, row.corner.length);
+  put.wide(row.corner.text, row.corner.length);
   std::size_t at = kept.holes[3];
   for (std::size_t j = 4; j < kept.hole_count; j += 2) {
-    put.stepped(text + at, kept.holes[j] - at);
+    put.wide(text + at, kept.holes[j] - at);
     put.stepped(column.middle, column.middle_length);
     const RowTexts::Run& run = row.line_runs[(j - 4) / 2];
     put.stepped(run.text, run.length);
     at = kept.holes[j + 1];
   }
-  put.stepped(text + at, kept.length - at);
+  put.wide(text + at, kept.length - at);
 }
 
 void write_kept_card(std::string& out, const char* text, const TreeCardPieces::Kept& kept, TreePoint card,
                      KeptCardTexts& texts, std::string_view opening, bool close_link) {
-  const std::size_t bound = kept_card_bound(kept, opening.size()) + kStepSlack;
+  const std::size_t bound = kept_card_bound(kept, opening.size()) + kWideSlack;
   if (kept.row_runs) {
     // The row's numbers with the fixed texts between them in one copy.
     const RowTexts& row = texts.row(card.y, kept.lines);
@@ -1250,11 +1305,13 @@ void write_kept_card(std::string& out, const char* text, const TreeCardPieces::K
   });
 }
 
-// The cards from `from` on that are drawn from kept cards with row runs
-// and their kept links, all written in one run with room for the longest
-// of them each: where the run ends.
-std::size_t put_kept_card_run(std::string& out, const TreeCardPieces& pieces, const LeanTreeCards& lean,
-                              std::uint8_t name_lines, std::size_t from, KeptCardTexts& texts) {
+// The cards from `from` on that have a drawn record (TreeCardPieces::Drawn),
+// all written in one run with room for the longest of them each: where the
+// run ends. Each card is its record's texts with the numbers between them
+// copied from its column and its row (ColumnTexts, RowTexts): the same
+// bytes as write_kept_card writes after the link's opening.
+std::size_t put_drawn_card_run(std::string& out, const TreeCardPieces& pieces, const TreeCardPieces::Drawn* drawn,
+                               const LeanTreeCards& lean, std::size_t from, KeptCardTexts& texts) {
   // A run takes no more room than about 16 KB unless one card needs it.
   constexpr std::size_t kRunRoom = 16 * 1024;
   const std::size_t room = pieces.longest_link_opening() + pieces.longest_kept() + kClosingLink.size();
@@ -1266,38 +1323,52 @@ std::size_t put_kept_card_run(std::string& out, const TreeCardPieces& pieces, co
     // changes what a row's memo holds.
     const RowTexts* last_row = nullptr;
     // Read once, into registers (TreeCardPieces::Tables).
-    const TreeCardPieces::Tables tables = pieces.tables();
+    const char* const links = pieces.kept_links_text();
+    const char* const text = pieces.kept_text();
+    const std::uint32_t keys_count = pieces.key_count();
     const std::uint32_t* const keys = lean.keys.data();
     const TreePoint* const corners = lean.corners.data();
     for (; to < count; ++to) {
       const std::uint32_t key = keys[to];
-      if (key == kNoTreeCardKey) break;
-      const TreeCardPieces::Kept* kept = tables.kept(key, name_lines);
-      if (!kept || !kept->row_runs) break;
+      if (key >= keys_count) break;  // kNoTreeCardKey too
+      // The record's fields read into registers before any byte is stored
+      // (a store through a char pointer could change them, for all the
+      // compiler knows); the runs' lengths in one, the next in its low byte.
+      const TreeCardPieces::Drawn& d = drawn[key];
+      const std::size_t pairs = d.pairs;
+      if (pairs == 0) break;
+      const std::uint8_t lines = d.lines;
+      const char* const opened = links + d.opened;
+      const std::size_t opened_length = d.opened_length;
+      const std::size_t close = d.close;
+      const std::size_t look = d.look;
+      const char* t = text + d.text;
+      std::uint32_t runs = d.runs[0] | std::uint32_t{d.runs[1]} << 8 | std::uint32_t{d.runs[2]} << 16;
       const TreePoint at = corners[to];
-      if (!last_row || last_row->y_bits != std::bit_cast<std::uint32_t>(at.y) || last_row->lines != kept->lines)
-        last_row = &texts.row(at.y, kept->lines);
+      if (!last_row || last_row->y_bits != std::bit_cast<std::uint32_t>(at.y) || last_row->lines != lines)
+        last_row = &texts.row(at.y, lines);
       const RowTexts& row = *last_row;
       const ColumnView column = texts.column(at.x);
       // Long numbers (huge values) are written by the card's own path.
       if (column.x_length > kShortNumber || column.middle_length > kShortNumber || !row.short_lines) break;
-      // The link's opening and the card's start, its corner's x and the
-      // rest of its corner and size.
-      const std::string_view opened = tables.opened_card(key);
-      put.wide(opened.data(), opened.size());
+      put.wide(opened, opened_length);
       put.step(column.x, column.x_length);
-      put.wide(row.corner.text, row.corner.length);
-      const char* const text = tables.text_of(*kept);
-      std::size_t from_hole = kept->holes[3];
-      for (std::size_t j = 4; j < kept->hole_count; j += 2) {
-        put.wide(text + from_hole, kept->holes[j] - from_hole);
+      // The corner's numbers and the look's run up to the first middle.
+      const RowTexts::LookRun& corner = row.corner_looks[look];
+      put.wide(corner.text, corner.length);
+      put.step(column.middle, column.middle_length);
+      put.step(row.line_runs[0].text, row.line_runs[0].length);
+      for (std::size_t p = 1; p < pairs; ++p, runs >>= 8) {
+        const std::size_t n = runs & 0xFF;
+        put.wide(t, n);
+        // The kept text's " y=\"" before the line's y is the row run's start.
+        t += n + kBeforeY.size();
         put.step(column.middle, column.middle_length);
-        const RowTexts::Run& run = row.line_runs[(j - 4) / 2];
+        const RowTexts::Run& run = row.line_runs[p];
         put.step(run.text, run.length);
-        from_hole = kept->holes[j + 1];
       }
-      put.wide(text + from_hole, kept->length - from_hole);
-      if (opened.size() > TreeCardPieces::kCardStart.size()) put.lit(kClosingLink);
+      put.wide(t, runs & 0xFF);
+      put.first(kClosingLink, close);
     }
     return put;
   });
@@ -1331,14 +1402,15 @@ bool write_kept_focus(std::string& out, const TreeCard& card, const TreeCardPiec
   // over, in a text this thread keeps for its images' focus cards.
   thread_local std::string focus;
   const std::size_t length = kept->length + kClass.size();
-  if (focus.size() < length + kStepSlack) focus.resize(length + kStepSlack);
+  // Room for the copy in wide steps (the kept texts have room after them).
+  if (focus.size() < length + kWideSlack) focus.resize(length + kWideSlack);
   char* const f = focus.data();
   std::memcpy(f, text, kRect.size());
   std::memcpy(f + kRect.size(), kClass.data(), kClass.size());
-  std::memcpy(f + kRect.size() + kClass.size(), text + kRect.size(), kept->length - kRect.size());
+  copy_in_wide_steps(f + kRect.size() + kClass.size(), text + kRect.size(), kept->length - kRect.size());
   for (std::size_t i = 0; i < kept->look_count; ++i) {
     const std::string_view colour = i == 0 ? look.fill : i == 1 ? look.stroke : look.ink;
-    std::memcpy(f + kept->looks[i] + kClass.size(), colour.data(), colour.size());
+    std::memcpy(f + kept->looks[i] + kClass.size(), colour.data(), TreeCardPieces::kLookLength);
   }
   TreeCardPieces::Kept shifted = *kept;
   shifted.length = static_cast<std::uint16_t>(kept->length + kClass.size());
@@ -1461,6 +1533,24 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
     std::string w_long, h_long;
     auto size_text = [](float v, char (&buf)[16], std::string& longer) -> std::string_view {
       v = finite(v);
+      // A whole number below 2^24 (an image's size), its digits from the
+      // tables; what whole_before writes for it.
+      if (std::bit_cast<std::uint32_t>(v) < std::bit_cast<std::uint32_t>(16777216.0f)) {
+        const auto n = static_cast<std::uint32_t>(v);
+        if (static_cast<float>(n) == v) {
+          char* p = buf;
+          if (n >= kWholeTexts) {
+            std::memcpy(p, &kWholeTextTable[n / kWholeTexts], sizeof(WholeText));
+            p += kWholeTextTable[n / kWholeTexts].length;
+            std::memcpy(p, kFourDigitTable[n % kWholeTexts].data(), 4);
+            p += 4;
+          } else {
+            std::memcpy(p, &kWholeTextTable[n], sizeof(WholeText));
+            p += kWholeTextTable[n].length;
+          }
+          return {buf, static_cast<std::size_t>(p - buf)};
+        }
+      }
       if (const char* start = whole_before(buf + sizeof buf, v))
         return {start, static_cast<std::size_t>(buf + sizeof buf - start)};
       whole(longer, v);
@@ -1564,8 +1654,10 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
       // Cards drawn from their kept cards and kept links go in runs: one
       // bounded write for each run.
       // Until a card no run draws.
-      for (std::size_t end; i < count && (end = put_kept_card_run(svg.out, *pieces, *lean, model.name_lines, i, texts)) > i;)
-        i = end;
+      if (const TreeCardPieces::Drawn* drawn = pieces->drawn(model.name_lines))
+        for (std::size_t end;
+             i < count && (end = put_drawn_card_run(svg.out, *pieces, drawn, *lean, i, texts)) > i;)
+          i = end;
       if (i == count) break;
     }
     if (!by_key || lean->keys[i] == kNoTreeCardKey) {
@@ -1643,6 +1735,11 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
     for (std::size_t j = 0; j < sink.hole_count; ++j) kept.holes[j] = static_cast<std::uint16_t>(holes[j]);
     kept.looks_kept = sink.looks_kept;
     kept.row_runs = has_row_runs(out.text_.data() + start, kept);
+    if (kept.row_runs) {
+      const auto look = static_cast<std::uint8_t>(std::min<std::uint8_t>(card.sex, 2));
+      const std::string_view run(out.text_.data() + start + kept.holes[3], kept.holes[4] - kept.holes[3]);
+      if (run == look_corner_run(look)) kept.look = look;
+    }
     kept.look_count = static_cast<std::uint8_t>(sink.look_count);
     for (std::size_t j = 0; j < sink.look_count; ++j) kept.looks[j] = static_cast<std::uint16_t>(looks[j]);
     kept.usable = true;
@@ -1735,6 +1832,45 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
     longest_opening_ = std::max<std::size_t>(longest_opening_, link_opening(k).size());
   // Room for the writer's copies in wide steps past the last link.
   links_.append(kWideSlack, '\0');
+  // Each key's record, for one name line and, where any card's two-line
+  // text differs from its one-line text, for two.
+  auto record = [&](std::uint32_t key, const Kept* kept) {
+    Drawn d;
+    const std::string_view opened = opened_card(key);
+    if (!kept || !kept->row_runs || opened.size() > 0xFF) return d;
+    const std::size_t pairs = (kept->hole_count - 4) / 2;
+    if (pairs == 0 || kept->look == kNoLook) return d;
+    for (std::size_t p = 1; p < pairs; ++p) {
+      // Before pair p's middle: from the end of the number before it.
+      const std::size_t run = kept->holes[4 + 2 * p] - kept->holes[3 + 2 * p];
+      if (run > 0xFF) return d;
+      d.runs[p - 1] = static_cast<std::uint8_t>(run);
+    }
+    const std::size_t last = kept->length - kept->holes[kept->hole_count - 1];
+    if (last > 0xFF) return d;
+    d.runs[pairs - 1] = static_cast<std::uint8_t>(last);
+    d.look = kept->look;
+    d.opened = link_starts_[key];
+    d.opened_length = static_cast<std::uint8_t>(opened.size());
+    // From the first line's y on.
+    d.text = kept->start + kept->holes[5];
+    d.lines = kept->lines;
+    d.close = opened.size() > kCardStart.size() ? 4 : 0;
+    d.pairs = static_cast<std::uint8_t>(pairs);
+    return d;
+  };
+  drawn_one_.assign(keys_, Drawn{});
+  drawn_two_.clear();
+  bool two_differ = false;
+  for (std::uint32_t k = 0; k < keys_; ++k) {
+    drawn_one_[k] = record(k, kept(k, 1));
+    two_differ = two_differ || two_lines_[k] != kSameAsOneLine;
+  }
+  if (two_differ) {
+    drawn_two_.assign(keys_, Drawn{});
+    for (std::uint32_t k = 0; k < keys_; ++k)
+      drawn_two_[k] = two_lines_[k] == kSameAsOneLine ? drawn_one_[k] : record(k, kept(k, 2));
+  }
 }
 
 const std::string& TreeCardPieces::id_of(std::uint32_t key) const { return index_->id_at(key); }

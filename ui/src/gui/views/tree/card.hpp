@@ -81,7 +81,12 @@ class TreeCardPieces {
     bool looks_kept = false;  // every colour's place is in looks
     bool row_runs = false;    // the texts between its row's numbers are the usual ones (RowTexts)
     bool usable = false;
+    // With row runs, the look (0 to 2) whose corner run (the card's text
+    // between its size and its first line's middle) the kept text holds;
+    // kNoLook: another.
+    std::uint8_t look = kNoLook;
   };
+  static constexpr std::uint8_t kNoLook = 0xFF;
   // The cards of `templates`, a whole set over `index`; both must outlive
   // the pieces.
   static TreeCardPieces build(const TreeCardTemplates& templates, const TreeGraphIndex& index);
@@ -143,6 +148,38 @@ class TreeCardPieces {
   // not the focus's, `<rect x="`: a card and its link begin with one copy.
   static constexpr std::string_view kCardStart = "<rect x=\"";
   std::string_view opened_card(std::uint32_t key) const { return tables().opened_card(key); }
+  // A person's kept card with row runs (Kept::row_runs) and its kept link
+  // as one record, so that the site's writer reads one small record per
+  // card: its link opened with the card's start, then after its first
+  // line's y the kept text's runs between the numbers the row does not
+  // write (before each further line's middle, then the rest), then "</a>"
+  // when linked; what lies between its size and its first line's middle
+  // is its look's, which the row keeps with its numbers. Made by
+  // keep_links for one and for two name lines; `pairs` 0: the card is
+  // written by the general path (no kept card, no row runs, or a text too
+  // long to count in a byte).
+  struct Drawn {
+    std::uint32_t opened = 0;  // into the kept links
+    std::uint32_t text = 0;    // into the kept texts: the kept card's text from its size's end on
+    std::uint8_t opened_length = 0;
+    std::uint8_t pairs = 0;  // the lines' pairs of numbers after the size
+    std::uint8_t lines = 0;  // Kept::lines
+    std::uint8_t close = 0;  // the bytes of "</a>" kept: 4 when linked, else 0
+    // The kept text before each further pair's middle, then its last run
+    // (the text up to the first line's middle is its look's, Kept::look).
+    std::array<std::uint8_t, 3> runs{};
+    std::uint8_t look = 0;
+  };
+  // The records of every key for models of `name_lines` name lines; null
+  // when there are none (no links kept, or other counts of lines).
+  const Drawn* drawn(std::uint8_t name_lines) const {
+    if (name_lines == 1 && !drawn_one_.empty()) return drawn_one_.data();
+    if (name_lines == 2 && !drawn_one_.empty()) return drawn_two_.empty() ? drawn_one_.data() : drawn_two_.data();
+    return nullptr;
+  }
+  const char* kept_links_text() const { return links_.data(); }
+  const char* kept_text() const { return text_.data(); }
+  std::uint32_t key_count() const { return keys_; }
   // The most a kept card's text and its kept link's opening take (0 when
   // none is kept): the writer's room for a card before it knows which.
   std::size_t longest_kept() const { return longest_kept_; }
@@ -162,6 +199,8 @@ class TreeCardPieces {
   std::vector<std::uint32_t> link_starts_;  // by key, size + 1; empty: no links kept
   std::size_t longest_kept_ = 0;     // of kept cards' length + hole_count * the room of a number
   std::size_t longest_opening_ = 0;  // of the kept links' openings
+  std::vector<Drawn> drawn_one_;  // by key, with the links
+  std::vector<Drawn> drawn_two_;  // by key; empty when the same as drawn_one_
 };
 
 // The whole SVG document (no declaration, no white space between elements).
