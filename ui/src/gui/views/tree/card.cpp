@@ -1095,7 +1095,7 @@ struct KeptNumberMemo {
   std::uint32_t rows_width_bits = 0, rows_height_bits = 0, rows_reserve_bits = 0;
   std::array<RowTexts, 32> rows;
   std::uint32_t columns_width_bits = 0;
-  std::array<ColumnTexts, 4096> columns;
+  std::array<ColumnTexts, 1024> columns;
 };
 
 // The numbers the kept cards of one image share: the rows' and the
@@ -1130,7 +1130,7 @@ class KeptCardTexts {
   // next call.
   [[gnu::always_inline]] ColumnView column(float x) {
     const auto bits = std::bit_cast<std::uint32_t>(x);
-    ColumnTexts& column = memo_.columns[(bits * 0x9E3779B1u) >> 20];
+    ColumnTexts& column = memo_.columns[(bits * 0x9E3779B1u) >> 22];
     if (column.x_length == 0 || column.x_bits != bits) [[unlikely]]
       return make_column(column, x);
     return {column.x, column.x_length, column.middle, column.middle_length};
