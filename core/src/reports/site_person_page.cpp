@@ -75,11 +75,14 @@ bool made_once(const SiteContext& context) { return context.people || !context.p
 
 // union_ordinal_of_couple gives an ordinal only when the couple's first
 // partner is a partner in at least two families.
-bool may_have_union_ordinal(const SiteContext& context, const Family& family) {
+// `anchor_place`: that partner's place in context.people when the caller
+// found it already (none: not held there), else null to look it up.
+bool may_have_union_ordinal(const SiteContext& context, const Family& family,
+                            const std::optional<std::uint32_t>* anchor_place = nullptr) {
   const std::optional<std::string>& anchor = family.partner1 ? family.partner1 : family.partner2;
   if (!anchor) return false;
   if (const SitePeople* people = context.people.get()) {
-    const auto place = people->place_of(*anchor);
+    const auto place = anchor_place ? *anchor_place : people->place_of(*anchor);
     return place && people->person(*place).families_as_spouse.size() >= 2;
   }
   auto it = context.tree.persons.find(*anchor);
@@ -194,10 +197,12 @@ void append_family_line_partner(SitePieces& line, const SiteContext& context, co
 }
 
 // The line after its partner: alike on both partners' pages.
-void append_family_line_rest(SitePieces& line, const SiteContext& context, const Family& family) {
+// `anchor_place` as may_have_union_ordinal takes it.
+void append_family_line_rest(SitePieces& line, const SiteContext& context, const Family& family,
+                             const std::optional<std::uint32_t>* anchor_place = nullptr) {
   const bool once = made_once(context);
   std::optional<UnionOrdinal> ordinal;
-  if (!once || may_have_union_ordinal(context, family)) ordinal = union_ordinal_of_couple(context.tree, family);
+  if (!once || may_have_union_ordinal(context, family, anchor_place)) ordinal = union_ordinal_of_couple(context.tree, family);
   if (ordinal) {
     std::string label = union_ordinal_label(ordinal->ordinal, ordinal->year);
     if (!label.empty()) {
@@ -286,7 +291,8 @@ SitePeople::FamilyTextMarks append_family_texts(SitePieces& out, const SiteConte
     append_family_line_opening(out, context, family.partner1 ? &*family.partner1 : nullptr, link);
   }
   end_here(2);
-  append_family_line_rest(out, context, family);
+  // The ordinal's partner is the first one the family names, found above.
+  append_family_line_rest(out, context, family, family.partner1 ? &place1 : &place2);
   out.add("</li>"sv);
   return marks;
 }
