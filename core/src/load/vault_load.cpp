@@ -61,6 +61,17 @@ bool is_stem_of_id(std::string_view stem, std::string_view id) {
   return stem == note_stem_from_id(id);
 }
 
+namespace {
+
+// Whether `rel` is "<persons folder>/<stem>.md".
+bool lies_at_default_person_path(std::string_view rel, std::string_view stem) {
+  const std::string_view folder = kPersonsFolder;
+  return rel.size() == folder.size() + 1 + stem.size() + 3 && rel.starts_with(folder) && rel[folder.size()] == '/' &&
+         rel.substr(folder.size() + 1, stem.size()) == stem && rel.ends_with(".md");
+}
+
+}  // namespace
+
 // The plain rule is vault_relative_slash_text(root, path) ==
 // "<persons folder>/<stem>.md"; this tells the usual case from the texts as
 // they are: a root that the relative path is cut from as it stands (not
@@ -68,17 +79,12 @@ bool is_stem_of_id(std::string_view stem, std::string_view id) {
 // which makes every component of the rest plain. Anything else is false,
 // and the caller takes the plain rule's way.
 bool lies_at_plain_default_person_path(std::string_view root, std::string_view path, std::string_view stem) {
-  const std::string_view folder = kPersonsFolder;
   auto plain = [](char c) { return c != '/' && c != '\\' && static_cast<unsigned char>(c) < 0x80; };
   if (root.empty() || root.back() == '/' || root.back() == '\\' || stem.empty() ||
       !std::all_of(stem.begin(), stem.end(), plain))
     return false;
-  if (path.size() != root.size() + 1 + folder.size() + 1 + stem.size() + 3 || !path.starts_with(root) ||
-      path[root.size()] != '/')
-    return false;
-  const std::string_view rest = path.substr(root.size() + 1);
-  return rest.starts_with(folder) && rest[folder.size()] == '/' && rest.substr(folder.size() + 1, stem.size()) == stem &&
-         rest.ends_with(".md");
+  if (path.size() <= root.size() || !path.starts_with(root) || path[root.size()] != '/') return false;
+  return lies_at_default_person_path(path.substr(root.size() + 1), stem);
 }
 
 namespace {
@@ -104,12 +110,6 @@ void fetch_bucket_of(const Map& map, const typename Map::key_type& key) {
 bool text_is_blank_id(std::string_view s) { return text::trim(s).empty(); }
 
 
-// Whether `rel` is "<persons folder>/<stem>.md".
-bool lies_at_default_person_path(std::string_view rel, std::string_view stem) {
-  const std::string_view folder = kPersonsFolder;
-  return rel.size() == folder.size() + 1 + stem.size() + 3 && rel.starts_with(folder) && rel[folder.size()] == '/' &&
-         rel.substr(folder.size() + 1, stem.size()) == stem && rel.ends_with(".md");
-}
 
 template <class Record>
 struct KindEntry {
