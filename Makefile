@@ -39,7 +39,7 @@ window: build
 	if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(WINDOW_ENV) $(BUILD_DIR)/apps/desktop/corvane-family; \
 	else \
-	  $(WINDOW_ENV) xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" /usr/bin/python3 apps/desktop/tools/window_driver.py \
+	  $(WINDOW_ENV) /usr/bin/python3 apps/desktop/tools/own_display.py /usr/bin/python3 apps/desktop/tools/window_driver.py \
 	    $(BUILD_DIR)/apps/desktop/corvane-family $(RUN_DIR)/window.png $(RUN_DIR)/window-2.png; \
 	fi
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
 #include "tk/app.hpp"
 #include "tk/widgets.hpp"
 
@@ -101,4 +106,60 @@ TEST(Application, IdleTicksPaintNothingAndAChangedLineOnlyItsArea) {
   EXPECT_GT(last.y, 300.f);
   // And nothing after it.
   EXPECT_EQ(p[15], p[11]);
+}
+
+namespace {
+struct TypedMsg {
+  std::string text;
+};
+struct TypingTick {};
+struct TypingState {
+  std::string value;
+  bool keys_sent = false;
+  int ticks = 0;
+};
+
+void post_key(QWindow* window, Qt::Key key, const QString& text) {
+  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+}  // namespace
+
+// Keys that reach the window one right after the other, before the update
+// of the first has run (a busy machine, a fast typist), each land on the
+// text the one before made: none is lost and the field does not throw.
+TEST(Application, KeysQueuedBeforeAnUpdateEachSeeTheTextTheOneBeforeMade) {
+  TypingState* observed = nullptr;
+  auto app = application<TypingState>(
+      [] { return std::pair{TypingState{}, Task::focus("field")}; },
+      [&](TypingState& s, Message m) -> Task {
+        observed = &s;
+        if (const TypedMsg* typed = as<TypedMsg>(m)) {
+          s.value = typed->text;
+          return Task::none();
+        }
+        if (!s.keys_sent) {
+          s.keys_sent = true;
+          // All four go into the window's queue at once, so they are
+          // delivered before the update their first one asks for.
+          QWindow* window = QGuiApplication::topLevelWindows().value(0);
+          if (!window) return Task::close_window();
+          post_key(window, Qt::Key_W, "W");
+          post_key(window, Qt::Key_O, "o");
+          post_key(window, Qt::Key_J, "j");
+          post_key(window, Qt::Key_T, "t");
+          return Task::none();
+        }
+        if (s.value.size() >= 4 || ++s.ticks > 100) return Task::close_window();
+        return Task::none();
+      },
+      [](const TypingState& s) {
+        return element(text_input("Name", s.value).id("field").on_input([](std::string t) { return msg(TypedMsg{std::move(t)}); }));
+      });
+  app.subscription([](const TypingState&) { return Subscription::every(20ms, [](Instant) { return msg(TypingTick{}); }); })
+      .window(WindowSettings{{320, 120}, std::nullopt, std::nullopt, true, true, true, std::nullopt});
+  auto result = app.run();
+  ASSERT_TRUE(result.has_value()) << result.error();
+  ASSERT_NE(observed, nullptr);
+  EXPECT_EQ(observed->value, "Wojt");
 }

@@ -1,6 +1,6 @@
 """The archive dictionary in the program's real window on a virtual display.
 
-Run under xvfb-run: dictionary_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): dictionary_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch copy of examples/vault, with the dictionary's shortcut bound to
 Ctrl+Shift+Y, the shortcut opens the settings page at the dictionary card;
 the screenshot stays in the output folder (dictionary-card.png) for a person

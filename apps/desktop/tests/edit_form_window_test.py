@@ -1,6 +1,6 @@
 """The person edit form in the program's real window on a virtual display.
 
-Run under xvfb-run: edit_form_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): edit_form_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch git copy of examples/vault whose settings name @I1@ as the last
 person, the inspector shows Wojciech Wrona at start. Pressing Edit opens the
 edit form with every section collapsed; opening Personal details and typing

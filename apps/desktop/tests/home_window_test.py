@@ -1,6 +1,6 @@
 """The home screen in the program's real window on a virtual display.
 
-Run under xvfb-run: home_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): home_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch copy of examples/vault the dashboard is drawn: its cards lie
 above the backdrop in the paper colour, the anniversaries card 360 wide and
 the person tiles 264 wide. On an empty vault the first-steps page shows its

@@ -1,6 +1,6 @@
 """The person inspector in the program's real window on a virtual display.
 
-Run under xvfb-run: inspector_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): inspector_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch copy of examples/vault whose settings name a last person for
 that vault, the inspector shows that person at start: the header card's
 portrait box (74 × 98, a 1-pixel border) is filled with the placeholder

@@ -1,7 +1,7 @@
 """A person's life story in cinema mode in the program's real window on a
 virtual display.
 
-Run under xvfb-run: map_cinema_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): map_cinema_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch copy of examples/vault whose settings name a last person, the
 inspector shows that person at start; its "Life story" button opens their
 life story on the map, the header's "Cinema mode" pill turns the cinema on

@@ -1,6 +1,6 @@
 """The map editor panel in the program's real window on a virtual display.
 
-Run under xvfb-run: map_editor_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): map_editor_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch copy of examples/vault whose map.geojson holds three elements
 (a country, a river, a church), with the editor's shortcut bound to
 Ctrl+Shift+U: the map shortcut (Ctrl+3) opens the map, the editor's shortcut

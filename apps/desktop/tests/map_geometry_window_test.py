@@ -1,7 +1,7 @@
 """The map's geometry job seen from the program's real window on a virtual
 display: the placeholder while it runs, and a closed tab's run dropped.
 
-Run under xvfb-run:
+Run on an X display (tools/own_display.py gives one):
   map_geometry_window_test.py <corvane-family> <source tree> <output folder> <corvane-vault-tool>
 The vault is a generated one of 60,000 persons, so that the geometry takes
 a while to build (on examples/vault it arrives before a frame can be

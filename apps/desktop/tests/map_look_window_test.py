@@ -1,7 +1,7 @@
 """The map's SVG export and its paper texture in the program's real window
 on a virtual display.
 
-Run under xvfb-run: map_look_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): map_look_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch copy of examples/vault the map shortcut (Ctrl+3) opens the
 map. Its header's "Export SVG" pill opens the save dialog; the path typed
 there and Return write the map as an SVG file outside the vault: one

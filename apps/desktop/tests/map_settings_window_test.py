@@ -1,7 +1,7 @@
 """Map settings kept across a restart, in the program's real window on a
 virtual display.
 
-Run under xvfb-run: map_settings_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): map_settings_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch copy of examples/vault whose settings have the graticule off,
 the map shortcut (Ctrl+3) opens the map, its "Filters" pill the Filters
 panel; the Base map tab's Graticule box, ticked, writes `graticule = true`

@@ -1,6 +1,6 @@
 """The map in the program's real window on a virtual display.
 
-Run under xvfb-run: map_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): map_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch copy of examples/vault the map shortcut (Ctrl+3) draws the
 world: sea and land, and the family's pins; a drag across the canvas moves
 the pins with the pointer. The screenshots stay in the output folder.

@@ -1,6 +1,6 @@
 """The network and the timeline in the program's real window on a virtual display.
 
-Run under xvfb-run: network_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): network_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch copy of examples/vault the network shortcut (Ctrl+2) opens the
 whole family's network; once it rests, the pixel at a node's centre is the
 person colour, and a click there turns it the highlight colour. The timeline

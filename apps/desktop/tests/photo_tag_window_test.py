@@ -1,6 +1,6 @@
 """Tagging a face on a photo in the program's real window on a virtual display.
 
-Run under xvfb-run: photo_tag_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): photo_tag_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch git copy of examples/vault where Wojciech Wrona (@I1@, the
 settings' last person) has one photo, the inspector shows it as his
 portrait. A click on it opens the photo; "People" turns face mode on; a drag

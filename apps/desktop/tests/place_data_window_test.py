@@ -1,7 +1,7 @@
 """The place database offer and its download in the program's real window on
 a virtual display.
 
-Run under xvfb-run: place_data_window_test.py <corvane-family> <source tree> <output folder> <corvane-vault-tool>.
+Run on an X display (tools/own_display.py gives one): place_data_window_test.py <corvane-family> <source tree> <output folder> <corvane-vault-tool>.
 A pack made by `corvane-vault-tool make-pack` is zipped here and served by a
 web server on 127.0.0.1 as /places-v3-2026-09-22.zip; CORVANE_DATA_HOST_URL
 points the program at it. On a scratch copy of examples/vault (persons, and

@@ -1,6 +1,6 @@
 """The places panel in the program's real window on a virtual display.
 
-Run under xvfb-run: places_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): places_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch git copy of examples/vault with an unplaced "Nowa Wieś" note (no
 region, no country) that a person's birth cites, and a death place text that
 nothing places, both geocoding hosts on a local HTTP server: Ctrl+M opens the

@@ -1,6 +1,6 @@
 """The program's real window on a virtual display, from start to exit.
 
-Run under xvfb-run: real_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): real_window_test.py <corvane-family> <source tree> <output folder>.
 The screenshots stay in the output folder.
 """
 import os

@@ -1,6 +1,6 @@
 """The Registry and the health panel in the program's real window on a virtual display.
 
-Run under xvfb-run: registry_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): registry_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch copy of examples/vault, Ctrl+Q opens the health panel and Ctrl+8
 the Registry; each changes what the window shows. The screenshots stay in the
 output folder (registry-health.png, registry-screen.png) for a person to read

@@ -1,7 +1,7 @@
 """The sources, research log and "On this day" panels in the program's real
 window on a virtual display.
 
-Run under xvfb-run: research_panels_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): research_panels_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch copy of examples/vault, each panel is opened by its shortcut
 (Ctrl+E, Ctrl+G, Ctrl+K) and closed by it again; each opened panel changes the
 window, and the screenshots stay in the output folder (panel-sources.png,

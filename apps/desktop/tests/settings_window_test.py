@@ -1,6 +1,6 @@
 """The settings page in the program's real window on a virtual display.
 
-Run under xvfb-run: settings_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): settings_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch copy of examples/vault: the settings shortcut (Ctrl+,) opens the
 page; Shortcuts is chosen on the rail; Quick find is rebound by pressing
 Ctrl+Shift+Y, and config.toml holds the new key; church feasts are toggled

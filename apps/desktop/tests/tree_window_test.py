@@ -1,6 +1,6 @@
 """The family tree in the program's real window on a virtual display.
 
-Run under xvfb-run: tree_window_test.py <corvane-family> <source tree> <output folder>.
+Run on an X display (tools/own_display.py gives one): tree_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch copy of examples/vault the tree shortcut (Ctrl+1) opens the
 founder's tree: the focus card is centred in the canvas (pan (0, 0)), so at
 the card's centre column, 6 px above its bottom edge, the pixel is the

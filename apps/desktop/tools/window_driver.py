@@ -1,7 +1,7 @@
 """Driving the program's window on an X display: finding it, reading its
 icon, taking a screenshot, closing it the way a window manager does.
 
-As a program (under xvfb-run when there is no display):
+As a program (under tools/own_display.py when there is no display):
   window_driver.py <corvane-family> <screenshot.png> [<after-ctrl-b.png>]
 starts the program, keeps one screenshot of its window (and, with a second
 name, presses Ctrl+B in it and keeps another), closes it and exits with the

@@ -363,7 +363,13 @@ class Window : public QRasterWindow {
   void dispatch(const Event& ev) {
     auto out = ui_.dispatch(ev, &clipboard_);
     runtime_.broadcast(ev, out.status);
+    const bool published = !out.messages.empty();
     for (auto& m : out.messages) runtime_.post(std::move(m));
+    // The next input event may already wait in Qt's queue, ahead of the
+    // queued pump (keys typed on a busy machine): it must meet the view
+    // these messages make, or a field edits a text it no longer shows.
+    // Inside a pump (a resize its update made) its next round takes them.
+    if (published && !pumping_ && pump()) return;
     setCursor(QCursor(shape(ui_.mouse_interaction())));
     if (out.redraw) repaint_changed();
     sync_input_method();
@@ -378,8 +384,10 @@ class Window : public QRasterWindow {
 
   // Runs every queued message through update, then rebuilds the view once;
   // the widget operations of those updates address the rebuilt view.
-  void pump() {
+  // Whether any message ran (the view was rebuilt and repainted).
+  bool pump() {
     bool any = false;
+    pumping_ = true;
     host_.hold_widgets();
     for (int round = 0; round < 64; ++round) {
       auto ms = runtime_.drain();
@@ -389,7 +397,9 @@ class Window : public QRasterWindow {
     }
     if (any) refresh();
     host_.release_widgets();
+    pumping_ = false;
     sync_input_method();
+    return any;
   }
 
   void refresh() {
@@ -412,6 +422,7 @@ class Window : public QRasterWindow {
   }
 
   std::optional<DrawList> painted_;
+  bool pumping_ = false;
   QSize painted_size_;
   float painted_scale_ = 0;
   qreal painted_ratio_ = 0;

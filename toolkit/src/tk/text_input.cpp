@@ -89,6 +89,11 @@ EventStatus TextInput::on_event(Tree& tree, const Event& e, Layout l, Cursor c, 
   auto& st = tree.get<TextInputState>();
   Rect b = l.bounds();
   const std::string& value = value_;
+  // The offsets were set against the text last laid out; an event that
+  // comes before the next layout must not reach past this one.
+  st.value_size = value.size();
+  st.cursor = utf8::floor(value, std::min(st.cursor, value.size()));
+  st.anchor = utf8::floor(value, std::min(st.anchor, value.size()));
   auto index_at = [&](Point p) {
     float inner_w = std::max(0.f, b.width - padding_.horizontal());
     float scroll = std::max(0.f, caret_x(value, font_, size_, st.cursor) - inner_w + 1);
