@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <oneapi/tbb/info.h>
 #include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
@@ -443,29 +444,26 @@ TEST(ParallelParse, NotesNotUtf8AnywhereAreReportedAtTheirFirstSuchByte) {
 // over its list give, whatever the layout, the thread count, and how far
 // the reading ahead gets while the walk goes on.
 TEST(ParallelParse, WalkingAndParsingInOneGivesTheWalkThenTheParse) {
-  bool read_ahead = false;
-  for (unsigned seed = 0; seed < 24; ++seed) {
-    TempDir dir;
-    const fs::path root = dir.path() / "vault";
-    // Some vaults large enough for the walk to last while notes are read.
-    write_odd_vault(root, seed, seed % 6 == 0 ? 3000 : 0);
-    if (seed == 1) write_file(root / "Persons" / "huge.md", std::string(kPerson) + std::string(kMaxNoteBytes, 'x'));
+  // One vault's comparisons on each thread count; whether any of them read
+  // notes ahead while the walk went on.
+  auto compare_on = [](const fs::path& root, unsigned seed, std::initializer_list<int> thread_counts,
+                       std::chrono::microseconds beside_time) {
+    bool read_ahead = false;
     std::vector<fs::path> special;
     WalkLeftovers leftovers;
     auto listed = list_note_paths_checked(root, special, &leftovers);
-    ASSERT_TRUE(listed);
+    EXPECT_TRUE(listed);
+    if (!listed) return false;
     SeenTexts seen;
     auto parsed = parse_person_notes_parallel(*listed, [&](std::size_t i, std::string_view text) {
       seen.add(listed->text(i), text);
     });
-    for (int threads : {1, 2, 3}) {
+    for (int threads : thread_counts) {
       const std::string where = fmt::format("seed {} on {} threads", seed, threads);
       std::vector<fs::path> special_now;
       WalkLeftovers leftovers_now;
       SeenTexts seen_now;
       std::expected<WalkedNotes, WalkParseFailure> walked;
-      // Work beside the walk that ends at once or only after it.
-      const auto beside_time = std::chrono::microseconds(seed % 2 == 0 ? 0 : 3000);
       oneapi::tbb::task_arena arena(threads);
       arena.execute([&] {
         walked = walk_and_parse_person_notes(
@@ -477,26 +475,53 @@ TEST(ParallelParse, WalkingAndParsingInOneGivesTheWalkThenTheParse) {
       EXPECT_EQ(special_now, special) << where;
       EXPECT_EQ(leftovers_now.temp_files, leftovers.temp_files) << where;
       EXPECT_EQ(leftovers_now.skipped_folders, leftovers.skipped_folders) << where;
-      ASSERT_EQ(static_cast<bool>(walked), static_cast<bool>(parsed)) << where;
+      EXPECT_EQ(static_cast<bool>(walked), static_cast<bool>(parsed)) << where;
+      if (static_cast<bool>(walked) != static_cast<bool>(parsed)) continue;
       if (!parsed) {
         // Run by a user who may not read every note.
         EXPECT_FALSE(walked.error().in_walk) << where;
         EXPECT_EQ(walked.error().error.message, parsed.error().message) << where;
         continue;
       }
-      ASSERT_EQ(walked->paths.size(), listed->size()) << where;
-      ASSERT_EQ(walked->outcomes.size(), parsed->size()) << where;
-      ASSERT_EQ(walked->shown.size(), listed->size()) << where;
+      EXPECT_EQ(walked->paths.size(), listed->size()) << where;
+      EXPECT_EQ(walked->outcomes.size(), parsed->size()) << where;
+      EXPECT_EQ(walked->shown.size(), listed->size()) << where;
+      if (walked->paths.size() != listed->size() || walked->outcomes.size() != parsed->size() ||
+          walked->shown.size() != listed->size())
+        continue;
       for (std::size_t i = 0; i < listed->size(); ++i) {
-        ASSERT_EQ(walked->paths.text(i), listed->text(i)) << where;
+        EXPECT_EQ(walked->paths.text(i), listed->text(i)) << where;
         expect_same_outcome(walked->outcomes[i], (*parsed)[i], fmt::format("{}: {}", where, listed->text(i)));
         EXPECT_EQ(walked->shown[i] != 0, seen.paths.contains(std::string(listed->text(i)))) << where;
       }
       EXPECT_EQ(seen_now.texts, seen.texts) << where;
       if (threads > 1 && walked->read_ahead > 0) read_ahead = true;
     }
+    return read_ahead;
+  };
+  bool read_ahead = false;
+  for (unsigned seed = 0; seed < 24; ++seed) {
+    TempDir dir;
+    const fs::path root = dir.path() / "vault";
+    // Some vaults large enough for the walk to last while notes are read.
+    write_odd_vault(root, seed, seed % 6 == 0 ? 3000 : 0);
+    if (seed == 1) write_file(root / "Persons" / "huge.md", std::string(kPerson) + std::string(kMaxNoteBytes, 'x'));
+    // Work beside the walk that ends at once or only after it.
+    read_ahead |= compare_on(root, seed, {1, 2, 3}, std::chrono::microseconds(seed % 2 == 0 ? 0 : 3000));
+    if (HasFatalFailure()) return;
   }
-  // The notes read while the walk went on were among those compared.
+  // How far the reading ahead gets is the scheduler's to say: on a busy
+  // machine the reader may not run before the walk ends. A larger vault
+  // is walked until it did, so that notes read while the walk went on are
+  // among those compared.
+  // With a single core there is no thread to read ahead on.
+  if (oneapi::tbb::info::default_concurrency() < 2) return;
+  if (read_ahead) return;
+  TempDir dir;
+  const fs::path root = dir.path() / "vault";
+  write_odd_vault(root, 0, 20000);
+  for (int attempt = 0; !read_ahead && attempt < 20; ++attempt)
+    read_ahead = compare_on(root, 0, {2}, std::chrono::microseconds(0));
   EXPECT_TRUE(read_ahead);
 }
 
