@@ -61,7 +61,7 @@ with open(config, "w", encoding="utf-8") as f:
 def shot_until(window, name, ready, tries=60):
     path = os.path.join(OUT, name)
     for _ in range(tries):
-        subprocess.run(["import", "-window", str(window), path], env=env, capture_output=True, timeout=30)
+        window_driver.grab(window, path, env)
         if os.path.exists(path) and ready(path):
             break
         time.sleep(0.2)

@@ -15,10 +15,12 @@ import re
 import select
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 from Xlib import X, display as xdisplay, protocol
 
@@ -146,7 +148,7 @@ def screenshot(window_id, path, painted, env=None, tries=100, at=(16, 16)):
     near the top left corner; a negative x counts from the right edge."""
     colour = None
     for _ in range(tries):
-        subprocess.run(["import", "-window", str(window_id), path], env=env, capture_output=True, timeout=30)
+        grab(window_id, path, env)
         if os.path.exists(path):
             colour = pixel_of(path, *at)
             if painted(colour):
@@ -155,9 +157,54 @@ def screenshot(window_id, path, painted, env=None, tries=100, at=(16, 16)):
     return colour
 
 
+def write_png(path, width, height, rgb):
+    """An 8-bit RGB PNG of the rows in `rgb`, written whole under a temporary
+    name and then renamed, so that a reader never meets half a picture."""
+    stride = width * 3
+    rows = b"".join(b"\0" + rgb[y * stride:(y + 1) * stride] for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+           chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
+    part = path + ".part"
+    with open(part, "wb") as f:
+        f.write(png)
+    os.replace(part, path)
+
+
 def grab(window_id, path, env=None):
-    """A screenshot of the window as it is now, into `path`; returns the path."""
-    subprocess.run(["import", "-window", str(window_id), path], env=env, capture_output=True, timeout=30)
+    """A screenshot of the window as it is now, into `path`; returns the path.
+    The pixels are read from the X server in one request, at once: a program
+    started for each picture lags by a second or more on a loaded machine,
+    too long for what lasts a moment on screen. A window that is gone (or
+    not viewable) leaves the file as it was."""
+    display = (env or os.environ).get("DISPLAY")
+    try:
+        d = xdisplay.Display(display)
+    except Exception:
+        return path
+    try:
+        window = d.create_resource_object("window", window_id)
+        geometry = window.get_geometry()
+        width, height = geometry.width, geometry.height
+        image = window.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF)
+    except Exception:
+        return path
+    finally:
+        d.close()
+    data = image.data
+    if isinstance(data, str):
+        data = data.encode("latin-1")
+    if len(data) < width * height * 4:
+        return path
+    # 24-bit colour comes as four bytes a pixel, blue first.
+    rgb = bytearray(width * height * 3)
+    rgb[0::3] = data[2::4]
+    rgb[1::3] = data[1::4]
+    rgb[2::3] = data[0::4]
+    write_png(path, width, height, bytes(rgb))
     return path
 
 
