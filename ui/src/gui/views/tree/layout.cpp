@@ -128,6 +128,12 @@ namespace {
 
 constexpr float kLifeLabelMaxWidth = 134.0f;
 
+// family_child_kind, not asked of a family that gives no child a kind
+// (most families): every child of such a family is born to it.
+inline ChildKind child_kind_in(const Family& family, const std::string& child) {
+  return family.child_kinds.empty() ? ChildKind::Birth : family_child_kind(family.child_kinds, child);
+}
+
 // compare_by_birth_year's order with each year read once rather than at
 // every comparison; `id_of` gives an item's person id, `person_of` the
 // graph's person of an item, or none. Ids must be unique.
@@ -719,7 +725,7 @@ std::vector<KeyedChild> union_children_in(const KeyedPass& state, const std::vec
 std::vector<ChildEntry> union_children(const std::vector<const Family*>& families, const FamilyTree& tree) {
   return union_children_with(families, [&](const std::string& id, const Family& family) -> std::optional<ChildEntry> {
     if (!tree.persons.contains(id)) return std::nullopt;
-    return ChildEntry{id, family_child_kind(family.child_kinds, id)};
+    return ChildEntry{id, child_kind_in(family, id)};
   });
 }
 
@@ -993,7 +999,7 @@ const Family* birth_family_of(const FamilyTree& tree, const std::string& person)
   for (const std::string& id : p->second.families_as_child) {
     auto f = tree.families.find(id);
     if (f == tree.families.end()) continue;
-    if (family_child_kind(f->second.child_kinds, person) == ChildKind::Birth) return &f->second;
+    if (child_kind_in(f->second, person) == ChildKind::Birth) return &f->second;
     if (!first) first = &f->second;
   }
   return first;
@@ -1016,7 +1022,7 @@ std::ptrdiff_t birth_family_place_in(const KeyedPass& state, std::uint32_t perso
   const auto families = state.index->child_families(person);
   std::ptrdiff_t first = -1;
   for (std::size_t i = 0; i < families.size(); ++i) {
-    if (family_child_kind(families[i]->child_kinds, id) == ChildKind::Birth) return static_cast<std::ptrdiff_t>(i);
+    if (child_kind_in(*families[i], id) == ChildKind::Birth) return static_cast<std::ptrdiff_t>(i);
     if (first < 0) first = static_cast<std::ptrdiff_t>(i);
   }
   return first;
@@ -1073,7 +1079,7 @@ AscentStep ascent_step_of(KeyedPass& state, std::uint32_t person) {
     std::swap(step.parents[0], step.parents[1]);
   step.parent_count = count;
   const std::string& id = id_of(state, person);
-  step.own_kind = static_cast<std::uint8_t>(family_child_kind(family.child_kinds, id));
+  step.own_kind = static_cast<std::uint8_t>(child_kind_in(family, id));
   if (count == 2) step.label = first_marriage_label(state, family);
   if (auto own_families = state.index->spouse_families(person); !own_families.empty())
     if (const OtherPartner other = other_partner_by_keys(*state.index, state.index->spouse_family_numbers(person).front(),
@@ -1144,7 +1150,7 @@ float ascend(KeyedPass& state, std::uint32_t person, std::int32_t g, std::int32_
       running += step;
       record(state, sibling, running, g);
       entries.push_back(
-          ChildSlot{running, static_cast<std::uint8_t>(family_child_kind(family->child_kinds, id_of(state, sibling)))});
+          ChildSlot{running, static_cast<std::uint8_t>(child_kind_in(*family, id_of(state, sibling)))});
     }
   }
   state.links.push_back(ChildLink{std::move(entries), own, g - 1, g});
@@ -1798,7 +1804,7 @@ void add_further_parent_families(KeyedPass& state, std::uint32_t focus, float x2
     }
     const float parent = further_parent_position(lo, hi, fresh);
     state.links.push_back(ChildLink{
-        {ChildSlot{x2, static_cast<std::uint8_t>(family_child_kind(family.child_kinds, focus_id))}}, parent, -1, 0});
+        {ChildSlot{x2, static_cast<std::uint8_t>(child_kind_in(family, focus_id))}}, parent, -1, 0});
   }
 }
 
@@ -2316,9 +2322,13 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
   const std::size_t base = to_place.size();
   std::size_t n = 0;
   if (kid_count <= 64) [[likely]] {
-    for (std::size_t i = 0; i < kid_count; ++i)
-      if (!slots.visited(kids[i].key)) fresh |= std::uint64_t{1} << i;
-    n = static_cast<std::size_t>(std::popcount(fresh));
+    // Counted on the way: without a popcount instruction in the build's
+    // target, std::popcount is a library call.
+    for (std::size_t i = 0; i < kid_count; ++i) {
+      const bool unseen = !slots.visited(kids[i].key);
+      fresh |= std::uint64_t{unseen} << i;
+      n += unseen;
+    }
   } else {
     for (std::size_t i = 0; i < kid_count; ++i)
       if (!slots.visited(kids[i].key)) to_place.push(kids[i]);
@@ -2481,7 +2491,7 @@ void quick_further_parents(QuickPass<1>& p, std::uint32_t focus, float x2, const
     const float parent = further_parent_position(lo, hi, fresh);
     const std::size_t from = p.scratch.link_children.size();
     p.scratch.link_children.push(
-        ChildSlot{x2, static_cast<std::uint8_t>(family_child_kind(family.child_kinds, focus_id))});
+        ChildSlot{x2, static_cast<std::uint8_t>(child_kind_in(family, focus_id))});
     p.link(parent, -1, from, 1);
   }
 }
@@ -2635,7 +2645,6 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
       }
   }
   const std::size_t first_couples = s.couples.size(), first_links = s.links.size();
-  const std::size_t first_children = s.link_children.size();
   QuickPass<1> second = pass_over(s.second);
   second.left_reach = left;
   second.right_reach = right;
@@ -2754,8 +2763,7 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
       row_ends = s.row_ends;
     }
   }
-  for (std::size_t i = first_children; i < s.link_children.size(); ++i) s.link_children[i].slot += shift;
-  for (std::size_t i = first_links; i < s.links.size(); ++i) s.links[i].parent_slot += shift;
+  // The ancestor pass's links are moved as they are drawn, below.
   for (std::size_t i = first_couples; i < s.couples.size(); ++i) {
     s.couples[i].slot_a += shift;
     s.couples[i].slot_b += shift;
@@ -2960,27 +2968,35 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
   model.too_large = false;
 
   resize_keeping(model.links, s.links.size(), s.spare_links);
-  for (std::size_t l = 0; l < s.links.size(); ++l) {
-    const QuickLink& link = s.links[l];
-    TreeLink& out = model.links[l];
-    out.children.resize(link.count);
-    TreeLinkChild* child = out.children.data();
-    const TreePoint pt = corner(link.parent_slot, link.parent_generation);
-    place_link_parent(out, pt, card_width, h, half_gap_at[link.parent_generation], horizontal);
-    // Each child's point: the middle of its card's near edge, corner()'s
-    // sums as they are, the row's offset read once (one row for all).
-    const ChildSlot* from = s.link_children.data() + link.begin;
-    const float row_at = row_offset[link.parent_generation + 1];
-    if (!horizontal) {
-      const float half = card_width / 2;
-      for (std::uint32_t i = 0; i < link.count; ++i)
-        child[i] = TreeLinkChild{((from[i].slot - min_slot) * slot_width + 24) + half, row_at, from[i].kind};
-    } else {
-      const float half = h / 2;
-      for (std::uint32_t i = 0; i < link.count; ++i)
-        child[i] = TreeLinkChild{row_at, ((from[i].slot - min_slot) * slot_width + 24) + half, from[i].kind};
+  // The links from `first_links` on are the ancestor pass's, each slot of
+  // theirs moved by the shift first (slot + shift, then corner()'s sums,
+  // as a moved slot would give them).
+  auto draw_links = [&]<bool Shifted>(std::size_t begin, std::size_t end) __attribute__((always_inline)) {
+    auto moved = [&](float slot) __attribute__((always_inline)) { return Shifted ? slot + shift : slot; };
+    for (std::size_t l = begin; l < end; ++l) {
+      const QuickLink& link = s.links[l];
+      TreeLink& out = model.links[l];
+      if (out.children.size() != link.count) out.children.resize(link.count);
+      TreeLinkChild* child = out.children.data();
+      const TreePoint pt = corner(moved(link.parent_slot), link.parent_generation);
+      place_link_parent(out, pt, card_width, h, half_gap_at[link.parent_generation], horizontal);
+      // Each child's point: the middle of its card's near edge, corner()'s
+      // sums as they are, the row's offset read once (one row for all).
+      const ChildSlot* from = s.link_children.data() + link.begin;
+      const float row_at = row_offset[link.parent_generation + 1];
+      if (!horizontal) {
+        const float half = card_width / 2;
+        for (std::uint32_t i = 0; i < link.count; ++i)
+          child[i] = TreeLinkChild{((moved(from[i].slot) - min_slot) * slot_width + 24) + half, row_at, from[i].kind};
+      } else {
+        const float half = h / 2;
+        for (std::uint32_t i = 0; i < link.count; ++i)
+          child[i] = TreeLinkChild{row_at, ((moved(from[i].slot) - min_slot) * slot_width + 24) + half, from[i].kind};
+      }
     }
-  }
+  };
+  draw_links.template operator()<false>(0, first_links);
+  draw_links.template operator()<true>(first_links, s.links.size());
 
   const float S = horizontal ? h : card_width;
   const float G = horizontal ? card_width : h;
