@@ -331,8 +331,14 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
     // name reads only these four parts.
     const PersonName* named = nullptr;
     std::uint32_t named_at = 0, named_end = 0, escaped_at = 0, escaped_end = 0;
-    auto same_name = [](const PersonName& a, const PersonName& b) {
-      return a.full == b.full && a.given == b.given && a.surname == b.surname && a.maiden == b.maiden;
+    // The parts compared as views, in the caller's code: most neighbours'
+    // parts differ in their sizes, told apart without a call.
+    auto same_part = [](const OptionalText& a, const OptionalText& b) {
+      return a ? b && std::string_view(*a) == std::string_view(*b) : !b;
+    };
+    auto same_name = [&same_part](const PersonName& a, const PersonName& b) {
+      return same_part(a.full, b.full) && same_part(a.given, b.given) && same_part(a.surname, b.surname) &&
+             same_part(a.maiden, b.maiden);
     };
     // A stem's link is written with its codes as the stem is read; only a
     // stem that needs more than the path's codes (a byte the escapes

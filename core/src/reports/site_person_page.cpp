@@ -548,7 +548,9 @@ void append_person_page_rest(SitePieces& pieces, const SiteContext& context, con
     // Each family's texts made once per export, by the first page that
     // shows it; made here while another page makes them.
     const SitePeople& people = *context.people;
-    auto texts_of = [&](std::uint32_t f) {
+    // Inlined into both loops (in the GNU form, the one a lambda takes):
+    // out of line, the call cost more than most asks do.
+    auto texts_of = [&](std::uint32_t f) __attribute__((always_inline)) {
       return people.family_texts(f, [&](std::string& text) {
         SitePieces pieces(text);
         const SitePeople::FamilyTextMarks marks = append_family_texts(pieces, context, people.family(f));
