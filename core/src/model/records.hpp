@@ -128,8 +128,8 @@ std::optional<std::string_view> citation_source_id(std::string_view text);
 
 // A vault holds more citations than persons, most with a page at most:
 // their texts are one pointer each while absent. The certainty sits in the
-// room the target leaves after its own bytes (a record of 160 bytes, not
-// 168, which the allocator would round up to 192).
+// room the target leaves after its own bytes (a record of 120 bytes, not
+// 128; one alone takes the allocator's 128-byte class either way).
 struct SourceCitation {
   [[no_unique_address]] CitationTarget target = std::string{};
   std::optional<Certainty> certainty;
@@ -231,7 +231,7 @@ struct EventFields {
   bool operator==(const EventFields&) const = default;
 };
 
-// 256 bytes: a vault holds several per person.
+// 216 bytes, the allocator's 224-byte class: a vault holds several per person.
 struct Event : EventFields {
   EventKind kind = EventKind::Other;
   bool highlight = false;

@@ -175,15 +175,25 @@ TEST(References, PackedTitleCandidatesDropTheAliasesTheEntriesDrop) {
     std::vector<Person*> copies_by_id;
     for (Person& p : copies) copies_by_id.push_back(&p);
     std::sort(copies_by_id.begin(), copies_by_id.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
-    std::size_t before = 0, kept = 0, aliases_differ = 0;
+    std::size_t before = 0, kept = 0, aliases_differ = 0, rule_differs = 0;
     for (const Person* p : by_id) before += p->aliases.size();
+    // The plain rule: every alias that is not the person's title stays, in
+    // its order (a repeated one as often as it was there).
+    std::vector<std::vector<std::string>> expected;
+    for (std::size_t i = 0; i < by_id.size(); ++i) {
+      auto& kept_aliases = expected.emplace_back();
+      for (const std::string& a : by_id[i]->aliases)
+        if (a != titles[i]) kept_aliases.push_back(a);
+    }
     drop_aliases_equal_to_titles(by_id, entries);
     drop_aliases_equal_to_titles(copies_by_id, packed);
     for (std::size_t i = 0; i < by_id.size(); ++i) {
       aliases_differ += by_id[i]->aliases != copies_by_id[i]->aliases ? 1 : 0;
+      rule_differs += copies_by_id[i]->aliases != expected[i] ? 1 : 0;
       kept += by_id[i]->aliases.size();
     }
     EXPECT_EQ(aliases_differ, 0u) << "round " << round << ": aliases";
+    EXPECT_EQ(rule_differs, 0u) << "round " << round << ": aliases against the plain rule";
     // Both ways of the pass are taken: some aliases go, some stay.
     if (count > 100) {
       EXPECT_TRUE(kept > 0 && kept < before) << kept << " of " << before;
