@@ -355,15 +355,65 @@ constexpr std::size_t kChildLineRoom =
   put.skip(n);
 }
 
+// The start of a link's vertical polylines ("<polyline points=\"px,py px,b ")
+// kept by its numbers' bits, with where its ",b " begins.
+struct LinkStart {
+  std::uint32_t parent_x_bits = 0, parent_y_bits = 0, bus_bits = 0;
+  std::uint8_t length = 0;  // 0: not made
+  std::uint8_t comma_bus_at = 0;
+  char text[64 + kStepSlack];  // a wide step of at most 64 bytes reads no further
+};
+
+
+// A child's x text as Put::num writes it (margin added), kept by the
+// bits of the x: 0 length for none, or for a text longer than a step.
+struct ChildXText {
+  std::uint32_t bits = 0;
+  std::uint8_t length = 0;
+  char text[16];
+};
+
+// The link starts this thread wrote last: a site's trees put their links'
+// parents and buses on a few thousand places; and the children's x texts
+// it wrote last, on a few thousand more (a child's x, the sum of its
+// parents' offsets, is seldom a whole or half number, the slow kind to
+// write).
+struct LinkStartMemo {
+  std::array<LinkStart, 512> starts;
+  std::array<ChildXText, 512> child_xs;
+};
+
+// A child's x (before the margin) as Put::num writes it plus the margin,
+// from `memo` when kept there; kept there when short enough for one step.
+// The same bytes as put.num(x + kMargin).
+[[gnu::always_inline]] inline void put_child_x(Put& put, LinkStartMemo& memo, float x) {
+  const auto bits = std::bit_cast<std::uint32_t>(x);
+  ChildXText& kept = memo.child_xs[(bits * 0x9E3779B1u) >> 23];
+  if (kept.length != 0 && kept.bits == bits) {
+    put.step(kept.text, kept.length);
+    return;
+  }
+  char* const at = put.at();
+  put.num(x + kMargin);
+  const auto length = static_cast<std::size_t>(put.at() - at);
+  if (length > sizeof kept.text) return;
+  // 16 bytes whatever the length, as a step copies them: the number's
+  // room in the run holds them (what lies past the text is never read as
+  // the text).
+  std::memcpy(kept.text, at, sizeof kept.text);
+  kept.bits = bits;
+  kept.length = static_cast<std::uint8_t>(length);
+}
+
 // A vertical link's children's lines after their shared start, `start`
 // (written just before, or earlier in the run), in which ",b " stands at
 // `comma_bus`: each "cx,b cx,cy" and the fixed texts. Each line's end
 // after its child's second x (",cy" and the fixed texts) is the same for
 // children on one row of one kind (nearly always all of a link's), copied
 // from the line that wrote it.
-[[gnu::always_inline]] inline void put_link_children(Put& put, const TreeLink& link, const char* start,
-                                                     std::size_t start_length, const char* comma_bus,
-                                                     std::size_t comma_bus_length) {
+[[gnu::always_inline]] inline void put_link_children(Put& put, LinkStartMemo& memo, const TreeLink& link,
+                                                     const char* start, std::size_t start_length,
+                                                     const char* comma_bus, std::size_t comma_bus_length) {
   const char* end = nullptr;
   std::size_t end_length = 0;
   std::uint32_t end_y_bits = 0;
@@ -378,7 +428,7 @@ constexpr std::size_t kChildLineRoom =
     // read and write past them without meeting what they write.
     if (c != 0) put.wide(start, start_length);
     char* const cx = put.at();
-    put.num(child.x + kMargin);
+    put_child_x(put, memo, child.x);
     const auto cx_length = static_cast<std::size_t>(put.at() - cx);
     copy_back(put, comma_bus, comma_bus_length);
     copy_back(put, cx, cx_length);
@@ -399,21 +449,6 @@ constexpr std::size_t kChildLineRoom =
     end_kind = child.kind;
   }
 }
-
-// The start of a link's vertical polylines ("<polyline points=\"px,py px,b ")
-// kept by its numbers' bits, with where its ",b " begins.
-struct LinkStart {
-  std::uint32_t parent_x_bits = 0, parent_y_bits = 0, bus_bits = 0;
-  std::uint8_t length = 0;  // 0: not made
-  std::uint8_t comma_bus_at = 0;
-  char text[64 + kStepSlack];  // a wide step of at most 64 bytes reads no further
-};
-
-// The link starts this thread wrote last: a site's trees put their links'
-// parents and buses on a few thousand places.
-struct LinkStartMemo {
-  std::array<LinkStart, 512> starts;
-};
 
 [[gnu::always_inline]] inline void put_link_lines(Put& put, const TreeLink& link, bool horizontal) {
   char* const start = put.at();
@@ -462,7 +497,7 @@ struct LinkStartMemo {
   if (kept.length != 0 && kept.parent_x_bits == px_bits && kept.parent_y_bits == py_bits &&
       kept.bus_bits == bus_bits) {
     put.wide(kept.text, kept.length);
-    put_link_children(put, link, start, kept.length, start + kept.comma_bus_at,
+    put_link_children(put, memo, link, start, kept.length, start + kept.comma_bus_at,
                       static_cast<std::size_t>(kept.length - kept.comma_bus_at));
     return;
   }
@@ -490,7 +525,7 @@ struct LinkStartMemo {
     kept.parent_y_bits = py_bits;
     kept.bus_bits = bus_bits;
   }
-  put_link_children(put, link, start, start_length, comma_bus, comma_bus_length);
+  put_link_children(put, memo, link, start, start_length, comma_bus, comma_bus_length);
 }
 
 // The links from `from` on, their children's polylines in one bounded
