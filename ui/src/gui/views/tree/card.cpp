@@ -1115,6 +1115,9 @@ struct ColumnView {
   std::size_t x_length;
   const char* middle;
   std::size_t middle_length;
+  // Both texts at most kShortNumber long: always so for a column kept, so
+  // that a writer's test of it drops out where the column was found kept.
+  bool short_texts;
 };
 
 // The rows' and columns' texts this thread made last, by their values'
@@ -1168,7 +1171,7 @@ class KeptCardTexts {
     ColumnTexts& column = memo_.columns[(bits * 0x9E3779B1u) >> 22];
     if (column.x_length == 0 || column.x_bits != bits) [[unlikely]]
       return make_column(column, x);
-    return {column.x, column.x_length, column.middle, column.middle_length};
+    return {column.x, column.x_length, column.middle, column.middle_length, true};
   }
 
   // The row of cards at `y` with `lines` (1 or 2) name lines
@@ -1198,19 +1201,19 @@ class KeptCardTexts {
       column.x_bits = std::bit_cast<std::uint32_t>(x);
       column.x_length = static_cast<std::uint8_t>(x_end - x_text);
       column.middle_length = static_cast<std::uint8_t>(middle_end - middle_text);
-      return {column.x, column.x_length, column.middle, column.middle_length};
+      return {column.x, column.x_length, column.middle, column.middle_length, true};
     }
     wide_x_.set(x + kMargin);
     wide_middle_.set(x + kMargin + model_.card_width * 0.5f);
     // Longer texts (huge values) are written afresh at each use.
     if (wide_x_.length > kShortNumber || wide_middle_.length > kShortNumber)
-      return {wide_x_.text, wide_x_.length, wide_middle_.text, wide_middle_.length};
+      return {wide_x_.text, wide_x_.length, wide_middle_.text, wide_middle_.length, false};
     column.x_bits = std::bit_cast<std::uint32_t>(x);
     std::memcpy(column.x, wide_x_.text, wide_x_.length);
     column.x_length = static_cast<std::uint8_t>(wide_x_.length);
     std::memcpy(column.middle, wide_middle_.text, wide_middle_.length);
     column.middle_length = static_cast<std::uint8_t>(wide_middle_.length);
-    return {column.x, column.x_length, column.middle, column.middle_length};
+    return {column.x, column.x_length, column.middle, column.middle_length, true};
   }
 
   [[gnu::noinline]] const RowTexts& make_row(RowTexts& row, float y, std::uint8_t lines) {
@@ -1376,16 +1379,16 @@ std::size_t put_drawn_card_run(std::string& out, const TreeCardPieces& pieces, c
       const char* const opened = links + d.opened;
       const std::size_t opened_length = d.opened_length;
       const std::size_t close = d.close;
-      const std::size_t look = d.look;
+      std::uint32_t runs = d.runs_and_look;
+      const std::size_t look = runs >> 24;
       const char* t = text + d.text;
-      std::uint32_t runs = d.runs[0] | std::uint32_t{d.runs[1]} << 8 | std::uint32_t{d.runs[2]} << 16;
       const TreePoint at = corners[to];
       if (!last_row || last_row->y_bits != std::bit_cast<std::uint32_t>(at.y) || last_row->lines != lines)
         last_row = &texts.row(at.y, lines);
       const RowTexts& row = *last_row;
       const ColumnView column = texts.column(at.x);
       // Long numbers (huge values) are written by the card's own path.
-      if (column.x_length > kShortNumber || column.middle_length > kShortNumber || !row.short_lines) break;
+      if (!column.short_texts || !row.short_lines) break;
       put.wide(opened, opened_length);
       put.step(column.x, column.x_length);
       // The corner's numbers and the look's run up to the first middle.
@@ -1879,12 +1882,12 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
       // Before pair p's middle: from the end of the number before it.
       const std::size_t run = kept->holes[4 + 2 * p] - kept->holes[3 + 2 * p];
       if (run > 0xFF) return d;
-      d.runs[p - 1] = static_cast<std::uint8_t>(run);
+      d.runs_and_look |= static_cast<std::uint32_t>(run) << (8 * (p - 1));
     }
     const std::size_t last = kept->length - kept->holes[kept->hole_count - 1];
     if (last > 0xFF) return d;
-    d.runs[pairs - 1] = static_cast<std::uint8_t>(last);
-    d.look = kept->look;
+    d.runs_and_look |= static_cast<std::uint32_t>(last) << (8 * (pairs - 1));
+    d.runs_and_look |= static_cast<std::uint32_t>(kept->look) << 24;
     d.opened = link_starts_[key];
     d.opened_length = static_cast<std::uint8_t>(opened.size());
     // From the first line's y on.
