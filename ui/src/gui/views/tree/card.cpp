@@ -450,7 +450,8 @@ struct LinkStartMemo {
   }
 }
 
-[[gnu::always_inline]] inline void put_link_lines(Put& put, const TreeLink& link, bool horizontal) {
+[[gnu::always_inline]] inline void put_link_lines(Put& put, LinkStartMemo& memo, const TreeLink& link,
+                                                  bool horizontal) {
   char* const start = put.at();
   if (horizontal) {
     put.lit(kLineOpen);
@@ -489,7 +490,6 @@ struct LinkStartMemo {
     return;
   }
   // Vertical: the start from the thread's kept starts when kept there.
-  thread_local LinkStartMemo memo;
   const auto px_bits = std::bit_cast<std::uint32_t>(link.parent_x),
              py_bits = std::bit_cast<std::uint32_t>(link.parent_y), bus_bits = std::bit_cast<std::uint32_t>(link.bus);
   LinkStart& kept =
@@ -537,9 +537,16 @@ std::size_t put_child_line_run(std::string& out, std::span<const TreeLink> links
   std::size_t count = from, children = 0;
   while (count < links.size() && (count == from || children + links[count].children.size() <= kMostChildren))
     children += links[count++].children.size();
-  put_bounded(out, children * kChildLineRoom + kWideSlack, [&](Put put) {
+  // The thread's kept texts (LinkStartMemo), found once per run.
+  thread_local LinkStartMemo kept;
+  LinkStartMemo& memo = kept;
+  // Read once, into registers: a byte stored may, for all the compiler
+  // knows, change what a reference reaches.
+  const TreeLink* const first = links.data();
+  const bool across = horizontal;
+  put_bounded(out, children * kChildLineRoom + kWideSlack, [&memo, first, from, count, across](Put put) {
     for (std::size_t to = from; to < count; ++to)
-      if (!links[to].children.empty()) put_link_lines(put, links[to], horizontal);
+      if (!first[to].children.empty()) put_link_lines(put, memo, first[to], across);
     return put;
   });
   return count;
