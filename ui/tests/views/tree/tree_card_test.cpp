@@ -480,9 +480,9 @@ TEST(TreeSvg, ManyLinkPlacesEqualTheirPointsWrittenOneByOne) {
 // Children's x's a float or two apart across the rounding boundaries
 // between tenths, thousands of them with whole and half ones and ones too
 // long to keep, over links on a few places, image after image in new
-// orders: the x texts a thread keeps are met by neighbours whose texts
-// differ in the last digit, and replaced at every turn. Every line equals
-// its points written one by one.
+// orders, both ways round: the x texts a thread keeps are met by
+// neighbours whose texts differ in the last digit, and replaced at every
+// turn. Every line equals its points written one by one.
 TEST(TreeSvg, ChildXsFloatsApartEqualTheirPointsWrittenOneByOne) {
   std::vector<float> xs = {1e20f, -3e30f, std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f, 250.0f, 250.5f};
   for (int k = 0; k < 3000; ++k) {
@@ -497,13 +497,14 @@ TEST(TreeSvg, ChildXsFloatsApartEqualTheirPointsWrittenOneByOne) {
   for (int round = 0; round < 24; ++round) {
     std::shuffle(xs.begin(), xs.end(), rng);
     TreeModel model;
+    model.horizontal = round % 3 == 2;
     std::vector<std::string> expected;
     for (std::size_t next = 0; next < xs.size();) {
       TreeLink link{{}, place(), place(), place()};
       for (int c = 1 + static_cast<int>(rng() % 3); c > 0 && next < xs.size(); --c) {
         const TreeLinkChild child{xs[next++], place(), static_cast<std::uint8_t>(rng() % 4 == 0 ? 1 : 0)};
         link.children.push_back(child);
-        expected.push_back(child_line_of_points(link, child, false));
+        expected.push_back(child_line_of_points(link, child, model.horizontal));
       }
       model.links.push_back(std::move(link));
     }

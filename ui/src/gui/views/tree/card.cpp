@@ -480,7 +480,7 @@ struct LinkStartMemo {
       put.num(child.y + kMargin);
       const auto cy_length = static_cast<std::size_t>(put.at() - cy);
       put.ch(' ');
-      put.num(child.x + kMargin);
+      put_child_x(put, memo, child.x);
       put.ch(',');
       copy_back(put, cy, cy_length);
       put.lit(kChildRest);
