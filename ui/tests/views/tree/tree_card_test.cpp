@@ -477,6 +477,45 @@ TEST(TreeSvg, ManyLinkPlacesEqualTheirPointsWrittenOneByOne) {
   EXPECT_GT(lines, 15000u);
 }
 
+// Children's x's a float or two apart across the rounding boundaries
+// between tenths, thousands of them with whole and half ones and ones too
+// long to keep, over links on a few places, image after image in new
+// orders, both ways round: the x texts a thread keeps are met by
+// neighbours whose texts differ in the last digit, and replaced at every
+// turn. Every line equals its points written one by one.
+TEST(TreeSvg, ChildXsFloatsApartEqualTheirPointsWrittenOneByOne) {
+  std::vector<float> xs = {1e20f, -3e30f, std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f, 250.0f, 250.5f};
+  for (int k = 0; k < 3000; ++k) {
+    float v = static_cast<float>((k + 0.5) / 10.0) + 200.0f;
+    for (int step = 0; step < 2; ++step) v = std::nextafter(v, -1.0f);
+    for (int step = 0; step < 4; ++step, v = std::nextafter(v, 1e30f)) xs.push_back(v - 16.0f);
+  }
+  std::mt19937 rng(5101);
+  const std::vector<float> few = {24.0f, 100.0f, 176.0f};
+  auto place = [&] { return few[rng() % few.size()]; };
+  std::size_t lines = 0;
+  for (int round = 0; round < 24; ++round) {
+    std::shuffle(xs.begin(), xs.end(), rng);
+    TreeModel model;
+    model.horizontal = round % 3 == 2;
+    std::vector<std::string> expected;
+    for (std::size_t next = 0; next < xs.size();) {
+      TreeLink link{{}, place(), place(), place()};
+      for (int c = 1 + static_cast<int>(rng() % 3); c > 0 && next < xs.size(); --c) {
+        const TreeLinkChild child{xs[next++], place(), static_cast<std::uint8_t>(rng() % 4 == 0 ? 1 : 0)};
+        link.children.push_back(child);
+        expected.push_back(child_line_of_points(link, child, model.horizontal));
+      }
+      model.links.push_back(std::move(link));
+    }
+    const std::vector<std::string> written = polylines_in(render_tree_card_svg(model, {}, true, true));
+    ASSERT_EQ(written.size(), expected.size()) << "round " << round;
+    for (std::size_t i = 0; i < written.size(); ++i) ASSERT_EQ(written[i], expected[i]) << "round " << round;
+    lines += written.size();
+  }
+  EXPECT_GT(lines, 200000u);
+}
+
 // The same links drawn one way round, then the other, image after image
 // and within one image: the texts a thread keeps for one way are never
 // taken for the other. Each line equals its points written one by one.

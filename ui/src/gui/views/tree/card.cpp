@@ -355,15 +355,65 @@ constexpr std::size_t kChildLineRoom =
   put.skip(n);
 }
 
+// The start of a link's vertical polylines ("<polyline points=\"px,py px,b ")
+// kept by its numbers' bits, with where its ",b " begins.
+struct LinkStart {
+  std::uint32_t parent_x_bits = 0, parent_y_bits = 0, bus_bits = 0;
+  std::uint8_t length = 0;  // 0: not made
+  std::uint8_t comma_bus_at = 0;
+  char text[64 + kStepSlack];  // a wide step of at most 64 bytes reads no further
+};
+
+
+// A child's x text as Put::num writes it (margin added), kept by the
+// bits of the x: 0 length for none, or for a text longer than a step.
+struct ChildXText {
+  std::uint32_t bits = 0;
+  std::uint8_t length = 0;
+  char text[16];
+};
+
+// The link starts this thread wrote last: a site's trees put their links'
+// parents and buses on a few thousand places; and the children's x texts
+// it wrote last, on a few thousand more (a child's x, the sum of its
+// parents' offsets, is seldom a whole or half number, the slow kind to
+// write).
+struct LinkStartMemo {
+  std::array<LinkStart, 512> starts;
+  std::array<ChildXText, 512> child_xs;
+};
+
+// A child's x (before the margin) as Put::num writes it plus the margin,
+// from `memo` when kept there; kept there when short enough for one step.
+// The same bytes as put.num(x + kMargin).
+[[gnu::always_inline]] inline void put_child_x(Put& put, LinkStartMemo& memo, float x) {
+  const auto bits = std::bit_cast<std::uint32_t>(x);
+  ChildXText& kept = memo.child_xs[(bits * 0x9E3779B1u) >> 23];
+  if (kept.length != 0 && kept.bits == bits) {
+    put.step(kept.text, kept.length);
+    return;
+  }
+  char* const at = put.at();
+  put.num(x + kMargin);
+  const auto length = static_cast<std::size_t>(put.at() - at);
+  if (length > sizeof kept.text) return;
+  // 16 bytes whatever the length, as a step copies them: the number's
+  // room in the run holds them (what lies past the text is never read as
+  // the text).
+  std::memcpy(kept.text, at, sizeof kept.text);
+  kept.bits = bits;
+  kept.length = static_cast<std::uint8_t>(length);
+}
+
 // A vertical link's children's lines after their shared start, `start`
 // (written just before, or earlier in the run), in which ",b " stands at
 // `comma_bus`: each "cx,b cx,cy" and the fixed texts. Each line's end
 // after its child's second x (",cy" and the fixed texts) is the same for
 // children on one row of one kind (nearly always all of a link's), copied
 // from the line that wrote it.
-[[gnu::always_inline]] inline void put_link_children(Put& put, const TreeLink& link, const char* start,
-                                                     std::size_t start_length, const char* comma_bus,
-                                                     std::size_t comma_bus_length) {
+[[gnu::always_inline]] inline void put_link_children(Put& put, LinkStartMemo& memo, const TreeLink& link,
+                                                     const char* start, std::size_t start_length,
+                                                     const char* comma_bus, std::size_t comma_bus_length) {
   const char* end = nullptr;
   std::size_t end_length = 0;
   std::uint32_t end_y_bits = 0;
@@ -378,7 +428,7 @@ constexpr std::size_t kChildLineRoom =
     // read and write past them without meeting what they write.
     if (c != 0) put.wide(start, start_length);
     char* const cx = put.at();
-    put.num(child.x + kMargin);
+    put_child_x(put, memo, child.x);
     const auto cx_length = static_cast<std::size_t>(put.at() - cx);
     copy_back(put, comma_bus, comma_bus_length);
     copy_back(put, cx, cx_length);
@@ -400,22 +450,8 @@ constexpr std::size_t kChildLineRoom =
   }
 }
 
-// The start of a link's vertical polylines ("<polyline points=\"px,py px,b ")
-// kept by its numbers' bits, with where its ",b " begins.
-struct LinkStart {
-  std::uint32_t parent_x_bits = 0, parent_y_bits = 0, bus_bits = 0;
-  std::uint8_t length = 0;  // 0: not made
-  std::uint8_t comma_bus_at = 0;
-  char text[64 + kStepSlack];  // a wide step of at most 64 bytes reads no further
-};
-
-// The link starts this thread wrote last: a site's trees put their links'
-// parents and buses on a few thousand places.
-struct LinkStartMemo {
-  std::array<LinkStart, 512> starts;
-};
-
-[[gnu::always_inline]] inline void put_link_lines(Put& put, const TreeLink& link, bool horizontal) {
+[[gnu::always_inline]] inline void put_link_lines(Put& put, LinkStartMemo& memo, const TreeLink& link,
+                                                  bool horizontal) {
   char* const start = put.at();
   if (horizontal) {
     put.lit(kLineOpen);
@@ -444,7 +480,7 @@ struct LinkStartMemo {
       put.num(child.y + kMargin);
       const auto cy_length = static_cast<std::size_t>(put.at() - cy);
       put.ch(' ');
-      put.num(child.x + kMargin);
+      put_child_x(put, memo, child.x);
       put.ch(',');
       copy_back(put, cy, cy_length);
       put.lit(kChildRest);
@@ -454,7 +490,6 @@ struct LinkStartMemo {
     return;
   }
   // Vertical: the start from the thread's kept starts when kept there.
-  thread_local LinkStartMemo memo;
   const auto px_bits = std::bit_cast<std::uint32_t>(link.parent_x),
              py_bits = std::bit_cast<std::uint32_t>(link.parent_y), bus_bits = std::bit_cast<std::uint32_t>(link.bus);
   LinkStart& kept =
@@ -462,7 +497,7 @@ struct LinkStartMemo {
   if (kept.length != 0 && kept.parent_x_bits == px_bits && kept.parent_y_bits == py_bits &&
       kept.bus_bits == bus_bits) {
     put.wide(kept.text, kept.length);
-    put_link_children(put, link, start, kept.length, start + kept.comma_bus_at,
+    put_link_children(put, memo, link, start, kept.length, start + kept.comma_bus_at,
                       static_cast<std::size_t>(kept.length - kept.comma_bus_at));
     return;
   }
@@ -490,7 +525,7 @@ struct LinkStartMemo {
     kept.parent_y_bits = py_bits;
     kept.bus_bits = bus_bits;
   }
-  put_link_children(put, link, start, start_length, comma_bus, comma_bus_length);
+  put_link_children(put, memo, link, start, start_length, comma_bus, comma_bus_length);
 }
 
 // The links from `from` on, their children's polylines in one bounded
@@ -502,9 +537,16 @@ std::size_t put_child_line_run(std::string& out, std::span<const TreeLink> links
   std::size_t count = from, children = 0;
   while (count < links.size() && (count == from || children + links[count].children.size() <= kMostChildren))
     children += links[count++].children.size();
-  put_bounded(out, children * kChildLineRoom + kWideSlack, [&](Put put) {
+  // The thread's kept texts (LinkStartMemo), found once per run.
+  thread_local LinkStartMemo kept;
+  LinkStartMemo& memo = kept;
+  // Read once, into registers: a byte stored may, for all the compiler
+  // knows, change what a reference reaches.
+  const TreeLink* const first = links.data();
+  const bool across = horizontal;
+  put_bounded(out, children * kChildLineRoom + kWideSlack, [&memo, first, from, count, across](Put put) {
     for (std::size_t to = from; to < count; ++to)
-      if (!links[to].children.empty()) put_link_lines(put, links[to], horizontal);
+      if (!first[to].children.empty()) put_link_lines(put, memo, first[to], across);
     return put;
   });
   return count;
@@ -1080,6 +1122,9 @@ struct ColumnView {
   std::size_t x_length;
   const char* middle;
   std::size_t middle_length;
+  // Both texts at most kShortNumber long: always so for a column kept, so
+  // that a writer's test of it drops out where the column was found kept.
+  bool short_texts;
 };
 
 // The rows' and columns' texts this thread made last, by their values'
@@ -1133,7 +1178,7 @@ class KeptCardTexts {
     ColumnTexts& column = memo_.columns[(bits * 0x9E3779B1u) >> 22];
     if (column.x_length == 0 || column.x_bits != bits) [[unlikely]]
       return make_column(column, x);
-    return {column.x, column.x_length, column.middle, column.middle_length};
+    return {column.x, column.x_length, column.middle, column.middle_length, true};
   }
 
   // The row of cards at `y` with `lines` (1 or 2) name lines
@@ -1163,19 +1208,19 @@ class KeptCardTexts {
       column.x_bits = std::bit_cast<std::uint32_t>(x);
       column.x_length = static_cast<std::uint8_t>(x_end - x_text);
       column.middle_length = static_cast<std::uint8_t>(middle_end - middle_text);
-      return {column.x, column.x_length, column.middle, column.middle_length};
+      return {column.x, column.x_length, column.middle, column.middle_length, true};
     }
     wide_x_.set(x + kMargin);
     wide_middle_.set(x + kMargin + model_.card_width * 0.5f);
     // Longer texts (huge values) are written afresh at each use.
     if (wide_x_.length > kShortNumber || wide_middle_.length > kShortNumber)
-      return {wide_x_.text, wide_x_.length, wide_middle_.text, wide_middle_.length};
+      return {wide_x_.text, wide_x_.length, wide_middle_.text, wide_middle_.length, false};
     column.x_bits = std::bit_cast<std::uint32_t>(x);
     std::memcpy(column.x, wide_x_.text, wide_x_.length);
     column.x_length = static_cast<std::uint8_t>(wide_x_.length);
     std::memcpy(column.middle, wide_middle_.text, wide_middle_.length);
     column.middle_length = static_cast<std::uint8_t>(wide_middle_.length);
-    return {column.x, column.x_length, column.middle, column.middle_length};
+    return {column.x, column.x_length, column.middle, column.middle_length, true};
   }
 
   [[gnu::noinline]] const RowTexts& make_row(RowTexts& row, float y, std::uint8_t lines) {
@@ -1341,16 +1386,16 @@ std::size_t put_drawn_card_run(std::string& out, const TreeCardPieces& pieces, c
       const char* const opened = links + d.opened;
       const std::size_t opened_length = d.opened_length;
       const std::size_t close = d.close;
-      const std::size_t look = d.look;
+      std::uint32_t runs = d.runs_and_look;
+      const std::size_t look = runs >> 24;
       const char* t = text + d.text;
-      std::uint32_t runs = d.runs[0] | std::uint32_t{d.runs[1]} << 8 | std::uint32_t{d.runs[2]} << 16;
       const TreePoint at = corners[to];
       if (!last_row || last_row->y_bits != std::bit_cast<std::uint32_t>(at.y) || last_row->lines != lines)
         last_row = &texts.row(at.y, lines);
       const RowTexts& row = *last_row;
       const ColumnView column = texts.column(at.x);
       // Long numbers (huge values) are written by the card's own path.
-      if (column.x_length > kShortNumber || column.middle_length > kShortNumber || !row.short_lines) break;
+      if (!column.short_texts || !row.short_lines) break;
       put.wide(opened, opened_length);
       put.step(column.x, column.x_length);
       // The corner's numbers and the look's run up to the first middle.
@@ -1844,12 +1889,12 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
       // Before pair p's middle: from the end of the number before it.
       const std::size_t run = kept->holes[4 + 2 * p] - kept->holes[3 + 2 * p];
       if (run > 0xFF) return d;
-      d.runs[p - 1] = static_cast<std::uint8_t>(run);
+      d.runs_and_look |= static_cast<std::uint32_t>(run) << (8 * (p - 1));
     }
     const std::size_t last = kept->length - kept->holes[kept->hole_count - 1];
     if (last > 0xFF) return d;
-    d.runs[pairs - 1] = static_cast<std::uint8_t>(last);
-    d.look = kept->look;
+    d.runs_and_look |= static_cast<std::uint32_t>(last) << (8 * (pairs - 1));
+    d.runs_and_look |= static_cast<std::uint32_t>(kept->look) << 24;
     d.opened = link_starts_[key];
     d.opened_length = static_cast<std::uint8_t>(opened.size());
     // From the first line's y on.

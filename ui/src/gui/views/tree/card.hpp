@@ -161,14 +161,15 @@ class TreeCardPieces {
   struct Drawn {
     std::uint32_t opened = 0;  // into the kept links
     std::uint32_t text = 0;    // into the kept texts: the kept card's text from its size's end on
+    // The lengths of the kept text before each further pair's middle, then
+    // of its last run, a byte each from the lowest (the text up to the
+    // first line's middle is its look's, Kept::look); the look in the
+    // highest byte. One word, so that the writer reads them in one load.
+    std::uint32_t runs_and_look = 0;
     std::uint8_t opened_length = 0;
     std::uint8_t pairs = 0;  // the lines' pairs of numbers after the size
     std::uint8_t lines = 0;  // Kept::lines
     std::uint8_t close = 0;  // the bytes of "</a>" kept: 4 when linked, else 0
-    // The kept text before each further pair's middle, then its last run
-    // (the text up to the first line's middle is its look's, Kept::look).
-    std::array<std::uint8_t, 3> runs{};
-    std::uint8_t look = 0;
   };
   // The records of every key for models of `name_lines` name lines; null
   // when there are none (no links kept, or other counts of lines).
