@@ -126,7 +126,6 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
   // Each candidate's text, in entry order, counted.
   std::vector<std::uint32_t> texts;
   texts.reserve(total);
-  std::uint32_t distinct = 0;  // texts in the table
   bool any_untitled = false;
   for (std::size_t i = 0; i < size; ++i) {
     // Packed candidates keep their hashes: the slots of the candidates a
@@ -139,7 +138,6 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
     for (std::size_t k = 0; k < n; ++k) {
       const std::uint32_t index = table.index_of(list.text(i, k), list.hash(i, k));
       ++table[index].value.count;
-      distinct = std::max(distinct, index + 1);
       texts.push_back(index);
     }
   }
@@ -156,8 +154,9 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
   if constexpr (std::is_same_v<List, PackedTitleCandidates>) marked = !list.any_ends_in_digit();
   auto mark_numbered_bases = [&] {
     marked = true;
-    if (any_untitled) distinct = std::max(distinct, table.index_of(kUntitledBase) + 1);
-    for (std::uint32_t index = 0; index < distinct; ++index)
+    if (any_untitled) table.index_of(kUntitledBase);
+    for (std::uint32_t index = 0, texts_in_table = static_cast<std::uint32_t>(table.size()); index < texts_in_table;
+         ++index)
       if (const auto base = before_last_number(table[index].text))
         if (const auto* entry = table.find(*base))
           table[static_cast<std::uint32_t>(entry - &table[0])].value.numbered = 1;
@@ -202,7 +201,6 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
           base_use.next_number = static_cast<std::uint32_t>(number);
         }
       };
-      auto write_numbered = [&] { return write_numbered_title(made, block, base, number); };
       if (!table[base_index].value.numbered) {
         // No candidate numbers this base: its next number is the first it
         // has not taken (0: none taken, 2 is next), and is not looked up.
@@ -211,7 +209,7 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
           title = table[base_index].text;
         } else {
           if (number < 2) number = 2;
-          title = write_numbered();
+          title = write_numbered_title(made, block, base, number);
           ++number;
           keep_number();
         }
@@ -219,7 +217,7 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
         // Numbers below the one a base last reached are all taken (taken
         // stays taken), so many persons of one name cost one try each.
         if (number < 2) number = 2;
-        for (; table[index].value.used; ++number) index = table.index_of(write_numbered());
+        for (; table[index].value.used; ++number) index = table.index_of(write_numbered_title(made, block, base, number));
         keep_number();
         table[index].value.used = true;
         title = table[index].text;
