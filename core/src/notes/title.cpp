@@ -480,7 +480,6 @@ std::string_view title_root(std::string_view text) {
 
 namespace {
 
-
 template <class Visit>
 void for_each_title_root(const std::vector<std::string>& candidates, Visit&& visit) {
   if (candidates.empty()) visit(kUntitledBase);
