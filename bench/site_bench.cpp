@@ -281,6 +281,30 @@
 // (CPU 102.4 -> 104.3 ms) at load 9-10, one binary's rounds swinging by
 // 20 ms and more; five alternating runs of the whole bench at load 6-15:
 // compose 77.6 -> 83.4 ms, compose / load 0.61 -> 0.60. The same files.
+// Where the head's wall time goes once more (per-thread timestamps with
+// each thread's core and the process's CPU at each, temporary; cores 6,7,
+// load 6-15, other processes' tests on those cores too): to both threads
+// making pages 10-16 ms at 1.4-1.6 cores. Its idle lies where the caller,
+// its cards kept, waits for the page names while the naming thread shares
+// the other core with the steps' thread: 3-7 ms at 1.0-1.1 cores in most
+// composes. Tried and dropped, medians of 48 alternating composes each:
+// the names' table made by the caller when it came first and the index's
+// rows by the naming thread when it was free: head 10.0 -> 11.4 ms, both
+// threads on pages 13.2 -> 13.7 ms; the rows alone so: 9.7 -> 10.5 and
+// 12.6 -> 12.6 ms (the work moves, the CPU it needs stays, and a caller
+// left waiting for rows made late lost 3-5 ms); the naming thread stepping
+// aside for 50 us when the caller waits: it was woken on its own core.
+// The head stays bound by its CPU. With the title pass numbering a base no
+// candidate numbers without looking its numbered titles up or keeping them
+// in its table (packed candidates tell whether any ends in a digit), and
+// its numbered titles written into shared blocks: the page names' title
+// pass 5.93 -> 4.42 M instructions per compose (the load's 4.98 -> 4.91 M),
+// the compose's total within its swing (235.1-235.4 -> 233.0-235.1 M);
+// --compose-only=8 on two threads, eight alternating rounds, medians of
+// 64: 28.6 -> 28.8 ms (CPU 54.8 -> 54.5 ms) at load 14-15, 33.7 -> 30.9 ms
+// (CPU 63.7 -> 59.5 ms) at load 12; five alternating runs of the whole
+// bench at load 8-12: compose 40.8 -> 44.2 ms, compose / load 0.54 ->
+// 0.58, one binary's runs swinging 35-51 ms. The same files.
 #include <algorithm>
 #include <atomic>
 #include <charconv>

@@ -110,6 +110,7 @@ class ViewTable {
 
   Entry& operator[](std::uint32_t index) { return entries_[index]; }
   bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
 
  private:
   std::vector<Entry> entries_;

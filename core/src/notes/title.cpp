@@ -64,7 +64,9 @@ struct TitleUse {
   // In the room the flag had to itself: a load makes one for each
   // candidate of every person.
   std::uint32_t used : 1 = 0;
-  std::uint32_t next_number : 31 = 0;
+  // Some candidate is this text with a number after it ("{text} {digits}").
+  std::uint32_t numbered : 1 = 0;
+  std::uint32_t next_number : 30 = 0;
 };
 static_assert(sizeof(TitleUse) == 8);
 using TitleTable = ViewTable<TitleUse>;
@@ -77,7 +79,43 @@ namespace {
 // candidate of entry i as `list.text(i, k)` with its std::hash as
 // `list.hash(i, k)`, `list.count(i)` of them.
 // A TitleUse's next_number that says the number is kept in a map.
-constexpr std::uint32_t kNumberInMap = 0x7FFFFFFFu;
+constexpr std::uint32_t kNumberInMap = 0x3FFFFFFFu;
+
+// The pass names an entry without candidates by this text.
+constexpr std::string_view kUntitledBase = "Unknown";
+
+// The text without its last " <digits>" part, as title_root strips each
+// one; none when it has no such part.
+std::optional<std::string_view> before_last_number(std::string_view text) {
+  std::size_t i = text.size();
+  while (i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9') --i;
+  if (i == text.size() || i == 0 || text[i - 1] != ' ') return std::nullopt;
+  return text.substr(0, i - 1);
+}
+
+// "{base} {number}", written out at the end of `block`, a text of `made`
+// that never grows past its room, so that the titles written there before
+// stay where their views point; a new block when it is full. Runs of
+// namesakes number thousands: one text each would cost a string apiece.
+[[gnu::always_inline]] inline std::string_view write_numbered_title(std::deque<std::string>& made, std::string*& block,
+                                                                    std::string_view base, std::uint64_t number) {
+  constexpr std::size_t kBlockBytes = 4096;
+  char digits[24];
+  const char* digits_end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+  const auto digit_count = static_cast<std::size_t>(digits_end - digits);
+  const std::size_t size = base.size() + 1 + digit_count;
+  if (!block || block->capacity() - block->size() < size) {
+    block = &made.emplace_back();
+    block->reserve(std::max(kBlockBytes, size));
+  }
+  const std::size_t at = block->size();
+  block->resize(at + size);
+  char* to = block->data() + at;
+  std::memcpy(to, base.data(), base.size());
+  to[base.size()] = ' ';
+  std::memcpy(to + base.size() + 1, digits, digit_count);
+  return std::string_view(to, size);
+}
 
 template <class List>
 std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<std::string>& made) {
@@ -88,23 +126,47 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
   // Each candidate's text, in entry order, counted.
   std::vector<std::uint32_t> texts;
   texts.reserve(total);
+  bool any_untitled = false;
   for (std::size_t i = 0; i < size; ++i) {
     // Packed candidates keep their hashes: the slots of the candidates a
     // few persons ahead are asked for while these are counted.
     if constexpr (std::is_same_v<List, PackedTitleCandidates>)
       if (i + 8 < size)
         for (std::size_t k = 0, n = list.count(i + 8); k < n; ++k) table.prefetch(list.hash(i + 8, k));
-    for (std::size_t k = 0, n = list.count(i); k < n; ++k) {
+    const std::size_t n = list.count(i);
+    any_untitled |= n == 0;
+    for (std::size_t k = 0; k < n; ++k) {
       const std::uint32_t index = table.index_of(list.text(i, k), list.hash(i, k));
       ++table[index].value.count;
       texts.push_back(index);
     }
   }
+  // Each text that some candidate numbers is marked, when a first base is
+  // numbered. A base that none numbers takes the number after the last it
+  // took without looking it up: no candidate is "{base} {number}", only
+  // this base makes such a title, and its numbers only grow. Nor are such
+  // titles added to the table: no candidate and no other base can come to
+  // them. The base of the untitled is put in the table first, so that its
+  // numbered candidates are marked like any base's.
+  // Packed candidates tell whether any ends in a digit: where none does, as
+  // in nearly every family, no text is numbered.
+  bool marked = false;
+  if constexpr (std::is_same_v<List, PackedTitleCandidates>) marked = !list.any_ends_in_digit();
+  auto mark_numbered_bases = [&] {
+    marked = true;
+    if (any_untitled) table.index_of(kUntitledBase);
+    for (std::uint32_t index = 0, texts_in_table = static_cast<std::uint32_t>(table.size()); index < texts_in_table;
+         ++index)
+      if (const auto base = before_last_number(table[index].text))
+        if (const auto* entry = table.find(*base))
+          table[static_cast<std::uint32_t>(entry - &table[0])].value.numbered = 1;
+  };
   std::vector<std::string_view> out;
   out.reserve(size);
   // Bases numbered past what a table entry holds (never in practice: the
   // numbers stay below the entries' count) go on in a map.
   std::unordered_map<std::uint32_t, std::uint64_t> next_number;  // base's table index -> next number to try
+  std::string* block = nullptr;  // of `made`, where the next numbered title goes
   std::size_t next = 0;
   for (std::size_t i = 0; i < size; ++i) {
     const std::size_t n = list.count(i);
@@ -122,40 +184,44 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
       }
     }
     if (!picked) {
-      const std::string_view base = n == 0 ? std::string_view("Unknown") : list.text(i, n - 1);
-      title = base;
-      // The last candidate was counted into the table above.
-      std::uint32_t index = n == 0 ? table.index_of(title) : texts[next - 1];
+      if (!marked) mark_numbered_bases();
+      const std::string_view base = n == 0 ? kUntitledBase : list.text(i, n - 1);
+      // The last candidate was counted into the table above, the untitled's base after them.
+      std::uint32_t index = n == 0 ? table.index_of(base) : texts[next - 1];
       const std::uint32_t base_index = index;
-      // Numbers below the one a base last reached are all taken (taken
-      // stays taken), so many persons of one name cost one try each.
       const std::uint32_t kept = table[base_index].value.next_number;
       std::uint64_t number = kept == kNumberInMap ? next_number[base_index] : kept;
-      if (number < 2) number = 2;
-      for (; table[index].value.used; ++number) {
-        // "{base} {number}", written out: runs of namesakes number thousands.
-        std::string& numbered = made.emplace_back();
-        char digits[24];
-        const char* digits_end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-        const auto digit_count = static_cast<std::size_t>(digits_end - digits);
-        numbered.resize(base.size() + 1 + digit_count);
-        char* to = numbered.data();
-        std::memcpy(to, base.data(), base.size());
-        to[base.size()] = ' ';
-        std::memcpy(to + base.size() + 1, digits, digit_count);
-        title = numbered;
-        index = table.index_of(title);
-      }
-      // The entry may have moved as the table grew.
-      TitleUse& base_use = table[base_index].value;
-      if (base_use.next_number == kNumberInMap || number >= kNumberInMap) {
-        base_use.next_number = kNumberInMap;
-        next_number[base_index] = number;
+      auto keep_number = [&] {
+        // The entry may have moved as the table grew.
+        TitleUse& base_use = table[base_index].value;
+        if (base_use.next_number == kNumberInMap || number >= kNumberInMap) {
+          base_use.next_number = kNumberInMap;
+          next_number[base_index] = number;
+        } else {
+          base_use.next_number = static_cast<std::uint32_t>(number);
+        }
+      };
+      if (!table[base_index].value.numbered) {
+        // No candidate numbers this base: its next number is the first it
+        // has not taken (0: none taken, 2 is next), and is not looked up.
+        if (!table[base_index].value.used) {
+          table[base_index].value.used = true;
+          title = table[base_index].text;
+        } else {
+          if (number < 2) number = 2;
+          title = write_numbered_title(made, block, base, number);
+          ++number;
+          keep_number();
+        }
       } else {
-        base_use.next_number = static_cast<std::uint32_t>(number);
+        // Numbers below the one a base last reached are all taken (taken
+        // stays taken), so many persons of one name cost one try each.
+        if (number < 2) number = 2;
+        for (; table[index].value.used; ++number) index = table.index_of(write_numbered_title(made, block, base, number));
+        keep_number();
+        table[index].value.used = true;
+        title = table[index].text;
       }
-      table[index].value.used = true;
-      title = table[index].text;
     }
     out.push_back(title);
   }
@@ -265,6 +331,7 @@ void PackedTitleCandidates::RangeFill::add(std::size_t i, const Person& person) 
     const std::size_t from = k == 0 ? start : ends[k - 1];
     e.ends[k] = static_cast<std::uint32_t>(ends[k] - start);
     e.hashes[k] = std::hash<std::string_view>{}(std::string_view(block_).substr(from, ends[k] - from));
+    if (ends[k] > from) ends_in_digit_ |= static_cast<unsigned char>(block_[ends[k] - 1] - '0') <= 9;
   }
   end_ = i + 1;
 }
@@ -277,6 +344,7 @@ void PackedTitleCandidates::RangeFill::done() {
   {
     std::lock_guard lock(into_.blocks_mutex_);
     base = into_.blocks_.emplace_back(std::move(block_)).data();
+    into_.ends_in_digit_ = into_.ends_in_digit_ || ends_in_digit_;
   }
   for (std::size_t i = begin_; i < end_; ++i) into_.entries_[i].text = base + starts_[i - begin_];
 }
@@ -411,9 +479,6 @@ std::string_view title_root(std::string_view text) {
 }
 
 namespace {
-
-// The pass names an entry without candidates by this text.
-constexpr std::string_view kUntitledBase = "Unknown";
 
 template <class Visit>
 void for_each_title_root(const std::vector<std::string>& candidates, Visit&& visit) {

@@ -63,6 +63,7 @@ class PackedTitleCandidates {
     std::string block_;
     std::vector<std::size_t> starts_;  // of the range's entries in the block
     const Person* last_ = nullptr;     // the range's last person whose texts were made
+    bool ends_in_digit_ = false;       // some text of the range does
     bool done_ = false;
   };
   std::size_t count(std::size_t i) const { return entries_[i].count; }
@@ -72,6 +73,8 @@ class PackedTitleCandidates {
     return std::string_view(e.text + start, e.ends[k] - start);
   }
   std::size_t hash(std::size_t i, std::size_t k) const { return entries_[i].hashes[k]; }
+  // Whether some text ends in a digit (once every range is done).
+  bool any_ends_in_digit() const { return ends_in_digit_; }
   // Gone with its room.
   void release();
 
@@ -85,6 +88,7 @@ class PackedTitleCandidates {
   std::vector<Entry> entries_;
   std::mutex blocks_mutex_;
   std::deque<std::string> blocks_;
+  bool ends_in_digit_ = false;  // set with the blocks
 };
 
 // note_titles_of_entries over packed candidates: the same titles, each a

@@ -103,6 +103,38 @@ TEST(TitlePass, TitlesAsViewsMatchTheCountedPass) {
     many.push_back(std::move(e));
   }
   expect_views_give_the_same_titles(std::move(many));
+  // Namesakes numbered by the pass beside candidates that are a base with a
+  // number (one or two numbers, a leading zero, before or after the
+  // namesakes, the untitled's base among them) and bases no candidate numbers.
+  const std::vector<std::vector<TitleEntry>> numbered_cases = {
+      {{"@I1@", {"A"}}, {"@I2@", {"A"}}, {"@I3@", {"A"}}, {"@I4@", {"A 3"}}, {"@I5@", {"A"}}},
+      {{"@I1@", {"A 3"}}, {"@I2@", {"A"}}, {"@I3@", {"A"}}, {"@I4@", {"A"}}, {"@I5@", {"A"}}},
+      {{"@I1@", {"A"}}, {"@I2@", {"A"}}, {"@I3@", {"A 2"}}, {"@I4@", {"A 2"}}, {"@I5@", {"A 2 2"}}},
+      {{"@I1@", {"A 2"}}, {"@I2@", {"A 2"}}, {"@I3@", {"A 2"}}, {"@I4@", {"B"}}, {"@I5@", {"B"}}},
+      {{"@I1@", {"A"}}, {"@I2@", {"A"}}, {"@I3@", {"A 02"}}, {"@I4@", {"A"}}},
+      {{"@I1@", {}}, {"@I2@", {}}, {"@I3@", {"Unknown 3"}}, {"@I4@", {}}, {"@I5@", {"Unknown"}}},
+      {{"@I1@", {"Unknown"}}, {"@I2@", {}}, {"@I3@", {"Unknown"}}, {"@I4@", {}}},
+      {{"@I1@", {"B", "A"}}, {"@I2@", {"C", "A"}}, {"@I3@", {"A"}}, {"@I4@", {"A"}}, {"@I5@", {"B 2", "A 2"}}},
+      {{"@I1@", {"X"}}, {"@I2@", {"X"}}, {"@I3@", {"X 2x"}}, {"@I4@", {"X"}}, {"@I5@", {" 2"}}, {"@I6@", {"2"}}},
+  };
+  for (const std::vector<TitleEntry>& entries : numbered_cases) expect_views_give_the_same_titles(entries);
+  // The same mixed at random: long runs of namesakes, some of whose bases
+  // are numbered by other persons' candidates.
+  std::vector<TitleEntry> namesakes;
+  for (int i = 0; i < 4000; ++i) {
+    TitleEntry e{fmt::format("@I{}@", i), {}};
+    const std::uint32_t name = next(12);
+    if (name == 0) {
+      // untitled
+    } else if (next(40) == 0) {
+      e.candidates.push_back(fmt::format("{} {}", name < 6 ? fmt::format("N{}", name) : std::string("Unknown"),
+                                         1 + next(120)));
+    } else {
+      e.candidates.push_back(fmt::format("N{}", name));
+    }
+    namesakes.push_back(std::move(e));
+  }
+  expect_views_give_the_same_titles(std::move(namesakes));
   // Fallback titles past the first size of the table.
   std::vector<TitleEntry> unknown;
   for (int i = 0; i < 1000; ++i) unknown.push_back({fmt::format("@I{}@", i), {}});
@@ -205,6 +237,9 @@ TEST(TitlePass, PackedCandidatesOfPersonsLikeTheOneBeforeAreTheirOwn) {
     const auto titles = note_titles_of_entries(entries, made);
     const auto packed_titles = note_titles_of_packed(packed, made_packed);
     EXPECT_TRUE(std::equal(titles.begin(), titles.end(), packed_titles.begin(), packed_titles.end()));
+    // And as the plain pass gives them ("Kos 2" numbers "Kos" and "Jan Kos 2" numbers "Jan Kos").
+    const std::vector<std::string> plain = reference_titles(entries);
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), packed_titles.begin(), packed_titles.end()));
   }
 }
 
