@@ -510,13 +510,12 @@ TEST(ParallelParse, WalkingAndParsingInOneGivesTheWalkThenTheParse) {
     read_ahead |= compare_on(root, seed, {1, 2, 3}, std::chrono::microseconds(seed % 2 == 0 ? 0 : 3000));
     if (HasFatalFailure()) return;
   }
+  // With a single core there is no thread to read ahead on.
+  if (read_ahead || oneapi::tbb::info::default_concurrency() < 2) return;
   // How far the reading ahead gets is the scheduler's to say: on a busy
   // machine the reader may not run before the walk ends. A larger vault
   // is walked until it did, so that notes read while the walk went on are
   // among those compared.
-  // With a single core there is no thread to read ahead on.
-  if (oneapi::tbb::info::default_concurrency() < 2) return;
-  if (read_ahead) return;
   TempDir dir;
   const fs::path root = dir.path() / "vault";
   write_odd_vault(root, 0, 20000);

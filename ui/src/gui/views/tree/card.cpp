@@ -364,7 +364,6 @@ struct LinkStart {
   char text[64 + kStepSlack];  // a wide step of at most 64 bytes reads no further
 };
 
-
 // A child's x text as Put::num writes it (margin added), kept by the
 // bits of the x: 0 length for none, or for a text longer than a step.
 struct ChildXText {
