@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "gui/views/tree/layout.hpp"
+#include "model/regular_id.hpp"
 #include "tree_fixture.hpp"
 
 namespace corvane::ui {
@@ -72,12 +74,30 @@ TEST(TreeGraphIndex, EveryTableAnswersAsTheGraphsOwnLookups) {
     const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
     const std::string where = "round " + std::to_string(round);
     ASSERT_EQ(index.size(), b.tree.persons.size()) << where;
-    std::uint32_t k = 0;
+    // Each person numbered once: the vault's own spelling by its number
+    // (below 1024 always within the tables' reach), every other spelling
+    // after them.
+    std::set<std::string> numbered;
+    std::uint32_t last_number = 0;
+    bool odd_seen = false;
+    for (std::uint32_t k = 0; k < index.size(); ++k) {
+      const std::string& id = index.id_at(k);
+      ASSERT_TRUE(b.tree.persons.contains(id)) << where << " " << id;
+      ASSERT_TRUE(numbered.insert(id).second) << where << " " << id;
+      const std::uint32_t number = regular_id_number(id, 'I');
+      if (number == kOddIdNumber) odd_seen = true;
+      if (number >= 1024) continue;
+      EXPECT_FALSE(odd_seen) << where << " " << id;
+      EXPECT_GT(number, last_number) << where << " " << id;
+      last_number = number;
+    }
     std::vector<std::string> holders;
-    for (const auto& [id, person] : b.tree.persons) {
-      ASSERT_EQ(index.id_at(k), id) << where;
-      ASSERT_EQ(&index.person_at(k), &person) << where;
+    for (const auto& [id, person] : b.tree.persons)
       if (!person.relations.empty()) holders.push_back(id);
+    for (std::uint32_t k = 0; k < index.size(); ++k) {
+      const std::string& id = index.id_at(k);
+      const Person& person = b.tree.persons.at(id);
+      ASSERT_EQ(&index.person_at(k), &person) << where;
       auto resolved = [&](const std::vector<std::string>& names) {
         std::vector<const Family*> out;
         for (const std::string& name : names)
@@ -98,7 +118,6 @@ TEST(TreeGraphIndex, EveryTableAnswersAsTheGraphsOwnLookups) {
           << where << " " << id;
       EXPECT_EQ(std::vector<const Family*>(child.begin(), child.end()), resolved(person.families_as_child))
           << where << " " << id;
-      ++k;
     }
     EXPECT_EQ(index.relation_holders(), holders) << where;
 
@@ -108,11 +127,8 @@ TEST(TreeGraphIndex, EveryTableAnswersAsTheGraphsOwnLookups) {
     for (const auto& [key, family] : b.tree.families) asked.push_back(key);
     for (const std::string& id : asked) {
       std::optional<std::uint32_t> expected;
-      std::uint32_t at = 0;
-      for (const auto& [pid, person] : b.tree.persons) {
-        if (pid == id) expected = at;
-        ++at;
-      }
+      for (std::uint32_t at = 0; at < index.size(); ++at)
+        if (index.id_at(at) == id) expected = at;
       EXPECT_EQ(index.index_of(id), expected) << where << " '" << id << "'";
     }
 

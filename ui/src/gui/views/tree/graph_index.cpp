@@ -164,12 +164,18 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
   std::vector<std::uint32_t> raw_families;
   std::vector<std::uint32_t> raw_family_ends;  // per person: its spouse list's end, its child list's end
   std::vector<const std::string*> odd_families;
+  std::vector<std::uint32_t> walked_of;  // by number: the person's place in the walk
   auto walk_persons = [&] {
-    index.entries_.reserve(n);
-    index.research_.reserve(n);
     index.person_by_number_.assign(index.person_limit_, 0);
     raw_families.reserve(2 * n);
     raw_family_ends.reserve(2 * n);
+    // Walked in the graph's order, each person first numbered by its place
+    // in the walk (w).
+    std::vector<const std::pair<const std::string, Person>*> walked;
+    std::vector<std::uint8_t> walked_research;
+    walked.reserve(n);
+    walked_research.reserve(n);
+    std::vector<std::uint32_t> odd_walked;
     walk_behind(
         tree.persons,
         [](const auto& entry) {
@@ -183,14 +189,14 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
         },
         [&](const auto& entry) {
           const auto& [id, person] = entry;
-          const auto k = static_cast<std::uint32_t>(index.entries_.size());
-          index.entries_.push_back(&entry);
-          index.research_.push_back(person.research);
+          const auto w = static_cast<std::uint32_t>(walked.size());
+          walked.push_back(&entry);
+          walked_research.push_back(person.research);
           if (!person.relations.empty()) index.relation_holders_.push_back(id);
           if (const std::uint32_t number = regular_id_number(id, 'I'); number < index.person_limit_)
-            index.person_by_number_[number] = k + 1;
+            index.person_by_number_[number] = w + 1;
           else
-            odd_persons.push_back(k);
+            odd_walked.push_back(w);
           for (const std::string& family_id : person.families_as_spouse)
             raw_families.push_back(raw_ref(family_id, 'F', index.family_limit_, odd_families));
           raw_family_ends.push_back(static_cast<std::uint32_t>(raw_families.size()));
@@ -198,6 +204,26 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
             raw_families.push_back(raw_ref(family_id, 'F', index.family_limit_, odd_families));
           raw_family_ends.push_back(static_cast<std::uint32_t>(raw_families.size()));
         });
+    // Numbered in the order of their ids' numbers, the other spellings
+    // after them in the walk's: a site's pages come in id order and each
+    // page's tree reads its persons' kept cards and steps by number, so
+    // neighbours in the vault's numbering (siblings, a family's children)
+    // are neighbours in those tables too, not strewn over them by the
+    // map's hashing.
+    walked_of.resize(walked.size());
+    index.entries_.resize(walked.size());
+    index.research_.resize(walked.size());
+    std::uint32_t k = 0;
+    auto number_as = [&](std::uint32_t w) {
+      walked_of[k] = w;
+      index.entries_[k] = walked[w];
+      index.research_[k] = walked_research[w];
+      return k++;
+    };
+    for (std::uint32_t& at : index.person_by_number_)
+      if (at != 0) at = number_as(at - 1) + 1;
+    odd_persons.reserve(odd_walked.size());
+    for (const std::uint32_t w : odd_walked) odd_persons.push_back(number_as(w));
   };
   // On two threads where the pool has one free; the caller may hold locks,
   // so it waits on these two only.
@@ -239,11 +265,13 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
       index.family_numbers_[found++] = *f;
     }
   };
-  for (std::uint32_t k = 0, r = 0; k < n; ++k) {
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const std::uint32_t w = walked_of[k];
+    std::uint32_t r = w == 0 ? 0 : raw_family_ends[2 * w - 1];
     index.spouse_start_[k] = found;
-    for (; r < raw_family_ends[2 * k]; ++r) add_family(raw_families[r]);
+    for (; r < raw_family_ends[2 * w]; ++r) add_family(raw_families[r]);
     index.child_start_of_families_[k] = found;
-    for (; r < raw_family_ends[2 * k + 1]; ++r) add_family(raw_families[r]);
+    for (; r < raw_family_ends[2 * w + 1]; ++r) add_family(raw_families[r]);
   }
   index.spouse_start_[n] = found;
   index.families_.resize(found);

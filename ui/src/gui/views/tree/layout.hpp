@@ -78,7 +78,8 @@ class TreeGraphIndex {
   friend class DescendantCounter;
   std::optional<std::uint32_t> odd_index_of(std::string_view id) const;
   std::optional<std::uint32_t> family_number_of(const Family& family) const;
-  // The graph's entries by number, in the graph's order.
+  // The graph's entries by number: ids spelt "@I" digits "@" in the
+  // order of their numbers, then the others in the graph's order.
   std::vector<const std::pair<const std::string, Person>*> entries_;
   // Ids spelt "@I" digits "@" are found by their number below
   // person_limit_ (the person's number + 1, 0 none); the others in a
