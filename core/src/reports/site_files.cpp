@@ -540,8 +540,9 @@ class SiteComposer {
       std::function<SiteTreeLayout(const std::string&, std::int32_t)> bound;
       // The pages' links are known now: a provider may keep them with its cards.
       if (tree_cards->bind_pages && tree_cards->append_page_linked) {
-        std::string scratch;
+        // Asked first on this thread, then maybe on several at once.
         bound = tree_cards->bind_pages(tree, [&](const std::string& id) {
+          thread_local std::string scratch;
           if (named.valid()) named.get();
           return site_page_link(context_, id, scratch);
         });

@@ -120,10 +120,12 @@ struct SiteTreeCards {
       const std::function<std::optional<std::string_view>(const std::string& person_id)>& link_of)>
       append_linked;
   // Optional, beside bind: bind with each person's page link given once
-  // (none: no page; page_link is asked during the call only), and append_linked for a tree so bound whose cards
-  // link to those pages, the focus unlinked: link_of must give exactly
-  // that; the provider may keep each card's link once per export instead
-  // of asking. The same bytes as append_linked.
+  // (none: no page; page_link is asked during the call only, first on the
+  // calling thread, then maybe on several threads at once), and
+  // append_linked for a tree so bound whose cards link to those pages, the
+  // focus unlinked: link_of must give exactly that; the provider may keep
+  // each card's link once per export instead of asking. The same bytes as
+  // append_linked.
   std::function<std::function<SiteTreeLayout(const std::string& focus, std::int32_t generations)>(
       const FamilyTree& tree, const std::function<std::optional<std::string_view>(const std::string& person_id)>&
                                   page_link)>

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <span>
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
@@ -1840,37 +1844,65 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
 
 void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
   constexpr std::string_view kOpenLink = "<a href=\"", kEndOpening = "\">";
-  links_.clear();
-  link_starts_.clear();
-  link_starts_.reserve(one_line_.size() + 1);
-  // Room for links of up to about 40 bytes each at once.
-  links_.reserve(one_line_.size() * (kOpenLink.size() + 40 + kEndOpening.size() + kCardStart.size()) + kWideSlack);
-  for (std::uint32_t k = 0; k < one_line_.size(); ++k) {
-    link_starts_.push_back(static_cast<std::uint32_t>(links_.size()));
-    const std::optional<std::string_view> link = link_of(index_->id_at(k));
-    if (!link) {
-      links_.append(kCardStart);
-      continue;
-    }
-    // A short link that needs no escape (nearly all: page names are
-    // encoded) goes in with the texts around it in one append.
-    char opening[160];
-    constexpr std::size_t kAround = kOpenLink.size() + kEndOpening.size() + kCardStart.size();
-    if (link->size() + kAround <= sizeof opening && plain_text(*link)) {
-      char* p = opening;
-      for (std::string_view part : {kOpenLink, *link, kEndOpening, kCardStart}) {
-        std::memcpy(p, part.data(), part.size());
-        p += part.size();
+  const auto count = static_cast<std::uint32_t>(one_line_.size());
+  // Each key's link opened and escaped with the card's start after it.
+  // An export asks this last before its first page, with little else left
+  // to do: the keys are opened in blocks on the pool, each block's text
+  // apart, then joined in key order. The first block is opened on the
+  // calling thread before the others, so that the first link asked (which
+  // may wait for the pages' names) is asked there.
+  constexpr std::uint32_t kBlock = 1024;
+  const std::uint32_t blocks = (count + kBlock - 1) / kBlock;
+  std::vector<std::string> texts(blocks);
+  link_starts_.assign(count + 1, 0);
+  auto open_block = [&](std::uint32_t b) {
+    const std::uint32_t first = b * kBlock, last = std::min(count, first + kBlock);
+    std::string& text = texts[b];
+    // Room for links of up to about 40 bytes each at once.
+    text.reserve((last - first) * (kOpenLink.size() + 40 + kEndOpening.size() + kCardStart.size()));
+    for (std::uint32_t k = first; k < last; ++k) {
+      link_starts_[k] = static_cast<std::uint32_t>(text.size());  // in the block's text, until joined
+      const std::optional<std::string_view> link = link_of(index_->id_at(k));
+      if (!link) {
+        text.append(kCardStart);
+        continue;
       }
-      links_.append(opening, static_cast<std::size_t>(p - opening));
-      continue;
+      // A short link that needs no escape (nearly all: page names are
+      // encoded) goes in with the texts around it in one append.
+      char opening[160];
+      constexpr std::size_t kAround = kOpenLink.size() + kEndOpening.size() + kCardStart.size();
+      if (link->size() + kAround <= sizeof opening && plain_text(*link)) {
+        char* p = opening;
+        for (std::string_view part : {kOpenLink, *link, kEndOpening, kCardStart}) {
+          std::memcpy(p, part.data(), part.size());
+          p += part.size();
+        }
+        text.append(opening, static_cast<std::size_t>(p - opening));
+        continue;
+      }
+      text.append(kOpenLink);
+      escaped(text, *link, true);
+      text.append(kEndOpening);
+      text.append(kCardStart);
     }
-    links_.append(kOpenLink);
-    escaped(links_, *link, true);
-    links_.append(kEndOpening);
-    links_.append(kCardStart);
+  };
+  if (blocks > 0) open_block(0);
+  if (blocks > 1)
+    oneapi::tbb::this_task_arena::isolate([&] {
+      oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(1, blocks, 1), [&](const auto& range) {
+        for (std::uint32_t b = range.begin(); b != range.end(); ++b) open_block(b);
+      });
+    });
+  std::size_t total = 0;
+  for (const std::string& text : texts) total += text.size();
+  links_.clear();
+  links_.reserve(total + kWideSlack);
+  for (std::uint32_t b = 0; b < blocks; ++b) {
+    const auto at = static_cast<std::uint32_t>(links_.size());
+    for (std::uint32_t k = b * kBlock, last = std::min(count, k + kBlock); k < last; ++k) link_starts_[k] += at;
+    links_.append(texts[b]);
   }
-  link_starts_.push_back(static_cast<std::uint32_t>(links_.size()));
+  link_starts_[count] = static_cast<std::uint32_t>(links_.size());
   longest_opening_ = 0;
   for (std::uint32_t k = 0; k + 1 < link_starts_.size(); ++k)
     longest_opening_ = std::max<std::size_t>(longest_opening_, link_opening(k).size());

@@ -135,7 +135,8 @@ class TreeCardPieces {
   std::optional<std::uint32_t> key_of(std::string_view id) const;
   // The template numbered `key`, for a card not kept.
   const TreeCard& card_of(std::uint32_t key) const;
-  // Each template's link (`link_of` of its id, asked once here) kept
+  // Each template's link (`link_of` of its id, asked once here: first on
+  // the calling thread, then on the pool's threads, several at once) kept
   // opened and escaped, for writers told to take them (kept_links).
   void keep_links(const TreeCardLinkOf& link_of);
   bool has_links() const { return !link_starts_.empty(); }
