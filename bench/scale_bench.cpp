@@ -29,6 +29,22 @@
 // tree that largely fits the processor's last-level cache, at 50,000 it no
 // longer does: that step stays above 1 on this machine for any pass over
 // the records, the whole copy included (1.47 in the second run).
+//
+// On a quiet machine (load under 1, cores 4,5), four runs: the 10,000
+// figures fall the most (the tree and its tables stay in the caches), so
+// every exponent rises, the copy's with them:
+//
+//   run | copy 10k -> 200k      | view               | audit              | scan
+//     1 |  31.2 -> 696.8 (1.04) | 15.0 -> 396.2 1.09 | 26.9 -> 651.1 1.06 | 21.4 -> 354.7 0.94
+//     2 |  20.1 -> 662.1 (1.17) | 12.6 -> 369.2 1.13 | 16.1 -> 533.7 1.17 | 13.2 -> 303.6 1.05
+//     3 |  17.8 -> 657.9 (1.21) |  9.9 -> 291.7 1.13 | 15.0 -> 508.7 1.18 | 12.0 -> 288.3 1.06
+//     4 |  12.8 -> 626.9 (1.30) |  8.7 -> 282.5 1.16 | 10.7 -> 478.6 1.27 | 11.2 -> 279.6 1.07
+//
+// In runs 2 to 4 each of the three grows no faster than the copy; in run
+// 1, with the copy at 1.04, the view grew 1.09 and the audit 1.06. Each
+// pass visits every record a fixed number of times; what is left above 1
+// is the caches' (at 200,000 persons about 500 MB of records, read in the
+// maps' order).
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -137,9 +153,12 @@ int main(int argc, char** argv) {
   if (rows.size() >= 2) {
     const ScaleRow& a = rows.front();
     const ScaleRow& b = rows.back();
-    fmt::print("growth {} -> {}: view {:.2f}, audit {:.2f}, scan {:.2f} (at most 1.05)\n", a.persons, b.persons,
-               growth(a.view, b.view, a.persons, b.persons), growth(a.audit, b.audit, a.persons, b.persons),
-               growth(a.scan, b.scan, a.persons, b.persons));
+    // The whole-tree copy reads and writes every record once: what a pass
+    // linear in the vault grows by on this machine's caches.
+    fmt::print("growth {} -> {}: view {:.2f}, audit {:.2f}, scan {:.2f} (at most 1.05; whole-tree copy {:.2f})\n",
+               a.persons, b.persons, growth(a.view, b.view, a.persons, b.persons),
+               growth(a.audit, b.audit, a.persons, b.persons), growth(a.scan, b.scan, a.persons, b.persons),
+               growth(a.reference_view, b.reference_view, a.persons, b.persons));
   }
   return 0;
 }
