@@ -305,6 +305,19 @@
 // (CPU 63.7 -> 59.5 ms) at load 12; five alternating runs of the whole
 // bench at load 8-12: compose 40.8 -> 44.2 ms, compose / load 0.54 ->
 // 0.58, one binary's runs swinging 35-51 ms. The same files.
+// With the trees' index numbering persons by their ids' numbers (pages
+// come in id order, so each page's tree reads its kin's cards and steps
+// near one another instead of strewn by the map's hashing) and the cards'
+// page links kept in blocks on the pool (they were asked on one thread
+// while the other core idled): --compose-only alternating, 12 rounds of
+// 10 on a busy host: median 45.5 -> 37.7 ms, CPU 84.0 -> 71.8 ms, the index
+// order alone about half of it; ten alternating runs of the whole bench
+// on a quiet machine (load 1.4-2): compose 41.9 -> 36.8 ms, compose / load
+// 0.595 -> 0.555 (runs 0.49-0.67 -> 0.46-0.69). Tried and dropped: laying
+// out a claim's trees before writing their pages (first-level instruction
+// misses 4.35 -> 1.12 M a compose under callgrind, yet 2.5-5 % slower on
+// the clock), the steps as a task group the caller helps with, -O3 on the
+// layout, card and site units (no readable gain). The same files.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
