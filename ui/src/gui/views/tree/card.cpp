@@ -1843,7 +1843,7 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
 }
 
 void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
-  constexpr std::string_view kOpenLink = "<a href=\"", kEndOpening = "\">";
+  static constexpr std::string_view kOpenLink = "<a href=\"", kEndOpening = "\">";
   const auto count = static_cast<std::uint32_t>(one_line_.size());
   // Each key's link opened and escaped with the card's start after it.
   // An export asks this last before its first page, with little else left
@@ -1867,17 +1867,19 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
         text.append(kCardStart);
         continue;
       }
-      // A short link that needs no escape (nearly all: page names are
-      // encoded) goes in with the texts around it in one append.
-      char opening[160];
-      constexpr std::size_t kAround = kOpenLink.size() + kEndOpening.size() + kCardStart.size();
-      if (link->size() + kAround <= sizeof opening && plain_text(*link)) {
-        char* p = opening;
-        for (std::string_view part : {kOpenLink, *link, kEndOpening, kCardStart}) {
-          std::memcpy(p, part.data(), part.size());
-          p += part.size();
-        }
-        text.append(opening, static_cast<std::size_t>(p - opening));
+      // A link that needs no escape (nearly all: page names are encoded)
+      // is written with the texts around it in one step, the fixed texts
+      // by their known sizes.
+      if (plain_text(*link)) {
+        constexpr std::size_t kAround = kOpenLink.size() + kEndOpening.size() + kCardStart.size();
+        put_bounded(text, kAround + link->size(), [&link](Put put) {
+          put.lit(kOpenLink);
+          std::memcpy(put.at(), link->data(), link->size());
+          put.skip(link->size());
+          put.lit(kEndOpening);
+          put.lit(kCardStart);
+          return put;
+        });
         continue;
       }
       text.append(kOpenLink);
