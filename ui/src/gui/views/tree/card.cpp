@@ -1806,11 +1806,14 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
   };
   std::array<Recent, 4> recent{};
   std::size_t next_recent = 0;
+  // The set's cards and flags read where it keeps them.
+  const std::span<const TreeCard> cards = templates.whole_cards();
+  const std::span<const std::uint8_t> long_names = templates.long_name_flags();
   for (std::uint32_t k = 0; k < count; ++k) {
-    const TreeCard& card = templates.at(k);
+    const TreeCard& card = k < cards.size() ? cards[k] : templates.at(k);
     if (card.is_focus || card.via_relation) continue;
     // Whether the name is longer than a line, read once per person with the set.
-    const bool long_name = templates.long_name(k);
+    const bool long_name = k < long_names.size() ? long_names[k] != 0 : templates.long_name(k);
     // What card_svg reads of a kept card: its sex, name and life.
     const Recent* same = nullptr;
     for (const Recent& r : recent)

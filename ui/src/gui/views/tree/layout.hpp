@@ -179,6 +179,11 @@ class TreeCardTemplates {
   bool long_name(std::uint32_t k) const;
   // The same flags of a whole set, by number (1 long); empty otherwise.
   std::span<const std::uint8_t> long_name_flags() const { return long_names_; }
+  // A whole set's cards by number (at() of each), read without a call
+  // per card; empty for a set made on first use.
+  std::span<const TreeCard> whole_cards() const {
+    return pending_ ? std::span<const TreeCard>() : std::span<const TreeCard>(cards_);
+  }
   // What the placement passes read of each person, worked out once over a
   // drawn set (none otherwise): a site's trees meet each person in the
   // trees of all its kin. Defined with the passes. A drawn set works them
