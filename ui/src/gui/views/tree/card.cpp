@@ -1914,30 +1914,59 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
   // Room for the writer's copies in wide steps past the last link.
   links_.append(kWideSlack, '\0');
   // Each key's record, for one name line and, where any card's two-line
-  // text differs from its one-line text, for two.
-  auto record = [&](std::uint32_t key, const Kept* kept) {
+  // text differs from its one-line text, for two. What a record takes of
+  // its kept card is the same for every key drawn from that kept text
+  // (persons whose cards read alike share one): worked out once for each
+  // of the last few kept texts met, only the link's part per key.
+  auto of_kept = [](const Kept& kept) {
     Drawn d;
-    const std::string_view opened = opened_card(key);
-    if (!kept || !kept->row_runs || opened.size() > 0xFF) return d;
-    const std::size_t pairs = (kept->hole_count - 4) / 2;
-    if (pairs == 0 || kept->look == kNoLook) return d;
+    if (!kept.row_runs) return d;
+    const std::size_t pairs = (kept.hole_count - 4) / 2;
+    if (pairs == 0 || kept.look == kNoLook) return d;
     for (std::size_t p = 1; p < pairs; ++p) {
       // Before pair p's middle: from the end of the number before it.
-      const std::size_t run = kept->holes[4 + 2 * p] - kept->holes[3 + 2 * p];
+      const std::size_t run = kept.holes[4 + 2 * p] - kept.holes[3 + 2 * p];
       if (run > 0xFF) return d;
       d.runs_and_look |= static_cast<std::uint32_t>(run) << (8 * (p - 1));
     }
-    const std::size_t last = kept->length - kept->holes[kept->hole_count - 1];
+    const std::size_t last = kept.length - kept.holes[kept.hole_count - 1];
     if (last > 0xFF) return d;
     d.runs_and_look |= static_cast<std::uint32_t>(last) << (8 * (pairs - 1));
-    d.runs_and_look |= static_cast<std::uint32_t>(kept->look) << 24;
+    d.runs_and_look |= static_cast<std::uint32_t>(kept.look) << 24;
+    // From the first line's y on.
+    d.text = kept.start + kept.holes[5];
+    d.lines = kept.lines;
+    d.pairs = static_cast<std::uint8_t>(pairs);
+    return d;
+  };
+  // A kept text is told by where it starts: each is written once, and the
+  // keys that share one hold copies of its Kept.
+  struct Met {
+    std::uint32_t start = 0xFFFFFFFFu;
+    Drawn drawn;
+  };
+  std::array<Met, 4> met{};
+  std::size_t next_met = 0;
+  auto record = [&](std::uint32_t key, const Kept* kept) {
+    Drawn d;
+    const std::string_view opened = opened_card(key);
+    if (!kept || opened.size() > 0xFF) return d;
+    const Met* known = nullptr;
+    for (const Met& m : met)
+      if (m.start == kept->start) {
+        known = &m;
+        break;
+      }
+    if (!known) {
+      met[next_met] = {kept->start, of_kept(*kept)};
+      known = &met[next_met];
+      next_met = (next_met + 1) % met.size();
+    }
+    if (known->drawn.pairs == 0) return d;
+    d = known->drawn;
     d.opened = link_starts_[key];
     d.opened_length = static_cast<std::uint8_t>(opened.size());
-    // From the first line's y on.
-    d.text = kept->start + kept->holes[5];
-    d.lines = kept->lines;
     d.close = opened.size() > kCardStart.size() ? 4 : 0;
-    d.pairs = static_cast<std::uint8_t>(pairs);
     return d;
   };
   drawn_one_.assign(keys_, Drawn{});
