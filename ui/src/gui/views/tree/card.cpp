@@ -1814,11 +1814,13 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
     if (card.is_focus || card.via_relation) continue;
     // Whether the name is longer than a line, read once per person with the set.
     const bool long_name = k < long_names.size() ? long_names[k] != 0 : templates.long_name(k);
-    // What card_svg reads of a kept card: its sex, name and life.
+    // What card_svg reads of a kept card: its sex, name and life (compared
+    // as views: their sizes here, their bytes only when alike).
     const Recent* same = nullptr;
     for (const Recent& r : recent)
-      if (r.card && r.long_name == long_name && r.card->sex == card.sex && r.card->name == card.name &&
-          r.card->life == card.life) {
+      if (r.card && r.long_name == long_name && r.card->sex == card.sex &&
+          std::string_view(r.card->name) == std::string_view(card.name) &&
+          std::string_view(r.card->life) == std::string_view(card.life)) {
         same = &r;
         break;
       }
