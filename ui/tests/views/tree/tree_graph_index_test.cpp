@@ -71,97 +71,102 @@ TEST(TreeGraphIndex, EveryTableAnswersAsTheGraphsOwnLookups) {
       if (rng() % 5 == 0) person.families_as_child.push_back(id_of_kind(rng, 'F', fn));
     }
 
-    const TreeGraphIndex index = TreeGraphIndex::build(b.tree);
-    const std::string where = "round " + std::to_string(round);
-    ASSERT_EQ(index.size(), b.tree.persons.size()) << where;
-    // Each person numbered once: the vault's own spelling by its number
-    // (below 1024 always within the tables' reach), every other spelling
-    // after them.
-    std::set<std::string> numbered;
-    std::uint32_t last_number = 0;
-    bool odd_seen = false;
-    for (std::uint32_t k = 0; k < index.size(); ++k) {
-      const std::string& id = index.id_at(k);
-      ASSERT_TRUE(b.tree.persons.contains(id)) << where << " " << id;
-      ASSERT_TRUE(numbered.insert(id).second) << where << " " << id;
-      const std::uint32_t number = regular_id_number(id, 'I');
-      if (number == kOddIdNumber) odd_seen = true;
-      if (number >= 1024) continue;
-      EXPECT_FALSE(odd_seen) << where << " " << id;
-      EXPECT_GT(number, last_number) << where << " " << id;
-      last_number = number;
-    }
-    std::vector<std::string> holders;
-    for (const auto& [id, person] : b.tree.persons)
-      if (!person.relations.empty()) holders.push_back(id);
-    for (std::uint32_t k = 0; k < index.size(); ++k) {
-      const std::string& id = index.id_at(k);
-      const Person& person = b.tree.persons.at(id);
-      ASSERT_EQ(&index.person_at(k), &person) << where;
-      auto resolved = [&](const std::vector<std::string>& names) {
-        std::vector<const Family*> out;
-        for (const std::string& name : names)
-          if (auto it = b.tree.families.find(name); it != b.tree.families.end()) out.push_back(&it->second);
-        return out;
-      };
-      const auto spouse = index.spouse_families(k);
-      const auto child = index.child_families(k);
-      // Each family's number beside it.
-      const auto spouse_numbers = index.spouse_family_numbers(k), child_numbers = index.child_family_numbers(k);
-      ASSERT_EQ(spouse_numbers.size(), spouse.size()) << where << " " << id;
-      ASSERT_EQ(child_numbers.size(), child.size()) << where << " " << id;
-      for (std::size_t i = 0; i < spouse.size(); ++i)
-        EXPECT_EQ(std::optional(spouse_numbers[i]), index.family_number(*spouse[i])) << where << " " << id;
-      for (std::size_t i = 0; i < child.size(); ++i)
-        EXPECT_EQ(std::optional(child_numbers[i]), index.family_number(*child[i])) << where << " " << id;
-      EXPECT_EQ(std::vector<const Family*>(spouse.begin(), spouse.end()), resolved(person.families_as_spouse))
-          << where << " " << id;
-      EXPECT_EQ(std::vector<const Family*>(child.begin(), child.end()), resolved(person.families_as_child))
-          << where << " " << id;
-    }
-    EXPECT_EQ(index.relation_holders(), holders) << where;
-
-    // Every id named anywhere, and near misses of each.
-    std::vector<std::string> asked = ids;
-    for (int i = 0; i < 30; ++i) asked.push_back(id_of_kind(rng, 'I', n));
-    for (const auto& [key, family] : b.tree.families) asked.push_back(key);
-    for (const std::string& id : asked) {
-      std::optional<std::uint32_t> expected;
-      for (std::uint32_t at = 0; at < index.size(); ++at)
-        if (index.id_at(at) == id) expected = at;
-      EXPECT_EQ(index.index_of(id), expected) << where << " '" << id << "'";
-    }
-
-    for (const auto& [key, family] : b.tree.families) {
-      std::vector<std::uint32_t> kids;
-      std::vector<ChildKind> kinds;
-      for (const std::string& kid : family.children)
-        if (b.tree.persons.contains(kid)) {
-          kids.push_back(*index.index_of(kid));
-          kinds.push_back(family.child_kind(kid));
-        }
-      const auto [got, got_kinds] = index.family_children_with_kinds(family);
-      EXPECT_EQ(std::vector<std::uint32_t>(got.begin(), got.end()), kids) << where << " " << key;
-      EXPECT_EQ(std::vector<ChildKind>(got_kinds.begin(), got_kinds.end()), kinds) << where << " " << key;
-      const std::uint32_t f = *index.family_number(family);
-      const auto [got_at, got_kinds_at] = index.family_children_with_kinds_at(f);
-      EXPECT_EQ(std::vector<std::uint32_t>(got_at.begin(), got_at.end()), kids) << where << " " << key;
-      EXPECT_EQ(std::vector<ChildKind>(got_kinds_at.begin(), got_kinds_at.end()), kinds) << where << " " << key;
-      // The partners by number, as index_of finds them, missing ones none.
-      const std::array<std::uint32_t, 2> partners = index.family_partners(f);
-      const std::optional<std::string>* named[] = {&family.partner1, &family.partner2};
-      for (std::size_t i = 0; i < 2; ++i) {
-        const auto expected = *named[i] ? index.index_of(**named[i]) : std::nullopt;
-        EXPECT_EQ(partners[i], expected ? *expected : TreeGraphIndex::kNoPerson) << where << " " << key << " " << i;
+    // Every answer the same whether or not the index is made for a counter.
+    for (const bool counted : {true, false}) {
+      const TreeGraphIndex index = counted ? TreeGraphIndex::build(b.tree) : TreeGraphIndex::build_uncounted(b.tree);
+      const std::string where = "round " + std::to_string(round) + (counted ? "" : ", uncounted");
+      ASSERT_EQ(index.size(), b.tree.persons.size()) << where;
+      // Each person numbered once: the vault's own spelling by its number
+      // (below 1024 always within the tables' reach), every other spelling
+      // after them.
+      std::set<std::string> numbered;
+      std::uint32_t last_number = 0;
+      bool odd_seen = false;
+      for (std::uint32_t k = 0; k < index.size(); ++k) {
+        const std::string& id = index.id_at(k);
+        ASSERT_TRUE(b.tree.persons.contains(id)) << where << " " << id;
+        ASSERT_TRUE(numbered.insert(id).second) << where << " " << id;
+        const std::uint32_t number = regular_id_number(id, 'I');
+        if (number == kOddIdNumber) odd_seen = true;
+        if (number >= 1024) continue;
+        EXPECT_FALSE(odd_seen) << where << " " << id;
+        EXPECT_GT(number, last_number) << where << " " << id;
+        last_number = number;
       }
-      // A copy of a graph family is not the graph's.
-      const Family copy = family;
-      EXPECT_TRUE(index.family_children(copy).empty()) << where << " " << key;
-    }
+      std::vector<std::string> holders;
+      for (const auto& [id, person] : b.tree.persons)
+        if (!person.relations.empty()) holders.push_back(id);
+      for (std::uint32_t k = 0; k < index.size(); ++k) {
+        const std::string& id = index.id_at(k);
+        const Person& person = b.tree.persons.at(id);
+        ASSERT_EQ(&index.person_at(k), &person) << where;
+        auto resolved = [&](const std::vector<std::string>& names) {
+          std::vector<const Family*> out;
+          for (const std::string& name : names)
+            if (auto it = b.tree.families.find(name); it != b.tree.families.end()) out.push_back(&it->second);
+          return out;
+        };
+        const auto spouse = index.spouse_families(k);
+        const auto child = index.child_families(k);
+        // Each family's number beside it.
+        const auto spouse_numbers = index.spouse_family_numbers(k), child_numbers = index.child_family_numbers(k);
+        ASSERT_EQ(spouse_numbers.size(), spouse.size()) << where << " " << id;
+        ASSERT_EQ(child_numbers.size(), child.size()) << where << " " << id;
+        for (std::size_t i = 0; i < spouse.size(); ++i)
+          EXPECT_EQ(std::optional(spouse_numbers[i]), index.family_number(*spouse[i])) << where << " " << id;
+        for (std::size_t i = 0; i < child.size(); ++i)
+          EXPECT_EQ(std::optional(child_numbers[i]), index.family_number(*child[i])) << where << " " << id;
+        EXPECT_EQ(std::vector<const Family*>(spouse.begin(), spouse.end()), resolved(person.families_as_spouse))
+            << where << " " << id;
+        EXPECT_EQ(std::vector<const Family*>(child.begin(), child.end()), resolved(person.families_as_child))
+            << where << " " << id;
+      }
+      EXPECT_EQ(index.relation_holders(), holders) << where;
 
-    DescendantCounter counter(index);
-    for (const std::string& id : asked)
-      ASSERT_EQ(counter.count(id), count_descendants(b.tree, id)) << where << " '" << id << "'";
+      // Every id named anywhere, and near misses of each.
+      std::vector<std::string> asked = ids;
+      for (int i = 0; i < 30; ++i) asked.push_back(id_of_kind(rng, 'I', n));
+      for (const auto& [key, family] : b.tree.families) asked.push_back(key);
+      for (const std::string& id : asked) {
+        std::optional<std::uint32_t> expected;
+        for (std::uint32_t at = 0; at < index.size(); ++at)
+          if (index.id_at(at) == id) expected = at;
+        EXPECT_EQ(index.index_of(id), expected) << where << " '" << id << "'";
+      }
+
+      for (const auto& [key, family] : b.tree.families) {
+        std::vector<std::uint32_t> kids;
+        std::vector<ChildKind> kinds;
+        for (const std::string& kid : family.children)
+          if (b.tree.persons.contains(kid)) {
+            kids.push_back(*index.index_of(kid));
+            kinds.push_back(family.child_kind(kid));
+          }
+        const auto [got, got_kinds] = index.family_children_with_kinds(family);
+        EXPECT_EQ(std::vector<std::uint32_t>(got.begin(), got.end()), kids) << where << " " << key;
+        EXPECT_EQ(std::vector<ChildKind>(got_kinds.begin(), got_kinds.end()), kinds) << where << " " << key;
+        const std::uint32_t f = *index.family_number(family);
+        const auto [got_at, got_kinds_at] = index.family_children_with_kinds_at(f);
+        EXPECT_EQ(std::vector<std::uint32_t>(got_at.begin(), got_at.end()), kids) << where << " " << key;
+        EXPECT_EQ(std::vector<ChildKind>(got_kinds_at.begin(), got_kinds_at.end()), kinds) << where << " " << key;
+        // The partners by number, as index_of finds them, missing ones none.
+        const std::array<std::uint32_t, 2> partners = index.family_partners(f);
+        const std::optional<std::string>* named[] = {&family.partner1, &family.partner2};
+        for (std::size_t i = 0; i < 2; ++i) {
+          const auto expected = *named[i] ? index.index_of(**named[i]) : std::nullopt;
+          EXPECT_EQ(partners[i], expected ? *expected : TreeGraphIndex::kNoPerson) << where << " " << key << " " << i;
+        }
+        // A copy of a graph family is not the graph's.
+        const Family copy = family;
+        EXPECT_TRUE(index.family_children(copy).empty()) << where << " " << key;
+      }
+
+      // Only a counted index is walked by a counter.
+      if (!counted) continue;
+      DescendantCounter counter(index);
+      for (const std::string& id : asked)
+        ASSERT_EQ(counter.count(id), count_descendants(b.tree, id)) << where << " '" << id << "'";
+    }
   }
 }
 

@@ -1806,16 +1806,21 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
   };
   std::array<Recent, 4> recent{};
   std::size_t next_recent = 0;
+  // The set's cards and flags read where it keeps them.
+  const std::span<const TreeCard> cards = templates.whole_cards();
+  const std::span<const std::uint8_t> long_names = templates.long_name_flags();
   for (std::uint32_t k = 0; k < count; ++k) {
-    const TreeCard& card = templates.at(k);
+    const TreeCard& card = k < cards.size() ? cards[k] : templates.at(k);
     if (card.is_focus || card.via_relation) continue;
     // Whether the name is longer than a line, read once per person with the set.
-    const bool long_name = templates.long_name(k);
-    // What card_svg reads of a kept card: its sex, name and life.
+    const bool long_name = k < long_names.size() ? long_names[k] != 0 : templates.long_name(k);
+    // What card_svg reads of a kept card: its sex, name and life (compared
+    // as views: their sizes here, their bytes only when alike).
     const Recent* same = nullptr;
     for (const Recent& r : recent)
-      if (r.card && r.long_name == long_name && r.card->sex == card.sex && r.card->name == card.name &&
-          r.card->life == card.life) {
+      if (r.card && r.long_name == long_name && r.card->sex == card.sex &&
+          std::string_view(r.card->name) == std::string_view(card.name) &&
+          std::string_view(r.card->life) == std::string_view(card.life)) {
         same = &r;
         break;
       }
@@ -1843,7 +1848,7 @@ TreeCardPieces TreeCardPieces::build(const TreeCardTemplates& templates, const T
 }
 
 void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
-  constexpr std::string_view kOpenLink = "<a href=\"", kEndOpening = "\">";
+  static constexpr std::string_view kOpenLink = "<a href=\"", kEndOpening = "\">";
   const auto count = static_cast<std::uint32_t>(one_line_.size());
   // Each key's link opened and escaped with the card's start after it.
   // An export asks this last before its first page, with little else left
@@ -1867,17 +1872,19 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
         text.append(kCardStart);
         continue;
       }
-      // A short link that needs no escape (nearly all: page names are
-      // encoded) goes in with the texts around it in one append.
-      char opening[160];
-      constexpr std::size_t kAround = kOpenLink.size() + kEndOpening.size() + kCardStart.size();
-      if (link->size() + kAround <= sizeof opening && plain_text(*link)) {
-        char* p = opening;
-        for (std::string_view part : {kOpenLink, *link, kEndOpening, kCardStart}) {
-          std::memcpy(p, part.data(), part.size());
-          p += part.size();
-        }
-        text.append(opening, static_cast<std::size_t>(p - opening));
+      // A link that needs no escape (nearly all: page names are encoded)
+      // is written with the texts around it in one step, the fixed texts
+      // by their known sizes.
+      if (plain_text(*link)) {
+        constexpr std::size_t kAround = kOpenLink.size() + kEndOpening.size() + kCardStart.size();
+        put_bounded(text, kAround + link->size(), [&link](Put put) {
+          put.lit(kOpenLink);
+          std::memcpy(put.at(), link->data(), link->size());
+          put.skip(link->size());
+          put.lit(kEndOpening);
+          put.lit(kCardStart);
+          return put;
+        });
         continue;
       }
       text.append(kOpenLink);
@@ -1909,30 +1916,59 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
   // Room for the writer's copies in wide steps past the last link.
   links_.append(kWideSlack, '\0');
   // Each key's record, for one name line and, where any card's two-line
-  // text differs from its one-line text, for two.
-  auto record = [&](std::uint32_t key, const Kept* kept) {
+  // text differs from its one-line text, for two. What a record takes of
+  // its kept card is the same for every key drawn from that kept text
+  // (persons whose cards read alike share one): worked out once for each
+  // of the last few kept texts met, only the link's part per key.
+  auto of_kept = [](const Kept& kept) {
     Drawn d;
-    const std::string_view opened = opened_card(key);
-    if (!kept || !kept->row_runs || opened.size() > 0xFF) return d;
-    const std::size_t pairs = (kept->hole_count - 4) / 2;
-    if (pairs == 0 || kept->look == kNoLook) return d;
+    if (!kept.row_runs) return d;
+    const std::size_t pairs = (kept.hole_count - 4) / 2;
+    if (pairs == 0 || kept.look == kNoLook) return d;
     for (std::size_t p = 1; p < pairs; ++p) {
       // Before pair p's middle: from the end of the number before it.
-      const std::size_t run = kept->holes[4 + 2 * p] - kept->holes[3 + 2 * p];
+      const std::size_t run = kept.holes[4 + 2 * p] - kept.holes[3 + 2 * p];
       if (run > 0xFF) return d;
       d.runs_and_look |= static_cast<std::uint32_t>(run) << (8 * (p - 1));
     }
-    const std::size_t last = kept->length - kept->holes[kept->hole_count - 1];
+    const std::size_t last = kept.length - kept.holes[kept.hole_count - 1];
     if (last > 0xFF) return d;
     d.runs_and_look |= static_cast<std::uint32_t>(last) << (8 * (pairs - 1));
-    d.runs_and_look |= static_cast<std::uint32_t>(kept->look) << 24;
+    d.runs_and_look |= static_cast<std::uint32_t>(kept.look) << 24;
+    // From the first line's y on.
+    d.text = kept.start + kept.holes[5];
+    d.lines = kept.lines;
+    d.pairs = static_cast<std::uint8_t>(pairs);
+    return d;
+  };
+  // A kept text is told by where it starts: each is written once, and the
+  // keys that share one hold copies of its Kept.
+  struct Met {
+    std::uint32_t start = 0xFFFFFFFFu;
+    Drawn drawn;
+  };
+  std::array<Met, 4> met{};
+  std::size_t next_met = 0;
+  auto record = [&](std::uint32_t key, const Kept* kept) {
+    Drawn d;
+    const std::string_view opened = opened_card(key);
+    if (!kept || opened.size() > 0xFF) return d;
+    const Met* known = nullptr;
+    for (const Met& m : met)
+      if (m.start == kept->start) {
+        known = &m;
+        break;
+      }
+    if (!known) {
+      met[next_met] = {kept->start, of_kept(*kept)};
+      known = &met[next_met];
+      next_met = (next_met + 1) % met.size();
+    }
+    if (known->drawn.pairs == 0) return d;
+    d = known->drawn;
     d.opened = link_starts_[key];
     d.opened_length = static_cast<std::uint8_t>(opened.size());
-    // From the first line's y on.
-    d.text = kept->start + kept->holes[5];
-    d.lines = kept->lines;
     d.close = opened.size() > kCardStart.size() ? 4 : 0;
-    d.pairs = static_cast<std::uint8_t>(pairs);
     return d;
   };
   drawn_one_.assign(keys_, Drawn{});

@@ -101,7 +101,11 @@ void walk_behind(const Map& map, const Reached& reached, const Halfway& halfway,
 
 }  // namespace
 
-TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
+TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) { return build_with(tree, true); }
+
+TreeGraphIndex TreeGraphIndex::build_uncounted(const FamilyTree& tree) { return build_with(tree, false); }
+
+TreeGraphIndex TreeGraphIndex::build_with(const FamilyTree& tree, bool counted) {
   TreeGraphIndex index;
   const std::size_t n = tree.persons.size();
   const std::size_t fn = tree.families.size();
@@ -304,7 +308,9 @@ TreeGraphIndex TreeGraphIndex::build(const FamilyTree& tree) {
       index.family_partners_[f][i] = k ? *k : kNoPerson;
     }
   }
-  // Each person's children through its families as spouse, in their order.
+  // Each person's children through its families as spouse, in their
+  // order: the descendant counter's walk.
+  if (!counted) return index;
   index.child_start_.reserve(n + 1);
   index.children_.reserve(n);
   for (std::uint32_t i = 0; i < n; ++i) {

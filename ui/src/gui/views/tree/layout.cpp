@@ -1264,6 +1264,15 @@ class LifeLabelMemo {
     const std::optional<std::string>* death = nullptr;
     if (person.birth && person.birth->date) birth = &year_label(*person.birth->date);
     if (person.death && person.death->date) death = &year_label(*person.death->date);
+    // No dates at all (every placeholder of a privacy view): one label,
+    // kept apart from the table.
+    if (!birth && !death) {
+      if (!undated_) {
+        static const std::optional<std::string> kNone;
+        undated_ = fit_life_label(life_span_label(kNone, kNone));
+      }
+      return *undated_;
+    }
     auto [it, fresh] = lives_.try_emplace(std::pair{birth, death});
     if (fresh) {
       static const std::optional<std::string> kNone;
@@ -1291,6 +1300,7 @@ class LifeLabelMemo {
   };
   std::unordered_map<std::string_view, std::optional<std::string>> years_;
   std::unordered_map<std::pair<const void*, const void*>, std::string, PairHash> lives_;
+  std::optional<std::string> undated_;
 };
 
 }  // namespace tree_card_texts

@@ -29,6 +29,11 @@ inline constexpr float kTreeLeafStep = 1.6f;
 class TreeGraphIndex {
  public:
   static TreeGraphIndex build(const FamilyTree& tree);
+  // The same without each person's children through its unions, which
+  // only a DescendantCounter walks: for an index no counter is ever given
+  // (a site's, whose trees count no descendants). Every answer below is
+  // build's.
+  static TreeGraphIndex build_uncounted(const FamilyTree& tree);
   std::optional<std::uint32_t> index_of(std::string_view id) const;
   std::size_t size() const { return research_.size(); }
   const std::vector<std::string>& relation_holders() const { return relation_holders_; }
@@ -76,6 +81,7 @@ class TreeGraphIndex {
 
  private:
   friend class DescendantCounter;
+  static TreeGraphIndex build_with(const FamilyTree& tree, bool counted);
   std::optional<std::uint32_t> odd_index_of(std::string_view id) const;
   std::optional<std::uint32_t> family_number_of(const Family& family) const;
   // The graph's entries by number: ids spelt "@I" digits "@" in the
@@ -88,7 +94,7 @@ class TreeGraphIndex {
   std::uint32_t person_limit_ = 0;
   std::vector<std::uint32_t> person_by_number_;
   std::vector<std::uint64_t> odd_person_slots_;
-  std::vector<std::uint32_t> child_start_;  // size + 1 offsets into children_
+  std::vector<std::uint32_t> child_start_;  // size + 1 offsets into children_; empty uncounted
   std::vector<std::uint32_t> children_;
   std::vector<std::uint8_t> research_;
   std::vector<std::string> relation_holders_;
@@ -173,6 +179,11 @@ class TreeCardTemplates {
   bool long_name(std::uint32_t k) const;
   // The same flags of a whole set, by number (1 long); empty otherwise.
   std::span<const std::uint8_t> long_name_flags() const { return long_names_; }
+  // A whole set's cards by number (at() of each), read without a call
+  // per card; empty for a set made on first use.
+  std::span<const TreeCard> whole_cards() const {
+    return pending_ ? std::span<const TreeCard>() : std::span<const TreeCard>(cards_);
+  }
   // What the placement passes read of each person, worked out once over a
   // drawn set (none otherwise): a site's trees meet each person in the
   // trees of all its kin. Defined with the passes. A drawn set works them

@@ -200,7 +200,8 @@ void append_site_tree(std::string& out, const SiteTreeLayout& layout, const Tree
 // Made in place: the pieces point at the index and the templates.
 std::shared_ptr<const Bound> bound_to(const FamilyTree& tree, const TreeCardLinkOf* page_link) {
   auto made = std::make_shared<Bound>();
-  made->index = TreeGraphIndex::build(tree);
+  // The site's trees count no descendants: no counter walks the index.
+  made->index = TreeGraphIndex::build_uncounted(tree);
   made->templates = TreeCardTemplates::build_drawn(tree, made->index);
   made->pieces = TreeCardPieces::build(made->templates, made->index);
   if (page_link) made->pieces.keep_links(*page_link);
