@@ -496,12 +496,20 @@ class SiteComposer {
       }
       std::deque<std::string> made;
       const std::vector<std::string_view> titles = note_titles_of_packed(candidates, made);
-      std::vector<std::optional<std::string_view>> stems(titles.size());
-      for (std::size_t i = 0; i < titles.size(); ++i)
-        // A page name is one plain path component. Note titles are sanitised
-        // already; this keeps an odd title from ever naming a path elsewhere.
-        if (std::none_of(titles[i].begin(), titles[i].end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; }))
-          stems[i] = titles[i];
+      // A page name is one plain path component. Note titles are sanitised
+      // already; this keeps an odd title from ever naming a path elsewhere.
+      // A title is a candidate, one numbered ("{base} {number}") or the
+      // untitled's base: where no candidate holds such a byte, none does.
+      constexpr std::string_view kNoStemBytes("/\\\0", 3);
+      const bool look = candidates.any_text_holds(kNoStemBytes);
+      std::vector<std::optional<std::string_view>> stems;
+      stems.reserve(titles.size());
+      for (const std::string_view title : titles) {
+        if (look && title.find_first_of(kNoStemBytes) != std::string_view::npos)
+          stems.emplace_back();
+        else
+          stems.emplace_back(title);
+      }
       fill_site_people(context_, std::move(persons), stems);
       const SitePeople& people = *context_.people;
       pages_.reserve(people.size());
