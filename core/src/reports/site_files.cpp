@@ -467,19 +467,27 @@ class SiteComposer {
     // serves them all through what it prepared once. What the pages are
     // named needs nothing of the provider's.
     auto name_pages = [this, &tree] {
-      // In id order: radix sorted on each id's first eight bytes as a
-      // number, only ids sharing those compared as texts (each id once).
-      struct ById {
-        std::uint64_t head;
-        const Person* person;
-      };
-      std::vector<ById> by_id;
-      by_id.reserve(tree.persons.size());
-      for (const auto& [id, person] : tree.persons) by_id.push_back({eight_bytes_from(person.id, 0), &person});
-      sort_by_head_then_text(by_id, [](const ById& place) { return std::string_view(place.person->id); });
+      // In id order. Ids numbered as the vault numbers its notes are read
+      // in order off their numbers, and the table of the persons' places
+      // is made on the way; other ids are radix sorted on their first eight
+      // bytes as a number, only ids sharing those compared as texts (each
+      // id once).
       std::vector<const Person*> persons;
-      persons.reserve(by_id.size());
-      for (const ById& place : by_id) persons.push_back(place.person);
+      persons.reserve(tree.persons.size());
+      for (const auto& [id, person] : tree.persons) persons.push_back(&person);
+      SiteIdTable places('I', persons.size());
+      const bool placed = places.add_in_id_order(persons, [](const Person* person) -> std::string_view { return person->id; });
+      if (!placed) {
+        struct ById {
+          std::uint64_t head;
+          const Person* person;
+        };
+        std::vector<ById> by_id;
+        by_id.reserve(persons.size());
+        for (const Person* person : persons) by_id.push_back({eight_bytes_from(person->id, 0), person});
+        sort_by_head_then_text(by_id, [](const ById& place) { return std::string_view(place.person->id); });
+        for (std::size_t i = 0; i < by_id.size(); ++i) persons[i] = by_id[i].person;
+      }
       // The note titles' pass (assign_person_note_titles) over candidates
       // packed in blocks, its titles in id order: no map of them is made.
       // Made on this thread alone: the provider makes its cards on the
@@ -510,7 +518,10 @@ class SiteComposer {
         else
           stems.emplace_back(title);
       }
-      fill_site_people(context_, std::move(persons), stems);
+      if (placed)
+        fill_site_people(context_, std::move(persons), stems, std::move(places));
+      else
+        fill_site_people(context_, std::move(persons), stems);
       const SitePeople& people = *context_.people;
       pages_.reserve(people.size());
       for (std::uint32_t i = 0; i < people.size(); ++i)

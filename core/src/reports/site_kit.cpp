@@ -294,6 +294,17 @@ void fill_site_page_links(SiteContext& context) {
 
 SitePeople SitePeople::make(std::vector<const Person*> persons,
                             const std::vector<std::optional<std::string_view>>& stems) {
+  return make(std::move(persons), stems, std::optional<SiteIdTable>());
+}
+
+SitePeople SitePeople::make(std::vector<const Person*> persons,
+                            const std::vector<std::optional<std::string_view>>& stems, SiteIdTable places) {
+  return make(std::move(persons), stems, std::optional<SiteIdTable>(std::move(places)));
+}
+
+SitePeople SitePeople::make(std::vector<const Person*> persons,
+                            const std::vector<std::optional<std::string_view>>& stems,
+                            std::optional<SiteIdTable> places_made) {
   SitePeople made;
   made.persons_ = std::move(persons);
   const std::size_t count = made.persons_.size();
@@ -434,13 +445,17 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
     text.resize(used);
   };
   oneapi::tbb::task_group places;
-  places.run([&made, count] {
-    made.places_ = SiteIdTable('I', count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      if (i + kSitePersonsAhead < count) prefetch_site_person(*made.persons_[i + kSitePersonsAhead]);
-      made.places_.add(made.persons_[i]->id, i);
-    }
-  });
+  if (places_made) {
+    made.places_ = std::move(*places_made);
+  } else {
+    places.run([&made, count] {
+      made.places_ = SiteIdTable('I', count);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        if (i + kSitePersonsAhead < count) prefetch_site_person(*made.persons_[i + kSitePersonsAhead]);
+        made.places_.add(made.persons_[i]->id, i);
+      }
+    });
+  }
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, runs, 1),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                               for (std::size_t r = range.begin(); r != range.end(); ++r) make_run(r);
@@ -463,17 +478,30 @@ void SitePeople::set_families(const std::vector<std::pair<std::string_view, cons
   made_families_ = std::make_unique<MadeFamily[]>(count);
 }
 
-void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
-                      const std::vector<std::optional<std::string_view>>& stems) {
+namespace {
+
+void fill_site_people_of(SiteContext& context, SitePeople made) {
   context.page_links.clear();
   context.person_texts.clear();
-  auto people = std::make_shared<SitePeople>(SitePeople::make(std::move(persons), stems));
+  auto people = std::make_shared<SitePeople>(std::move(made));
   context.people = people;
   fill_fixed_texts(context);
   std::vector<std::pair<std::string_view, const Family*>> families;
   families.reserve(context.tree.families.size());
   for (const auto& [key, family] : context.tree.families) families.emplace_back(key, &family);
   people->set_families(families);
+}
+
+}  // namespace
+
+void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
+                      const std::vector<std::optional<std::string_view>>& stems) {
+  fill_site_people_of(context, SitePeople::make(std::move(persons), stems));
+}
+
+void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
+                      const std::vector<std::optional<std::string_view>>& stems, SiteIdTable places) {
+  fill_site_people_of(context, SitePeople::make(std::move(persons), stems, std::move(places)));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <random>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -110,6 +111,66 @@ TEST(SiteKit, IdTableFindsWhatAMapOfTheIdsFinds) {
       const auto held = map.find(asked);
       EXPECT_EQ(table.find(asked), held == map.end() ? std::nullopt : std::optional<std::uint32_t>(held->second))
           << asked;
+    }
+  }
+}
+
+// Ids put in order through their numbers against std::sort of their texts,
+// and the table then made against one filled id by id in that order: ids
+// of one to eight digits (so that many begin with another's digits), of
+// every number up to what the table finds by number, sparse or dense;
+// and the sets it must leave as they were: an id spelt otherwise, a
+// number past the table's, an id twice.
+TEST(SiteKit, IdTableInIdOrderAsSortedTextsAndAddedOneByOne) {
+  std::mt19937 random(4961);
+  auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  struct Case {
+    std::size_t count;
+    std::size_t numbers;  // drawn below this (0: the table's most)
+    const char* odd;      // an id spelt otherwise put in, or none
+    bool twice;           // an id put in twice
+  };
+  const Case cases[] = {
+      {0, 10, nullptr, false},  {1, 10, nullptr, false},     {9, 10, nullptr, false},  {100, 0, nullptr, false},
+      {3000, 0, nullptr, false}, {2000, 2050, nullptr, false}, {40, 1100, nullptr, false}, {40, 3000, nullptr, false},
+      {50, 0, "@I012@", false},  {50, 0, "@F12@", false},     {50, 0, "@I99999999@", false}, {50, 0, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SiteIdTable probe('I', c.count);
+    const std::size_t limit = 2 * c.count + 1024;  // what the table finds by number
+    const std::size_t below = c.numbers ? c.numbers : limit;
+    std::vector<std::string> ids;
+    std::unordered_set<std::size_t> taken;
+    while (ids.size() < c.count) {
+      const std::size_t n = 1 + pick(below - 1);
+      if (taken.insert(n).second) ids.push_back(fmt::format("@I{}@", n));
+    }
+    if (c.odd) ids.push_back(c.odd);
+    if (c.twice && !ids.empty()) ids.push_back(ids[pick(ids.size())]);
+    SCOPED_TRACE(fmt::format("{} ids below {}", ids.size(), below));
+    std::vector<const std::string*> items;
+    for (const std::string& id : ids) items.push_back(&id);
+    const std::vector<const std::string*> before = items;
+    SiteIdTable table('I', ids.size());
+    const bool placed = table.add_in_id_order(items, [](const std::string* id) -> std::string_view { return *id; });
+    if (c.odd || c.twice || below > limit) {
+      EXPECT_FALSE(placed);
+      EXPECT_EQ(items, before);
+      for (const std::string& id : ids) EXPECT_EQ(table.find(id), std::nullopt) << id;
+      continue;
+    }
+    ASSERT_TRUE(placed);
+    std::vector<std::string> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(items.size(), sorted.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) differ += *items[i] != sorted[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0u);
+    SiteIdTable one_by_one('I', ids.size());
+    for (std::uint32_t i = 0; i < sorted.size(); ++i) one_by_one.add(sorted[i], i);
+    for (std::size_t n = 0; n < limit + 20; ++n) {
+      const std::string asked = fmt::format("@I{}@", n);
+      EXPECT_EQ(table.find(asked), one_by_one.find(asked)) << asked;
     }
   }
 }
