@@ -369,21 +369,43 @@ NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
 
 namespace {
 
+// Whether `a` and `b` hold the same bytes: names and dates are a few
+// bytes, compared in a word or two rather than through a call.
+[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  auto same = [](const char* x, const char* y, auto word) {
+    auto other = word;
+    std::memcpy(&word, x, sizeof word);
+    std::memcpy(&other, y, sizeof other);
+    return word == other;
+  };
+  if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+  if (n >= 8)
+    return same(a.data(), b.data(), std::uint64_t{}) && same(a.data() + n - 8, b.data() + n - 8, std::uint64_t{});
+  if (n >= 4)
+    return same(a.data(), b.data(), std::uint32_t{}) && same(a.data() + n - 4, b.data() + n - 4, std::uint32_t{});
+  for (std::size_t k = 0; k < n; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
 // Whether two persons' title candidates are sure to be the same texts:
 // the candidates read the name's four parts, the birth's date and place
 // and the death's date only.
 bool same_title_inputs(const Person& a, const Person& b) {
-  auto same_date = [](const OptionalEvent& x, const OptionalEvent& y) {
-    return x ? y && x->date == y->date : !y;
+  auto same_part = [](const auto& x, const auto& y) { return x ? y && same_text(*x, *y) : !y; };
+  auto same_date = [&](const OptionalEvent& x, const OptionalEvent& y) {
+    return x ? y && same_part(x->date, y->date) : !y;
   };
   auto place_text = [](const OptionalEvent& e) -> const std::string* {
     return e && e->place ? &e->place->text : nullptr;
   };
   const std::string* a_place = place_text(a.birth);
   const std::string* b_place = place_text(b.birth);
-  return a.name.full == b.name.full && a.name.given == b.name.given && a.name.surname == b.name.surname &&
-         a.name.maiden == b.name.maiden && same_date(a.birth, b.birth) && same_date(a.death, b.death) &&
-         (a_place ? b_place && *a_place == *b_place : !b_place);
+  return same_part(a.name.full, b.name.full) && same_part(a.name.given, b.name.given) &&
+         same_part(a.name.surname, b.name.surname) && same_part(a.name.maiden, b.name.maiden) &&
+         same_date(a.birth, b.birth) && same_date(a.death, b.death) && same_part(a_place, b_place);
 }
 
 }  // namespace

@@ -175,7 +175,11 @@ TEST(TitlePass, PackedCandidatesOfPersonsLikeTheOneBeforeAreTheirOwn) {
     if (place) e.place = PlaceRef{std::nullopt, *place};
     return e;
   };
-  const std::string texts[] = {"Living", "Jan", "Kos", "Jan Kos", "Kos 2", "Kraków", ""};
+  // Of every size a comparison takes apart, pairs that differ in one byte
+  // only (first, middle or last).
+  const std::string texts[] = {"Living", "Jan", "Kos", "Jan Kos", "Kos 2", "Kraków", "",
+                               "Jan Kosa", "Jan Kosy", "Kraków Stare", "Krakow Stare", "Kraków Stary",
+                               "Anna Maria Nowakowska", "Anna Maria Nowakowski", "Xnna Maria Nowakowska"};
   auto text = [&] { return texts[below(std::size(texts))]; };
   using Change = std::function<void(Person&)>;
   const Change changes[] = {
