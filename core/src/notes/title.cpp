@@ -390,11 +390,16 @@ namespace {
   return true;
 }
 
+// Whether both are unset or both hold the same text.
+template <class Optional>
+[[gnu::always_inline]] inline bool same_part(const Optional& x, const Optional& y) {
+  return x ? y && same_text(*x, *y) : !y;
+}
+
 // Whether two persons' title candidates are sure to be the same texts:
 // the candidates read the name's four parts, the birth's date and place
 // and the death's date only.
 bool same_title_inputs(const Person& a, const Person& b) {
-  auto same_part = [](const auto& x, const auto& y) { return x ? y && same_text(*x, *y) : !y; };
   auto same_date = [&](const OptionalEvent& x, const OptionalEvent& y) {
     return x ? y && same_part(x->date, y->date) : !y;
   };
