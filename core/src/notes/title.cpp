@@ -93,36 +93,102 @@ std::optional<std::string_view> before_last_number(std::string_view text) {
   return text.substr(0, i - 1);
 }
 
-// "{base} {number}", written out at the end of `block`, a text of `made`
-// that never grows past its room, so that the titles written there before
-// stay where their views point; a new block when it is full. Runs of
-// namesakes number thousands: one text each would cost a string apiece.
-[[gnu::always_inline]] inline std::string_view write_numbered_title(std::deque<std::string>& made, std::string*& block,
-                                                                    std::string_view base, std::uint64_t number) {
-  constexpr std::size_t kBlockBytes = 4096;
-  char digits[24];
-  const char* digits_end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-  const auto digit_count = static_cast<std::size_t>(digits_end - digits);
-  const std::size_t size = base.size() + 1 + digit_count;
-  if (!block || block->capacity() - block->size() < size) {
-    block = &made.emplace_back();
-    block->reserve(std::max(kBlockBytes, size));
+// `n` bytes from `from` to `to`, the ranges apart, in a few words: a
+// numbered title is a dozen bytes, and a call to memcpy costs more.
+[[gnu::always_inline]] inline void copy_short(char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8) std::memcpy(to + k, from + k, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
   }
-  const std::size_t at = block->size();
-  block->resize(at + size);
-  char* to = block->data() + at;
-  std::memcpy(to, base.data(), base.size());
-  to[base.size()] = ' ';
-  std::memcpy(to + base.size() + 1, digits, digit_count);
-  return std::string_view(to, size);
 }
+
+// "{base} {number}" titles, written one after another into blocks of
+// `made` that never grow past their room, so that the titles written there
+// before stay where their views point; a new block when one is full. Runs
+// of namesakes number thousands: one text each would cost a string apiece,
+// and the next number of the base just written is that title copied with
+// its digits counted up.
+class NumberedTitles {
+ public:
+  explicit NumberedTitles(std::deque<std::string>& made) : made_(made) {}
+
+  // The title of `base`, whose table index is `key`, with `number`.
+  [[gnu::always_inline]] std::string_view write(std::string_view base, std::uint32_t key, std::uint64_t number) {
+    if (written_ && key == last_key_ && number == last_number_ + 1 &&
+        static_cast<std::size_t>(end_ - at_) >= last_size_) {
+      // The last title lies just before `at_`.
+      char* to = at_;
+      copy_short(to, to - last_size_, last_size_);
+      std::size_t k = last_size_;
+      while (to[k - 1] == '9') to[--k] = '0';
+      // All nines: the number grows a digit, written out below.
+      if (to[k - 1] != ' ') {
+        ++to[k - 1];
+        last_number_ = number;
+        at_ += last_size_;
+        return std::string_view(to, last_size_);
+      }
+    }
+    constexpr std::size_t kBlockBytes = 4096;
+    char digits[24];
+    const char* digits_end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    const auto digit_count = static_cast<std::size_t>(digits_end - digits);
+    const std::size_t size = base.size() + 1 + digit_count;
+    if (static_cast<std::size_t>(end_ - at_) < size) {
+      std::string& block = made_.emplace_back();
+      // Every byte a view points at is written before it is read.
+      block.resize_and_overwrite(std::max(kBlockBytes, size), [](char*, std::size_t room) { return room; });
+      at_ = block.data();
+      end_ = at_ + block.size();
+    }
+    char* to = at_;
+    std::memcpy(to, base.data(), base.size());
+    to[base.size()] = ' ';
+    std::memcpy(to + base.size() + 1, digits, digit_count);
+    at_ += size;
+    written_ = true;
+    last_key_ = key;
+    last_number_ = number;
+    last_size_ = size;
+    return std::string_view(to, size);
+  }
+
+ private:
+  std::deque<std::string>& made_;
+  char* at_ = nullptr;   // where the next title goes in the last block
+  char* end_ = nullptr;  // of that block
+  bool written_ = false;
+  std::uint32_t last_key_ = 0;
+  std::uint64_t last_number_ = 0;
+  std::size_t last_size_ = 0;
+};
 
 template <class List>
 std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<std::string>& made) {
+  constexpr bool kPacked = std::is_same_v<List, PackedTitleCandidates>;
+  // Whether entry `i` has the texts of the entry before (packed candidates
+  // share them along runs of persons alike): its texts are those entry's,
+  // found without a look-up, and none of them is a unique pick.
+  auto same_as_before = [&list](std::size_t i) {
+    if constexpr (kPacked) return i > 0 && list.same_as_before(i);
+    else return false;
+  };
   const std::size_t size = list.size();
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < size; ++i) total += list.count(i);
-  TitleTable table(total + size / 8);
+  std::size_t total = 0, own_total = 0, own_entries = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    total += list.count(i);
+    if (!same_as_before(i)) {
+      own_total += list.count(i);
+      ++own_entries;
+    }
+  }
+  // Room for the texts apart (shared ones are one text) and some numbered titles.
+  TitleTable table(own_total + own_entries / 8);
   // Each candidate's text, in entry order, counted.
   std::vector<std::uint32_t> texts;
   texts.reserve(total);
@@ -130,11 +196,20 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
   for (std::size_t i = 0; i < size; ++i) {
     // Packed candidates keep their hashes: the slots of the candidates a
     // few persons ahead are asked for while these are counted.
-    if constexpr (std::is_same_v<List, PackedTitleCandidates>)
-      if (i + 8 < size)
+    if constexpr (kPacked)
+      if (i + 8 < size && !list.same_as_before(i + 8))
         for (std::size_t k = 0, n = list.count(i + 8); k < n; ++k) table.prefetch(list.hash(i + 8, k));
     const std::size_t n = list.count(i);
     any_untitled |= n == 0;
+    if (same_as_before(i)) {
+      const std::size_t before = texts.size() - n;
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t index = texts[before + k];
+        ++table[index].value.count;
+        texts.push_back(index);
+      }
+      continue;
+    }
     for (std::size_t k = 0; k < n; ++k) {
       const std::uint32_t index = table.index_of(list.text(i, k), list.hash(i, k));
       ++table[index].value.count;
@@ -151,7 +226,7 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
   // Packed candidates tell whether any ends in a digit: where none does, as
   // in nearly every family, no text is numbered.
   bool marked = false;
-  if constexpr (std::is_same_v<List, PackedTitleCandidates>) marked = !list.any_ends_in_digit();
+  if constexpr (kPacked) marked = !list.any_ends_in_digit();
   auto mark_numbered_bases = [&] {
     marked = true;
     if (any_untitled) table.index_of(kUntitledBase);
@@ -166,7 +241,8 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
   // Bases numbered past what a table entry holds (never in practice: the
   // numbers stay below the entries' count) go on in a map.
   std::unordered_map<std::uint32_t, std::uint64_t> next_number;  // base's table index -> next number to try
-  std::string* block = nullptr;  // of `made`, where the next numbered title goes
+  NumberedTitles numbered_titles(made);
+  std::uint32_t untitled_index = HashSlots::kMissing;  // of the untitled's base, once looked up
   std::size_t next = 0;
   for (std::size_t i = 0; i < size; ++i) {
     const std::size_t n = list.count(i);
@@ -174,20 +250,23 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
     next += n;
     std::string_view title;
     bool picked = false;
-    for (std::size_t k = first; k < next; ++k) {
-      TitleTable::Entry& text = table[texts[k]];
-      if (text.value.count == 1 && !text.value.used) {
-        text.value.used = true;
-        title = text.text;
-        picked = true;
-        break;
+    if (!same_as_before(i)) {
+      for (std::size_t k = first; k < next; ++k) {
+        TitleTable::Entry& text = table[texts[k]];
+        if (text.value.count == 1 && !text.value.used) {
+          text.value.used = true;
+          title = text.text;
+          picked = true;
+          break;
+        }
       }
     }
     if (!picked) {
       if (!marked) mark_numbered_bases();
       const std::string_view base = n == 0 ? kUntitledBase : list.text(i, n - 1);
       // The last candidate was counted into the table above, the untitled's base after them.
-      std::uint32_t index = n == 0 ? table.index_of(base) : texts[next - 1];
+      if (n == 0 && untitled_index == HashSlots::kMissing) untitled_index = table.index_of(base);
+      std::uint32_t index = n == 0 ? untitled_index : texts[next - 1];
       const std::uint32_t base_index = index;
       const std::uint32_t kept = table[base_index].value.next_number;
       std::uint64_t number = kept == kNumberInMap ? next_number[base_index] : kept;
@@ -209,7 +288,7 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
           title = table[base_index].text;
         } else {
           if (number < 2) number = 2;
-          title = write_numbered_title(made, block, base, number);
+          title = numbered_titles.write(base, base_index, number);
           ++number;
           keep_number();
         }
@@ -217,7 +296,8 @@ std::vector<std::string_view> note_titles_of_list(const List& list, std::deque<s
         // Numbers below the one a base last reached are all taken (taken
         // stays taken), so many persons of one name cost one try each.
         if (number < 2) number = 2;
-        for (; table[index].value.used; ++number) index = table.index_of(write_numbered_title(made, block, base, number));
+        for (; table[index].value.used; ++number)
+          index = table.index_of(numbered_titles.write(base, base_index, number));
         keep_number();
         table[index].value.used = true;
         title = table[index].text;
@@ -289,21 +369,48 @@ NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
 
 namespace {
 
+// Whether `a` and `b` hold the same bytes: names and dates are a few
+// bytes, compared in a word or two rather than through a call.
+[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  auto same = [](const char* x, const char* y, auto word) {
+    auto other = word;
+    std::memcpy(&word, x, sizeof word);
+    std::memcpy(&other, y, sizeof other);
+    return word == other;
+  };
+  if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+  if (n >= 8)
+    return same(a.data(), b.data(), std::uint64_t{}) && same(a.data() + n - 8, b.data() + n - 8, std::uint64_t{});
+  if (n >= 4)
+    return same(a.data(), b.data(), std::uint32_t{}) && same(a.data() + n - 4, b.data() + n - 4, std::uint32_t{});
+  for (std::size_t k = 0; k < n; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
+// Whether both are unset or both hold the same text.
+template <class Optional>
+[[gnu::always_inline]] inline bool same_part(const Optional& x, const Optional& y) {
+  return x ? y && same_text(*x, *y) : !y;
+}
+
 // Whether two persons' title candidates are sure to be the same texts:
 // the candidates read the name's four parts, the birth's date and place
 // and the death's date only.
 bool same_title_inputs(const Person& a, const Person& b) {
-  auto same_date = [](const OptionalEvent& x, const OptionalEvent& y) {
-    return x ? y && x->date == y->date : !y;
+  auto same_date = [&](const OptionalEvent& x, const OptionalEvent& y) {
+    return x ? y && same_part(x->date, y->date) : !y;
   };
   auto place_text = [](const OptionalEvent& e) -> const std::string* {
     return e && e->place ? &e->place->text : nullptr;
   };
   const std::string* a_place = place_text(a.birth);
   const std::string* b_place = place_text(b.birth);
-  return a.name.full == b.name.full && a.name.given == b.name.given && a.name.surname == b.name.surname &&
-         a.name.maiden == b.name.maiden && same_date(a.birth, b.birth) && same_date(a.death, b.death) &&
-         (a_place ? b_place && *a_place == *b_place : !b_place);
+  return same_part(a.name.full, b.name.full) && same_part(a.name.given, b.name.given) &&
+         same_part(a.name.surname, b.name.surname) && same_part(a.name.maiden, b.name.maiden) &&
+         same_date(a.birth, b.birth) && same_date(a.death, b.death) && same_part(a_place, b_place);
 }
 
 }  // namespace
@@ -313,21 +420,28 @@ void PackedTitleCandidates::RangeFill::add(std::size_t i, const Person& person) 
   // A person whose candidates are those of the one before (the privacy
   // view's placeholders come in long runs) shares that one's texts.
   if (last_ && same_title_inputs(*last_, person)) {
-    const Entry& before = into_.entries_[i - 1];
-    e.count = before.count;
-    std::copy(std::begin(before.ends), std::end(before.ends), std::begin(e.ends));
-    std::copy(std::begin(before.hashes), std::end(before.hashes), std::begin(e.hashes));
-    starts_.push_back(starts_.back());
+    e = into_.entries_[i - 1];
+    e.same_as_before = true;
     end_ = i + 1;
     return;
   }
   last_ = &person;
   const std::size_t start = block_.size();
   TitleCandidateEnds ends;
-  e.count = static_cast<std::uint32_t>(append_person_note_title_candidates(person, block_, ends));
+  const std::size_t count = append_person_note_title_candidates(person, block_, ends);
+  // Every field is written (the unused ends and hashes too), so that a
+  // person sharing these texts copies the entry whole.
+  e.text = nullptr;
+  e.count = static_cast<std::uint8_t>(count);
+  e.same_as_before = false;
   // Where the texts start is known once the block stops moving.
-  starts_.push_back(start);
-  for (std::uint32_t k = 0; k < e.count; ++k) {
+  e.start = static_cast<std::uint32_t>(start);
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (k >= count) {
+      e.ends[k] = 0;
+      e.hashes[k] = 0;
+      continue;
+    }
     const std::size_t from = k == 0 ? start : ends[k - 1];
     e.ends[k] = static_cast<std::uint32_t>(ends[k] - start);
     e.hashes[k] = std::hash<std::string_view>{}(std::string_view(block_).substr(from, ends[k] - from));
@@ -346,12 +460,18 @@ void PackedTitleCandidates::RangeFill::done() {
     base = into_.blocks_.emplace_back(std::move(block_)).data();
     into_.ends_in_digit_ = into_.ends_in_digit_ || ends_in_digit_;
   }
-  for (std::size_t i = begin_; i < end_; ++i) into_.entries_[i].text = base + starts_[i - begin_];
+  for (std::size_t i = begin_; i < end_; ++i) into_.entries_[i].text = base + into_.entries_[i].start;
 }
 
 void PackedTitleCandidates::release() {
-  std::vector<Entry>().swap(entries_);
+  entries_.reset();
+  size_ = 0;
   std::deque<std::string>().swap(blocks_);
+}
+
+bool PackedTitleCandidates::any_text_holds(std::string_view bytes) const {
+  return std::any_of(blocks_.begin(), blocks_.end(),
+                     [&](const std::string& block) { return block.find_first_of(bytes) != std::string::npos; });
 }
 
 std::vector<std::string_view> note_titles_of_packed(const PackedTitleCandidates& candidates,

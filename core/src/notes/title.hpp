@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -37,11 +38,13 @@ std::vector<TitleEntry> title_entries_in_id_order(std::vector<const Person*> per
 // in order instead of a heap text each.
 class PackedTitleCandidates {
  public:
-  explicit PackedTitleCandidates(std::size_t count) : entries_(count) {}
+  // Left unset until filled: each range's fill writes every field of its entries.
+  explicit PackedTitleCandidates(std::size_t count)
+      : entries_(std::make_unique_for_overwrite<Entry[]>(count)), size_(count) {}
   PackedTitleCandidates(const PackedTitleCandidates&) = delete;
   PackedTitleCandidates& operator=(const PackedTitleCandidates&) = delete;
 
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return size_; }
 
   // Fills the entries of one range, one person after another, in a block of
   // its own; ranges apart may be filled at once from several threads. The
@@ -61,7 +64,6 @@ class PackedTitleCandidates {
     PackedTitleCandidates& into_;
     std::size_t begin_, end_ = 0;
     std::string block_;
-    std::vector<std::size_t> starts_;  // of the range's entries in the block
     const Person* last_ = nullptr;     // the range's last person whose texts were made
     bool ends_in_digit_ = false;       // some text of the range does
     bool done_ = false;
@@ -73,19 +75,28 @@ class PackedTitleCandidates {
     return std::string_view(e.text + start, e.ends[k] - start);
   }
   std::size_t hash(std::size_t i, std::size_t k) const { return entries_[i].hashes[k]; }
+  // Whether entry `i` shares the texts of entry `i - 1` (its person's
+  // candidates read what the one before's did, in the same range).
+  bool same_as_before(std::size_t i) const { return entries_[i].same_as_before; }
   // Whether some text ends in a digit (once every range is done).
   bool any_ends_in_digit() const { return ends_in_digit_; }
+  // Whether some text holds one of `bytes` (once every range is done): the
+  // blocks hold each text made once.
+  bool any_text_holds(std::string_view bytes) const;
   // Gone with its room.
   void release();
 
  private:
   struct Entry {
-    const char* text = nullptr;
-    std::uint32_t ends[4] = {};
-    std::uint32_t count = 0;
-    std::size_t hashes[4] = {};
+    const char* text;  // set once the range's block stops moving
+    std::uint32_t ends[4];
+    std::uint8_t count;
+    bool same_as_before;
+    std::uint32_t start;  // of the texts in the range's block
+    std::size_t hashes[4];
   };
-  std::vector<Entry> entries_;
+  std::unique_ptr<Entry[]> entries_;
+  std::size_t size_ = 0;
   std::mutex blocks_mutex_;
   std::deque<std::string> blocks_;
   bool ends_in_digit_ = false;  // set with the blocks

@@ -75,7 +75,11 @@ void append_index_body(std::string& out, const SiteContext& context, const Index
   out += "<input id=\"q\" type=\"search\" placeholder=\""sv;
   append_html_escaped(out, lookup_text("site.search"));
   out += "\" autofocus><ul id=\"people\">"sv;
-  for (const IndexRows::Row& row : rows.rows) out += rows.text(row);
+  {
+    // A few dozen bytes a row, copied in words.
+    SitePieces list(out);
+    for (const IndexRows::Row& row : rows.rows) list.add(rows.text(row));
+  }
   out += "</ul><script>\n"sv;
   out += site_search_script();
 }
@@ -97,7 +101,7 @@ void sort_run_by_text(std::vector<std::uint32_t>& order, std::size_t begin, std:
   std::size_t shared = first.size();
   for (std::size_t k = begin + 1; k < end; ++k) {
     const std::string_view other = text_of(order[k]);
-    shared = text::shared_start_size(first.substr(0, shared), other);
+    shared = site_shared_start(first.substr(0, shared), other);
   }
   std::vector<Place> places;
   places.reserve(end - begin);
@@ -395,7 +399,7 @@ IndexRows index_rows(const SiteContext& context) {
     if (!people.has_page(i)) continue;
     const Person& person = people.person(i);
     const std::string_view name = people.name(i);
-    if (keys.empty() || name != last_name) {
+    if (keys.empty() || !same_site_text(name, last_name)) {
       auto [it, fresh] = key_of_name.try_emplace(name, static_cast<std::uint32_t>(keys.size()));
       if (fresh) {
         row.flush();  // the escaped keys gathered may move as a key is added
@@ -467,19 +471,27 @@ class SiteComposer {
     // serves them all through what it prepared once. What the pages are
     // named needs nothing of the provider's.
     auto name_pages = [this, &tree] {
-      // In id order: radix sorted on each id's first eight bytes as a
-      // number, only ids sharing those compared as texts (each id once).
-      struct ById {
-        std::uint64_t head;
-        const Person* person;
-      };
-      std::vector<ById> by_id;
-      by_id.reserve(tree.persons.size());
-      for (const auto& [id, person] : tree.persons) by_id.push_back({eight_bytes_from(person.id, 0), &person});
-      sort_by_head_then_text(by_id, [](const ById& place) { return std::string_view(place.person->id); });
+      // In id order. Ids numbered as the vault numbers its notes are read
+      // in order off their numbers, and the table of the persons' places
+      // is made on the way; other ids are radix sorted on their first eight
+      // bytes as a number, only ids sharing those compared as texts (each
+      // id once).
       std::vector<const Person*> persons;
-      persons.reserve(by_id.size());
-      for (const ById& place : by_id) persons.push_back(place.person);
+      persons.reserve(tree.persons.size());
+      for (const auto& [id, person] : tree.persons) persons.push_back(&person);
+      SiteIdTable places('I', persons.size());
+      const bool placed = places.add_in_id_order(persons, [](const Person* person) -> std::string_view { return person->id; });
+      if (!placed) {
+        struct ById {
+          std::uint64_t head;
+          const Person* person;
+        };
+        std::vector<ById> by_id;
+        by_id.reserve(persons.size());
+        for (const Person* person : persons) by_id.push_back({eight_bytes_from(person->id, 0), person});
+        sort_by_head_then_text(by_id, [](const ById& place) { return std::string_view(place.person->id); });
+        for (std::size_t i = 0; i < by_id.size(); ++i) persons[i] = by_id[i].person;
+      }
       // The note titles' pass (assign_person_note_titles) over candidates
       // packed in blocks, its titles in id order: no map of them is made.
       // Made on this thread alone: the provider makes its cards on the
@@ -496,13 +508,24 @@ class SiteComposer {
       }
       std::deque<std::string> made;
       const std::vector<std::string_view> titles = note_titles_of_packed(candidates, made);
-      std::vector<std::optional<std::string_view>> stems(titles.size());
-      for (std::size_t i = 0; i < titles.size(); ++i)
-        // A page name is one plain path component. Note titles are sanitised
-        // already; this keeps an odd title from ever naming a path elsewhere.
-        if (std::none_of(titles[i].begin(), titles[i].end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; }))
-          stems[i] = titles[i];
-      fill_site_people(context_, std::move(persons), stems);
+      // A page name is one plain path component. Note titles are sanitised
+      // already; this keeps an odd title from ever naming a path elsewhere.
+      // A title is a candidate, one numbered ("{base} {number}") or the
+      // untitled's base: where no candidate holds such a byte, none does.
+      constexpr std::string_view kNoStemBytes("/\\\0", 3);
+      const bool look = candidates.any_text_holds(kNoStemBytes);
+      std::vector<std::optional<std::string_view>> stems;
+      stems.reserve(titles.size());
+      for (const std::string_view title : titles) {
+        if (look && title.find_first_of(kNoStemBytes) != std::string_view::npos)
+          stems.emplace_back();
+        else
+          stems.emplace_back(title);
+      }
+      if (placed)
+        fill_site_people(context_, std::move(persons), stems, std::move(places));
+      else
+        fill_site_people(context_, std::move(persons), stems);
       const SitePeople& people = *context_.people;
       pages_.reserve(people.size());
       for (std::uint32_t i = 0; i < people.size(); ++i)

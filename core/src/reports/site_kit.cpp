@@ -87,8 +87,8 @@ constexpr std::array<std::uint8_t, 256> kLinkBytes = [] {
 
 // `path` written at `to` with its codes, in the room it takes (its size
 // and two more bytes a code); gives the end. `kinds` gains the kLinkBytes
-// of every byte read.
-char* put_encoded_site_path(char* to, std::string_view path, std::uint8_t& kinds) {
+// of every byte read; `code_end` is left past the last code written, if any.
+char* put_encoded_site_path(char* to, std::string_view path, std::uint8_t& kinds, char*& code_end) {
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
     const std::uint8_t kind = kLinkBytes[byte];
@@ -101,8 +101,14 @@ char* put_encoded_site_path(char* to, std::string_view path, std::uint8_t& kinds
     to[1] = kPathCodes[byte][0];
     to[2] = kPathCodes[byte][1];
     to += 3;
+    code_end = to;
   }
   return to;
+}
+
+char* put_encoded_site_path(char* to, std::string_view path, std::uint8_t& kinds) {
+  char* code_end = nullptr;
+  return put_encoded_site_path(to, path, kinds, code_end);
 }
 
 // `piece` written at `to`, which moves past it.
@@ -294,6 +300,17 @@ void fill_site_page_links(SiteContext& context) {
 
 SitePeople SitePeople::make(std::vector<const Person*> persons,
                             const std::vector<std::optional<std::string_view>>& stems) {
+  return make(std::move(persons), stems, std::optional<SiteIdTable>());
+}
+
+SitePeople SitePeople::make(std::vector<const Person*> persons,
+                            const std::vector<std::optional<std::string_view>>& stems, SiteIdTable places) {
+  return make(std::move(persons), stems, std::optional<SiteIdTable>(std::move(places)));
+}
+
+SitePeople SitePeople::make(std::vector<const Person*> persons,
+                            const std::vector<std::optional<std::string_view>>& stems,
+                            std::optional<SiteIdTable> places_made) {
   SitePeople made;
   made.persons_ = std::move(persons);
   const std::size_t count = made.persons_.size();
@@ -331,10 +348,11 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
     // name reads only these four parts.
     const PersonName* named = nullptr;
     std::uint32_t named_at = 0, named_end = 0, escaped_at = 0, escaped_end = 0;
-    // The parts compared as views, in the caller's code: most neighbours'
-    // parts differ in their sizes, told apart without a call.
+    // The parts compared in the caller's code: most neighbours' parts
+    // differ in their sizes, and the rest are short, both told apart
+    // without a call.
     auto same_part = [](const OptionalText& a, const OptionalText& b) {
-      return a ? b && std::string_view(*a) == std::string_view(*b) : !b;
+      return a ? b && same_site_text(*a, *b) : !b;
     };
     auto same_name = [&same_part](const PersonName& a, const PersonName& b) {
       return same_part(a.full, b.full) && same_part(a.given, b.given) && same_part(a.surname, b.surname) &&
@@ -344,6 +362,14 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
     // stem that needs more than the path's codes (a byte the escapes
     // change) has its link made apart.
     std::string display, escaped_name, odd_link, odd_link_markup;
+    // The last stem whose link was written here without escapes: a stem
+    // that begins with its bytes up to past its last code ("Living 12" after
+    // "Living 11") takes that much of its link from there and codes only
+    // the rest.
+    std::string_view coded_stem;
+    std::uint32_t coded_link = 0;    // its link's offset in the block
+    std::size_t coded_codes = 0;     // how many codes the link holds
+    std::size_t coded_through = 0;   // the stem's bytes up to its last code
     for (std::size_t i = begin; i < end; ++i) {
       // The persons in id order lie anywhere in memory: each is asked for
       // well ahead, and the name parts the comparison reads, held apart,
@@ -382,9 +408,28 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
       entry.link = offset();
       std::string_view link_markup_made;  // an odd stem's link escaped
       if (stem) {
+        // The escapes of the part taken from the last link changed nothing.
         std::uint8_t kinds = 0;
-        to = put_encoded_site_path(to, *stem, kinds);
+        std::size_t shared = 0, codes = 0, through = 0;
+        if (!coded_stem.empty()) {
+          shared = site_shared_start(*stem, coded_stem);
+          if (shared > 0 && shared >= coded_through) {
+            codes = coded_codes;
+            through = coded_through;
+            put_piece(to, std::string_view(base + coded_link, shared + 2 * codes));
+          } else {
+            shared = 0;
+          }
+        }
+        char* code_end = nullptr;
+        char* const rest = to;
+        to = put_encoded_site_path(to, stem->substr(shared), kinds, code_end);
+        if (code_end) {
+          codes += (static_cast<std::size_t>(to - rest) - (stem_size - shared)) / 2;
+          through = static_cast<std::size_t>(code_end - (base + entry.link)) - 2 * codes;
+        }
         if (kinds & kEscaped) {
+          coded_stem = {};
           odd_link.clear();
           append_encoded_site_path(odd_link, *stem);
           odd_link += ".html"sv;
@@ -398,6 +443,10 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
           put_piece(to, odd_link);
         } else {
           put_piece(to, ".html"sv);
+          coded_stem = *stem;
+          coded_link = entry.link;
+          coded_codes = codes;
+          coded_through = through;
         }
       }
       const std::uint32_t link_size = offset() - entry.link;
@@ -434,13 +483,17 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
     text.resize(used);
   };
   oneapi::tbb::task_group places;
-  places.run([&made, count] {
-    made.places_ = SiteIdTable('I', count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      if (i + kSitePersonsAhead < count) prefetch_site_person(*made.persons_[i + kSitePersonsAhead]);
-      made.places_.add(made.persons_[i]->id, i);
-    }
-  });
+  if (places_made) {
+    made.places_ = std::move(*places_made);
+  } else {
+    places.run([&made, count] {
+      made.places_ = SiteIdTable('I', count);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        if (i + kSitePersonsAhead < count) prefetch_site_person(*made.persons_[i + kSitePersonsAhead]);
+        made.places_.add(made.persons_[i]->id, i);
+      }
+    });
+  }
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, runs, 1),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                               for (std::size_t r = range.begin(); r != range.end(); ++r) make_run(r);
@@ -463,17 +516,30 @@ void SitePeople::set_families(const std::vector<std::pair<std::string_view, cons
   made_families_ = std::make_unique<MadeFamily[]>(count);
 }
 
-void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
-                      const std::vector<std::optional<std::string_view>>& stems) {
+namespace {
+
+void fill_site_people_of(SiteContext& context, SitePeople made) {
   context.page_links.clear();
   context.person_texts.clear();
-  auto people = std::make_shared<SitePeople>(SitePeople::make(std::move(persons), stems));
+  auto people = std::make_shared<SitePeople>(std::move(made));
   context.people = people;
   fill_fixed_texts(context);
   std::vector<std::pair<std::string_view, const Family*>> families;
   families.reserve(context.tree.families.size());
   for (const auto& [key, family] : context.tree.families) families.emplace_back(key, &family);
   people->set_families(families);
+}
+
+}  // namespace
+
+void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
+                      const std::vector<std::optional<std::string_view>>& stems) {
+  fill_site_people_of(context, SitePeople::make(std::move(persons), stems));
+}
+
+void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
+                      const std::vector<std::optional<std::string_view>>& stems, SiteIdTable places) {
+  fill_site_people_of(context, SitePeople::make(std::move(persons), stems, std::move(places)));
 }
 
 namespace {

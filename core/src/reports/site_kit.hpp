@@ -2,8 +2,10 @@
 // What every page of the static site shares: the escapes, the path encoding
 // of links, page file names, the image test, the page skeleton and the
 // linked family-tree block. Pure functions of their inputs; no disk access.
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
@@ -197,6 +199,16 @@ class SiteIdTable {
   SiteIdTable(char letter, std::size_t count);
   // id -> place, unless the id is held already: the first place stays.
   void add(std::string_view id, std::uint32_t place);
+  // Into a table that holds nothing yet: puts `items` in the byte order of
+  // their ids (`id_of(item)`) and adds each at its place in that order, when
+  // every id is spelt with the table's letter as the vault numbers its
+  // notes, numbered below what the table finds by number, each once; else
+  // false, with `items` and the table as they were. The numbers read in
+  // the ids' order (a shorter number's digits after those of the numbers
+  // they begin: "@I123@" < "@I12@" < "@I13@") cost less than a sort of the
+  // ids, and the table is made on the way.
+  template <class T, class IdOf>
+  bool add_in_id_order(std::vector<T>& items, const IdOf& id_of);
   std::optional<std::uint32_t> find(std::string_view id) const {
     if (const std::uint32_t number = number_of(id); number < by_number_.size()) {
       if (const std::uint32_t k = by_number_[number]) return k - 1;
@@ -219,6 +231,44 @@ class SiteIdTable {
   std::vector<Slot> odd_;                 // a power of two, probed linearly; empty until an odd id comes
   std::size_t odd_count_ = 0;
 };
+
+template <class T, class IdOf>
+bool SiteIdTable::add_in_id_order(std::vector<T>& items, const IdOf& id_of) {
+  const std::size_t limit = by_number_.size();
+  if (odd_count_ != 0 || items.size() >= limit) return false;
+  // number -> the item's index in `items` + 1 first, its place + 1 once read.
+  std::uint64_t most = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::uint32_t number = number_of(id_of(items[i]));
+    if (number >= limit || by_number_[number] != 0) {
+      std::fill(by_number_.begin(), by_number_.end(), 0);
+      return false;
+    }
+    by_number_[number] = static_cast<std::uint32_t>(i) + 1;
+    most = std::max<std::uint64_t>(most, number);
+  }
+  std::vector<T> ordered;
+  ordered.reserve(items.size());
+  auto take = [&](std::uint64_t number) {
+    if (std::uint32_t& at = by_number_[number]) {
+      ordered.push_back(std::move(items[at - 1]));
+      at = static_cast<std::uint32_t>(ordered.size());
+    }
+  };
+  // The numbers that begin with `number`'s digits, then `number` itself.
+  auto read = [&](auto& self, std::uint64_t number) -> void {
+    for (std::uint64_t next = number * 10, last = std::min(next + 9, most); next <= last; ++next) {
+      if (next * 10 > most)
+        take(next);
+      else
+        self(self, next);
+    }
+    take(number);
+  };
+  for (std::uint64_t first = 1; first <= std::min<std::uint64_t>(9, most); ++first) read(read, first);
+  items.swap(ordered);
+  return true;
+}
 
 // How many persons ahead of a walk over persons in id order their records
 // are asked for: in id order they lie anywhere in memory.
@@ -255,6 +305,10 @@ class SitePeople {
   // The table of `persons` (in id order, each id once) whose pages' stems
   // are `stems` (none: no page), in that order.
   static SitePeople make(std::vector<const Person*> persons, const std::vector<std::optional<std::string_view>>& stems);
+  // The same, with `places` holding each person's place already (as
+  // SiteIdTable::add_in_id_order leaves it).
+  static SitePeople make(std::vector<const Person*> persons, const std::vector<std::optional<std::string_view>>& stems,
+                         SiteIdTable places);
 
  private:
   // Each run of kRun persons has its texts in a block of its own, made on
@@ -273,6 +327,8 @@ class SitePeople {
   SiteIdTable places_;  // views into the persons' ids
   std::unique_ptr<Entry[]> entries_;
   std::vector<std::string> blocks_;
+  static SitePeople make(std::vector<const Person*> persons, const std::vector<std::optional<std::string_view>>& stems,
+                         std::optional<SiteIdTable> places);
 
  public:
   // The tree's families, numbered once per export by fill_site_people
@@ -354,6 +410,54 @@ class SitePeople {
   std::unique_ptr<std::atomic<std::uint8_t>[]> family_states_;
   std::unique_ptr<MadeFamily[]> made_families_;
 };
+
+// Whether `a` and `b` hold the same bytes: names and stems are a dozen
+// bytes or so, compared here in two overlapping words rather than through
+// a call; only long ones go to memcmp.
+[[gnu::always_inline]] inline bool same_site_text(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  auto same = [](const char* x, const char* y, auto word) {
+    auto other = word;
+    std::memcpy(&word, x, sizeof word);
+    std::memcpy(&other, y, sizeof other);
+    return word == other;
+  };
+  if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+  if (n >= 8)
+    return same(a.data(), b.data(), std::uint64_t{}) && same(a.data() + n - 8, b.data() + n - 8, std::uint64_t{});
+  if (n >= 4)
+    return same(a.data(), b.data(), std::uint32_t{}) && same(a.data() + n - 4, b.data() + n - 4, std::uint32_t{});
+  for (std::size_t k = 0; k < n; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
+// How many bytes `a` and `b` share from their starts, in words (the last
+// one overlapping those before).
+[[gnu::always_inline]] inline std::size_t site_shared_start(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  auto differ = [&](std::size_t k) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + k, 8);
+    std::memcpy(&y, b.data() + k, 8);
+    return x ^ y;
+  };
+  auto first = [](std::uint64_t bits) {
+    if constexpr (std::endian::native == std::endian::little) return static_cast<std::size_t>(std::countr_zero(bits) / 8);
+    return static_cast<std::size_t>(std::countl_zero(bits) / 8);
+  };
+  if (n >= 8) {
+    std::size_t k = 0;
+    for (; k + 8 < n; k += 8)
+      if (const std::uint64_t bits = differ(k)) return k + first(bits);
+    if (const std::uint64_t bits = differ(n - 8)) return n - 8 + first(bits);
+    return n;
+  }
+  std::size_t k = 0;
+  while (k < n && a[k] == b[k]) ++k;
+  return k;
+}
 
 // `piece` copied to `to`: most pieces are a few dozen bytes, copied here in
 // two or four overlapping moves rather than through a call; only long ones
@@ -464,6 +568,9 @@ void fill_site_page_links(SiteContext& context);
 // markup and frame as fill_site_page_links does.
 void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
                       const std::vector<std::optional<std::string_view>>& stems);
+// The same, with `places` holding the persons' places (SitePeople::make's).
+void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
+                      const std::vector<std::optional<std::string_view>>& stems, SiteIdTable places);
 
 // The text escaped as fixed_markup holds it, appended to `out`.
 void append_site_text(std::string& out, const SiteContext& context, SiteText text);

@@ -175,7 +175,11 @@ TEST(TitlePass, PackedCandidatesOfPersonsLikeTheOneBeforeAreTheirOwn) {
     if (place) e.place = PlaceRef{std::nullopt, *place};
     return e;
   };
-  const std::string texts[] = {"Living", "Jan", "Kos", "Jan Kos", "Kos 2", "Kraków", ""};
+  // Of every size a comparison takes apart, pairs that differ in one byte
+  // only (first, middle or last).
+  const std::string texts[] = {"Living", "Jan", "Kos", "Jan Kos", "Kos 2", "Kraków", "",
+                               "Jan Kosa", "Jan Kosy", "Kraków Stare", "Krakow Stare", "Kraków Stary",
+                               "Anna Maria Nowakowska", "Anna Maria Nowakowski", "Xnna Maria Nowakowska"};
   auto text = [&] { return texts[below(std::size(texts))]; };
   using Change = std::function<void(Person&)>;
   const Change changes[] = {
@@ -240,6 +244,48 @@ TEST(TitlePass, PackedCandidatesOfPersonsLikeTheOneBeforeAreTheirOwn) {
     // And as the plain pass gives them ("Kos 2" numbers "Kos" and "Jan Kos 2" numbers "Jan Kos").
     const std::vector<std::string> plain = reference_titles(entries);
     EXPECT_TRUE(std::equal(plain.begin(), plain.end(), packed_titles.begin(), packed_titles.end()));
+  }
+}
+
+// Long runs of persons named alike, packed (each run shares its texts):
+// their numbered titles are counted up from the one before, across a
+// digit more (9, 99, 999), across the blocks the titles are written in,
+// after another base's numbers, and where a candidate numbers the base.
+TEST(TitlePass, PackedRunsOfNamesakesAreNumberedAsThePlainPass) {
+  using Runs = std::vector<std::pair<std::string, std::size_t>>;  // name, persons
+  const std::vector<Runs> cases = {
+      {{"Living", 1200}},
+      {{"Living", 9}, {"Jan Kos", 3}, {"Living", 95}, {"Jan Kos", 1}, {"Living", 1000}},
+      {{"Living", 40}, {"Living 12", 1}, {"Living", 200}},
+      {{"Living 3", 2}, {"Living", 120}, {"Living 2", 1}, {"Living", 5}},
+      {{"A", 1}, {"B", 1}, {"A", 2}, {"B", 2}, {"A", 700}},
+      {{"Ewa Long Name Of Many Bytes", 600}, {"X", 99}, {"X", 2}},
+  };
+  for (const Runs& runs : cases) {
+    std::deque<Person> persons;
+    for (const auto& [name, count] : runs)
+      for (std::size_t k = 0; k < count; ++k) {
+        Person& p = persons.emplace_back(Person::create(fmt::format("@I{}@", persons.size())));
+        p.name.given = name;
+      }
+    SCOPED_TRACE(persons.size());
+    std::vector<TitleEntry> entries;
+    for (const Person& p : persons) entries.push_back(title_entry_of(p));
+    PackedTitleCandidates packed(persons.size());
+    {
+      PackedTitleCandidates::RangeFill fill(packed, 0);
+      for (std::size_t i = 0; i < persons.size(); ++i) fill.add(i, persons[i]);
+    }
+    std::deque<std::string> made;
+    const auto titles = note_titles_of_packed(packed, made);
+    const std::vector<std::string> plain = reference_titles(entries);
+    ASSERT_EQ(titles.size(), plain.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) differ += titles[i] != plain[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0u);
+    // The views stay good while more titles are written after them.
+    EXPECT_EQ(titles.back(), plain.back());
+    EXPECT_EQ(titles[titles.size() / 2], plain[plain.size() / 2]);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <random>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -110,6 +111,92 @@ TEST(SiteKit, IdTableFindsWhatAMapOfTheIdsFinds) {
       const auto held = map.find(asked);
       EXPECT_EQ(table.find(asked), held == map.end() ? std::nullopt : std::optional<std::uint32_t>(held->second))
           << asked;
+    }
+  }
+}
+
+// The word-wise comparisons of names and stems against the plain ones, on
+// texts of every size up to past the longest compared in words, differing
+// at every place or not at all, sizes apart, bytes past ASCII and zeros.
+TEST(SiteKit, SameTextAndSharedStartAsComparedByteByByte) {
+  std::size_t differ = 0, pairs = 0;
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::string a;
+    for (std::size_t k = 0; k < n; ++k) a.push_back(static_cast<char>(k % 3 == 2 ? 0 : 'a' + k % 26));
+    if (n > 5) a[5] = '\xC3';
+    for (std::size_t at = 0; at <= n; ++at)
+      for (const std::size_t size : {n, n + 1, n > 0 ? n - 1 : 0}) {
+        std::string b = a;
+        if (at < n) b[at] = static_cast<char>(b[at] ^ 0x40);
+        b.resize(size, 'q');
+        std::size_t plain = 0;
+        while (plain < std::min(a.size(), b.size()) && a[plain] == b[plain]) ++plain;
+        for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+          ++pairs;
+          differ += same_site_text(x, y) != (x == y) ? 1 : 0;
+          differ += site_shared_start(x, y) != plain ? 1 : 0;
+        }
+      }
+  }
+  EXPECT_EQ(differ, 0u) << "of " << pairs;
+}
+
+// Ids put in order through their numbers against std::sort of their texts,
+// and the table then made against one filled id by id in that order: ids
+// of one to eight digits (so that many begin with another's digits), of
+// every number up to what the table finds by number, sparse or dense;
+// and the sets it must leave as they were: an id spelt otherwise, a
+// number past the table's, an id twice.
+TEST(SiteKit, IdTableInIdOrderAsSortedTextsAndAddedOneByOne) {
+  std::mt19937 random(4961);
+  auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  struct Case {
+    std::size_t count;
+    std::size_t numbers;  // drawn below this (0: the table's most)
+    const char* odd;      // an id spelt otherwise put in, or none
+    bool twice;           // an id put in twice
+  };
+  const Case cases[] = {
+      {0, 10, nullptr, false},  {1, 10, nullptr, false},     {9, 10, nullptr, false},  {100, 0, nullptr, false},
+      {3000, 0, nullptr, false}, {2000, 2050, nullptr, false}, {40, 1100, nullptr, false}, {40, 3000, nullptr, false},
+      {50, 0, "@I012@", false},  {50, 0, "@F12@", false},     {50, 0, "@I99999999@", false}, {50, 0, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SiteIdTable probe('I', c.count);
+    const std::size_t limit = 2 * c.count + 1024;  // what the table finds by number
+    const std::size_t below = c.numbers ? c.numbers : limit;
+    std::vector<std::string> ids;
+    std::unordered_set<std::size_t> taken;
+    while (ids.size() < c.count) {
+      const std::size_t n = 1 + pick(below - 1);
+      if (taken.insert(n).second) ids.push_back(fmt::format("@I{}@", n));
+    }
+    if (c.odd) ids.push_back(c.odd);
+    if (c.twice && !ids.empty()) ids.push_back(ids[pick(ids.size())]);
+    SCOPED_TRACE(fmt::format("{} ids below {}", ids.size(), below));
+    std::vector<const std::string*> items;
+    for (const std::string& id : ids) items.push_back(&id);
+    const std::vector<const std::string*> before = items;
+    SiteIdTable table('I', ids.size());
+    const bool placed = table.add_in_id_order(items, [](const std::string* id) -> std::string_view { return *id; });
+    if (c.odd || c.twice || below > limit) {
+      EXPECT_FALSE(placed);
+      EXPECT_EQ(items, before);
+      for (const std::string& id : ids) EXPECT_EQ(table.find(id), std::nullopt) << id;
+      continue;
+    }
+    ASSERT_TRUE(placed);
+    std::vector<std::string> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(items.size(), sorted.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) differ += *items[i] != sorted[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0u);
+    SiteIdTable one_by_one('I', ids.size());
+    for (std::uint32_t i = 0; i < sorted.size(); ++i) one_by_one.add(sorted[i], i);
+    for (std::size_t n = 0; n < limit + 20; ++n) {
+      const std::string asked = fmt::format("@I{}@", n);
+      EXPECT_EQ(table.find(asked), one_by_one.find(asked)) << asked;
     }
   }
 }
@@ -273,6 +360,39 @@ TEST(SiteKit, PeopleTableTextsOfPersonsLikeTheOneBeforeAreTheirOwn) {
     EXPECT_EQ(differ, 0u) << "of " << count;
   }
   set_name_order(0);
+}
+
+// Stems that begin like the one before, whose links take that start from
+// the link before: the shared start ending before, at or after the last
+// code of the stem before, codes only in the rest, a stem the escapes
+// change between, a stem that is the start of the one before, empty stems.
+TEST(SiteKit, PeopleTableLinksOfStemsSharingTheirStartWithTheOneBefore) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"Living 9", "Living 10", "Living 100", "Living 1", "Living 1 2", "Living 12", "Living"},
+      {"A B 1", "A B 2", "A B%1", "A B%1 2", "A B 1", "A#", "A", "", "A? x", "A? y", "A?", "A"},
+      {"x%", "x%y", "x%%", "x", "x #1", "x #2 ", "x #2  ", "x #2 %", "x #2 "},
+      {"A&b 1", "A&b 2", "A 1", "A 1&", "A 1 2", "A 1 3", "Ã© 1", "Ã© 2", "A 1 3"},
+      {"Ewa Kowalska-Nowak z domu 1", "Ewa Kowalska-Nowak z domu 2", "Ewa Kowalska-Nowak z domu 2?",
+       "Ewa Kowalska-Nowak z domu 3", "Ewa Kowalska-Nowak"},
+  };
+  for (const std::vector<std::string>& stem_texts : cases) {
+    std::deque<Person> persons;
+    std::vector<const Person*> list;
+    std::vector<std::optional<std::string_view>> stems;
+    for (std::size_t i = 0; i < stem_texts.size(); ++i) {
+      Person& p = persons.emplace_back(Person::create(fmt::format("@I{}@", i)));
+      p.name.given = "Living";
+      list.push_back(&p);
+      stems.emplace_back(stem_texts[i]);
+    }
+    const SitePeople people = SitePeople::make(list, stems);
+    for (std::size_t i = 0; i < stem_texts.size(); ++i) {
+      const auto at = static_cast<std::uint32_t>(i);
+      const std::string link = encode_site_path(stem_texts[i] + ".html");
+      EXPECT_EQ(people.link(at), link) << stem_texts[i];
+      EXPECT_EQ(people.link_markup(at), fmt::format("<a href=\"{}\">Living</a>", html_escape(link))) << stem_texts[i];
+    }
+  }
 }
 
 // Stems that the escapes change, alone in their table or a few in a row:
