@@ -4,6 +4,7 @@
 
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -161,8 +162,14 @@ TEST(TreeGraphIndex, EveryTableAnswersAsTheGraphsOwnLookups) {
         EXPECT_TRUE(index.family_children(copy).empty()) << where << " " << key;
       }
 
-      // Only a counted index is walked by a counter.
-      if (!counted) continue;
+      // Only a counted index is walked by a counter; an uncounted one is
+      // refused rather than read past its empty children table.
+      if (!counted) {
+        if (index.size() > 0) {
+          EXPECT_THROW(DescendantCounter{index}, std::logic_error) << where;
+        }
+        continue;
+      }
       DescendantCounter counter(index);
       for (const std::string& id : asked)
         ASSERT_EQ(counter.count(id), count_descendants(b.tree, id)) << where << " '" << id << "'";

@@ -1,6 +1,7 @@
 #include "gui/views/tree/layout.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -498,6 +499,9 @@ std::uint64_t count_descendants(const FamilyTree& tree, std::string_view id) {
 
 DescendantCounter::DescendantCounter(const TreeGraphIndex& index)
     : index_(&index), seen_(index.size(), 0) {
+  // An index built uncounted has no children table to walk.
+  if (index.child_start_.size() != index.size() + 1)
+    throw std::logic_error("a descendant counter needs an index built with its children");
   queue_.reserve(64);
 }
 
