@@ -149,23 +149,52 @@ Result<std::string> decode_charset(std::string_view bytes, const char* charset);
 
 // --- Bytes -----------------------------------------------------------------
 // How many bytes `a` and `b` share from their starts (std::mismatch's
-// count), compared eight at a time: sorted paths and index rows share
-// long starts.
-inline std::size_t shared_start_size(std::string_view a, std::string_view b) {
+// count), compared eight at a time, the last word overlapping those before:
+// sorted paths, index rows and neighbouring stems share long starts.
+[[gnu::always_inline]] inline std::size_t shared_start_size(std::string_view a, std::string_view b) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  std::size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
+  auto differ = [&](std::size_t k) {
     std::uint64_t x, y;
     std::memcpy(&x, a.data() + k, 8);
     std::memcpy(&y, b.data() + k, 8);
-    if (x != y) {
-      const std::uint64_t differ = x ^ y;
-      if constexpr (std::endian::native == std::endian::little) return k + std::countr_zero(differ) / 8;
-      return k + std::countl_zero(differ) / 8;
-    }
+    return x ^ y;
+  };
+  auto first = [](std::uint64_t bits) {
+    if constexpr (std::endian::native == std::endian::little) return static_cast<std::size_t>(std::countr_zero(bits) / 8);
+    return static_cast<std::size_t>(std::countl_zero(bits) / 8);
+  };
+  if (n >= 8) {
+    std::size_t k = 0;
+    for (; k + 8 < n; k += 8)
+      if (const std::uint64_t bits = differ(k)) return k + first(bits);
+    if (const std::uint64_t bits = differ(n - 8)) return n - 8 + first(bits);
+    return n;
   }
+  std::size_t k = 0;
   while (k < n && a[k] == b[k]) ++k;
   return k;
+}
+
+// Whether `a` and `b` hold the same bytes: names, dates and stems are a
+// dozen bytes or so, compared in two overlapping words rather than through
+// a call; only long ones go to memcmp.
+[[gnu::always_inline]] inline bool same_bytes(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  auto same = [](const char* x, const char* y, auto word) {
+    auto other = word;
+    std::memcpy(&word, x, sizeof word);
+    std::memcpy(&other, y, sizeof other);
+    return word == other;
+  };
+  if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+  if (n >= 8)
+    return same(a.data(), b.data(), std::uint64_t{}) && same(a.data() + n - 8, b.data() + n - 8, std::uint64_t{});
+  if (n >= 4)
+    return same(a.data(), b.data(), std::uint32_t{}) && same(a.data() + n - 4, b.data() + n - 4, std::uint32_t{});
+  for (std::size_t k = 0; k < n; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
 }
 
 }  // namespace corvane::text

@@ -369,31 +369,10 @@ NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
 
 namespace {
 
-// Whether `a` and `b` hold the same bytes: names and dates are a few
-// bytes, compared in a word or two rather than through a call.
-[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  auto same = [](const char* x, const char* y, auto word) {
-    auto other = word;
-    std::memcpy(&word, x, sizeof word);
-    std::memcpy(&other, y, sizeof other);
-    return word == other;
-  };
-  if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
-  if (n >= 8)
-    return same(a.data(), b.data(), std::uint64_t{}) && same(a.data() + n - 8, b.data() + n - 8, std::uint64_t{});
-  if (n >= 4)
-    return same(a.data(), b.data(), std::uint32_t{}) && same(a.data() + n - 4, b.data() + n - 4, std::uint32_t{});
-  for (std::size_t k = 0; k < n; ++k)
-    if (a[k] != b[k]) return false;
-  return true;
-}
-
 // Whether both are unset or both hold the same text.
 template <class Optional>
 [[gnu::always_inline]] inline bool same_part(const Optional& x, const Optional& y) {
-  return x ? y && same_text(*x, *y) : !y;
+  return x ? y && text::same_bytes(*x, *y) : !y;
 }
 
 // Whether two persons' title candidates are sure to be the same texts:

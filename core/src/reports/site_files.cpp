@@ -101,7 +101,7 @@ void sort_run_by_text(std::vector<std::uint32_t>& order, std::size_t begin, std:
   std::size_t shared = first.size();
   for (std::size_t k = begin + 1; k < end; ++k) {
     const std::string_view other = text_of(order[k]);
-    shared = site_shared_start(first.substr(0, shared), other);
+    shared = text::shared_start_size(first.substr(0, shared), other);
   }
   std::vector<Place> places;
   places.reserve(end - begin);
@@ -399,7 +399,7 @@ IndexRows index_rows(const SiteContext& context) {
     if (!people.has_page(i)) continue;
     const Person& person = people.person(i);
     const std::string_view name = people.name(i);
-    if (keys.empty() || !same_site_text(name, last_name)) {
+    if (keys.empty() || !text::same_bytes(name, last_name)) {
       auto [it, fresh] = key_of_name.try_emplace(name, static_cast<std::uint32_t>(keys.size()));
       if (fresh) {
         row.flush();  // the escaped keys gathered may move as a key is added

@@ -352,7 +352,7 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
     // differ in their sizes, and the rest are short, both told apart
     // without a call.
     auto same_part = [](const OptionalText& a, const OptionalText& b) {
-      return a ? b && same_site_text(*a, *b) : !b;
+      return a ? b && text::same_bytes(*a, *b) : !b;
     };
     auto same_name = [&same_part](const PersonName& a, const PersonName& b) {
       return same_part(a.full, b.full) && same_part(a.given, b.given) && same_part(a.surname, b.surname) &&
@@ -412,7 +412,7 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
         std::uint8_t kinds = 0;
         std::size_t shared = 0, codes = 0, through = 0;
         if (!coded_stem.empty()) {
-          shared = site_shared_start(*stem, coded_stem);
+          shared = text::shared_start_size(*stem, coded_stem);
           if (shared > 0 && shared >= coded_through) {
             codes = coded_codes;
             through = coded_through;

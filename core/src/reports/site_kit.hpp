@@ -411,54 +411,6 @@ class SitePeople {
   std::unique_ptr<MadeFamily[]> made_families_;
 };
 
-// Whether `a` and `b` hold the same bytes: names and stems are a dozen
-// bytes or so, compared here in two overlapping words rather than through
-// a call; only long ones go to memcmp.
-[[gnu::always_inline]] inline bool same_site_text(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  auto same = [](const char* x, const char* y, auto word) {
-    auto other = word;
-    std::memcpy(&word, x, sizeof word);
-    std::memcpy(&other, y, sizeof other);
-    return word == other;
-  };
-  if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
-  if (n >= 8)
-    return same(a.data(), b.data(), std::uint64_t{}) && same(a.data() + n - 8, b.data() + n - 8, std::uint64_t{});
-  if (n >= 4)
-    return same(a.data(), b.data(), std::uint32_t{}) && same(a.data() + n - 4, b.data() + n - 4, std::uint32_t{});
-  for (std::size_t k = 0; k < n; ++k)
-    if (a[k] != b[k]) return false;
-  return true;
-}
-
-// How many bytes `a` and `b` share from their starts, in words (the last
-// one overlapping those before).
-[[gnu::always_inline]] inline std::size_t site_shared_start(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  auto differ = [&](std::size_t k) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a.data() + k, 8);
-    std::memcpy(&y, b.data() + k, 8);
-    return x ^ y;
-  };
-  auto first = [](std::uint64_t bits) {
-    if constexpr (std::endian::native == std::endian::little) return static_cast<std::size_t>(std::countr_zero(bits) / 8);
-    return static_cast<std::size_t>(std::countl_zero(bits) / 8);
-  };
-  if (n >= 8) {
-    std::size_t k = 0;
-    for (; k + 8 < n; k += 8)
-      if (const std::uint64_t bits = differ(k)) return k + first(bits);
-    if (const std::uint64_t bits = differ(n - 8)) return n - 8 + first(bits);
-    return n;
-  }
-  std::size_t k = 0;
-  while (k < n && a[k] == b[k]) ++k;
-  return k;
-}
-
 // `piece` copied to `to`: most pieces are a few dozen bytes, copied here in
 // two or four overlapping moves rather than through a call; only long ones
 // go to memcpy. Every form writes exactly the piece's bytes.

@@ -115,32 +115,6 @@ TEST(SiteKit, IdTableFindsWhatAMapOfTheIdsFinds) {
   }
 }
 
-// The word-wise comparisons of names and stems against the plain ones, on
-// texts of every size up to past the longest compared in words, differing
-// at every place or not at all, sizes apart, bytes past ASCII and zeros.
-TEST(SiteKit, SameTextAndSharedStartAsComparedByteByByte) {
-  std::size_t differ = 0, pairs = 0;
-  for (std::size_t n = 0; n <= 40; ++n) {
-    std::string a;
-    for (std::size_t k = 0; k < n; ++k) a.push_back(static_cast<char>(k % 3 == 2 ? 0 : 'a' + k % 26));
-    if (n > 5) a[5] = '\xC3';
-    for (std::size_t at = 0; at <= n; ++at)
-      for (const std::size_t size : {n, n + 1, n > 0 ? n - 1 : 0}) {
-        std::string b = a;
-        if (at < n) b[at] = static_cast<char>(b[at] ^ 0x40);
-        b.resize(size, 'q');
-        std::size_t plain = 0;
-        while (plain < std::min(a.size(), b.size()) && a[plain] == b[plain]) ++plain;
-        for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
-          ++pairs;
-          differ += same_site_text(x, y) != (x == y) ? 1 : 0;
-          differ += site_shared_start(x, y) != plain ? 1 : 0;
-        }
-      }
-  }
-  EXPECT_EQ(differ, 0u) << "of " << pairs;
-}
-
 // Ids put in order through their numbers against std::sort of their texts,
 // and the table then made against one filled id by id in that order: ids
 // of one to eight digits (so that many begin with another's digits), of

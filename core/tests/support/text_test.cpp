@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "text.hpp"
 
@@ -203,6 +206,32 @@ TEST(TextProperties, AlphabeticNumericAndCounting) {
   EXPECT_EQ(nfkd("é"), "e\u0301");
   EXPECT_EQ(nfkd("ﬁ"), "fi");
   EXPECT_EQ(strip_bom("\xEF\xBB\xBFx"), "x");
+}
+
+// The word-wise comparisons of texts against the plain ones, on
+// texts of every size up to past the longest compared in words, differing
+// at every place or not at all, sizes apart, bytes past ASCII and zeros.
+TEST(TextBytes, SameBytesAndSharedStartAsComparedByteByByte) {
+  std::size_t differ = 0, pairs = 0;
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::string a;
+    for (std::size_t k = 0; k < n; ++k) a.push_back(static_cast<char>(k % 3 == 2 ? 0 : 'a' + k % 26));
+    if (n > 5) a[5] = '\xC3';
+    for (std::size_t at = 0; at <= n; ++at)
+      for (const std::size_t size : {n, n + 1, n > 0 ? n - 1 : 0}) {
+        std::string b = a;
+        if (at < n) b[at] = static_cast<char>(b[at] ^ 0x40);
+        b.resize(size, 'q');
+        std::size_t plain = 0;
+        while (plain < std::min(a.size(), b.size()) && a[plain] == b[plain]) ++plain;
+        for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+          ++pairs;
+          differ += same_bytes(x, y) != (x == y) ? 1 : 0;
+          differ += shared_start_size(x, y) != plain ? 1 : 0;
+        }
+      }
+  }
+  EXPECT_EQ(differ, 0u) << "of " << pairs;
 }
 
 }  // namespace
