@@ -638,6 +638,20 @@ class SiteComposer {
   }
   // The whole page appended to `out`.
   void append_page(std::string& out, std::size_t i) const {
+    // The next pages' persons lie anywhere in the tree: their records, then
+    // their lists of families, are asked for while this page is made (a
+    // thread's claim is a run of neighbouring pages).
+    if (i + 2 < pages_.size()) {
+      const Person& later = context_.people->person(pages_[i + 2]);
+      prefetch_site_person(later);
+      __builtin_prefetch(&later.families_as_spouse);
+      __builtin_prefetch(&later.families_as_child);
+    }
+    if (i + 1 < pages_.size()) {
+      const Person& next = context_.people->person(pages_[i + 1]);
+      if (!next.families_as_spouse.empty()) __builtin_prefetch(next.families_as_spouse.data());
+      if (!next.families_as_child.empty()) __builtin_prefetch(next.families_as_child.data());
+    }
     append_site_person_document(out, context_, context_.people->person(pages_[i]), pages_[i]);
   }
 

@@ -102,10 +102,15 @@ void append_children_by_birth_year(SitePieces& line, const SiteContext& context,
     };
     thread_local std::vector<Child> placed;
     placed.clear();
+    // The children's records lie anywhere in the tree: all are asked for
+    // before the first is read, so that their reads overlap.
     for (const std::string& child : family.children) {
       const auto place = people->place_of(child);
-      placed.push_back({place ? people->person(*place).birth_year().value_or(kNoYear) : kNoYear, &child, place});
+      if (place) __builtin_prefetch(&people->person(*place).birth);
+      placed.push_back({kNoYear, &child, place});
     }
+    for (Child& child : placed)
+      if (child.place) child.year = people->person(*child.place).birth_year().value_or(kNoYear);
     // The table holds its persons in id order, each id once: two children
     // it holds are in id order by their places.
     std::sort(placed.begin(), placed.end(), [](const Child& a, const Child& b) {
