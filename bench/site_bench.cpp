@@ -318,6 +318,18 @@
 // misses 4.35 -> 1.12 M a compose under callgrind, yet 2.5-5 % slower on
 // the clock), the steps as a task group the caller helps with, -O3 on the
 // layout, card and site units (no readable gain). The same files.
+// With the page names' chain leaner (packed titles shared with the one
+// before without a look-up, namesakes' numbers counted up, the persons put
+// in id order by their numbers instead of a sort, the people table's
+// places made once): the naming thread 17.4 -> 10.2 M instructions a
+// compose; the provider's head (an index without the descendant walk's
+// table, links written straight into their blocks) about -2.7 M; and the
+// pages asking for the next persons' records and family lists while one
+// is made (perf: the page's own text 6.3 -> 4.2 % of the samples, the
+// children's birth years 2.7 -> 1 %). Ten alternating runs of the whole
+// bench against the binary before the index order above, on a
+// host whose speed moved the load from 94 to 106 ms: compose 59.5 -> 55.9
+// ms, compose / load 0.623 -> 0.523 (runs 0.46-0.56). The same files.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
