@@ -115,9 +115,7 @@ def save_frame(frame, name):
 
 def zero_png(path, width, height):
     """A valid PNG of transparent black pixels, written row by row."""
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    chunk = window_driver.png_chunk
     packer = zlib.compressobj(1)
     row = bytes(1 + width * 4)
     idat = b"".join(packer.compress(row) for _ in range(height)) + packer.flush()

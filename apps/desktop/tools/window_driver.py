@@ -157,17 +157,18 @@ def screenshot(window_id, path, painted, env=None, tries=100, at=(16, 16)):
     return colour
 
 
+def png_chunk(kind, data):
+    """One PNG chunk: its length, kind, data and CRC."""
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
 def write_png(path, width, height, rgb):
     """An 8-bit RGB PNG of the rows in `rgb`, written whole under a temporary
     name and then renamed, so that a reader never meets half a picture."""
     stride = width * 3
     rows = b"".join(b"\0" + rgb[y * stride:(y + 1) * stride] for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-           chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
+    png = (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+           png_chunk(b"IDAT", zlib.compress(rows, 1)) + png_chunk(b"IEND", b""))
     part = path + ".part"
     with open(part, "wb") as f:
         f.write(png)
