@@ -1,7 +1,6 @@
 #include "gui/views/tree/layout.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -14,6 +13,7 @@
 #include <mutex>
 #include <map>
 #include <span>
+#include <stdexcept>
 #include <unordered_set>
 #include <utility>
 
