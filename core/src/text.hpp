@@ -197,4 +197,46 @@ Result<std::string> decode_charset(std::string_view bytes, const char* charset);
   return true;
 }
 
+// Whether `a` and `b` (optional texts, or pointers to texts) are both
+// unset or hold the same bytes, by same_bytes.
+template <class Optional>
+[[gnu::always_inline]] inline bool same_bytes_or_unset(const Optional& a, const Optional& b) {
+  return a ? b && same_bytes(*a, *b) : !b;
+}
+
+// `piece` copied to `to` (the ranges apart): most pieces (page texts,
+// numbered titles) are a few dozen bytes, copied here in two or four
+// overlapping moves rather than through a call; only long ones go to
+// memcpy. Every form writes exactly the piece's bytes.
+[[gnu::always_inline]] inline void copy_bytes(char* to, std::string_view piece) {
+  const char* from = piece.data();
+  const std::size_t n = piece.size();
+  auto move = [](char* to, const char* from, auto word) {
+    std::memcpy(&word, from, sizeof word);
+    std::memcpy(to, &word, sizeof word);
+  };
+  struct Sixteen {
+    char bytes[16];
+  };
+  if (n > 64) {
+    std::memcpy(to, from, n);
+  } else if (n > 32) {
+    move(to, from, Sixteen{});
+    move(to + 16, from + 16, Sixteen{});
+    move(to + n - 32, from + n - 32, Sixteen{});
+    move(to + n - 16, from + n - 16, Sixteen{});
+  } else if (n > 16) {
+    move(to, from, Sixteen{});
+    move(to + n - 16, from + n - 16, Sixteen{});
+  } else if (n >= 8) {
+    move(to, from, std::uint64_t{});
+    move(to + n - 8, from + n - 8, std::uint64_t{});
+  } else if (n >= 4) {
+    move(to, from, std::uint32_t{});
+    move(to + n - 4, from + n - 4, std::uint32_t{});
+  } else {
+    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
+  }
+}
+
 }  // namespace corvane::text

@@ -93,20 +93,6 @@ std::optional<std::string_view> before_last_number(std::string_view text) {
   return text.substr(0, i - 1);
 }
 
-// `n` bytes from `from` to `to`, the ranges apart, in a few words: a
-// numbered title is a dozen bytes, and a call to memcpy costs more.
-[[gnu::always_inline]] inline void copy_short(char* to, const char* from, std::size_t n) {
-  if (n >= 8) {
-    for (std::size_t k = 0; k + 8 < n; k += 8) std::memcpy(to + k, from + k, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else {
-    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
-  }
-}
-
 // "{base} {number}" titles, written one after another into blocks of
 // `made` that never grow past their room, so that the titles written there
 // before stay where their views point; a new block when one is full. Runs
@@ -123,7 +109,7 @@ class NumberedTitles {
         static_cast<std::size_t>(end_ - at_) >= last_size_) {
       // The last title lies just before `at_`.
       char* to = at_;
-      copy_short(to, to - last_size_, last_size_);
+      text::copy_bytes(to, std::string_view(to - last_size_, last_size_));
       std::size_t k = last_size_;
       while (to[k - 1] == '9') to[--k] = '0';
       // All nines: the number grows a digit, written out below.
@@ -369,27 +355,22 @@ NoteTitles assign_note_titles(const std::vector<TitleEntry>& entries,
 
 namespace {
 
-// Whether both are unset or both hold the same text.
-template <class Optional>
-[[gnu::always_inline]] inline bool same_part(const Optional& x, const Optional& y) {
-  return x ? y && text::same_bytes(*x, *y) : !y;
-}
-
 // Whether two persons' title candidates are sure to be the same texts:
 // the candidates read the name's four parts, the birth's date and place
 // and the death's date only.
 bool same_title_inputs(const Person& a, const Person& b) {
+  using text::same_bytes_or_unset;
   auto same_date = [&](const OptionalEvent& x, const OptionalEvent& y) {
-    return x ? y && same_part(x->date, y->date) : !y;
+    return x ? y && same_bytes_or_unset(x->date, y->date) : !y;
   };
   auto place_text = [](const OptionalEvent& e) -> const std::string* {
     return e && e->place ? &e->place->text : nullptr;
   };
   const std::string* a_place = place_text(a.birth);
   const std::string* b_place = place_text(b.birth);
-  return same_part(a.name.full, b.name.full) && same_part(a.name.given, b.name.given) &&
-         same_part(a.name.surname, b.name.surname) && same_part(a.name.maiden, b.name.maiden) &&
-         same_date(a.birth, b.birth) && same_date(a.death, b.death) && same_part(a_place, b_place);
+  return same_bytes_or_unset(a.name.full, b.name.full) && same_bytes_or_unset(a.name.given, b.name.given) &&
+         same_bytes_or_unset(a.name.surname, b.name.surname) && same_bytes_or_unset(a.name.maiden, b.name.maiden) &&
+         same_date(a.birth, b.birth) && same_date(a.death, b.death) && same_bytes_or_unset(a_place, b_place);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ char* put_encoded_site_path(char* to, std::string_view path, std::uint8_t& kinds
 
 // `piece` written at `to`, which moves past it.
 [[gnu::always_inline]] inline void put_piece(char*& to, std::string_view piece) {
-  copy_site_piece(to, piece);
+  text::copy_bytes(to, piece);
   to += piece.size();
 }
 
@@ -351,12 +351,10 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
     // The parts compared in the caller's code: most neighbours' parts
     // differ in their sizes, and the rest are short, both told apart
     // without a call.
-    auto same_part = [](const OptionalText& a, const OptionalText& b) {
-      return a ? b && text::same_bytes(*a, *b) : !b;
-    };
-    auto same_name = [&same_part](const PersonName& a, const PersonName& b) {
-      return same_part(a.full, b.full) && same_part(a.given, b.given) && same_part(a.surname, b.surname) &&
-             same_part(a.maiden, b.maiden);
+    auto same_name = [](const PersonName& a, const PersonName& b) {
+      using text::same_bytes_or_unset;
+      return same_bytes_or_unset(a.full, b.full) && same_bytes_or_unset(a.given, b.given) &&
+             same_bytes_or_unset(a.surname, b.surname) && same_bytes_or_unset(a.maiden, b.maiden);
     };
     // A stem's link is written with its codes as the stem is read; only a
     // stem that needs more than the path's codes (a byte the escapes

@@ -20,6 +20,7 @@
 
 #include "model/records.hpp"
 #include "model/regular_id.hpp"
+#include "text.hpp"
 
 namespace corvane {
 
@@ -411,40 +412,6 @@ class SitePeople {
   std::unique_ptr<MadeFamily[]> made_families_;
 };
 
-// `piece` copied to `to`: most pieces are a few dozen bytes, copied here in
-// two or four overlapping moves rather than through a call; only long ones
-// go to memcpy. Every form writes exactly the piece's bytes.
-[[gnu::always_inline]] inline void copy_site_piece(char* to, std::string_view piece) {
-  const char* from = piece.data();
-  const std::size_t n = piece.size();
-  auto move = [](char* to, const char* from, auto word) {
-    std::memcpy(&word, from, sizeof word);
-    std::memcpy(to, &word, sizeof word);
-  };
-  struct Sixteen {
-    char bytes[16];
-  };
-  if (n > 64) {
-    std::memcpy(to, from, n);
-  } else if (n > 32) {
-    move(to, from, Sixteen{});
-    move(to + 16, from + 16, Sixteen{});
-    move(to + n - 32, from + n - 32, Sixteen{});
-    move(to + n - 16, from + n - 16, Sixteen{});
-  } else if (n > 16) {
-    move(to, from, Sixteen{});
-    move(to + n - 16, from + n - 16, Sixteen{});
-  } else if (n >= 8) {
-    move(to, from, std::uint64_t{});
-    move(to + n - 8, from + n - 8, std::uint64_t{});
-  } else if (n >= 4) {
-    move(to, from, std::uint32_t{});
-    move(to + n - 4, from + n - 4, std::uint32_t{});
-  } else {
-    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
-  }
-}
-
 // A page's pieces copied into its text as they come, into room made ahead:
 // a page is a few dozen copies of a few bytes each, and one check of the
 // room before each costs less than growing the text for each. While pieces
@@ -459,7 +426,7 @@ class SitePieces {
   ~SitePieces() { flush(); }
   [[gnu::always_inline]] void add(std::string_view piece) {
     if (piece.size() > static_cast<std::size_t>(room_end_ - end_)) make_room(piece.size());
-    copy_site_piece(end_, piece);
+    text::copy_bytes(end_, piece);
     end_ += piece.size();
   }
   // The text's size with the pieces added so far.

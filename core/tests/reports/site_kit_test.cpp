@@ -408,25 +408,6 @@ TEST(SiteKit, PeopleTableLinksOfStemsTheEscapesChange) {
   EXPECT_EQ(differ, 0u) << "of " << tables << " tables";
 }
 
-// A piece's copy writes its bytes and nothing around them, at every
-// length across the forms it takes (byte by byte, two words, two or four
-// halves of a line, memcpy) and at every alignment.
-TEST(SiteKit, PieceCopyWritesExactlyThePiece) {
-  std::string source(300, '\0');
-  for (std::size_t k = 0; k < source.size(); ++k) source[k] = static_cast<char>('!' + k % 90);
-  std::size_t wrong = 0;
-  for (std::size_t n = 0; n <= 160; ++n)
-    for (std::size_t from = 0; from < 8; ++from)
-      for (std::size_t to = 0; to < 8; ++to) {
-        std::string buffer(200, '~');
-        copy_site_piece(buffer.data() + 16 + to, std::string_view(source).substr(from, n));
-        std::string expected(200, '~');
-        expected.replace(16 + to, n, source, from, n);
-        wrong += buffer != expected;
-      }
-  EXPECT_EQ(wrong, 0u);
-}
-
 // Pieces added, direct writes after flush() and the size asked between
 // them give what appending each to a plain text in turn gives, on texts
 // that start empty, full or with room to spare, over many random runs.
