@@ -87,8 +87,8 @@ constexpr std::array<std::uint8_t, 256> kLinkBytes = [] {
 
 // `path` written at `to` with its codes, in the room it takes (its size
 // and two more bytes a code); gives the end. `kinds` gains the kLinkBytes
-// of every byte read; `code_end` is left past the last code written, if any.
-char* put_encoded_site_path(char* to, std::string_view path, std::uint8_t& kinds, char*& code_end) {
+// of every byte read.
+char* put_encoded_site_path(char* to, std::string_view path, std::uint8_t& kinds) {
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
     const std::uint8_t kind = kLinkBytes[byte];
@@ -101,14 +101,8 @@ char* put_encoded_site_path(char* to, std::string_view path, std::uint8_t& kinds
     to[1] = kPathCodes[byte][0];
     to[2] = kPathCodes[byte][1];
     to += 3;
-    code_end = to;
   }
   return to;
-}
-
-char* put_encoded_site_path(char* to, std::string_view path, std::uint8_t& kinds) {
-  char* code_end = nullptr;
-  return put_encoded_site_path(to, path, kinds, code_end);
 }
 
 // `piece` written at `to`, which moves past it.
@@ -360,14 +354,6 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
     // stem that needs more than the path's codes (a byte the escapes
     // change) has its link made apart.
     std::string display, escaped_name, odd_link, odd_link_markup;
-    // The last stem whose link was written here without escapes: a stem
-    // that begins with its bytes up to past its last code ("Living 12" after
-    // "Living 11") takes that much of its link from there and codes only
-    // the rest.
-    std::string_view coded_stem;
-    std::uint32_t coded_link = 0;    // its link's offset in the block
-    std::size_t coded_codes = 0;     // how many codes the link holds
-    std::size_t coded_through = 0;   // the stem's bytes up to its last code
     for (std::size_t i = begin; i < end; ++i) {
       // The persons in id order lie anywhere in memory: each is asked for
       // well ahead, and the name parts the comparison reads, held apart,
@@ -406,28 +392,9 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
       entry.link = offset();
       std::string_view link_markup_made;  // an odd stem's link escaped
       if (stem) {
-        // The escapes of the part taken from the last link changed nothing.
         std::uint8_t kinds = 0;
-        std::size_t shared = 0, codes = 0, through = 0;
-        if (!coded_stem.empty()) {
-          shared = text::shared_start_size(*stem, coded_stem);
-          if (shared > 0 && shared >= coded_through) {
-            codes = coded_codes;
-            through = coded_through;
-            put_piece(to, std::string_view(base + coded_link, shared + 2 * codes));
-          } else {
-            shared = 0;
-          }
-        }
-        char* code_end = nullptr;
-        char* const rest = to;
-        to = put_encoded_site_path(to, stem->substr(shared), kinds, code_end);
-        if (code_end) {
-          codes += (static_cast<std::size_t>(to - rest) - (stem_size - shared)) / 2;
-          through = static_cast<std::size_t>(code_end - (base + entry.link)) - 2 * codes;
-        }
+        to = put_encoded_site_path(to, *stem, kinds);
         if (kinds & kEscaped) {
-          coded_stem = {};
           odd_link.clear();
           append_encoded_site_path(odd_link, *stem);
           odd_link += ".html"sv;
@@ -441,10 +408,6 @@ SitePeople SitePeople::make(std::vector<const Person*> persons,
           put_piece(to, odd_link);
         } else {
           put_piece(to, ".html"sv);
-          coded_stem = *stem;
-          coded_link = entry.link;
-          coded_codes = codes;
-          coded_through = through;
         }
       }
       const std::uint32_t link_size = offset() - entry.link;

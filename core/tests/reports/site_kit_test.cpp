@@ -336,10 +336,10 @@ TEST(SiteKit, PeopleTableTextsOfPersonsLikeTheOneBeforeAreTheirOwn) {
   set_name_order(0);
 }
 
-// Stems that begin like the one before, whose links take that start from
-// the link before: the shared start ending before, at or after the last
-// code of the stem before, codes only in the rest, a stem the escapes
-// change between, a stem that is the start of the one before, empty stems.
+// Stems that begin like the one before, each linked as its own whole
+// stem: shared starts ending before, at or after the last code of the stem
+// before, codes only in the rest, a stem the escapes change between, a stem
+// that is the start of the one before, empty stems.
 TEST(SiteKit, PeopleTableLinksOfStemsSharingTheirStartWithTheOneBefore) {
   const std::vector<std::vector<std::string>> cases = {
       {"Living 9", "Living 10", "Living 100", "Living 1", "Living 1 2", "Living 12", "Living"},
