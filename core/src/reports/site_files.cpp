@@ -522,10 +522,8 @@ class SiteComposer {
         else
           stems.emplace_back(title);
       }
-      if (placed)
-        fill_site_people(context_, std::move(persons), stems, std::move(places));
-      else
-        fill_site_people(context_, std::move(persons), stems);
+      fill_site_people(context_, std::move(persons), stems,
+                       placed ? std::optional<SiteIdTable>(std::move(places)) : std::nullopt);
       const SitePeople& people = *context_.people;
       pages_.reserve(people.size());
       for (std::uint32_t i = 0; i < people.size(); ++i)

@@ -293,16 +293,6 @@ void fill_site_page_links(SiteContext& context) {
 }
 
 SitePeople SitePeople::make(std::vector<const Person*> persons,
-                            const std::vector<std::optional<std::string_view>>& stems) {
-  return make(std::move(persons), stems, std::optional<SiteIdTable>());
-}
-
-SitePeople SitePeople::make(std::vector<const Person*> persons,
-                            const std::vector<std::optional<std::string_view>>& stems, SiteIdTable places) {
-  return make(std::move(persons), stems, std::optional<SiteIdTable>(std::move(places)));
-}
-
-SitePeople SitePeople::make(std::vector<const Person*> persons,
                             const std::vector<std::optional<std::string_view>>& stems,
                             std::optional<SiteIdTable> places_made) {
   SitePeople made;
@@ -477,30 +467,17 @@ void SitePeople::set_families(const std::vector<std::pair<std::string_view, cons
   made_families_ = std::make_unique<MadeFamily[]>(count);
 }
 
-namespace {
-
-void fill_site_people_of(SiteContext& context, SitePeople made) {
+void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
+                      const std::vector<std::optional<std::string_view>>& stems, std::optional<SiteIdTable> places) {
   context.page_links.clear();
   context.person_texts.clear();
-  auto people = std::make_shared<SitePeople>(std::move(made));
+  auto people = std::make_shared<SitePeople>(SitePeople::make(std::move(persons), stems, std::move(places)));
   context.people = people;
   fill_fixed_texts(context);
   std::vector<std::pair<std::string_view, const Family*>> families;
   families.reserve(context.tree.families.size());
   for (const auto& [key, family] : context.tree.families) families.emplace_back(key, &family);
   people->set_families(families);
-}
-
-}  // namespace
-
-void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
-                      const std::vector<std::optional<std::string_view>>& stems) {
-  fill_site_people_of(context, SitePeople::make(std::move(persons), stems));
-}
-
-void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
-                      const std::vector<std::optional<std::string_view>>& stems, SiteIdTable places) {
-  fill_site_people_of(context, SitePeople::make(std::move(persons), stems, std::move(places)));
 }
 
 namespace {

@@ -304,12 +304,11 @@ class SitePeople {
   std::string_view name_markup(std::uint32_t i) const { return piece(i, entries_[i].escaped, entries_[i].escaped_end); }
 
   // The table of `persons` (in id order, each id once) whose pages' stems
-  // are `stems` (none: no page), in that order.
-  static SitePeople make(std::vector<const Person*> persons, const std::vector<std::optional<std::string_view>>& stems);
-  // The same, with `places` holding each person's place already (as
-  // SiteIdTable::add_in_id_order leaves it).
+  // are `stems` (none: no page), in that order; `places`, where given,
+  // holds each person's place already (as SiteIdTable::add_in_id_order
+  // leaves it).
   static SitePeople make(std::vector<const Person*> persons, const std::vector<std::optional<std::string_view>>& stems,
-                         SiteIdTable places);
+                         std::optional<SiteIdTable> places = std::nullopt);
 
  private:
   // Each run of kRun persons has its texts in a block of its own, made on
@@ -328,8 +327,6 @@ class SitePeople {
   SiteIdTable places_;  // views into the persons' ids
   std::unique_ptr<Entry[]> entries_;
   std::vector<std::string> blocks_;
-  static SitePeople make(std::vector<const Person*> persons, const std::vector<std::optional<std::string_view>>& stems,
-                         std::optional<SiteIdTable> places);
 
  public:
   // The tree's families, numbered once per export by fill_site_people
@@ -484,12 +481,11 @@ void fill_site_page_links(SiteContext& context);
 
 // Fills context.people from the persons in id order (every person of the
 // tree) and their pages' stems (none: no page), and the fixed texts, fixed
-// markup and frame as fill_site_page_links does.
+// markup and frame as fill_site_page_links does; `places` as SitePeople::make
+// takes them.
 void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
-                      const std::vector<std::optional<std::string_view>>& stems);
-// The same, with `places` holding the persons' places (SitePeople::make's).
-void fill_site_people(SiteContext& context, std::vector<const Person*> persons,
-                      const std::vector<std::optional<std::string_view>>& stems, SiteIdTable places);
+                      const std::vector<std::optional<std::string_view>>& stems,
+                      std::optional<SiteIdTable> places = std::nullopt);
 
 // The text escaped as fixed_markup holds it, appended to `out`.
 void append_site_text(std::string& out, const SiteContext& context, SiteText text);
