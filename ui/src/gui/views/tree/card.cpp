@@ -1574,6 +1574,21 @@ void append_linked_tree_card_svg(std::string& out, const TreeModel& model, const
   for (const TreeLink& link : model.links) children += link.children.size();
   svg.out.reserve(svg.out.size() + 512 + (lean ? lean->keys.size() : model.cards.size()) * card_room +
                   children * kChildLineRoom + model.connectors.size() * kConnectorRoom);
+  // The cards' kept texts and links lie anywhere in the export's tables:
+  // asked for now, they arrive while the lines and connectors are written.
+  if (kept_links && lean)
+    if (const TreeCardPieces::Drawn* drawn = pieces->drawn(model.name_lines)) {
+      const char* const links = pieces->kept_links_text();
+      const char* const text = pieces->kept_text();
+      const std::uint32_t keys_count = pieces->key_count();
+      for (const std::uint32_t key : lean->keys) {
+        if (key >= keys_count) continue;
+        const TreeCardPieces::Drawn& d = drawn[key];
+        __builtin_prefetch(links + d.opened, 0, 3);
+        const char* t = text + d.text;
+        for (std::size_t line = 0; line < 4; ++line) __builtin_prefetch(t + 64 * line, 0, 3);
+      }
+    }
   const float m = kMargin;
   {
     // The size's texts, in buffers unless fmt writes them (huge values).

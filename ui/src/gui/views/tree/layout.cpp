@@ -2095,6 +2095,8 @@ class TreePassSlots {
   [[gnu::always_inline]] bool visited(std::uint32_t key) const {
     return (slots_.data_[key].marks & (kVisited << shift_)) != 0;
   }
+  // The key's entry asked for ahead of its visit.
+  [[gnu::always_inline]] void prefetch(std::uint32_t key) const { __builtin_prefetch(&slots_.data_[key], 1, 3); }
   [[gnu::always_inline]] const SlotPosition* find(std::uint32_t key) const {
     const TreeSlots::Entry& e = slots_.data_[key];
     return (e.marks & (kPlaced << shift_)) != 0 ? &e.position[pass_] : nullptr;
@@ -2339,6 +2341,8 @@ float quick_descend(QuickPass<0>& p, std::uint32_t person, std::int32_t g, std::
     // Counted on the way: without a popcount instruction in the build's
     // target, std::popcount is a library call.
     for (std::size_t i = 0; i < kid_count; ++i) {
+      // Each child's step is read at its visit, below.
+      __builtin_prefetch(&p.packed_descents[kids[i].key]);
       const bool unseen = !slots.visited(kids[i].key);
       fresh |= std::uint64_t{unseen} << i;
       n += unseen;
@@ -2413,6 +2417,12 @@ float quick_ascend(QuickPass<1>& p, std::uint32_t person, std::int32_t g, std::i
   if (step.parent_count == 0 || m <= -g) return quick_ascend_leaf(p, person, g);
   std::array<float, 2> parent_slots{};
   const std::int32_t up = g - 1;
+  // The parents' steps and entries are read in turn, the second's after
+  // the whole of the first's line: both asked for now.
+  for (std::size_t i = 0; i < step.parent_count; ++i) {
+    slots.prefetch(step.parents[i]);
+    if (m > -up) __builtin_prefetch(&p.packed_ascents[step.parents[i]]);
+  }
   for (std::size_t i = 0; i < step.parent_count; ++i)
     parent_slots[i] = m <= -up ? quick_ascend_last(p, step.parents[i], up)
                                : quick_ascend(p, step.parents[i], up, m, false);
@@ -2643,6 +2653,12 @@ void quick_lean_layout(const FamilyTree& tree, std::uint32_t focus_key, std::int
                      steps.sibling_order.data()};
   };
   s.slots.start(size);
+  // What the ancestor pass reads of the focus first, asked for while the
+  // descent runs.
+  if (focus_key < steps.ascents.size()) {
+    __builtin_prefetch(&steps.packed_ascents[focus_key]);
+    __builtin_prefetch(&steps.ascents[focus_key].siblings_begin);
+  }
   QuickPass<0> first = pass_over(s.first);
   quick_descend(first, focus_key, 0, descendant_generations);
   const float xf = s.first.find(focus_key)->slot;
