@@ -1881,6 +1881,8 @@ void TreeCardPieces::keep_links(const TreeCardLinkOf& link_of) {
     // Room for links of up to about 40 bytes each at once.
     text.reserve((last - first) * (kOpenLink.size() + 40 + kEndOpening.size() + kCardStart.size()));
     for (std::uint32_t k = first; k < last; ++k) {
+      // The next ids asked for while this link is opened.
+      if (k + 8 < last) __builtin_prefetch(&index_->id_at(k + 8));
       link_starts_[k] = static_cast<std::uint32_t>(text.size());  // in the block's text, until joined
       const std::optional<std::string_view> link = link_of(index_->id_at(k));
       if (!link) {

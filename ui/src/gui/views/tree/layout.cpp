@@ -1546,6 +1546,13 @@ void TreeCardTemplates::make_cards(TreeCardTemplates& out, const FamilyTree& tre
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 512), [&](const auto& range) {
     LifeLabelMemo lives;
     for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
+      // The next persons' records asked for while this card is made.
+      if (k + 8 < range.end()) {
+        const Person& later = index.person_at(k + 8);
+        __builtin_prefetch(&later);
+        __builtin_prefetch(reinterpret_cast<const char*>(&later) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(&later) + 128);
+      }
       fill_template_card(out.cards_[k], tree, index, k, lives, drawn);
       // No more characters than bytes: a short name is counted by its size.
       const std::string& name = out.cards_[k].name;
@@ -1558,8 +1565,10 @@ void TreeCardTemplates::make_birth_years(TreeCardTemplates& out, const TreeGraph
   const std::uint32_t count = static_cast<std::uint32_t>(index.size());
   out.birth_years_.resize(count);
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::uint32_t>(0, count, 2048), [&](const auto& range) {
-    for (std::uint32_t k = range.begin(); k != range.end(); ++k)
+    for (std::uint32_t k = range.begin(); k != range.end(); ++k) {
+      if (k + 16 < range.end()) __builtin_prefetch(&index.person_at(k + 16).birth);
       out.birth_years_[k] = BirthYear{birth_order_year_of(&index.person_at(k)), true};
+    }
   });
 }
 
