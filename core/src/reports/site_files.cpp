@@ -17,6 +17,7 @@
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/task_arena.h>
 
 #include "dates/display.hpp"
@@ -577,6 +578,20 @@ class SiteComposer {
       tree_cards = &bound_cards_;
     }
     context_.tree_cards = tree_cards;
+  }
+
+  // The provider's tables and the persons' table, the largest things an
+  // export makes, are taken apart side by side: the pages are all made by
+  // now, and one core would otherwise idle while the other frees them.
+  ~SiteComposer() {
+    if (naming_done_.valid()) naming_done_.wait();
+    try {
+      oneapi::tbb::this_task_arena::isolate([&] {
+        oneapi::tbb::parallel_invoke([&] { bound_cards_ = SiteTreeCards{}; }, [&] { context_.people.reset(); });
+      });
+    } catch (...) {
+      // What was left goes with the members, one after the other.
+    }
   }
 
   // "style.css", "index.html" and, when made, "tree.html", in that order;
