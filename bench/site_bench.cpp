@@ -330,6 +330,28 @@
 // bench against the binary before the index order above, on a
 // host whose speed moved the load from 94 to 106 ms: compose 59.5 -> 55.9
 // ms, compose / load 0.623 -> 0.523 (runs 0.46-0.56). The same files.
+// With the mini-trees asking for what they read next (the image its cards'
+// records and links before it writes the lines, the passes the focus's,
+// the parents' and the children's steps and entries), the provider's
+// cards, birth years and links asking for the next persons' records, and
+// an export's largest tables taken apart on both cores. Measured with each
+// change switched on and off within one process at every other compose (a
+// switch kept out of the code: alternating processes swing by a tenth),
+// medians of 148-178 pairs: the trees' reads 0.963 and 0.952 of the time,
+// the cards' and links' 0.988 / 0.982 and 0.989 / 0.990, the teardown
+// 0.982 / 0.989. Alternating runs of the whole bench against the binary
+// before, one series after another as the host's speed moved: compose /
+// load 0.461 -> 0.427 (ten, load 42-44 ms), 0.472 -> 0.504 (twelve, right
+// after a test run on every core), 0.560 -> 0.515 (twelve, load 86-90 ms),
+// with the first two changes 0.493 -> 0.458 (twelve), with all three
+// 0.481 -> 0.451 (twelve, load 60-66 ms, runs 0.35-0.52). Tried and
+// dropped the same way: eight pages' trees laid out before their pages
+// (1.007), the focus's kept card asked ahead (0.998), a column memo four
+// times larger (0.974, 1.000, 1.000), the columns asked ahead (0.998), the
+// next page's families (1.017), the grandchildren's steps (0.996), the
+// steps' persons (1.006), trees holding no share of the export's tables
+// (1.013); the allocator's large pages made the whole bench slower (0.488
+// -> 0.584). The same files.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
