@@ -3,7 +3,7 @@
 // most 1.5 x the time to write the same files' bytes into a fresh folder,
 // and composing alone at most 0.5 x the vault's load time.
 //
-//   corvane-site-bench [--persons=N] [--runs=N] [--compose-only=N [--threads=T]]
+//   corvane-site-bench [--persons=N] [--runs=N] [--compose-only=N [--threads=T] [--fresh-views=1]]
 //
 // "compose" is composing as the export composes: each page handed over as
 // it is made, on the threads the export uses, none kept ("into files" keeps
@@ -13,7 +13,9 @@
 // eye on the composing alone). CPU is the process's, as for "compose":
 // a compose "on one thread" still names its pages and works out the
 // trees' steps on threads of their own; the calling thread's share is
-// printed beside it.
+// printed beside it. --fresh-views=1: each compose on a privacy view made
+// just before it, as the export and the whole bench compose, rather than
+// on one view the last compose left in the caches.
 // Single-threaded; run it under taskset with two cores, as the export job
 // shares the machine with the window. The vault is the benches' shared one
 // under the temporary folder (generated when missing).
@@ -352,6 +354,15 @@
 // steps' persons (1.006), trees holding no share of the export's tables
 // (1.013); the allocator's large pages made the whole bench slower (0.488
 // -> 0.584). The same files.
+// Where the whole bench's composes differ from --compose-only's (per-phase
+// timestamps, temporary; cores 0,1): the head before the first page takes
+// 13-16 ms there against 5-7 ms on one view composed again or 6-8 ms on a
+// fresh view each time (--fresh-views=1), the page names and the graph's
+// marriage dates and birth years (the first passes over the view) two to
+// three times as long; the pages themselves alike. Each of its composes
+// takes 600-4,000 page faults (median about 1,200) against about 290 on
+// one view: what the export before it freed has gone back to the system
+// by then (mimalloc's delay of 25 ms), and the head's tables fault in anew.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -455,7 +466,14 @@ int main(int argc, char** argv) {
   if (const std::size_t only = flag(argc, argv, "--compose-only=", 0); only > 0) {
     SharedTree view = build_privacy_view(tree, year);
     const std::size_t threads = std::max<std::size_t>(1, flag(argc, argv, "--threads=", 1));
+    const bool fresh = flag(argc, argv, "--fresh-views=", 0) != 0;
     for (std::size_t i = 0; i < only; ++i) {
+      // As the export composes: on a view made just before, not one the
+      // last compose left in the caches.
+      if (fresh && i > 0) {
+        view.reset();
+        view = build_privacy_view(tree, year);
+      }
       const double cpu_start = cpu_ms();
       const double thread_start = thread_cpu_ms();
       const auto start = Clock::now();
