@@ -361,8 +361,10 @@
 // marriage dates and birth years (the first passes over the view) two to
 // three times as long; the pages themselves alike. Each of its composes
 // takes 600-4,000 page faults (median about 1,200) against about 290 on
-// one view: what the export before it freed has gone back to the system
-// by then (mimalloc's delay of 25 ms), and the head's tables fault in anew.
+// one view, what the export before it freed having gone back to the
+// system by then (mimalloc's delay of 25 ms); yet with freed memory kept
+// for 5 s (MIMALLOC_DECOMMIT_DELAY=5000) ten alternating runs composed in
+// 40.7 -> 41.0 ms: the faults are not what the head waits for.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
