@@ -22,9 +22,12 @@ from window_driver import check, finish, example_vault_home  # noqa: E402
 
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
-# Where the panel's buttons lie in the 1024 x 768 window, the places panel open on the right.
+# Where the panel's buttons lie in the 1024 x 768 window, the places panel
+# open on the right, with no status line below it; a status line lifts them.
 REVIEW_BUTTON = (732, 708)
 FETCH_BUTTON = (724, 741)
+FETCH_GREEN = (47, 107, 79)  # "Fetch all missing" is the panel's lowest filled button
+REVIEW_ABOVE_FETCH = FETCH_BUTTON[1] - REVIEW_BUTTON[1]
 
 # Every request the geocoding hosts saw: (time, path, User-Agent).
 asked = []
@@ -82,6 +85,44 @@ def settled(name, seconds=15):
         time.sleep(0.5)
 
 
+def changed(before, name, seconds=20):
+    """Screenshots until one differs from `before` (what a click or a key
+    opened has been drawn, however busy the machine), then until it has
+    settled: the last one."""
+    deadline = time.time() + seconds
+    while window_driver.file_bytes(shot(name)) == window_driver.file_bytes(before) and time.time() < deadline:
+        time.sleep(0.5)
+    return settled(name)
+
+
+def fetch_row(path):
+    """The middle row of the "Fetch all missing" button in a screenshot, or
+    None: the lowest run of its green in the button's column."""
+    width, height, rgb = window_driver.read_ppm(path)
+    rows = []
+    for y in range(height - 1, height // 2, -1):
+        i = (y * width + FETCH_BUTTON[0]) * 3
+        if all(abs(rgb[i + k] - FETCH_GREEN[k]) <= 12 for k in range(3)):
+            if rows and rows[-1] - y > 8:
+                break  # a green above the button's own
+            rows.append(y)
+    return (rows[0] + rows[-1]) // 2 if rows else None
+
+
+def panel_buttons(name):
+    """The review and fetch buttons where the panel draws them now: a status
+    line (the archive's copies, a save) lifts the buttons while it shows, and
+    it is waited out for up to 20 s, as a person waits for it to go."""
+    deadline = time.time() + 20
+    while True:
+        row = fetch_row(shot(name))
+        if row is not None and (row >= FETCH_BUTTON[1] or time.time() > deadline):
+            return (REVIEW_BUTTON[0], row - REVIEW_ABOVE_FETCH), (FETCH_BUTTON[0], row)
+        if time.time() > deadline:
+            return REVIEW_BUTTON, FETCH_BUTTON
+        time.sleep(0.5)
+
+
 def wait_until(condition, seconds):
     deadline = time.time() + seconds
     while not condition() and time.time() < deadline:
@@ -110,11 +151,12 @@ try:
         panel = settled("places-panel.png")
         check(window_driver.file_bytes(panel) != window_driver.file_bytes(start), "Ctrl+M opens the places panel")
 
-        window_driver.click(wid, REVIEW_BUTTON, env)
-        time.sleep(1)
-        settled("places-review.png")  # the review is built
+        review_button, _ = panel_buttons("places-buttons.png")
+        window_driver.click(wid, review_button, env)
+        changed(panel, "places-review.png")  # the review is built
         window_driver.press_keys(wid, "Return", env)
-        time.sleep(2)
+        # Each decision is saved at once: the note is placed before the review closes.
+        wait_until(lambda: "lat:" in note_text(), 15)
         shot("places-review-answered.png")
         window_driver.press_keys(wid, "Escape", env)
         wait_until(lambda: "lat:" in note_text() and last_commit() == "Place review: 1 decision", 15)
@@ -125,7 +167,8 @@ try:
         shot("places-after-review.png")
 
         before = len(asked)
-        window_driver.click(wid, FETCH_BUTTON, env)
+        _, fetch_button = panel_buttons("places-buttons.png")
+        window_driver.click(wid, fetch_button, env)
         wait_until(lambda: len(asked) - before >= 2, 20)
         time.sleep(1)
         shot("places-fetched.png")
