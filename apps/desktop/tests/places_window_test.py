@@ -97,13 +97,14 @@ def changed(before, name, seconds=20):
 
 def fetch_row(path):
     """The middle row of the "Fetch all missing" button in a screenshot, or
-    None: the lowest run of its green in the button's column."""
+    None: the lowest run of its green in the button's column, the gap its
+    label's letters leave (about 11 px) within it."""
     width, height, rgb = window_driver.read_ppm(path)
     rows = []
     for y in range(height - 1, height // 2, -1):
         i = (y * width + FETCH_BUTTON[0]) * 3
         if all(abs(rgb[i + k] - FETCH_GREEN[k]) <= 12 for k in range(3)):
-            if rows and rows[-1] - y > 8:
+            if rows and rows[-1] - y > 16:
                 break  # a green above the button's own
             rows.append(y)
     return (rows[0] + rows[-1]) // 2 if rows else None
@@ -116,7 +117,9 @@ def panel_buttons(name):
     deadline = time.time() + 20
     while True:
         row = fetch_row(shot(name))
-        if row is not None and (row >= FETCH_BUTTON[1] or time.time() > deadline):
+        # At rest within a few pixels (the middle of an even run rounds down);
+        # a status line lifts the buttons by about 25.
+        if row is not None and (row >= FETCH_BUTTON[1] - 8 or time.time() > deadline):
             return (REVIEW_BUTTON[0], row - REVIEW_ABOVE_FETCH), (FETCH_BUTTON[0], row)
         if time.time() > deadline:
             return REVIEW_BUTTON, FETCH_BUTTON
