@@ -494,6 +494,11 @@ int main(int argc, char** argv) {
   std::vector<SiteFile> files;
   std::size_t made_bytes = 0;
   for (std::size_t i = 0; i < runs; ++i) {
+    // The run before's files go first: an export composes with no earlier
+    // site held. Held, its 87 MB (much of it made on threads that have
+    // ended) left each compose to fault in fresh memory: about 1,200 page
+    // faults a compose against 100-300.
+    files.clear();
     auto start = Clock::now();
     SharedTree view = build_privacy_view(tree, year);
     views.push_back(ms_since(start));
@@ -503,7 +508,6 @@ int main(int argc, char** argv) {
     composes.push_back(ms_since(start));
     compose_cpus.push_back(cpu_ms() - cpu_start);
     // The same into files held in memory (each page copied out once), for the floor.
-    files.clear();
     start = Clock::now();
     files = build_site_files(*view, options, tree_cards.get());
     file_composes.push_back(ms_since(start));
@@ -514,6 +518,8 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "the files hold {} bytes, the pages as made {}\n", bytes, made_bytes);
     return 1;
   }
+  const std::size_t file_count = files.size();
+  files.clear();  // the composes below alike; made again for the floor
   // The same without tree pictures: what the pictures add.
   // On one thread: what the other threads save.
   std::vector<double> serial_composes;
@@ -537,6 +543,7 @@ int main(int argc, char** argv) {
     plain_composes.push_back(ms_since(start));
   }
 
+  files = build_site_files(*build_privacy_view(tree, year), options, tree_cards.get());
   std::vector<double> floors;
   std::vector<double> exports;
   std::vector<double> export_cpus;
@@ -593,7 +600,7 @@ int main(int argc, char** argv) {
   fmt::print("load                {:9.1f} ms\n", load_ms);
   fmt::print("privacy view {}    {:9.1f} ms\n", year, view_ms);
   fmt::print("compose             {:9.1f} ms  CPU {:.1f} ms  {} files  {} bytes\n", compose_ms, median(compose_cpus),
-             files.size(), bytes);
+             file_count, bytes);
   fmt::print("  into files        {:9.1f} ms\n", median(file_composes));
   fmt::print("  on one thread     {:9.1f} ms  CPU {:.1f} ms (this thread {:.1f} ms)\n", median(serial_composes),
              median(serial_cpus), median(serial_thread_cpus));
