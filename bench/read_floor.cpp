@@ -8,23 +8,30 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  if (argc != 2 || std::string_view(argv[1]) == "--help") {
     std::fprintf(stderr, "usage: corvane-read-floor VAULT\n");
     return 2;
   }
   namespace fs = std::filesystem;
   std::vector<std::string> files;
-  for (auto it = fs::recursive_directory_iterator(argv[1]); it != fs::recursive_directory_iterator(); ++it) {
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(argv[1], error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
     const std::string name = it->path().filename().string();
     if (it->is_directory() && name.starts_with('.')) {
       it.disable_recursion_pending();
       continue;
     }
     if (it->is_regular_file() && it->path().extension() == ".md") files.push_back(it->path().string());
+  }
+  if (error) {
+    std::fprintf(stderr, "cannot read %s: %s\n", argv[1], error.message().c_str());
+    return 1;
   }
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> bytes{0};
