@@ -365,6 +365,27 @@
 // system by then (mimalloc's delay of 25 ms); yet with freed memory kept
 // for 5 s (MIMALLOC_DECOMMIT_DELAY=5000) ten alternating runs composed in
 // 40.7 -> 41.0 ms: the faults are not what the head waits for.
+// What it waited for was the run before's files: 87 MB of pages held
+// through the next compose (much of it made on threads that had ended),
+// so that its allocations found no freed memory to reuse. Now let go of
+// before each run's view, as an export composes with no earlier site
+// held: page faults a compose about 1,200 (466-1,994) -> 11-300 (the
+// first compose about 3,000 either way); the same binary with the files
+// let go of after or before the compose, alternating: compose / load
+// 0.459 -> 0.440 (ten pairs, compose 36.4 -> 31.4 ms), 0.450 -> 0.410
+// (sixteen, 23.5 -> 21.3 ms). The whole bench's composes are now those of
+// --compose-only --fresh-views=1 at the same time (20.4, 22.9, 20.0 ms
+// against medians of 20.2, 20.2, 19.4 ms). Alternating runs against the
+// bench before: 0.484 -> 0.478 (twelve), 0.477 -> 0.431 (fourteen), with
+// twelve other cores spinning 0.445 -> 0.382 (eight), during and after a
+// full test run on the other cores 0.445 -> 0.388 (eight); twelve runs
+// alone later, load 64 ms: median 0.465 (0.341-0.506). The composes on
+// one thread and without trees run with no files held too (made again
+// for the floor after them). Tried and dropped, in one process: trees
+// holding no share of the export's tables, measured again, 0.994 (88
+// pairs). A helper thread makes its pages 3-5 % slower than the caller
+// (thread CPU per page, 3.2-3.7 us), too little to keep threads across
+// composes for.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
