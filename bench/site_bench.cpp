@@ -365,9 +365,10 @@
 // system by then (mimalloc's delay of 25 ms); yet with freed memory kept
 // for 5 s (MIMALLOC_DECOMMIT_DELAY=5000) ten alternating runs composed in
 // 40.7 -> 41.0 ms: the faults are not what the head waits for.
-// What it waited for was the run before's files: 87 MB of pages held
-// through the next compose (much of it made on threads that had ended),
-// so that its allocations found no freed memory to reuse. Now let go of
+// Counted since, the faults stayed with that delay (245-2,122 a compose):
+// what made them was the run before's files, 87 MB of pages held through
+// the next compose (much of it made on threads that had ended), so that
+// its allocations found little freed memory to reuse. Now let go of
 // before each run's view, as an export composes with no earlier site
 // held: page faults a compose about 1,200 (466-1,994) -> 11-300 (the
 // first compose about 3,000 either way); the same binary with the files
