@@ -519,7 +519,7 @@ int main(int argc, char** argv) {
     // The run before's files go first: an export composes with no earlier
     // site held. Held, its 87 MB (much of it made on threads that have
     // ended) left each compose to fault in fresh memory: about 1,200 page
-    // faults a compose against 100-300.
+    // faults a compose against 11-300.
     files.clear();
     auto start = Clock::now();
     SharedTree view = build_privacy_view(tree, year);
