@@ -199,6 +199,13 @@ NewFileCutSetting new_file_cut_setting() {
   return setting;
 }
 
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  if (from.empty()) return text;
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 }  // namespace
 
 NewFileTestCut next_new_file_test_cut() {
@@ -269,15 +276,21 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, Ato
     return {};
   }
   const fs::path tmp = atomic_temp_path(target);
+  // The temporary name is ours, not the caller's: a failure names the file
+  // that was to be written ("cannot create /x/y.svg: Permission denied").
+  auto named = [&](Error error) {
+    error.message = replace_all(std::move(error.message), tmp.string(), target.string());
+    return error;
+  };
 
   auto file = platform::NewFile::create(tmp);
-  if (!file) return std::unexpected(file.error());
+  if (!file) return std::unexpected(named(file.error()));
 
   auto give_up = [&](Error error) -> Status {
     file->close();
     std::error_code ignored;
     fs::remove(tmp, ignored);
-    return std::unexpected(std::move(error));
+    return std::unexpected(named(std::move(error)));
   };
 
   if (auto st = file->write_all(bytes); !st) return give_up(st.error());
@@ -287,7 +300,13 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, Ato
   if (auto st = may_replace(); !st) return give_up(st.error());
   platform::ReplaceSettle settle;
   if (mode == AtomicWriteMode::FlushedFolderOffThread) settle = platform::ReplaceSettle::before_replacing(target);
-  if (auto st = platform::replace_file(tmp, target); !st) return give_up(st.error());
+  if (auto st = platform::replace_file(tmp, target); !st) {
+    // "cannot rename <tmp> to <target>: <why>" says the same twice once named.
+    const std::string& why = st.error().message;
+    const auto colon = why.rfind(": ");
+    return give_up(Error(
+        fmt::format("cannot replace {}: {}", target.string(), colon == std::string::npos ? why : why.substr(colon + 2))));
+  }
   file->close();
   if (settle.replaces_a_file()) {
     settle_off_thread(std::move(settle), target);
@@ -481,13 +500,6 @@ fs::path final_link_target(fs::path path) {
 std::string_view reason_of(std::string_view message) {
   const auto colon = message.rfind(": ");
   return colon == std::string_view::npos ? message : message.substr(colon + 2);
-}
-
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-  if (from.empty()) return text;
-  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
 }
 
 Result<OutTarget> resolve_out_file(const fs::path& out) {

@@ -134,6 +134,37 @@ TEST_F(FilesTest, AtomicWriteWhoseRenameFailsRemovesTheTemporaryFile) {
   EXPECT_EQ(names(), std::vector<std::string>{"taken"});
 }
 
+// The temporary file is the write's own business: whichever step fails, the
+// message names the file the caller asked for and never the temporary name.
+TEST_F(FilesTest, AFailedAtomicWriteNamesTheTargetNotItsTemporaryFile) {
+  struct Case {
+    const char* what;
+    fs::path target;
+    std::function<void()> arrange;
+    std::size_t size;
+  };
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const std::vector<Case> cases = {
+      {"the disk fills", dir_ / "full.svg", [&] { spit(dir_ / "full.svg", "old"); }, 100000},
+      {"the rename fails", dir_ / "taken.svg", [&] { fs::create_directories(dir_ / "taken.svg" / "inside"); }, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_limit;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto r = corvane::write_file_atomically(c.target, std::string(c.size, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().message.find(c.target.string()), std::string::npos) << r.error().message;
+    EXPECT_EQ(r.error().message.find(".tmp"), std::string::npos) << r.error().message;
+  }
+}
+
 TEST_F(FilesTest, PlantedLinksAndConcurrentWritersCannotCollide) {
   // A link planted under the old fixed temporary name is neither followed
   // nor clobbered.
