@@ -138,6 +138,40 @@ TEST_F(QualityPanelFixture, DuplicatePagesShowThirtyMoreAtATime) {
   EXPECT_EQ(visible_duplicate_pairs(pairs, ws().dismissed_pairs).size(), pairs.size() - 1);
 }
 
+// Two namesakes born the same year: "keep" and "merge into" must still be
+// told apart, by each person's id and life years.
+TEST(DuplicatePairLines, NamesakesAreToldApartByIdAndLifeYears) {
+  testing::Driver d([](testing::ScratchHome& home) {
+    const std::filesystem::path vault = testing::registry_vault_path(home);
+    std::filesystem::create_directories(vault / "Persons");
+    for (const auto& [id, died] : std::vector<std::pair<int, int>>{{1, 1950}, {2, 1961}})
+      corvane::testing::spit(vault / "Persons" / fmt::format("I{}.md", id),
+                             fmt::format("---\ntype: person\ngedcom_id: \"@I{}@\"\ngiven: Anna\nsurname: Lis\n"
+                                         "born: \"1900\"\ndied: \"{}\"\n---\n",
+                                         id, died));
+    home.write_settings(fmt::format("update_check = false\n[[vaults]]\nid = \"reg\"\nname = \"Registry\"\npath = \"{}\"\n",
+                                    vault.string()));
+  });
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  d.app().job_starters = std::make_shared<JobStarters>();
+  VaultWorkspace& ws = *d.app().workspace();
+  d.send(m::TogglePanel{PanelId::Health});
+  d.advance(std::chrono::milliseconds(250));
+  d.send(m::HealthTab{HealthSection::Duplicates});
+  ws.duplicate_scan.store_now(std::make_shared<const std::vector<DuplicatePair>>(
+      std::vector<DuplicatePair>{DuplicatePair{"@I1@", "@I2@", 95, "same name and birth year"}}));
+  auto& view = d.view({1280, 3000});
+  std::vector<std::string> lines;
+  for (const auto& f : view.all_texts())
+    if (f.text.starts_with("Anna Lis")) lines.push_back(f.text);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("I1"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("1950"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("I2"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("1961"), std::string::npos) << lines[1];
+}
+
 TEST_F(QualityPanelFixture, SnapshotsShowTheirDayAndCompareBySubject) {
   open(HealthSection::History);
   ws().history_commits = {GitCommit{"abc1234", "edit Given1", "2024-05-01 12:34:56 +0200"}, GitCommit{"def5678", "start", "2024"}};

@@ -19,8 +19,10 @@
 #include "gui/kit/panel.hpp"
 #include "gui/kit/rows.hpp"
 #include "gui/kit/styles.hpp"
+#include "gui/kit/text_helpers.hpp"
 #include "gui/quality/gap_rules_section.hpp"
 #include "i18n/locale.hpp"
+#include "model/labels.hpp"
 #include "i18n/text_args.hpp"
 #include "quality/issue.hpp"
 
@@ -136,8 +138,24 @@ tk::Element quality_tab(const App& app, const VaultWorkspace& ws) {
                          .height(tk::fill()));
 }
 
+// Namesakes born the same year are the usual pair here: the id and both
+// life years tell the one kept from the one merged into it.
+std::string duplicate_person_label(const FamilyTree& tree, const std::string& id) {
+  std::string label = person_label_or_id(tree, id);
+  if (auto found = tree.persons.find(id); found != tree.persons.end()) {
+    const Person& person = found->second;
+    auto date_of = [](const OptionalEvent& event) -> std::string_view {
+      return event && event->date ? std::string_view(*event->date) : std::string_view();
+    };
+    label += life_span_suffix(date_of(person.birth), date_of(person.death));
+  }
+  std::string_view bare = id;
+  if (bare.size() >= 2 && bare.front() == '@' && bare.back() == '@') bare = bare.substr(1, bare.size() - 2);
+  return label + " \u00B7 " + std::string(bare);
+}
+
 tk::Element duplicate_person_line(const FamilyTree& tree, const std::string& id, std::string note) {
-  return tk::element(tk::row({tk::element(sized_text(person_label_with_birth(tree, id), 13)),
+  return tk::element(tk::row({tk::element(sized_text(duplicate_person_label(tree, id), 13)),
                               tk::element(sized_text(std::move(note), 11).style(muted_text_style))})
                          .spacing(6)
                          .align_y(tk::Alignment::Center));
