@@ -169,6 +169,29 @@ TEST(WidgetState, WidgetOperationsFocusAndUnfocusById) {
   EXPECT_FALSE(sim.ui().is_focused("b"));
 }
 
+// One caret at a time: a press that gives an input the focus takes it from
+// every other, whichever of them the press reached first, and so does Tab.
+TEST(WidgetState, OnlyTheLastFocusedInputKeepsTheFocus) {
+  Simulator sim([] {
+    auto input = [](const char* id) { return element(text_input(id, "").id(id).on_input([](std::string s) { return msg(s); })); };
+    return element(column({input("a"), input("b"), element(row({input("c"), input("d")}))}).padding(10).width(fill()));
+  });
+  const std::vector<std::vector<std::string>> orders = {{"b", "a"}, {"d", "c"}, {"a", "d", "b"}, {"d", "a"}};
+  for (const auto& order : orders) {
+    sim.ui().unfocus();
+    for (const auto& id : order) ASSERT_TRUE(sim.click_id(id)) << id;
+    for (const char* id : {"a", "b", "c", "d"})
+      EXPECT_EQ(sim.ui().is_focused(id), id == order.back()) << id << " after " << order.front() << "…" << order.back();
+  }
+  ASSERT_TRUE(sim.click_id("d"));
+  sim.ui().focus("c");
+  sim.tap_key(NamedKey::Tab);
+  sim.ui().focus_next();
+  int focused = 0;
+  for (const char* id : {"a", "b", "c", "d"}) focused += sim.ui().is_focused(id);
+  EXPECT_EQ(focused, 1);
+}
+
 #include "tk/text_editor.hpp"
 
 TEST(WidgetState, TextEditorSendsActionsTheApplicationApplies) {

@@ -1,5 +1,8 @@
 #include "tk/user_interface.hpp"
 
+#include <algorithm>
+#include <vector>
+
 namespace tk {
 
 UserInterface::UserInterface(Size window) : window_(window) {}
@@ -64,6 +67,8 @@ UserInterface::Outcome UserInterface::dispatch(const Event& event, Clipboard* cl
   }
   if (status != EventStatus::Captured)
     status = root_->on_event(tree_, event, Layout(layout_), root_cursor, shell, viewport);
+  if (status == EventStatus::Captured)
+    if (std::holds_alternative<event::ButtonPressed>(event)) keep_one_focus(cursor_.position());
   if (shell.layout_invalidated()) relayout();
   else refresh_overlay();
   out.messages = std::move(shell.messages());
@@ -116,6 +121,22 @@ struct FindScrollable : Operation {
 };
 }  // namespace
 
+void UserInterface::keep_one_focus(std::optional<Point> press) {
+  if (!press) return;
+  struct CollectFocused : Operation {
+    std::vector<std::pair<Focusable*, Rect>> items;
+    void focusable(Focusable& f, const std::string*, Rect bounds) override {
+      if (f.is_focused()) items.emplace_back(&f, bounds);
+    }
+  } focused;
+  operate(focused);
+  if (focused.items.size() < 2) return;
+  auto pressed = [&](const Rect& bounds) { return bounds.contains(*press); };
+  if (std::none_of(focused.items.begin(), focused.items.end(), [&](const auto& it) { return pressed(it.second); })) return;
+  for (auto& [f, bounds] : focused.items)
+    if (!pressed(bounds)) f->unfocus();
+}
+
 void UserInterface::focus(const std::string& id) {
   CollectFocusables c;
   operate(c);
@@ -131,7 +152,7 @@ void UserInterface::focus_next() {
   if (c.items.empty()) return;
   std::size_t cur = c.items.size();
   for (std::size_t i = 0; i < c.items.size(); ++i) if (c.items[i].first->is_focused()) { cur = i; break; }
-  if (cur < c.items.size()) c.items[cur].first->unfocus();
+  for (auto& it : c.items) if (it.first->is_focused()) it.first->unfocus();
   c.items[cur >= c.items.size() ? 0 : (cur + 1) % c.items.size()].first->focus();
 }
 
@@ -141,7 +162,7 @@ void UserInterface::focus_previous() {
   if (c.items.empty()) return;
   std::size_t n = c.items.size(), cur = n;
   for (std::size_t i = 0; i < n; ++i) if (c.items[i].first->is_focused()) { cur = i; break; }
-  if (cur < n) c.items[cur].first->unfocus();
+  for (auto& it : c.items) if (it.first->is_focused()) it.first->unfocus();
   c.items[cur >= n ? n - 1 : (cur + n - 1) % n].first->focus();
 }
 

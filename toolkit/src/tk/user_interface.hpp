@@ -51,6 +51,10 @@ class UserInterface {
 
  private:
   void refresh_overlay();
+  // After a captured press: a press stops at the widget that captures it,
+  // so an input that had the focus may never see it. When two are focused
+  // then, those away from the press let go.
+  void keep_one_focus(std::optional<Point> press);
 
   Size window_;
   Element root_;
