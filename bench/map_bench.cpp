@@ -18,6 +18,9 @@
 //   BM_CanvasPinsFrame (BM_MapAllPlacesDragFrame: dragged, so that new
 //   tiles of the kept layers are painted); BM_MapTrailsFrame (trails on) <= 1.5 x
 //   BM_CanvasLinesFrame for the same length of line (counter length_px).
+// - BM_MapPlaceGroupsOnePlace: the place groups of N events of N persons at
+//   one place (a vault whose births all lie in one town) grow linearly in N
+//   (the fitted complexity is O(N) or O(N log N) for the month sort).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -29,12 +32,15 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "benchmark_main.hpp"
 #include "canvas_frames.hpp"
 #include "gui/views/map/render.hpp"
 #include "gui/views/map/render/links.hpp"
 #include "gui/views/map/geometry.hpp"
 #include "gui/views/map/layout.hpp"
+#include "gui/views/map/places.hpp"
 #include "gui/views/map/portrait.hpp"
 #include "load/vault_load.hpp"
 #include "model/family_walks.hpp"
@@ -138,6 +144,27 @@ void run_layout(benchmark::State& state, const MapGeometry& g, std::int32_t year
   }
   state.counters["events"] = static_cast<double>(shown);
 }
+
+void BM_MapPlaceGroupsOnePlace(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::vector<LaidOutEvent> events(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    events[i].place = MapPlaceKey{MapPlaceKey::Form::Note, "L75"};
+    events[i].person_id = fmt::format("@I{}@", i + 1);
+    events[i].place_label = "Myślenice";
+    events[i].year = 1700 + static_cast<std::int32_t>(i % 300);
+    events[i].month = static_cast<std::uint8_t>(i % 13);
+  }
+  std::size_t persons = 0;
+  for (auto _ : state) {
+    std::vector<MapPlaceGroup> groups = map_place_groups(events, [](std::size_t) { return true; });
+    persons = groups.front().persons.size();
+    benchmark::DoNotOptimize(groups);
+  }
+  state.counters["persons"] = static_cast<double>(persons);
+  state.SetComplexityN(static_cast<std::int64_t>(n));
+}
+BENCHMARK(BM_MapPlaceGroupsOnePlace)->RangeMultiplier(4)->Range(3125, 50000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_MapLayoutLastYear(benchmark::State& state) {
   const MapGeometry& g = whole_geometry();

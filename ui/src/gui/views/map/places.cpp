@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/layout/held.hpp"
@@ -33,9 +35,12 @@ std::vector<MapPlaceGroup> map_place_groups(const std::vector<LaidOutEvent>& eve
     });
     MapPlaceGroup group;
     group.key = key;
+    // A hashed look-up, not a scan of the persons gathered so far: a place
+    // where thousands of persons were born would otherwise cost their square.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(indices.size());
     for (std::size_t i : indices)
-      if (std::find(group.persons.begin(), group.persons.end(), events[i].person_id) == group.persons.end())
-        group.persons.push_back(events[i].person_id);
+      if (seen.insert(events[i].person_id).second) group.persons.push_back(events[i].person_id);
     close_place_group(group, std::move(indices), events);
     groups.push_back(std::move(group));
   }
