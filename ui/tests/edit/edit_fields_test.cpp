@@ -212,7 +212,7 @@ TEST_F(EditFields, PlaceOptionsExistOnlyWhileTheirComboIsOpenAndTheAddButtonSend
   open.reset();
   sim->rebuild();
   sim->take_messages();
-  // The first "＋ place" is the birth place's.
+  // The first "+ place" is the birth place's.
   std::optional<tk::testing::Found> adds;
   for (const auto& f : sim->all_texts())
     if (!adds && f.text == lookup_text("place.add_short")) adds = f;

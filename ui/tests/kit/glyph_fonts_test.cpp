@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "assets.hpp"
+#include "i18n/locale.hpp"
 #include "tk/platform.hpp"
 #include "tk/render.hpp"
 #include "tk/text.hpp"
@@ -61,6 +63,26 @@ TEST(GlyphFallbackChild, SymbolsRenderWithTheShippedFonts) {
   }
   // Ordinary text keeps its own family.
   EXPECT_NE(draw("a").rgba, box.rgba);
+
+  // Every character of every language's texts is drawn by the shipped
+  // fonts: a label whose symbol only some system font has shows a box on
+  // the others.
+  std::set<std::string> characters;
+  for (const char* code : {"en", "de", "es", "fr", "pl"}) {
+    auto document = embedded_locale_documents()(code);
+    ASSERT_TRUE(document) << code;
+    for (const auto& [key, value] : parse_locale_toml(*document)) {
+      for (std::size_t at = 0; at < value.size();) {
+        const auto lead = static_cast<unsigned char>(value[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (lead >= 0x80) characters.insert(value.substr(at, length));
+        at += length;
+      }
+    }
+  }
+  ASSERT_GT(characters.size(), 20u);
+  for (const std::string& character : characters)
+    EXPECT_NE(draw(character.c_str()).rgba, box.rgba) << character << " renders as the missing-glyph box";
 }
 
 TEST(GlyphFallback, EmptyFontconfig) {

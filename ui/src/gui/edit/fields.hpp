@@ -61,7 +61,7 @@ tk::Element form_date_field(std::string label, std::optional<std::string> hint, 
 tk::Element form_place_field(std::string label, std::string value, bool changed, ComboId id,
                              std::optional<ComboId> open, PlaceField target, std::span<const std::string> place_names,
                              TextMessage on_edit);
-// "＋ place": sends OpenPlaceEditor with the typed text (also empty) and the field.
+// "+ place": sends OpenPlaceEditor with the typed text (also empty) and the field.
 tk::Button add_place_button(std::string place_text, PlaceField target);
 // "Key stop in the Life story"; sends EditFactHighlight only when enabled.
 tk::Element key_stop_checkbox(bool ticked, const FactRef& fact, bool enabled);

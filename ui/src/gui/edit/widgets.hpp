@@ -37,7 +37,7 @@ tk::Element label_above_element(std::string label, tk::Element element);
 // joined under the vault, and for a picture whose file is not in the vault).
 tk::Element media_tile(const std::filesystem::path& vault_root, std::string_view entry);
 
-// The foot entries of a kind combo: "＋ Add “name”…" for a trimmed text that
+// The foot entries of a kind combo: "+ Add “name”…" for a trimmed text that
 // is not empty and not one of `known` (byte for byte), then "Manage kinds…".
 std::vector<ComboAction> vocab_quick_add_entries(VocabList list, std::string_view typed,
                                                  std::span<const std::string> known);
