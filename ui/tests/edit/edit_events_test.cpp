@@ -117,7 +117,7 @@ TEST_F(EditEvents, KindOptionsSendTheLabelAsATypeName) {
   draft.event_rows[0].event_type = "bapt";
   open = combo_id(ComboTag::EventKind, 0);
   auto sim = events();
-  EXPECT_TRUE(sim->find_text("\xEF\xBC\x8B Add \xE2\x80\x9C" "bapt\xE2\x80\x9D\xE2\x80\xA6"));
+  EXPECT_TRUE(sim->find_text("+ Add \xE2\x80\x9C" "bapt\xE2\x80\x9D\xE2\x80\xA6"));
   sim->take_messages();
   ASSERT_TRUE(sim->click("Baptism"));
   EXPECT_EQ(testing::app_messages(*sim),
@@ -196,7 +196,7 @@ TEST_F(EditEvents, AttributesMarkersOptionsAndQuickAdd) {
   ASSERT_NE(first_option, shown.end());
   EXPECT_EQ(std::count(shown.begin(), shown.end(), "Occupation"), 1) << "its exact option, once";
   EXPECT_TRUE(testing::has(shown, "Manage kinds\xE2\x80\xA6"));
-  EXPECT_FALSE(testing::has(shown, "\xEF\xBC\x8B Add \xE2\x80\x9C" "Occupation\xE2\x80\x9D\xE2\x80\xA6"))
+  EXPECT_FALSE(testing::has(shown, "+ Add \xE2\x80\x9C" "Occupation\xE2\x80\x9D\xE2\x80\xA6"))
       << "a known label: manage only";
   sim->take_messages();
   ASSERT_TRUE(sim->click("Manage kinds\xE2\x80\xA6"));

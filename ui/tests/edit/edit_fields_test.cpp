@@ -368,7 +368,7 @@ TEST_F(CitationCase, CombosComputeOptionsOnlyWhenOpenAndEachCitationKeepsItsInde
   cites[0].new_category = " census ";
   open = citation_combo_id(ComboTag::CitationCategory, fact::Birth{}, 0);
   s = sim();
-  EXPECT_TRUE(s->find_text("\xEF\xBC\x8B Add \xE2\x80\x9C" "census\xE2\x80\x9D\xE2\x80\xA6")) << "other case, trimmed";
+  EXPECT_TRUE(s->find_text("+ Add \xE2\x80\x9C" "census\xE2\x80\x9D\xE2\x80\xA6")) << "other case, trimmed";
   EXPECT_TRUE(s->find_text(lookup_text("vocab.manage")));
 
   // Two citations of one fact differ only in the citation index.

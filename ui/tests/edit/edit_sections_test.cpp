@@ -214,7 +214,7 @@ TEST_F(EditSections, ChipsKindButtonsAndQuickAddEntries) {
   EXPECT_EQ(labels("   "), std::vector<std::string>{manage});
   EXPECT_EQ(labels(" Census "), std::vector<std::string>{manage}) << "the exact label, trimmed";
   EXPECT_EQ(labels(" census "),
-            (std::vector<std::string>{"\xEF\xBC\x8B Add \xE2\x80\x9C" "census\xE2\x80\x9D\xE2\x80\xA6", manage}));
+            (std::vector<std::string>{"+ Add \xE2\x80\x9C" "census\xE2\x80\x9D\xE2\x80\xA6", manage}));
   const auto entries = vocab_quick_add_entries(VocabList::Categories, " census ", known);
   EXPECT_EQ(entries[0].message, Message(m::ComboPick{Box<Message>(Message(m::VocabQuickAdd{VocabList::Categories, "census"}))}));
   EXPECT_EQ(entries[1].message, Message(m::ComboPick{Box<Message>(Message(m::ShowVocabulary{VocabList::Categories}))}));

@@ -186,7 +186,7 @@ TEST_F(EditRelations, KindsTargetsAndQuickAdd) {
   sim->rebuild();
   auto shown = testing::texts_of(*sim);
   EXPECT_TRUE(testing::has(shown, "Manage kinds\xE2\x80\xA6"));
-  EXPECT_FALSE(std::any_of(shown.begin(), shown.end(), [](const std::string& s) { return s.starts_with("\xEF\xBC\x8B"); }))
+  EXPECT_FALSE(std::any_of(shown.begin(), shown.end(), [](const std::string& s) { return s.starts_with("+ Add \xE2\x80\x9C"); }))
       << "blank kind: no quick add";
 
   draft.relation_rows[0].target.clear();
