@@ -164,7 +164,15 @@ TEST(AppSubscription, EntriesByPhaseAndCondition) {
          f.ready();
          f.app.open_combo = ComboId{};
        },
-       ready_with({"listen combo_blur"})},
+       // The Escape that closes the list is kept from the shortcuts.
+       {"listen combo_blur", "listen window_resize", "listen shortcut_keys past an open list"}},
+      {"open combo box in a dialog",
+       [](Fixture& f) {
+         f.ready().overlay = ConfirmOverlay{"t", "b", Message{m::ClearStatus{}}};
+         f.app.open_combo = ComboId{};
+       },
+       {"listen combo_blur", "listen modal_escape past an open list", "listen window_resize",
+        "listen shortcut_keys past an open list"}},
       {"confirmation open",
        [](Fixture& f) { f.ready().overlay = ConfirmOverlay{"t", "b", Message{m::ClearStatus{}}}; },
        ready_with({"listen modal_escape"})},

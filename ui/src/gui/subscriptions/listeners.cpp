@@ -80,7 +80,16 @@ std::optional<Message> place_review_key_listener(const tk::Event& event, tk::Eve
 std::optional<Message> combo_blur_listener(const tk::Event& event, tk::EventStatus) {
   const auto* release = std::get_if<tk::event::ButtonReleased>(&event);
   if (release && release->button == tk::MouseButton::Left) return Message{m::ComboBlurred{}};
+  // Also when the field took the key to let go of its focus: the list
+  // closes with the first Escape, not after the keys' other work.
+  if (const auto* press = std::get_if<tk::event::KeyPressed>(&event); press && is_plain_escape(*press))
+    return Message{m::ComboDismiss{}};
   return std::nullopt;
+}
+
+bool is_plain_escape_press(const tk::Event& event) {
+  const auto* press = std::get_if<tk::event::KeyPressed>(&event);
+  return press && is_plain_escape(*press);
 }
 
 std::optional<Message> window_resize_filter(const tk::Event& event, tk::EventStatus) {

@@ -24,8 +24,11 @@ std::optional<Message> place_review_escape_listener(const tk::Event& event, tk::
 // digits 1 to 9, with Shift at most; repeats of a held key send nothing.
 std::optional<Message> place_review_key_listener(const tk::Event& event, tk::EventStatus status);
 
-// A left-button release anywhere, captured or not: ComboBlurred.
+// A release closes an open combo's list (ComboBlurred), and so does a plain
+// Escape, whether or not a field took it (ComboDismiss).
 std::optional<Message> combo_blur_listener(const tk::Event& event, tk::EventStatus status);
+// Escape alone, pressed (not repeated).
+bool is_plain_escape_press(const tk::Event& event);
 // The window's resized event: WindowResized with the new size.
 std::optional<Message> window_resize_filter(const tk::Event& event, tk::EventStatus status);
 // A redraw's time stamp: MapAnimFrame.

@@ -38,6 +38,19 @@ tk::Subscription listen(std::string purpose, Listener listener) {
                                   });
 }
 
+// While a combo's list is open the Escape that closes it does nothing else:
+// the form around it, a dialog or the graph's highlight stay as they are.
+tk::Subscription listen_past_open_list(std::string purpose, Listener listener, bool list_open) {
+  if (!list_open) return listen(std::move(purpose), listener);
+  // Its own identity, so that the source is replaced, not kept, when a list opens.
+  return tk::Subscription::events(std::move(purpose) + " past an open list",
+                                  [listener](const tk::Event& event, tk::EventStatus status) -> std::optional<tk::Message> {
+                                    if (is_plain_escape_press(event)) return std::nullopt;
+                                    if (auto message = listener(event, status)) return msg(std::move(*message));
+                                    return std::nullopt;
+                                  });
+}
+
 tk::Subscription tick(std::string purpose, std::chrono::milliseconds period, Message message) {
   tk::Subscription every =
       tk::Subscription::every(period, [message = std::move(message)](tk::Instant) { return msg(message); });
@@ -52,10 +65,10 @@ bool within(const std::optional<Instant>& at, Instant now, std::chrono::millisec
 }
 
 // Entry 11: the key listeners of what the modal slot holds.
-void add_modal_listeners(std::vector<tk::Subscription>& out, const Overlay& overlay) {
+void add_modal_listeners(std::vector<tk::Subscription>& out, const Overlay& overlay, bool list_open) {
   if (const auto* settings = std::get_if<SettingsOverlay>(&overlay)) {
-    if (settings->nested) out.push_back(listen("settings_escape", settings_escape_listener));
-    else out.push_back(listen("modal_escape", modal_escape_listener));
+    if (settings->nested) out.push_back(listen_past_open_list("settings_escape", settings_escape_listener, list_open));
+    else out.push_back(listen_past_open_list("modal_escape", modal_escape_listener, list_open));
     return;
   }
   if (const auto* review = std::get_if<PlaceReviewOverlay>(&overlay)) {
@@ -63,11 +76,11 @@ void add_modal_listeners(std::vector<tk::Subscription>& out, const Overlay& over
     const PlaceReviewState* state = review->state.get();
     const bool asking =
         state && (state->same_as_filter || state->restore_asking || state->merge_all_asking);
-    if (asking) out.push_back(listen("place_review_escape", place_review_escape_listener));
-    else out.push_back(listen("modal_escape", modal_escape_listener));
+    if (asking) out.push_back(listen_past_open_list("place_review_escape", place_review_escape_listener, list_open));
+    else out.push_back(listen_past_open_list("modal_escape", modal_escape_listener, list_open));
     return;
   }
-  out.push_back(listen("modal_escape", modal_escape_listener));
+  out.push_back(listen_past_open_list("modal_escape", modal_escape_listener, list_open));
 }
 
 tk::Subscription ready_subscriptions(const App& app, const VaultWorkspace& ws) {
@@ -114,11 +127,11 @@ tk::Subscription ready_subscriptions(const App& app, const VaultWorkspace& ws) {
   // 10
   if (app.open_combo) out.push_back(listen("combo_blur", combo_blur_listener));
   // 11
-  if (ws.overlay) add_modal_listeners(out, *ws.overlay);
+  if (ws.overlay) add_modal_listeners(out, *ws.overlay, app.open_combo.has_value());
   // 12
   out.push_back(listen("window_resize", window_resize_filter));
   // 13
-  out.push_back(listen("shortcut_keys", shortcut_key_listener));
+  out.push_back(listen_past_open_list("shortcut_keys", shortcut_key_listener, app.open_combo.has_value()));
   return tk::Subscription::batch(std::move(out));
 }
 
