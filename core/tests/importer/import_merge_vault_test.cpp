@@ -213,6 +213,28 @@ TEST_F(MergeTwice, RandomVaultsTakeTheirOwnExportBackOnce) {
   }
 }
 
+// An event's participants go into the export as associations under the
+// event and come back from it: merging the vault's own export adds no
+// second copy of a shared fact.
+TEST_F(MergeTwice, TheOwnExportKeepsEventParticipants) {
+  const fs::path vault = base_ / "vault";
+  spit(vault / "Persons" / "I1.md",
+       "---\ntype: person\ngiven: Ann\nmaiden_name: Lis\ngedcom_id: '@I1@'\nborn: '1900'\n"
+       "events:\n- kind: baptism\n  date: 1900-03-02\n  with:\n  - '[[I2|Bo Lis]]'\n---\n");
+  spit(vault / "Persons" / "I2.md", "---\ntype: person\ngiven: Bo\nmaiden_name: Lis\ngedcom_id: '@I2@'\n---\n");
+  const fs::path exported = export_vault(vault, "own.ged", true);
+  const std::string gedcom = slurp(exported);
+  EXPECT_NE(gedcom.find("1 BAPM\n2 DATE 2 MAR 1900\n2 ASSO @I2@\n3 RELA Participant\n"), std::string::npos) << gedcom;
+  auto merged = replace_import(exported, vault, ImportMode::Merge, {});
+  ASSERT_TRUE(merged) << merged.error().message;
+  auto loaded = read_family_tree(vault);
+  ASSERT_TRUE(loaded) << loaded.error().display();
+  const Person& ann = loaded->persons.at("@I1@");
+  ASSERT_EQ(ann.events.size(), 1u) << slurp(vault / "Persons" / "I1.md");
+  EXPECT_EQ(ann.events[0].participants, std::vector<std::string>{"@I2@"});
+  EXPECT_EQ(loaded->persons.at("@I2@").relations.size(), 0u);
+}
+
 // Hand-made research and source notes (no gedcom_id) are written under
 // their ids' names by a merge of a GEDCOM file and by a duplicate merge:
 // the links in the bodies that named them follow them, and the audit finds
