@@ -299,21 +299,20 @@ void follow_renamed_notes(FamilyTree& tree) {
   std::unordered_map<std::string, std::string> renamed;  // old stem -> id
   std::set<std::string> unclear;
   std::set<std::string, std::less<>> kept;
-  for (const auto& [id, p] : tree.persons) kept.insert(std::string(rel_stem(person_note_rel_path(tree, id))));
   auto look = [&](const auto& records, const std::unordered_map<std::string, std::string>& stems, auto rel_of) {
-    for (const auto& [id, record] : records) {
+    for (const auto& [id, old] : stems) {
+      if (!records.contains(id)) continue;
       const std::string written(rel_stem(rel_of(tree, id)));
-      auto old = stems.find(id);
-      if (old == stems.end() || old->second == written) {
-        kept.insert(written);
-        continue;
-      }
-      if (!renamed.try_emplace(old->second, id).second) unclear.insert(old->second);
-      kept.insert(written);
+      if (old != written && !renamed.try_emplace(old, id).second) unclear.insert(old);
     }
   };
   look(tree.sources, tree.source_stems, source_note_rel_path);
   look(tree.research_notes, tree.research_stems, research_note_rel_path);
+  // Most passes rename nothing: only then are the names that stay made.
+  if (renamed.empty()) return;
+  for (const auto& [id, p] : tree.persons) kept.insert(std::string(rel_stem(person_note_rel_path(tree, id))));
+  for (const auto& [id, s] : tree.sources) kept.insert(std::string(rel_stem(source_note_rel_path(tree, id))));
+  for (const auto& [id, r] : tree.research_notes) kept.insert(std::string(rel_stem(research_note_rel_path(tree, id))));
   std::erase_if(renamed, [&](const auto& item) { return unclear.contains(item.first) || kept.contains(item.first); });
   if (renamed.empty()) return;
   auto retarget = [&](auto& body) {
