@@ -97,7 +97,14 @@ DeletionPlan plan_deletion_edits(const FamilyTree& tree, const std::string& pers
     Family c = *f;
     std::erase(c.children, person_id);
     c.child_kinds.erase(person_id);
-    if (c.partner1 || c.partner2) {
+    // A one-parent family of nothing but this child was there for it alone:
+    // kept, it would be written as a marriage with no spouse.
+    const bool one_parent_shell = c.children.empty() && (!c.partner1 || !c.partner2) && !c.union_kind &&
+                                  c.events.empty() && c.sources.empty() && !c.notes && c.media.empty() &&
+                                  c.custom_fields.empty();
+    if (one_parent_shell) {
+      view.remove_family(fid);
+    } else if (c.partner1 || c.partner2) {
       if (auto identity = couple_identity_of_family(c)) changed_identities.insert(*identity);
       view.put_family(std::move(c));
     } else if (c.children.empty()) {

@@ -86,14 +86,27 @@ const Person* exported_person(const FamilyTree& tree, const std::string& id) {
   return it == tree.persons.end() || it->second.research ? nullptr : &it->second;
 }
 
+// An event's lines and, under it, its participants as associations, so
+// that a file read back (the merge of the vault's own export) has the
+// same fact; participants that are not written are left out, as relations.
+void write_event_with_participants(std::string& out, const FamilyTree& tree, EventKind kind, const Event& event,
+                                   const ExportContext& context, bool in_family) {
+  write_gedcom_event(out, kind, event, context, in_family);
+  for (const std::string& participant : event.participants) {
+    if (!exported_person(tree, participant)) continue;
+    write_gedcom_line(out, 2, "ASSO", participant);
+    write_gedcom_line(out, 3, "RELA", "Participant");
+  }
+}
+
 void write_person(std::string& out, const FamilyTree& tree, const Person& person, const ExportContext& context) {
   write_record_line(out, person.id, "INDI");
   write_name(out, person.name);
   if (person.sex == Sex::Male) write_gedcom_line(out, 1, "SEX", "M");
   if (person.sex == Sex::Female) write_gedcom_line(out, 1, "SEX", "F");
-  if (person.birth) write_gedcom_event(out, EventKind::Birth, *person.birth, context, false);
-  if (person.death) write_gedcom_event(out, EventKind::Death, *person.death, context, false);
-  for (const auto& event : person.events) write_gedcom_event(out, event.kind, event, context, false);
+  if (person.birth) write_event_with_participants(out, tree, EventKind::Birth, *person.birth, context, false);
+  if (person.death) write_event_with_participants(out, tree, EventKind::Death, *person.death, context, false);
+  for (const auto& event : person.events) write_event_with_participants(out, tree, event.kind, event, context, false);
   for (const auto& attribute : person.attributes) write_gedcom_attribute(out, attribute, context);
   if (person.notes) write_folded_text(out, 1, "NOTE", *person.notes);
   if (!text::absent_or_blank(person.restriction)) write_gedcom_line(out, 1, "RESN", *person.restriction);
@@ -142,7 +155,7 @@ void write_family(std::string& out, const FamilyTree& tree, const Family& family
   if (exported_partner(partners.first)) write_gedcom_line(out, 1, "HUSB", *partners.first);
   if (exported_partner(partners.second)) write_gedcom_line(out, 1, "WIFE", *partners.second);
   for (const auto* child : children) write_gedcom_line(out, 1, "CHIL", *child);
-  for (const auto& event : family.events) write_gedcom_event(out, event.kind, event, context, true);
+  for (const auto& event : family.events) write_event_with_participants(out, tree, event.kind, event, context, true);
   if (!text::absent_or_blank(family.notes)) write_folded_text(out, 1, "NOTE", *family.notes);
   write_gedcom_citations(out, family.sources, 1);
   write_media_links(out, family.media, context.media_file_paths);

@@ -190,8 +190,11 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
   for (const auto& u : person.unresolved_links().marriages) add_participants(u.events);
 
   // 6. Union entries.
+  // A family of this person alone, with no child to name it either, lives
+  // only in this entry: it is written even when it says nothing more.
   auto written = [&](const Family& u, const std::optional<std::string>& spouse) {
-    return spouse || u.union_kind || !u.events.empty() || !u.sources.empty() || u.notes || !u.media.empty() ||
+    const bool alone = u.partner1.has_value() != u.partner2.has_value() && u.children.empty();
+    return spouse || alone || u.union_kind || !u.events.empty() || !u.sources.empty() || u.notes || !u.media.empty() ||
            !u.custom_fields.empty();
   };
   std::vector<std::optional<std::string>> spouses;

@@ -308,6 +308,7 @@ std::vector<Issue> run_quality_audit(const FamilyTree& tree, const PlaceLookup& 
   check_union_dates(tree, issues);
   check_duplicate_couples(tree, issues);
   check_unresolved_links(tree, issues);
+  check_body_links(tree, issues);
   check_duplicate_identities(tree, issues);
   check_unreadable_notes(tree, issues);
   check_person_references(graph, issues);

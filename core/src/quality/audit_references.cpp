@@ -18,7 +18,10 @@
 #include "model/place_name_key.hpp"
 #include "model/record_persons.hpp"
 #include "note_stem.hpp"
+#include "notes/note_paths.hpp"
 #include "notes/titles.hpp"
+#include "notes/walk.hpp"
+#include "notes/wikilink_scan.hpp"
 #include "quality/audit.hpp"
 #include "quality/audit_steps.hpp"
 #include "text.hpp"
@@ -133,6 +136,84 @@ void check_unresolved_links(const FamilyTree& tree, std::vector<Issue>& out) {
       for (const UnresolvedCouple& couple : links.*list)
         for (const auto& link : couple.links) report(*person, key, link);
     for (const UnresolvedUnion& u : links.marriages) report(*person, "marriages", u.spouse);
+  }
+}
+
+namespace {
+
+// The note name a body link's target gives: its last path part without
+// ".md"; none for a link to a file of another kind (scan.jpg), which no
+// note answers.
+std::optional<std::string> linked_note_name(std::string_view target) {
+  target = text::trim(target);
+  if (auto slash = target.rfind('/'); slash != std::string_view::npos) target.remove_prefix(slash + 1);
+  if (target.ends_with(".md")) {
+    target.remove_suffix(3);
+  } else if (auto dot = target.rfind('.'); dot != std::string_view::npos && dot + 1 < target.size()) {
+    const std::string_view ext = target.substr(dot + 1);
+    if (ext.size() <= 5 && std::all_of(ext.begin(), ext.end(), [](char c) {
+          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        }))
+      return std::nullopt;
+  }
+  if (target.empty()) return std::nullopt;
+  return text::to_lower(target);
+}
+
+std::string lower_stem_of(const std::filesystem::path& file) {
+  return text::to_lower(text::decode_utf8_lossy(file.stem().generic_string()));
+}
+
+}  // namespace
+
+void check_body_links(const FamilyTree& tree, std::vector<Issue>& out) {
+  struct Found {
+    std::string name, link;
+    std::vector<std::string> people;
+    std::string note;  // the linked note's name, lower case
+  };
+  std::vector<Found> found;
+  auto scan = [&](const auto& body, auto owner) {
+    if (!body) return;
+    const std::string_view whole = *body;
+    if (whole.find("[[") == std::string_view::npos) return;
+    for (const ScannedWikilink& link : scan_wikilinks(whole)) {
+      auto note = linked_note_name(link.link.target);
+      if (!note) continue;
+      auto [name, people] = owner();
+      found.push_back({std::move(name), std::string(whole.substr(link.start, link.end - link.start)), std::move(people),
+                       std::move(*note)});
+    }
+  };
+  for (const Person* person : persons_by_id(tree))
+    scan(person->notes, [&] {
+      return std::pair{person_label_or_id(tree, person->id), std::vector<std::string>{person->id}};
+    });
+  for (const auto& [id, source] : tree.sources)
+    scan(source.notes, [&] {
+      return std::pair{text::is_blank(source.title) ? note_stem_from_id(id) : source.title, std::vector<std::string>{}};
+    });
+  for (const auto& [id, note] : tree.research_notes)
+    scan(note.notes, [&] {
+      return std::pair{text::is_blank(note.title) ? note_stem_from_id(id) : note.title, std::vector<std::string>{}};
+    });
+  if (found.empty()) return;
+  // The names the notes go by: their files' names, person, source and
+  // research notes from the tree, every other note (places, the user's
+  // own) from the vault's folder, asked only when a link is left over.
+  std::set<std::string, std::less<>> names;
+  for (const auto& [id, p] : tree.persons) names.insert(lower_stem_of(person_note_rel_path(tree, id)));
+  for (const auto& [id, s] : tree.sources) names.insert(lower_stem_of(source_note_rel_path(tree, id)));
+  for (const auto& [id, r] : tree.research_notes) names.insert(lower_stem_of(research_note_rel_path(tree, id)));
+  std::erase_if(found, [&](const Found& f) { return names.contains(f.note); });
+  if (found.empty()) return;
+  if (!tree.counters_vault) return;  // a tree of no folder: the other notes are unknown
+  for (const auto& file : list_markdown_files(*tree.counters_vault)) names.insert(lower_stem_of(file));
+  for (Found& f : found) {
+    if (names.contains(f.note)) continue;
+    out.push_back(make_issue(QualityCode::UnresolvedLink,
+                             {{"name", std::move(f.name)}, {"key", "notes"}, {"link", std::move(f.link)}},
+                             std::move(f.people)));
   }
 }
 

@@ -51,6 +51,9 @@ void check_duplicate_couples(const FamilyTree& tree, std::vector<Issue>& out);
 
 // Links, identities, unreadable notes, person references, places, sources.
 void check_unresolved_links(const FamilyTree& tree, std::vector<Issue>& out);
+// Wikilinks in the bodies of person, source and research notes that name no
+// note of the vault.
+void check_body_links(const FamilyTree& tree, std::vector<Issue>& out);
 void check_duplicate_identities(const FamilyTree& tree, std::vector<Issue>& out);
 void check_unreadable_notes(const FamilyTree& tree, std::vector<Issue>& out);
 void check_person_references(const AuditGraph& graph, std::vector<Issue>& out);

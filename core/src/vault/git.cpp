@@ -378,63 +378,57 @@ std::string git_ignore_file_text() {
                      vault_backup_folder_name());
 }
 
-namespace {
-
-bool ignore_file_lists(std::string_view text, std::string_view folder) {
-  while (!text.empty()) {
-    auto eol = text.find('\n');
-    std::string_view line = text::trim(text.substr(0, eol));
-    if (line.starts_with('/')) line.remove_prefix(1);
-    if (line.ends_with('/')) line.remove_suffix(1);
-    if (line == folder) return true;
-    if (eol == std::string_view::npos) break;
-    text.remove_prefix(eol + 1);
-  }
-  return false;
-}
-
-}  // namespace
-
 const std::vector<std::string>& older_backup_folder_names() {
   static const std::vector<std::string> names = {".corvane-backup", ".corvane-family-backup"};
   return names;
 }
 
-Status ensure_backup_folders_ignored(const fs::path& vault) {
-  const fs::path ignore = vault / ".gitignore";
-  std::error_code ec;
-  const auto st = fs::symlink_status(ignore, ec);
-  if (ec || st.type() != fs::file_type::regular) return {};  // none, or not ours to write through
-  bool any = false;
-  for (const auto& name : older_backup_folder_names()) {
-    std::error_code dir_ec;
-    any = any || fs::is_directory(fs::symlink_status(vault / name, dir_ec));
-  }
-  std::error_code own_ec;
-  any = any || fs::is_directory(fs::symlink_status(vault / vault_backup_folder_name(), own_ec));
-  if (!any) return {};
-  auto bytes = platform::read_file_bytes(ignore);
-  if (!bytes) return fail(bytes.error().message);
-  std::string text = std::move(*bytes);
-  // Each safety-net folder the vault holds; a user's own ignore file is
-  // not touched before there is one.
-  std::vector<std::string> names;
-  std::vector<std::string> candidates = {vault_backup_folder_name()};
+std::vector<std::string> own_exclude_lines() {
+  std::vector<std::string> lines = {"/" + vault_backup_folder_name() + "/"};
   for (const auto& older : older_backup_folder_names())
-    if (older != candidates.front()) candidates.push_back(older);
-  for (const auto& name : candidates) {
-    std::error_code dir_ec;
-    if (fs::is_directory(fs::symlink_status(vault / name, dir_ec))) names.push_back(name);
+    if (older != vault_backup_folder_name()) lines.push_back("/" + older + "/");
+  // The copies a settings file's rewrite keeps of what its reader dropped.
+  for (const char* settings : {"vocab.toml", "evidence_gaps.toml"}) {
+    lines.push_back(fmt::format("/{}.bak", settings));
+    lines.push_back(fmt::format("/{}.bak.*", settings));
   }
-  bool changed = false;
-  for (const auto& name : names) {
-    if (ignore_file_lists(text, name)) continue;
-    if (!text.empty() && !text.ends_with('\n')) text += '\n';
-    text += name + "/\n";
-    changed = true;
+  for (const char* own : {"/graph/", "/places.json", "/places.backup.json"}) lines.emplace_back(own);
+  return lines;
+}
+
+Status ensure_own_files_excluded(const fs::path& vault) {
+  // The repository's own exclude file, not the user's `.gitignore`: it
+  // keeps the program's files out of a user's "git add -A" in every
+  // repository, one the user made without an ignore file included.
+  const fs::path info = vault / ".git" / "info";
+  const fs::path exclude = info / "exclude";
+  std::error_code ec;
+  if (fs::symlink_status(vault / ".git", ec).type() != fs::file_type::directory) return {};
+  const auto st = fs::symlink_status(exclude, ec);
+  std::string text;
+  if (st.type() == fs::file_type::regular) {
+    auto bytes = platform::read_file_bytes(exclude);
+    if (!bytes) return fail(bytes.error().message);
+    text = std::move(*bytes);
+  } else if (st.type() != fs::file_type::not_found) {
+    return {};  // not a plain file: not ours to write through
   }
-  if (!changed) return {};
-  return write_file_atomically(ignore, text);
+  std::vector<std::string_view> present;
+  for (std::string_view rest = text; !rest.empty();) {
+    const auto eol = rest.find('\n');
+    present.push_back(text::trim(rest.substr(0, eol)));
+    if (eol == std::string_view::npos) break;
+    rest.remove_prefix(eol + 1);
+  }
+  std::string added;
+  for (const std::string& line : own_exclude_lines())
+    if (std::find(present.begin(), present.end(), line) == present.end()) added += line + "\n";
+  if (added.empty()) return {};
+  if (!text.empty() && !text.ends_with('\n')) text += '\n';
+  text += added;
+  fs::create_directories(info, ec);
+  if (ec) return fail(fmt::format("cannot create {}: {}", display_path(info), ec.message()));
+  return write_file_atomically(exclude, text);
 }
 
 GitStatus ensure_git_repo(const fs::path& vault) {
@@ -452,11 +446,12 @@ GitStatus ensure_git_repo(const fs::path& vault) {
   } else if (auto refused = refuse_foreign_git_dir(vault)) {
     return std::unexpected(*refused);
   }
-  // A user's "git add -A" must not take the safety net (older vaults have
-  // an ignore file without its line, or an older folder name).
-  if (auto listed = ensure_backup_folders_ignored(vault); !listed)
-    LOG_WARN("corvane_core::vault::git", "the ignore file of {} does not list the safety net: {}", vault.string(),
-             listed.error().message);
+  // A user's "git add -A" must not take the safety net or the program's
+  // other files (older vaults have an ignore file without the lines, or a
+  // repository the user made has none).
+  if (auto listed = ensure_own_files_excluded(vault); !listed)
+    LOG_WARN("corvane_core::vault::git", "the exclude file of {} does not list the program's files: {}",
+             vault.string(), listed.error().message);
   const AppIdentity& names = app_identity();
   // A vault that cannot take an identity still gets history where the
   // user configured one elsewhere; failures here are not the caller's.

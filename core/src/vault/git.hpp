@@ -83,10 +83,16 @@ const std::string& vault_backup_folder_name();
 // where a vault has one.
 const std::vector<std::string>& older_backup_folder_names();
 
-// Adds each safety-net folder the vault holds (the current name or an
-// older one) to an existing `.gitignore` that does not list it.
-// ensure_git_repo and the whole-vault commit call it.
-Status ensure_backup_folders_ignored(const std::filesystem::path& vault);
+// The lines the program keeps in the repository's `info/exclude`: the
+// safety-net folders (the current name and the older ones), the ".bak"
+// copies of the settings files, and the derived files at the top.
+std::vector<std::string> own_exclude_lines();
+
+// Adds each of own_exclude_lines that is missing to the vault's
+// `.git/info/exclude` (made when absent); the user's `.gitignore` is never
+// touched. Nothing without a `.git` folder. ensure_git_repo and the
+// whole-vault commit call it.
+Status ensure_own_files_excluded(const std::filesystem::path& vault);
 
 // The seven lines of the ignore file that ensure_git_repo writes.
 std::string git_ignore_file_text();

@@ -300,8 +300,8 @@ namespace {
 GitResult<bool> commit_vault(const fs::path& vault, std::string_view message, const std::vector<fs::path>* written,
                              GitBlobStream* blobs, const std::optional<OwnFirstCommit>* ready) {
   // The pass that ran before may have made the safety net's folder.
-  if (auto listed = ensure_backup_folders_ignored(vault); !listed)
-    LOG_WARN(kGitCommitLog, "the ignore file of {} does not list the safety net: {}", vault.string(),
+  if (auto listed = ensure_own_files_excluded(vault); !listed)
+    LOG_WARN(kGitCommitLog, "the exclude file of {} does not list the program's files: {}", vault.string(),
              listed.error().message);
   // A new vault's first commit after a pass that wrote its notes: made
   // here from the bytes written, where git would give the same.

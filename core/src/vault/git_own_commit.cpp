@@ -71,6 +71,25 @@ bool holds_no_patterns(const fs::path& file) {
   return true;
 }
 
+// True when the repository's exclude file holds no pattern but the
+// program's own lines, which name only folders the walk leaves out and
+// files that are not notes or settings files.
+bool excludes_only_own_files(const fs::path& file) {
+  std::error_code ec;
+  const auto st = fs::symlink_status(file, ec);
+  if (ec || st.type() == fs::file_type::not_found) return !ec || ec == std::errc::no_such_file_or_directory;
+  if (st.type() != fs::file_type::regular) return false;
+  auto bytes = platform::read_file_bytes(file, 1 << 20);
+  if (!bytes) return false;
+  const std::vector<std::string> own = own_exclude_lines();
+  for (std::string_view line : lines_of(*bytes)) {
+    line = text::trim(line);
+    if (line.empty() || line.starts_with('#')) continue;
+    if (std::find(own.begin(), own.end(), line) == own.end()) return false;
+  }
+  return true;
+}
+
 // The vault's own ignore file as the program writes it (or absent): none of
 // its lines can hide a note outside the folders the walk leaves out.
 bool ignore_file_is_ours(const fs::path& vault) {
@@ -464,7 +483,7 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
   const fs::path pack_folder = vault / fs::path(std::string(answer[2]));
   const fs::path index_file = vault / fs::path(std::string(answer[3]));
   if (fs::symlink_status(index_file, ec).type() != fs::file_type::not_found || !fs::is_directory(pack_folder, ec) ||
-      !holds_no_patterns(vault / fs::path(std::string(answer[4]))) ||
+      !excludes_only_own_files(vault / fs::path(std::string(answer[4]))) ||
       !holds_no_patterns(vault / fs::path(std::string(answer[5]))))
     return std::nullopt;
   vars_asked.join();

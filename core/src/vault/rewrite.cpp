@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,8 @@
 #include "notes/note_paths.hpp"
 #include "notes/reader.hpp"
 #include "notes/walk.hpp"
+#include "notes/wikilink_scan.hpp"
+#include "note_stem.hpp"
 #include "wikilink.hpp"
 #include "notes/titles.hpp"
 #include "notes/writer.hpp"
@@ -280,6 +283,52 @@ Result<std::size_t> set_notes_aside(const fs::path& vault, const fs::path& entry
 }
 
 // The vault-relative paths of the tree's notes, as the writer names them.
+std::string_view rel_stem(std::string_view rel) {
+  rel.remove_prefix(rel.rfind('/') == std::string_view::npos ? 0 : rel.rfind('/') + 1);
+  if (rel.ends_with(".md")) rel.remove_suffix(3);
+  return rel;
+}
+
+// A source or research note read under another name than its id's (one
+// made by hand, without a gedcom_id, goes by "S_" or "Q_" and its file
+// name) is written under its id's name: the links in the notes' bodies
+// that named it follow it there, as the notes' migration has them do. A
+// name that another note keeps, or that two renamed notes had, is left
+// alone: its links could mean either.
+void follow_renamed_notes(FamilyTree& tree) {
+  std::unordered_map<std::string, std::string> renamed;  // old stem -> id
+  std::set<std::string> unclear;
+  std::set<std::string, std::less<>> kept;
+  auto look = [&](const auto& records, const std::unordered_map<std::string, std::string>& stems, auto rel_of) {
+    for (const auto& [id, old] : stems) {
+      if (!records.contains(id)) continue;
+      const std::string written(rel_stem(rel_of(tree, id)));
+      if (old != written && !renamed.try_emplace(old, id).second) unclear.insert(old);
+    }
+  };
+  look(tree.sources, tree.source_stems, source_note_rel_path);
+  look(tree.research_notes, tree.research_stems, research_note_rel_path);
+  // Most passes rename nothing: only then are the names that stay made.
+  if (renamed.empty()) return;
+  for (const auto& [id, p] : tree.persons) kept.insert(std::string(rel_stem(person_note_rel_path(tree, id))));
+  for (const auto& [id, s] : tree.sources) kept.insert(std::string(rel_stem(source_note_rel_path(tree, id))));
+  for (const auto& [id, r] : tree.research_notes) kept.insert(std::string(rel_stem(research_note_rel_path(tree, id))));
+  std::erase_if(renamed, [&](const auto& item) { return unclear.contains(item.first) || kept.contains(item.first); });
+  if (renamed.empty()) return;
+  auto retarget = [&](auto& body) {
+    if (!body) return;
+    auto [text, matched] = retarget_wikilinks(*body, renamed);
+    if (matched) body = std::move(text);
+  };
+  for (auto& [id, person] : tree.persons) retarget(person.notes);
+  for (auto& [id, source] : tree.sources) retarget(source.notes);
+  for (auto& [id, note] : tree.research_notes) retarget(note.notes);
+  for (const auto& [stem, id] : renamed) {
+    if (tree.sources.contains(id)) tree.source_stems.insert_or_assign(id, note_stem_from_id(id));
+    if (tree.research_notes.contains(id)) tree.research_stems.insert_or_assign(id, note_stem_from_id(id));
+  }
+}
+
 std::set<std::string> tree_note_paths(const FamilyTree& tree) {
   // Sorted first: the set then takes each at its end instead of searching
   // for its place among tens of thousands.
@@ -541,6 +590,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (request.mode == RewriteMode::Merge && incoming)
     outcome.import_merge = request.import_merge(tree, std::move(*incoming));
   incoming.reset();
+  follow_renamed_notes(tree);
   // The paths the pass writes and the persons' titles depend on the tree's
   // records and names, which the place steps leave as they are (they only
   // link place references), and on no file the pass changes before its

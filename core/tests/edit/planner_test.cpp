@@ -464,4 +464,18 @@ TEST(Deletion, PartnersChildrenParticipantsResearch) {
   EXPECT_TRUE(plan_deletion_edits(t, "nobody").changed_persons.empty());
 }
 
+// A one-parent family that was there only for the deleted child goes with
+// it: kept, it would be written as a marriage with no spouse. One with a
+// fact of its own stays.
+TEST(Deletion, AOneParentFamilyOfTheChildAloneGoesWithIt) {
+  auto lone = family("@F1@", "P", std::nullopt, {"X"});
+  auto dated_lone = family("@F2@", "Q", std::nullopt, {"X"});
+  dated_lone.events.push_back(dated(EventKind::Residence));
+  FamilyTree t = tree_of({lone, dated_lone}, {"X", "P", "Q"});
+  DeletionPlan plan = plan_deletion_edits(t, "X");
+  EXPECT_EQ(plan.removed_families, (std::vector<std::string>{"@F1@"}));
+  ASSERT_EQ(plan.changed_families.size(), 1u);
+  EXPECT_EQ(plan.changed_families[0].id, "@F2@");
+}
+
 }  // namespace planner_test

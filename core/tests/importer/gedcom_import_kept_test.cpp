@@ -59,14 +59,20 @@ TEST(GedcomImportKept, RunsOfSpacesAreOneDelimiter) {
   EXPECT_EQ(out.tree.sources.at("@S1@").title, "Parish book");
 }
 
-// ANSEL: a diacritic held at a line end stays on its line, the next line is
-// read; and the four codes where GEDCOM's table is not MARC-8's.
+// ANSEL: a diacritic held at a CONC break goes onto the first letter after
+// it, as in the joined text; at any other line end it stays on its line and
+// the next line is read; and the four codes where GEDCOM's table is not
+// MARC-8's.
 TEST(GedcomImportKept, AnselDiacriticsAndTableCodes) {
   struct Case {
     std::string note_lines, note;
   } cases[] = {
-      {"1 NOTE Born in Bogot\xE2\n2 CONC a, the rest kept\n", "Born in Bogot\u0301a, the rest kept"},
+      {"1 NOTE Born in Bogot\xE2\n2 CONC a, the rest kept\n", "Born in Bogota\u0301, the rest kept"},
+      {"1 NOTE Jos\xE2\r\n2 CONC e\r\n", "Jose\u0301"},
+      {"1 NOTE Jos\xE2\n2 CONC\n2 CONC e\n", "Jose\u0301"},
+      {"1 NOTE Se\xF0\n2 CONC \xE2nor\n", "Sen\u0327\u0301or"},
       {"1 NOTE Bogot\xE2\n2 CONT next line\n", "Bogot\u0301\nnext line"},
+      {"1 NOTE Bogot\xE2\n1 NOTE next\n", "Bogot\u0301\n\nnext"},
       {"1 NOTE x\x88y\x89z\n", "x\u0098y\u009Cz"},
       {"1 NOTE \xEBts \xFAng\n", "t\u0361s n\u0360g"},
   };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exporter/export_context.hpp"
+#include "exporter/gedcom_writer.hpp"
 #include "exporter/gedz_bundle.hpp"
 #include "import_test_support.hpp"
 #include "importer/import_file.hpp"
@@ -183,6 +184,43 @@ TEST_F(GedcomIntoVault, BundleEntriesDifferingOnlyInCaseGetDistinctNames) {
   for (auto* s : {&a, &b})
     for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   EXPECT_NE(a, b);
+}
+
+// A family of one wife with no partner, child or event is kept as her
+// marriage entry with no spouse, and is there again after an export and a
+// second import; family records that name no person of the file have no
+// note to live in: they are dropped and said so, and the summary counts the
+// families the vault holds.
+TEST_F(GedcomIntoVault, AOneWifeFamilyIsKeptAndTheSummaryCountsWhatIsHeld) {
+  spit(base_ / "in" / "wife.ged",
+       "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ann /Solo/\n1 SEX F\n1 FAMS @F1@\n"
+       "0 @I2@ INDI\n1 NAME Bo /Pair/\n1 FAMS @F2@\n0 @I3@ INDI\n1 NAME Cy /Pair/\n1 FAMS @F2@\n"
+       "0 @F1@ FAM\n1 WIFE @I1@\n0 @F2@ FAM\n1 HUSB @I2@\n1 WIFE @I3@\n"
+       "0 @F8@ FAM\n1 WIFE @I99@\n0 @F9@ FAM\n0 TRLR\n");
+  const fs::path vault = base_ / "vault";
+  auto report = replace_import(base_ / "in" / "wife.ged", vault, ImportMode::Fresh, {});
+  ASSERT_TRUE(report) << report.error().message;
+  EXPECT_EQ(report->families, 2u);
+  EXPECT_EQ(report->warnings, Texts{"skipped 2 family record(s) that name no person of the file"});
+  EXPECT_NE(slurp(vault / "Persons" / "I1.md").find("marriages:\n- {}\n"), std::string::npos)
+      << slurp(vault / "Persons" / "I1.md");
+  for (int round = 0; round < 2; ++round) {
+    auto loaded = read_family_tree(vault);
+    ASSERT_TRUE(loaded) << loaded.error().display();
+    ASSERT_EQ(loaded->families.size(), 2u) << round;
+    const Person& ann = loaded->persons.at("@I1@");
+    ASSERT_EQ(ann.families_as_spouse.size(), 1u) << round;
+    const Family& alone = loaded->families.at(ann.families_as_spouse[0]);
+    EXPECT_EQ(alone.partner1.value_or(alone.partner2.value_or("")), "@I1@");
+    EXPECT_FALSE(alone.partner1 && alone.partner2);
+    if (round == 1) break;
+    spit(base_ / "in" / "again.ged", write_gedcom(*loaded, ExportContext{}));
+    fs::remove_all(vault);
+    report = replace_import(base_ / "in" / "again.ged", vault, ImportMode::Fresh, {});
+    ASSERT_TRUE(report) << report.error().message;
+    EXPECT_EQ(report->families, 2u);
+    EXPECT_EQ(report->warnings, Texts{});
+  }
 }
 
 }  // namespace

@@ -20,6 +20,10 @@
 #include "load/vault_load.hpp"
 #include "model/privacy.hpp"
 #include "places/gazetteer.hpp"
+#include "duplicates/person_merge.hpp"
+#include "i18n/locale.hpp"
+#include "quality/audit.hpp"
+#include "vault/rewrite.hpp"
 #include "vault_test_support.hpp"
 
 namespace corvane::import_merge_vault_test {
@@ -207,6 +211,95 @@ TEST_F(MergeTwice, RandomVaultsTakeTheirOwnExportBackOnce) {
     expect_second_merge_changes_nothing(exported, vault);
     EXPECT_EQ(person_count(vault), persons);
   }
+}
+
+// An event's participants go into the export as associations under the
+// event and come back from it: merging the vault's own export adds no
+// second copy of a shared fact.
+TEST_F(MergeTwice, TheOwnExportKeepsEventParticipants) {
+  const fs::path vault = base_ / "vault";
+  spit(vault / "Persons" / "I1.md",
+       "---\ntype: person\ngiven: Ann\nmaiden_name: Lis\ngedcom_id: '@I1@'\nborn: '1900'\n"
+       "events:\n- kind: baptism\n  date: 1900-03-02\n  with:\n  - '[[I2|Bo Lis]]'\n---\n");
+  spit(vault / "Persons" / "I2.md", "---\ntype: person\ngiven: Bo\nmaiden_name: Lis\ngedcom_id: '@I2@'\n---\n");
+  const fs::path exported = export_vault(vault, "own.ged", true);
+  const std::string gedcom = slurp(exported);
+  EXPECT_NE(gedcom.find("1 BAPM\n2 DATE 2 MAR 1900\n2 ASSO @I2@\n3 RELA Participant\n"), std::string::npos) << gedcom;
+  auto merged = replace_import(exported, vault, ImportMode::Merge, {});
+  ASSERT_TRUE(merged) << merged.error().message;
+  auto loaded = read_family_tree(vault);
+  ASSERT_TRUE(loaded) << loaded.error().display();
+  const Person& ann = loaded->persons.at("@I1@");
+  ASSERT_EQ(ann.events.size(), 1u) << slurp(vault / "Persons" / "I1.md");
+  EXPECT_EQ(ann.events[0].participants, std::vector<std::string>{"@I2@"});
+  EXPECT_EQ(loaded->persons.at("@I2@").relations.size(), 0u);
+}
+
+// Hand-made research and source notes (no gedcom_id) are written under
+// their ids' names by a merge of a GEDCOM file and by a duplicate merge:
+// the links in the bodies that named them follow them, and the audit finds
+// no link left pointing at no note. A link that names no note is found.
+TEST_F(MergeTwice, RenamedHandMadeNotesTakeTheirLinksAlong) {
+  const std::string ann =
+      "---\ntype: person\ngiven: Ann\nmaiden_name: Hand\ngedcom_id: '@I1@'\n---\n"
+      "See [[Hand|the question]], [[Mine]] and [[Mine#Page 3]].\n";
+  const std::string bo = "---\ntype: person\ngiven: Ann\nmaiden_name: Hand\ngedcom_id: '@I5@'\n---\n";
+  auto make_vault = [&](const fs::path& vault) {
+    spit(vault / "Persons" / "I1.md", ann);
+    spit(vault / "Persons" / "I5.md", bo);
+    spit(vault / "Research" / "Hand.md", "---\ntype: research\nquestion: Who?\n---\nAsked of [[I1|Ann]].\n");
+    spit(vault / "Sources" / "Mine.md", "---\ntype: source\ntitle: My book\n---\n");
+  };
+  spit(base_ / "in" / "more.ged", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ann /Hand/\n"
+                                  "0 @I2@ INDI\n1 NAME Bo /Other/\n0 TRLR\n");
+  auto english_audit = [](const FamilyTree& tree) {
+    ThreadLocaleOverride english(build_locale_table("en"));
+    std::vector<std::string> lines;
+    for (const Issue& issue : run_quality_audit(tree, NoPlaceRecords{}))
+      if (issue.code == "unresolved_link") lines.push_back(issue.message);
+    return lines;
+  };
+  for (const bool duplicate_merge : {false, true}) {
+    const fs::path vault = base_ / (duplicate_merge ? "dup" : "merge");
+    make_vault(vault);
+    if (duplicate_merge) {
+      auto tree = read_family_tree(vault);
+      ASSERT_TRUE(tree) << tree.error().display();
+      ASSERT_TRUE(merge_duplicate_pair(*tree, "@I1@", "@I5@"));
+      RewriteRequest request;
+      request.snapshot_message = "before";
+      request.commit_message = "merged";
+      request.vault_root = vault;
+      request.mode = RewriteMode::Merge;
+      auto outcome = rewrite_vault(*tree, std::nullopt, request, {});
+      ASSERT_TRUE(outcome) << outcome.error().message;
+    } else {
+      auto merged = replace_import(base_ / "in" / "more.ged", vault, ImportMode::Merge, {});
+      ASSERT_TRUE(merged) << merged.error().message;
+    }
+    const std::string body = slurp(vault / "Persons" / "I1.md");
+    EXPECT_NE(body.find("See [[Q_Hand|the question]], [[S_Mine|Mine]] and [[S_Mine#Page 3|Mine#Page 3]].\n"),
+              std::string::npos)
+        << body;
+    EXPECT_TRUE(fs::exists(vault / "Research" / "Q_Hand.md"));
+    EXPECT_TRUE(fs::exists(vault / "Sources" / "S_Mine.md"));
+    auto loaded = read_family_tree(vault);
+    ASSERT_TRUE(loaded) << loaded.error().display();
+    EXPECT_EQ(english_audit(*loaded), std::vector<std::string>{}) << duplicate_merge;
+  }
+  // A link that names no note, beside links that do: to a person, a place
+  // note, a note of the user's own, a heading, a picture.
+  const fs::path vault = base_ / "audit";
+  spit(vault / "Persons" / "I1.md",
+       "---\ntype: person\ngiven: Ann\nmaiden_name: Hand\ngedcom_id: '@I1@'\n---\n"
+       "[[Nowhere]] [[I1]] [[Kraków]] [[Ideas|my ideas]] [[#Life]] [[scan.jpg]] [[Ideas.md]]\n");
+  spit(vault / "Places" / "Kraków.md", "---\ntype: place\nname: Kraków\n---\n");
+  spit(vault / "Ideas.md", "free text\n");
+  auto loaded = read_family_tree(vault);
+  ASSERT_TRUE(loaded) << loaded.error().display();
+  EXPECT_EQ(english_audit(*loaded),
+            std::vector<std::string>{"Ann Hand: the link [[Nowhere]] in notes points at no note — it stays in the file "
+                                     "untouched until that note is back"});
 }
 
 }  // namespace

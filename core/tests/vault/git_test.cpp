@@ -57,6 +57,49 @@ TEST_F(GitSetup, NewVaultGetsRepositoryIgnoreFileAndIdentity) {
   EXPECT_FALSE(git_config_is_set(vault_, "user.signingkey"));
 }
 
+// In a repository the user made, with an ignore file of their own or none,
+// the program's own files (safety-net folders, the settings files' ".bak"
+// copies) are kept out of "git add -A" through the repository's exclude
+// file; the user's ignore file is never written.
+TEST_F(GitSetup, OwnFilesAreExcludedInARepositoryTheUserMade) {
+  struct Case {
+    std::optional<std::string> ignore;
+    bool init_by_user;
+  } cases[] = {{std::nullopt, true}, {"graph/\nmine.txt", true}, {std::nullopt, false}};
+  for (const Case& c : cases) {
+    const fs::path vault = fresh_dir("own");
+    if (c.ignore) put(vault / ".gitignore", *c.ignore);
+    put(vault / ".corvane-family-backup/1-import/Persons/I1.md", "deleted person");
+    put(vault / vault_backup_folder_name() / "2/Persons/I2.md", "older copy");
+    put(vault / "vocab.toml.bak", "kept copy");
+    put(vault / "vocab.toml.bak.1", "kept copy");
+    put(vault / "evidence_gaps.toml.bak", "kept copy");
+    put(vault / "vocab.toml", "[events]\n");
+    put(vault / "Persons/I1.md", "---\ntype: person\n---\n");
+    if (c.init_by_user) raw_git(vault, {"init", "-q"});
+    ASSERT_TRUE(ensure_git_repo(vault));
+    if (c.init_by_user) {
+      EXPECT_EQ(fs::exists(vault / ".gitignore"), c.ignore.has_value());
+      if (c.ignore) {
+        EXPECT_EQ(slurp(vault / ".gitignore"), *c.ignore);
+      }
+    }
+    const std::string exclude = slurp(vault / ".git/info/exclude");
+    raw_git(vault, {"add", "-A"});
+    EXPECT_EQ(raw_git(vault, {"diff", "--cached", "--name-only"}),
+              c.init_by_user && !c.ignore ? "Persons/I1.md\nvocab.toml\n" : ".gitignore\nPersons/I1.md\nvocab.toml\n")
+        << exclude;
+    // Asked again, and at a commit, the exclude file stays as it is.
+    ASSERT_TRUE(ensure_git_repo(vault));
+    ASSERT_TRUE(git_commit_vault(vault, "notes"));
+    EXPECT_EQ(slurp(vault / ".git/info/exclude"), exclude);
+    if (c.init_by_user && c.ignore) {
+      EXPECT_EQ(slurp(vault / ".gitignore"), *c.ignore);
+    }
+    fs::remove_all(vault);
+  }
+}
+
 TEST_F(GitSetup, ExistingIgnoreFileIsKeptAndExistingRepositoryGetsNone) {
   put(vault_ / ".gitignore", "mine\n");
   ASSERT_TRUE(ensure_git_repo(vault_));

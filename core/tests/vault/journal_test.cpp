@@ -312,8 +312,9 @@ TEST_F(JournalTest, AnOpeningPassJournalsOnlyNamesWhereNothingIsThere) {
 }
 
 // The safety net is left out of a user's `git add -A`, in a vault whose
-// ignore file predates it and in one that still has the older folder name.
-TEST_F(JournalTest, TheSafetyNetFoldersAreInTheIgnoreFile) {
+// ignore file predates it and in one that still has the older folder name,
+// through the repository's exclude file: the user's ignore file is theirs.
+TEST_F(JournalTest, TheSafetyNetFoldersAreExcluded) {
   if (!git_available()) GTEST_SKIP() << "git not installed";
   put(vault_ / ".gitignore", "graph/\nmine.txt");
   put(vault_ / ".corvane-family-backup/1-import/Persons/I1.md", "old");
@@ -322,7 +323,7 @@ TEST_F(JournalTest, TheSafetyNetFoldersAreInTheIgnoreFile) {
   raw_git(vault_, {"init", "-q"});
   ASSERT_TRUE(ensure_git_repo(vault_).has_value());
   const std::string ignore = slurp(vault_ / ".gitignore");
-  EXPECT_EQ(ignore, "graph/\nmine.txt\n" + vault_backup_folder_name() + "/\n.corvane-family-backup/\n");
+  EXPECT_EQ(ignore, "graph/\nmine.txt");
   raw_git(vault_, {"add", "-A"});
   const std::string staged = raw_git(vault_, {"diff", "--cached", "--name-only"});
   EXPECT_EQ(staged.find("backup"), std::string::npos) << staged;

@@ -1,5 +1,6 @@
 #include "importer/gedcom/gedcom_events.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <unordered_map>
@@ -168,6 +169,15 @@ Event convert_gedcom_event(const GedcomNode& node, EventMark mark) {
   }
   read_fact_fields(node, event, std::move(mark.no_evidence));
   event.highlight = mark.highlight;
+  // Associations under the event are its participants (the export writes
+  // them so); a pointer named twice counts once.
+  for (const GedcomNode& c : node.children) {
+    if (c.tag != "ASSO") continue;
+    const std::string_view pointer = text::trim(c.value);
+    if (!is_gedcom_pointer(pointer)) continue;
+    if (std::find(event.participants.begin(), event.participants.end(), pointer) == event.participants.end())
+      event.participants.emplace_back(pointer);
+  }
   return event;
 }
 

@@ -56,6 +56,19 @@ ImportOutcome finish_gedcom_import(GedcomImport imported, std::vector<std::strin
     warnings.push_back(
         fmt::format("merged {} duplicate FAM record(s) describing a couple another record already describes", merged));
   }
+  // A family is kept in the vault by the notes of its partners and
+  // children; one that names no person of the file has no note to hold it,
+  // so it is dropped here and said so, and the summary counts what is kept.
+  const auto is_person = [&](const std::optional<std::string>& id) {
+    return id && imported.tree.persons.contains(*id);
+  };
+  const std::size_t unheld = std::erase_if(imported.tree.families, [&](const auto& item) {
+    const Family& f = item.second;
+    return !is_person(f.partner1) && !is_person(f.partner2) &&
+           std::ranges::none_of(f.children, [&](const std::string& c) { return imported.tree.persons.contains(c); });
+  });
+  if (unheld > 0)
+    warnings.push_back(fmt::format("skipped {} family record(s) that name no person of the file", unheld));
   return ImportOutcome{std::move(imported.tree), std::move(warnings)};
 }
 

@@ -49,17 +49,46 @@ constexpr std::array<char32_t, 128> ansel_high = [] {
 
 bool is_ansel_diacritic(unsigned char b) { return (b >= 0xE0 && b <= 0xFB) || b == 0xFE; }
 
+// The length of the line break and the "n CONC " lead-in at `at` when the
+// line that follows is a CONC line, or 0. Such a line continues the text
+// without a break, so a diacritic held at the end of the line before still
+// belongs to the first letter after the lead-in.
+std::size_t ansel_conc_lead_in(std::string_view bytes, std::size_t at) {
+  std::size_t i = at;
+  if (i < bytes.size() && bytes[i] == '\r') ++i;
+  if (i < bytes.size() && bytes[i] == '\n') ++i;
+  if (i == at) return 0;
+  while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
+  const std::size_t digits = i;
+  while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') ++i;
+  if (i == digits || i >= bytes.size() || bytes[i] != ' ') return 0;
+  while (i < bytes.size() && bytes[i] == ' ') ++i;
+  if (bytes.substr(i, 4) != "CONC") return 0;
+  i += 4;
+  if (i < bytes.size() && bytes[i] == ' ') return i + 1 - at;
+  if (i == bytes.size() || bytes[i] == '\r' || bytes[i] == '\n') return i - at;
+  return 0;
+}
+
 // ANSEL writes a diacritic before its base letter, Unicode after it: held
 // diacritics follow the next character that is not one. No normalisation.
-// A diacritic never crosses a line end: one still held there stays at the
-// end of its line, attached to nothing, and the next line keeps its level.
+// A CONC line joins its text to the line before, so a diacritic held at a
+// line end goes onto the first letter of a following CONC line's text.
+// Before any other line end (CONT included) it stays at the end of its
+// line, attached to nothing, and the next line keeps its level.
 std::string decode_ansel(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   std::string held;
-  for (char ch : bytes) {
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const char ch = bytes[at];
     auto b = static_cast<unsigned char>(ch);
     if ((ch == '\n' || ch == '\r') && !held.empty()) {
+      if (std::size_t lead_in = ansel_conc_lead_in(bytes, at)) {
+        out += bytes.substr(at, lead_in);
+        at += lead_in - 1;
+        continue;
+      }
       out += held;
       held.clear();
     }
