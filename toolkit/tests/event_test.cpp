@@ -92,6 +92,42 @@ TEST(Events, PickListOpensItsMenuAndEmitsTheChosenOption) {
   EXPECT_TRUE(sim.take_messages().empty());
 }
 
+// The open list answers the keys as a combo box does: the arrows move from
+// the chosen option and stop at the ends, Enter picks, Escape closes.
+TEST(Events, AnOpenPickListMovesWithTheArrowsPicksWithEnterAndClosesWithEscape) {
+  std::optional<std::size_t> selected = 1;
+  Simulator sim([&] {
+    return element(column({pick_list({"Oak", "Ash", "Elm"}, selected, [](std::size_t i) { return msg(Msg(int(Msg::Picked0) + int(i))); }),
+                           text("below")}));
+  });
+  sim.set_update([&](const Message& m) { selected = std::size_t(int(*as<Msg>(m)) - int(Msg::Picked0)); });
+  struct Case {
+    std::vector<NamedKey> keys;
+    std::optional<Msg> picked;
+  };
+  const std::vector<Case> cases = {
+      {{NamedKey::ArrowDown, NamedKey::Enter}, Msg::Picked2},
+      {{NamedKey::ArrowUp, NamedKey::ArrowUp, NamedKey::ArrowUp, NamedKey::Enter}, Msg::Picked0},
+      {{NamedKey::ArrowDown, NamedKey::ArrowDown, NamedKey::ArrowDown, NamedKey::ArrowDown, NamedKey::Enter}, Msg::Picked2},
+      {{NamedKey::ArrowUp, NamedKey::Escape}, std::nullopt},
+      {{NamedKey::Enter}, Msg::Picked2},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = std::vector<std::string>{"Oak", "Ash", "Elm"}.at(*selected);
+    ASSERT_TRUE(sim.click(shown));
+    ASSERT_TRUE(sim.ui().has_overlay());
+    for (NamedKey key : c.keys) sim.tap_key(key);
+    EXPECT_FALSE(sim.ui().has_overlay());
+    auto ms = sim.take_messages();
+    if (c.picked) {
+      ASSERT_EQ(ms.size(), 1u);
+      EXPECT_EQ(*as<Msg>(ms[0]), *c.picked);
+    } else {
+      EXPECT_TRUE(ms.empty());
+    }
+  }
+}
+
 TEST(Events, ControlsPublishTheirValues) {
   bool checked = false;
   float value = 0;

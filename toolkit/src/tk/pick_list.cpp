@@ -74,7 +74,11 @@ class Menu : public Widget {
   MenuStyleFn style_;
 };
 
-struct PickListState { bool open = false; };
+struct PickListState {
+  bool open = false;
+  // The option the arrow keys have moved to while the list is open.
+  std::optional<std::size_t> keyed;
+};
 
 Overlay below(Element menu, Rect anchor) {
   Overlay o;
@@ -128,20 +132,37 @@ EventStatus PickList::on_event(Tree& tree, const Event& e, Layout l, Cursor c, S
   auto& st = tree.get<PickListState>();
   auto* p = std::get_if<event::ButtonPressed>(&e);
   if (!p || p->button != MouseButton::Left) {
-    if (st.open) if (auto* k = std::get_if<event::KeyPressed>(&e); k && k->key.is(NamedKey::Escape)) {
+    auto* k = std::get_if<event::KeyPressed>(&e);
+    if (!st.open || !k) return EventStatus::Ignored;
+    // As in the combo boxes: the arrows move through the open list, Enter
+    // picks, Escape closes it.
+    if (k->key.is(NamedKey::Escape)) {
       st.open = false;
-      s.request_redraw();
-      return EventStatus::Captured;
+    } else if ((k->key.is(NamedKey::ArrowDown) || k->key.is(NamedKey::ArrowUp)) && !options_.empty()) {
+      const std::size_t last = options_.size() - 1;
+      const std::optional<std::size_t> from = st.keyed ? st.keyed : selected_;
+      if (!from || *from > last) st.keyed = k->key.is(NamedKey::ArrowDown) ? 0 : last;
+      else if (k->key.is(NamedKey::ArrowDown)) st.keyed = std::min(*from + 1, last);
+      else st.keyed = *from == 0 ? 0 : *from - 1;
+    } else if (k->key.is(NamedKey::Enter)) {
+      const std::optional<std::size_t> chosen = st.keyed ? st.keyed : selected_;
+      if (chosen && *chosen < options_.size() && on_select_) s.publish(on_select_(*chosen));
+      st.open = false;
+    } else {
+      return EventStatus::Ignored;
     }
-    return EventStatus::Ignored;
+    if (!st.open) st.keyed.reset();
+    s.request_redraw();
+    return EventStatus::Captured;
   }
   if (c.is_over(l.bounds())) {
     st.open = !st.open && on_select_;
+    st.keyed.reset();
     s.request_redraw();
     return EventStatus::Captured;
   }
   // A press anywhere else (the menu took its own presses first) closes the menu.
-  if (st.open) { st.open = false; s.request_redraw(); }
+  if (st.open) { st.open = false; st.keyed.reset(); s.request_redraw(); }
   return EventStatus::Ignored;
 }
 
@@ -155,8 +176,8 @@ std::optional<Overlay> PickList::overlay(Tree& tree, Layout l, Size) {
   std::vector<std::size_t> all(options_.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
   Rect b = l.bounds();
-  return below(element(Menu(options_, std::move(all), selected_, on_select_, &st.open, b.width, text_size_, padding_,
-                            menu_style_)),
+  return below(element(Menu(options_, std::move(all), st.keyed ? st.keyed : selected_, on_select_, &st.open, b.width,
+                            text_size_, padding_, menu_style_)),
                b);
 }
 
