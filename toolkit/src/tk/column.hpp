@@ -1,5 +1,6 @@
 #pragma once
 // A vertical run of children.
+#include <cstddef>
 #include <initializer_list>
 #include <vector>
 
@@ -21,6 +22,8 @@ class Column : public Widget {
   TK_SETTER(Column, height, height_)
   TK_SETTER(Column, align_x, align_)
   TK_SETTER(Column, max_width, max_width_)
+  // The child (by index) that takes only the height the others leave; see flex_layout.
+  TK_SETTER(Column, yielding, yielding_)
   Length width() const override { return width_; }
   Length height() const override { return height_; }
   Node layout(Tree&, const Limits&) override;
@@ -32,6 +35,7 @@ class Column : public Widget {
   Length width_ = Length::shrink(), height_ = Length::shrink();
   Alignment align_ = Alignment::Start;
   float max_width_ = kInfinity;
+  std::size_t yielding_ = static_cast<std::size_t>(-1);
 };
 
 Column column(std::initializer_list<Child> children);

@@ -73,7 +73,8 @@ Node& Node::align(Alignment h, Alignment v, Size space) {
 }
 
 Node flex_layout(Axis axis, const Limits& outer, Length width, Length height, const Padding& padding, float spacing,
-                 Alignment align_items, const std::vector<Element*>& children, std::vector<Tree>& trees) {
+                 Alignment align_items, const std::vector<Element*>& children, std::vector<Tree>& trees,
+                 std::size_t yielding) {
   const bool horiz = axis == Axis::Horizontal;
   auto main_of = [&](Size s) { return horiz ? s.width : s.height; };
   auto cross_of = [&](Size s) { return horiz ? s.height : s.width; };
@@ -93,15 +94,18 @@ Node flex_layout(Axis axis, const Limits& outer, Length width, Length height, co
   float fill_sum = 0;
   std::vector<Node> nodes(n);
 
-  for (std::size_t i = 0; i < n; ++i) {
+  auto measure = [&](std::size_t i) {
     Widget& w = children[i]->widget();
     float factor = main_len(w).fill_factor();
-    if (factor > 0 && !std::isinf(main_of(limits.max))) { fill_sum += factor; continue; }
+    if (factor > 0 && !std::isinf(main_of(limits.max))) { fill_sum += factor; return; }
     Limits cl(Size{0, 0}, make(std::max(0.f, available), max_cross));
     nodes[i] = w.layout(trees[i], cl);
     available -= main_of(nodes[i].size);
     if (!cross_len(w).is_fill() || cross_is_given) cross = std::max(cross, cross_of(nodes[i].size));
-  }
+  };
+  for (std::size_t i = 0; i < n; ++i)
+    if (i != yielding) measure(i);
+  if (yielding < n) measure(yielding);
   if (fill_sum > 0) {
     float remaining = std::max(0.f, available);
     for (std::size_t i = 0; i < n; ++i) {

@@ -32,7 +32,7 @@ void draw_children(const std::vector<Element>& kids, const Tree& tree, Renderer&
 Node Column::layout(Tree& tree, const Limits& limits) {
   auto kids = pointers(children_);
   return flex_layout(Axis::Vertical, limits.max_width(max_width_), width_, height_, padding_, spacing_, align_, kids,
-                     tree.children);
+                     tree.children, yielding_);
 }
 void Column::draw(const Tree& t, Renderer& r, const Theme& th, Color tc, Layout l, Cursor c, const Rect& v) const {
   draw_children(children_, t, r, th, tc, l, c, v);

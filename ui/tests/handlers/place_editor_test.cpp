@@ -27,6 +27,7 @@
 #include "gui/app/ui_msg.hpp"
 #include "gui/panels/places/places_panel.hpp"
 #include "gui/app/workspace.hpp"
+#include "gui/state/panels.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "files.hpp"
@@ -192,6 +193,25 @@ TEST_F(PlaceEditor, SavingAnExistingNoteKeepsItsText) {
   auto again = note_named("Kowalewo");
   ASSERT_TRUE(again);
   EXPECT_NE(again->id, "L2");
+}
+
+// Ctrl+S in the places panel's editor saves as its Save button does; the
+// footer lies inside a 1024x768 window.
+TEST_F(PlaceEditor, CtrlSSavesThePlaceEditorShownInThePanel) {
+  d.send(m::MapSelectPlaceRecord{"L1"});
+  d.send(m::MapEditSelectedPlace{});
+  if (!panel_visible(ws().panel_layout, PanelId::Places)) d.send(m::TogglePanel{PanelId::Places});
+  d.advance(std::chrono::milliseconds(1000));  // the panel slides open
+  ASSERT_TRUE(editor().editing);
+  d.send(m::MapPlaceCountry{"Polska"});
+  tk::testing::Simulator& sim = d.view({1024, 768});
+  const auto save = sim.find_text(lookup_text("action.save"));
+  ASSERT_TRUE(save);
+  EXPECT_LE(save->bounds.y + save->bounds.height, 768);
+  sim.tap_char("s", tk::Modifiers{tk::Modifiers::kControl});
+  const std::string text = slurp(root() / "Places/L1.md");
+  EXPECT_NE(text.find("country: Polska"), std::string::npos) << text;
+  EXPECT_NE(text.find("The royal city."), std::string::npos) << text;
 }
 
 // Place notes whose files are not named after their ids (here renamed and

@@ -15,6 +15,7 @@
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 #include "support/driver.hpp"
+#include "tk/testing.hpp"
 #include "vault/write_registry.hpp"
 
 namespace corvane::ui {
@@ -159,6 +160,74 @@ TEST_F(HistoryVault, AnEmptyComparisonOpensWithoutAFileAndAFailedOneKeepsTheScre
   EXPECT_TRUE(app().status->text.starts_with(lookup_text_with_args("status.diff_failed", {{"err", "git exited"}})))
       << app().status->text;
   EXPECT_EQ(*ws().main_tab.as<HistoryDiffScreen>(), before);
+}
+
+// The screen as a person reaches it: the health panel's History section,
+// its "Changes" and "↔ now" buttons, a click on a listed file; drawn at
+// 1024x768. On the root commit, after an outside edit, between two snapshots.
+TEST_F(HistoryVault, TheHistoryButtonsOpenTheScreenWithItsFilesAndTheSelectedFilesDiff) {
+  open();
+  const tk::Size window{1024, 768};
+  d->send(m::TogglePanel{PanelId::Health});
+  d->advance(std::chrono::milliseconds(1000));  // the panel slides open
+  ASSERT_TRUE(d->view(window).click(lookup_text("history.panel")));
+  auto shows = [&](std::string_view text) { return d->view(window).find_text(text).has_value(); };
+  // The newest snapshot's button: the first of its kind in the list.
+  auto click_newest = [&](std::string_view label) {
+    tk::testing::Simulator& sim = d->view(window);
+    for (const auto& f : sim.all_texts())
+      if (f.text == label) {
+        sim.click_at(f.bounds.center());
+        return true;
+      }
+    return false;
+  };
+  auto shows_line = [&](std::string_view line) {
+    for (const auto& f : d->view(window).all_texts())
+      if (f.text == line) return true;
+    return false;
+  };
+
+  // The root commit: every file added, the first one's diff shown.
+  ASSERT_TRUE(d->view(window).click(lookup_text("history.diff_changes")));
+  ASSERT_NE(ws().main_tab.as<HistoryDiffScreen>(), nullptr);
+  EXPECT_FALSE(d->view(window).find_id("screen-placeholder")) << "the screen is drawn, not its placeholder";
+  EXPECT_TRUE(shows(lookup_text_with_args("history.diff_in", {{"s", "first"}})));
+  EXPECT_TRUE(shows(lookup_plural_text("diff.count", 2)));
+  EXPECT_TRUE(shows("A  Persons/I1.md"));
+  EXPECT_TRUE(shows("A  Persons/I2.md"));
+  EXPECT_TRUE(shows_line("+name: Anna Lis"));
+  // A click on the second file shows its diff.
+  ASSERT_TRUE(d->view(window).click("A  Persons/I2.md"));
+  EXPECT_EQ(ws().main_tab.as<HistoryDiffScreen>()->selected, 1u);
+  EXPECT_TRUE(shows_line("+name: Jan Lis"));
+  EXPECT_FALSE(shows_line("+name: Anna Lis"));
+
+  // An outside edit, compared with now: the edited file, its old and new lines.
+  spit(vault / "Persons" / "I1.md", person_note("I1", "Anna Nowak"));
+  ASSERT_TRUE(d->view(window).click(lookup_text("history.vs_now")));
+  EXPECT_TRUE(shows(lookup_text_with_args("history.diff_vs_now", {{"s", "first"}})));
+  EXPECT_TRUE(shows("M  Persons/I1.md"));
+  EXPECT_FALSE(shows("A  Persons/I2.md"));
+  EXPECT_TRUE(shows_line("-name: Anna Lis"));
+  EXPECT_TRUE(shows_line("+name: Anna Nowak"));
+
+  // Between two snapshots: a snapshot saved by its button, then the newest
+  // one's changes (listed first).
+  ASSERT_TRUE(d->view(window).click(lookup_text("history.save_snapshot")));
+  ASSERT_EQ(commits_of(vault).size(), 2u);
+  ASSERT_EQ(ws().history_commits.size(), 2u);
+  const GitCommit second = ws().history_commits.front();
+  ASSERT_TRUE(click_newest(lookup_text("history.diff_changes")));
+  EXPECT_TRUE(shows(lookup_text_with_args("history.diff_in", {{"s", second.subject}})));
+  EXPECT_EQ(ws().main_tab.as<HistoryDiffScreen>()->to, second.hash);
+  EXPECT_TRUE(shows(lookup_plural_text("diff.count", 1)));
+  EXPECT_TRUE(shows("M  Persons/I1.md"));
+  EXPECT_TRUE(shows_line("+name: Anna Nowak"));
+
+  // Nothing changed since the second snapshot: the empty comparison says so.
+  ASSERT_TRUE(click_newest(lookup_text("history.vs_now")));
+  EXPECT_TRUE(shows(lookup_text("diff.none")));
 }
 
 // --- Snapshots ------------------------------------------------------------

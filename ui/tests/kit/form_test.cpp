@@ -218,6 +218,41 @@ TEST(PanelPageFrame, TitleBodyAndFooter) {
   EXPECT_NEAR(cancel->bounds.x, 20 + 1 + 12, 1.5) << "footer padded 20 at the sides";
 }
 
+// However tall the body, the footer stays inside the window and its buttons
+// take clicks; the body scrolls in what is left. A short body keeps the
+// footer right under it.
+TEST(PanelPageFrame, TheFooterStaysInsideTheWindowWhateverTheBodysHeight) {
+  set_locale("en");
+  FormActions actions{"Cancel", m::CloseModal{}, "Save", Message(m::CloseModal{}), 0, std::nullopt};
+  struct Case {
+    tk::Size window;
+    int rows;
+  } cases[] = {{{1024, 768}, 80}, {{1200, 900}, 200}, {{400, 300}, 80}, {{200, 200}, 80}, {{1024, 768}, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.window.width << "x" << c.window.height << ", " << c.rows << " rows");
+    tk::testing::Simulator sim(
+        [&] {
+          std::vector<tk::Element> body;
+          for (int i = 0; i < c.rows; ++i) body.push_back(tk::element(tk::text("Field " + std::to_string(i))));
+          return panel_page_frame("Edit place", std::move(body), actions);
+        },
+        c.window);
+    const auto save = sim.find_text("Save");
+    const auto cancel = sim.find_text("Cancel");
+    ASSERT_TRUE(save && cancel);
+    EXPECT_LE(save->bounds.y + save->bounds.height, c.window.height);
+    EXPECT_LE(cancel->bounds.y + cancel->bounds.height, c.window.height);
+    ASSERT_TRUE(sim.click("Save"));
+    EXPECT_EQ(app_messages(sim).size(), 1u) << "the save button takes the click";
+    const auto last = sim.find_text("Field " + std::to_string(c.rows - 1));
+    ASSERT_TRUE(last);
+    if (c.rows < 10) {
+      EXPECT_LT(last->bounds.y, save->bounds.y);
+      EXPECT_LT(save->bounds.y - last->bounds.y, 80) << "the footer follows a short body";
+    }
+  }
+}
+
 TEST(HintRules, SeparatorAndPlainHints) {
   struct Case {
     std::string text;

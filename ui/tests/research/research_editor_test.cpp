@@ -234,6 +234,50 @@ TEST_F(ResearchEditorWindow, ANewQuestionIsTypedWithAPersonAFruitlessSearchAndAS
                         date));
 }
 
+// A long question (a title, a question, a person, a search attempt and a log
+// step) in windows of ordinary and small sizes: the footer with Save and
+// Cancel stays inside the window and takes a click, and Ctrl+S saves too.
+TEST_F(ResearchEditorWindow, ALongQuestionKeepsItsFooterInTheWindowAndSavesByClickOrCtrlS) {
+  struct Case {
+    tk::Size window;
+    bool by_key;
+  } cases[] = {{{1024, 768}, false}, {{1024, 768}, true}, {{800, 600}, false}, {{1280, 800}, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.window.width << "x" << c.window.height << (c.by_key ? " Ctrl+S" : " click"));
+    click(lookup_text("research_log.new"));
+    ASSERT_TRUE(log().draft);
+    const std::string title = "Long question " + std::to_string(++n);
+    type_at(lookup_text("research_log.field.title"), title);
+    type_at(lookup_text("research_log.field.question"), "Where was Jan baptised?");
+    type_at(lookup_text("research_log.add_person"), "zofia", 0);
+    const auto match = std::find_if(ws().people_rows.begin(), ws().people_rows.end(),
+                                    [](const PersonListRow& r) { return r.id == "@I16@"; });
+    ASSERT_NE(match, ws().people_rows.end());
+    click(name_with_life_span(*match));
+    click(lookup_text("research_log.add_attempt"));
+    click(lookup_text("research_log.add_step"));
+    ASSERT_EQ(log().draft->log.size(), 1u);
+
+    tk::testing::Simulator& small = d.view(c.window);
+    const auto save = small.find_text(lookup_text("action.save"));
+    const auto cancel = small.find_text(lookup_text("action.cancel"));
+    ASSERT_TRUE(save && cancel);
+    EXPECT_LE(save->bounds.y + save->bounds.height, c.window.height) << "Save lies inside the window";
+    EXPECT_LE(cancel->bounds.y + cancel->bounds.height, c.window.height) << "Cancel lies inside the window";
+    EXPECT_LE(save->bounds.x + save->bounds.width, c.window.width);
+    if (c.by_key) small.tap_char("s", tk::Modifiers{tk::Modifiers::kControl});
+    else small.click_at(save->bounds.center());
+    ASSERT_FALSE(log().draft) << "saved";
+    EXPECT_EQ(testing::status_text(d.app()), lookup_text("msg.saved"));
+    click(lookup_text("action.back"));  // from the saved question to the list
+  }
+  std::size_t written = 0;
+  for (const auto& entry : fs::directory_iterator(vault / "Research"))
+    if (slurp(entry.path()).find("title: Long question") != std::string::npos) ++written;
+  EXPECT_EQ(written, 4u);
+}
+
 TEST_F(ResearchEditorWindow, ANoteChangedOnDiskIsLeftAloneTheDraftComesBackAndASecondSaveWrites) {
   click("Zofia's birth parents");
   click(lookup_text("action.edit"));

@@ -102,6 +102,28 @@ TEST_F(SourceFormWindow, ANewSourceIsTypedSavedAsANoteAndItsPageReturns) {
   EXPECT_TRUE(shows(lookup_text("frame.recent_title"))) << "a new source leads back to the list";
 }
 
+// Ctrl+S saves the open source form as its Save button does, and does
+// nothing while the form cannot be saved (no title); the footer lies in a
+// 1024x768 window.
+TEST_F(SourceFormWindow, CtrlSSavesTheSourceFormOnceItHasATitle) {
+  click(lookup_text("sources.new"));
+  ASSERT_TRUE(panel().draft);
+  const tk::Modifiers ctrl{tk::Modifiers::kControl};
+  d.view({1024, 768}).tap_char("s", ctrl);
+  EXPECT_TRUE(panel().draft) << "no title: nothing is saved";
+  EXPECT_FALSE(fs::exists(vault / "Sources" / "S4.md"));
+  type_under(lookup_text("sources.field.title"), "Parish book of Lipowiec");
+  tk::testing::Simulator& small = d.view({1024, 768});
+  const auto save = small.find_text(lookup_text("action.save"));
+  ASSERT_TRUE(save);
+  EXPECT_LE(save->bounds.y + save->bounds.height, 768);
+  small.tap_char("s", ctrl);
+  EXPECT_FALSE(panel().draft);
+  EXPECT_EQ(testing::status_text(d.app()), lookup_text("msg.saved"));
+  ASSERT_TRUE(fs::exists(vault / "Sources" / "S4.md"));
+  EXPECT_NE(corvane::testing::slurp(vault / "Sources" / "S4.md").find("Parish book of Lipowiec"), std::string::npos);
+}
+
 TEST_F(SourceFormWindow, MarkersFollowTheTextNotTheHistoryAndCancelReturnsToThePage) {
   d.send(m::ViewSource{"@S1@"});  // what its card sends
   ASSERT_EQ(panel().open_source, "@S1@");

@@ -483,4 +483,92 @@ TEST_F(SourcePageView, TheCitedByCardDrawsTheFirst250AndCountsAll) {
   ASSERT_EQ(sent.size(), 1u);
 }
 
+SourceCitation citing(std::string target, std::optional<std::string> page = std::nullopt) {
+  SourceCitation c;
+  c.target = parse_citation_target(std::move(target));
+  if (page) c.page = *page;
+  return c;
+}
+
+// Under each citing person's name, one line per citation of the source among
+// their facts: the fact's label and the citation's summary, from the tree.
+TEST_F(SourcePageView, TheCitedByCardSaysThroughWhichFactsEachPersonCites) {
+  Source s = make_source("S1", "T Parish book");
+  add(s);
+  Person anna;
+  anna.id = "@I1@";
+  anna.sources = {citing("@S1@")};  // nothing to summarise: no line
+  Event birth;
+  birth.kind = EventKind::Birth;
+  SourceCitation on_birth = citing("S1", "p. 12");
+  on_birth.certainty = Certainty::Primary;
+  birth.sources = {on_birth, citing("@S2@", "p. 99")};
+  anna.birth = birth;
+  Event death;
+  death.kind = EventKind::Death;
+  death.sources = {citing("the book @S1@")};  // a free text never matches
+  anna.death = death;
+  Event visit;
+  visit.kind = EventKind::Other;
+  visit.event_type = " Visitation ";
+  visit.sources = {citing("@S1@", "f. 3"), citing("@S1@", "f. 4")};
+  anna.events = {visit};
+  anna.families_as_spouse = {"@F1@", "@F1@"};  // listed twice: its lines once
+  Person jan;
+  jan.id = "@I2@";
+  jan.families_as_spouse = {"@F1@"};
+  Person eva;  // cited only by a union's own sources: a name, no lines
+  eva.id = "@I3@";
+  eva.families_as_spouse = {"@F2@"};
+  Family f1;
+  f1.id = "@F1@";
+  Event marriage;
+  marriage.kind = EventKind::Marriage;
+  marriage.sources = {citing("@S1@", "p. 40")};
+  f1.events = {marriage};
+  Family f2;
+  f2.id = "@F2@";
+  f2.sources = {citing("@S1@", "p. 7")};
+  tree.families.emplace(f1.id, f1);
+  tree.families.emplace(f2.id, f2);
+  tree.persons.emplace(anna.id, anna);
+  tree.persons.emplace(jan.id, jan);
+  tree.persons.emplace(eva.id, eva);
+  cited_by[s.id] = {CitedByEntry{"@I1@", "Anna Hansdotter"}, CitedByEntry{"@I2@", "Jan Lis"},
+                    CitedByEntry{"@I3@", "Eva Lis"}, CitedByEntry{"@I9@", "Gone"}};
+  state.open_source = s.id;
+
+  const auto shown = page_texts();
+  const auto from = std::find(shown.begin(), shown.end(), "Cited by (4)");
+  ASSERT_NE(from, shown.end());
+  const std::string bullet = "    \u2022 ";
+  const std::vector<std::string> expected = {
+      "Cited by (4)",
+      "Anna Hansdotter",
+      bullet + "Born \u2014 p. 12  (" + lookup_text("certainty.primary") + ")",
+      bullet + "Visitation \u2014 f. 3",
+      bullet + "Visitation \u2014 f. 4",
+      bullet + lookup_text("event.marriage") + " \u2014 p. 40",
+      "Jan Lis",
+      bullet + lookup_text("event.marriage") + " \u2014 p. 40",
+      "Eva Lis",
+      "Gone",
+  };
+  ASSERT_GE(static_cast<std::size_t>(shown.end() - from), expected.size());
+  EXPECT_EQ(std::vector<std::string>(from, from + static_cast<std::ptrdiff_t>(expected.size())), expected);
+  ASSERT_TRUE(page.click("Jan Lis"));
+  const auto sent = app_messages(page);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].get_if<m::GoToDetail>());
+  EXPECT_EQ(sent[0].get_if<m::GoToDetail>()->person_id, "@I2@");
+
+  // An uncited source: the plain count, no card and no "uncited" badge.
+  Source lone = make_source("S5", "T Lone");
+  add(lone);
+  state.open_source = lone.id;
+  const auto plain = page_texts();
+  EXPECT_TRUE(has(plain, "Cited by (0)"));
+  EXPECT_FALSE(has(plain, lookup_text("sources.uncited_badge")));
+}
+
 }  // namespace corvane::ui::source_list_test

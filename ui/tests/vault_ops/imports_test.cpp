@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "gui/app/app.hpp"
+#include "gui/app/settings_msg.hpp"
 #include "gui/app/status.hpp"
 #include "gui/background/import_jobs.hpp"
 #include "gui/shell/home/home.hpp"
@@ -257,6 +258,69 @@ TEST(Imports, AnEmptyVaultImportsWithoutAsking) {
   ASSERT_TRUE(last_of<m::DataImported>(handled));
   ASSERT_TRUE(d.app().vault_open());
   EXPECT_EQ(d.app().workspace()->tree->persons.size(), kBundlePersons);
+}
+
+// The question inside Settings → Import and export, driven by clicks at
+// window sizes where the card is narrow: its Confirm and Cancel show whole
+// inside the window (they go below the question's text), and Confirm starts
+// the import, Cancel drops the question.
+TEST(Imports, TheQuestionInsideSettingsShowsItsButtonsWholeAndConfirmStartsTheImport) {
+  corvane::testing::IsolatedGitConfig git_config;
+  fs::path vault;
+  testing::Driver d([&](testing::ScratchHome& home) {
+    vault = testing::write_git_vault(home, fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault");
+  });
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const fs::path bundle = testing::write_bundle(d.home().root() / "incoming");
+  d.tasks().hold_jobs = true;
+  struct Case {
+    tk::Size window;
+    bool merge;
+    bool confirm;
+  } cases[] = {{{1024, 768}, true, false}, {{1024, 768}, false, false}, {{1200, 800}, true, false},
+               {{1200, 800}, false, false}, {{1024, 768}, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.window.width << "x" << c.window.height << (c.merge ? " merge" : " import"));
+    d.send(settings_message(SettingsMsg::Open{SettingsSection::Data}));
+    tk::testing::Simulator& sim = d.view(c.window);
+    // The row's own "Choose a file…": the one nearest its label's height.
+    const std::string label = c.merge ? lookup_text_with_args("action.merge_format", {{"fmt", "GED"}})
+                                      : lookup_text("action.import_gedcom");
+    const auto row = sim.find_text(label);
+    ASSERT_TRUE(row) << label;
+    std::optional<tk::Rect> pick;
+    for (const tk::testing::Found& f : sim.all_texts())
+      if (f.text == lookup_text("settings.pick_file") &&
+          (!pick || std::abs(f.bounds.y - row->bounds.y) < std::abs(pick->y - row->bounds.y)))
+        pick = f.bounds;
+    ASSERT_TRUE(pick);
+    d.tasks().dialog_answers.push_back({bundle});
+    sim.click_at(pick->center());
+    const SettingsOverlay* page = std::get_if<SettingsOverlay>(&*d.app().workspace()->overlay);
+    ASSERT_TRUE(page && page->nested) << "the question is put in the page";
+
+    tk::testing::Simulator& asked = d.view(c.window);
+    const auto question = asked.find_text(lookup_text(c.merge ? "confirm.merge_import_title" : "confirm.import_title"));
+    const auto confirm = asked.find_text(lookup_text("confirm.yes"));
+    const auto cancel = asked.find_text(lookup_text("action.cancel"));
+    ASSERT_TRUE(question && confirm && cancel);
+    for (const tk::Rect& b : {question->bounds, confirm->bounds, cancel->bounds}) {
+      EXPECT_LE(b.x + b.width, c.window.width - 20) << "inside the card";
+      EXPECT_LE(b.y + b.height, c.window.height);
+    }
+    EXPECT_GE(confirm->bounds.width, 40) << "the whole label, not a sliver";
+    EXPECT_LT(confirm->bounds.x + confirm->bounds.width, cancel->bounds.x);
+    if (!c.confirm) {
+      asked.click_at(cancel->bounds.center());
+      page = std::get_if<SettingsOverlay>(&*d.app().workspace()->overlay);
+      ASSERT_TRUE(page);
+      EXPECT_FALSE(page->nested) << "Cancel drops the question";
+      continue;
+    }
+    asked.click_at(confirm->bounds.center());
+    EXPECT_TRUE(d.app().import_progress.busy) << "Confirm starts the merge";
+  }
 }
 
 // A job's stages arrive whole and in order before its end, also when the

@@ -249,7 +249,9 @@ tk::Element panel_page_frame(std::string title, std::vector<tk::Element> body, F
                                     std::move(actions.save_label), std::move(actions.save), actions.change_count,
                                     std::move(actions.note)))
           .padding(tk::Padding(0, 20)));
-  return tk::element(tk::column({std::move(scroll), std::move(footer)}).spacing(8));
+  // The footer is measured first and the body scrolls in what it leaves, so
+  // Save and Cancel stay in view however long the form grows.
+  return tk::element(tk::column({std::move(scroll), std::move(footer)}).spacing(8).yielding(0));
 }
 
 }  // namespace corvane::ui

@@ -47,7 +47,16 @@ tk::Element settings_inline_confirmation(std::string question, std::optional<std
        tk::element(settings_text_button(lookup_text("action.cancel"), tk::Padding(3, 8), pill_button_style)
                        .on_press(msg(settings_message(SettingsMsg::Cancel{}))))});
   buttons.spacing(8);
-  return settings_row(std::move(question), std::move(detail), tk::element(std::move(buttons)));
+  // The question's text wraps within the card and the buttons go on beside
+  // it while they fit, below it when the card is too narrow, so that Confirm
+  // and Cancel always show whole.
+  tk::Column text;
+  text.spacing(2).push(sized_text(std::move(question), 13));
+  if (detail) text.push(sized_text(std::move(*detail), 12).style(muted_text_style));
+  return tk::element(tk::wrapping_row({tk::element(std::move(text)), tk::element(std::move(buttons))})
+                         .spacing(12)
+                         .line_spacing(8)
+                         .align_y(tk::Alignment::Center));
 }
 
 tk::Element settings_plain_button_row(std::vector<ButtonItem> items) {

@@ -4,8 +4,11 @@
 
 #include "gui/app/status.hpp"
 #include "gui/app/handler.hpp"
+#include "gui/panels/research_log/research_editor.hpp"
 #include "gui/shortcuts/shortcuts.hpp"
+#include "gui/state/panels.hpp"
 #include "i18n/text_args.hpp"
+#include "text.hpp"
 
 namespace corvane::ui {
 
@@ -24,6 +27,31 @@ void report_unsaved(App& app, const Status& saved) {
                             std::nullopt, StatusKind::Error, false});
 }
 
+// The save key saves the form in view: the person being edited first, else
+// the open side panel's form (a research question, a source, a place), as
+// its Save button would; a form that cannot be saved yet is left as it is.
+struct SideFormSave {
+  std::optional<Message> save;  // none: the form cannot be saved yet
+};
+
+std::optional<SideFormSave> side_form_save(const VaultWorkspace& ws) {
+  if (ws.edited_person) return std::nullopt;
+  if (ws.research_log.draft && panel_visible(ws.panel_layout, PanelId::ResearchLog)) {
+    if (!research_draft_savable(*ws.research_log.draft)) return SideFormSave{};
+    return SideFormSave{Message(m::SaveResearch{})};
+  }
+  if (ws.sources.draft && panel_visible(ws.panel_layout, PanelId::Sources)) {
+    if (text::is_blank(ws.sources.draft->title)) return SideFormSave{};
+    return SideFormSave{Message(m::SaveSource{})};
+  }
+  const PlaceEditorState& place = ws.places_panel.editor;
+  if (place.editing && panel_visible(ws.panel_layout, PanelId::Places)) {
+    if (place.is_new && text::is_blank(place.name_input)) return SideFormSave{};
+    return SideFormSave{Message(m::MapSavePlaceDetails{place.record_name.value_or(std::string())})};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<tk::Task> shortcut_own_case(App& app, Message& message) {
@@ -33,6 +61,11 @@ std::optional<tk::Task> shortcut_own_case(App& app, Message& message) {
   if (!ws) return app.update(shortcut_message_without_vault(shortcut->v0));
   Message translated = shortcut_message(shortcut->v0, ws->main_tab, ws->extra_tabs);
   if (ws->overlay && !translated.get_if<m::Settings>()) return tk::Task{};
+  if (shortcut->v0 == ShortcutAction::SaveEdit)
+    if (auto form = side_form_save(*ws)) {
+      if (!form->save) return tk::Task{};
+      translated = std::move(*form->save);
+    }
   return app.update(std::move(translated));
 }
 

@@ -54,11 +54,24 @@ PanZoomOutcome canvas_pan_zoom_event(PanZoom& state, const tk::Event& event, con
     if (std::abs(pan.x - state.last_pan.x) > 0.01f || std::abs(pan.y - state.last_pan.y) > 0.01f) {
       state.press = *p;
       state.pan_at_press = pan;
+      state.last_pan = pan;
     }
-    if (state.phase == PanZoomPhase::Pressed &&
-        std::abs(p->x - state.press.x) + std::abs(p->y - state.press.y) > kPanDragThreshold)
+    if (state.phase == PanZoomPhase::Pressed) {
+      // Within the threshold the press is still a click: nothing pans, so a
+      // canvas keeps what it shows under the pointer (the map's open fan)
+      // and the toolkit's move before each release changes nothing.
+      if (std::abs(p->x - state.press.x) + std::abs(p->y - state.press.y) <= kPanDragThreshold) {
+        state.last_cursor = *p;
+        return pan_zoom::Consumed{};
+      }
       state.phase = PanZoomPhase::Dragging;
+    }
     const tk::Vector offset = state.pan_at_press + (*p - state.press);
+    // A move that changes nothing (the one before a release) is no pan.
+    if (offset.x == pan.x && offset.y == pan.y) {
+      state.last_cursor = *p;
+      return pan_zoom::Consumed{};
+    }
     state.last_cursor = *p;
     state.last_pan = offset;
     return pan_zoom::PanTo{offset};

@@ -23,7 +23,7 @@ struct PanZoom {
 };
 
 // A cursor that moved farther than this from the press (horizontal plus
-// vertical distance) makes the press a drag.
+// vertical distance) makes the press a drag; until then a move pans nothing.
 inline constexpr float kPanDragThreshold = 3.0f;
 
 namespace pan_zoom {

@@ -188,30 +188,51 @@ TEST(MapCanvas, TinyCanvasDrawsNothingAndStillAnswers) {
 }
 
 TEST(MapCanvas, DragClickAndRelease) {
+  // As the toolkit sends it: a cursor move before every release. Within the
+  // drag threshold the press stays a click and nothing pans; past it, a drag.
+  struct Case {
+    const char* what;
+    float move;
+    bool click;
+  } cases[] = {
+      {"in place: a click, no pan", 0, true},
+      {"2 px: still a click, no pan", 2, true},
+      {"3 px (the threshold): still a click", 3, true},
+      {"4 px: a drag, no click", 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapCanvasBench b;
+    b.layout->events = {map_canvas_event("@A@", 1000, 500)};
+    b.settle();
+    const tk::Point on = b.screen_of(1000, 500);
+    b.sim.press_at(on);
+    b.sim.move_to({on.x + c.move, on.y});
+    b.sim.rebuild();
+    b.sim.release_at({on.x + c.move, on.y});
+    const auto got = b.take();
+    const auto pans = map_canvas_all<m::CanvasPan>(got);
+    const auto details = map_canvas_all<m::GoToDetail>(got);
+    if (c.click) {
+      EXPECT_TRUE(pans.empty()) << "a click publishes no pan";
+      ASSERT_EQ(details.size(), 1u);
+      EXPECT_EQ(details[0].person_id, "@A@");
+    } else {
+      ASSERT_FALSE(pans.empty());
+      EXPECT_FLOAT_EQ(pans.back().v0.x, c.move);
+      EXPECT_TRUE(details.empty());
+    }
+  }
+
+  // Released outside the canvas: neither a click nor anything else.
   MapCanvasBench b;
   b.layout->events = {map_canvas_event("@A@", 1000, 500)};
   b.settle();
-  const tk::Point on = b.screen_of(1000, 500);
-  // 2 px: the pan is sent, and the release is still a click (no routes: the detail).
-  b.sim.press_at(on);
-  b.sim.move_to({on.x + 2, on.y});
-  auto pans = map_canvas_all<m::CanvasPan>(b.take());
-  ASSERT_EQ(pans.size(), 1u);
-  EXPECT_FLOAT_EQ(pans[0].v0.x, 2);
-  b.sim.rebuild();
-  b.sim.send(tk::event::ButtonReleased{tk::MouseButton::Left});
-  auto details = map_canvas_all<m::GoToDetail>(b.take());
-  ASSERT_EQ(details.size(), 1u);
-  EXPECT_EQ(details[0].person_id, "@A@");
-
-  // Released outside the canvas: neither a click nor anything else.
-  b.canvas.pan = {0, 0};
-  b.settle();
-  b.sim.press_at(on);
-  b.sim.send(tk::event::CursorMoved{{900, 500}});
+  b.sim.press_at(b.screen_of(1000, 500));
+  b.sim.move_to({900, 500});
   b.take();
   b.sim.rebuild();
-  b.sim.send(tk::event::ButtonReleased{tk::MouseButton::Left});
+  b.sim.release_at({900, 500});
   EXPECT_TRUE(map_canvas_not_pans(b.take()).empty());
 }
 
@@ -241,8 +262,8 @@ TEST(MapCanvas, ClickChain) {
     b.settle();
     const tk::Point at = c.on_event ? b.screen_of(1000, 500) : b.screen_of(200, 200);
     b.sim.click_at(at);
-    const auto got = map_canvas_not_pans(b.take());
-    ASSERT_EQ(got.size(), 1u);
+    const auto got = b.take();
+    ASSERT_EQ(got.size(), 1u) << "one message and no pan";
     switch (c.expect) {
       case Case::Detail: EXPECT_TRUE(got[0].get_if<m::GoToDetail>()); break;
       case Case::Pin: {
@@ -414,16 +435,22 @@ TEST(MapCanvas, FanStaysOpenNearItsPinAndClosesFarther) {
     const tk::Point row{pin.x + 40, pin.y};
     b.sim.move_to(row);
     b.take();
-    // A press and a release without a move between (a move while pressed
-    // is a drag, which closes the fan).
-    b.sim.press_at(row);
-    b.sim.send(tk::event::ButtonReleased{tk::MouseButton::Left});
-    const auto got = map_canvas_not_pans(b.take());
-    ASSERT_EQ(got.size(), 1u);
+    // A click as the toolkit sends it: the press, a move onto the same
+    // point, the release.
+    b.sim.click_at(row);
+    const auto got = b.take();
+    ASSERT_EQ(got.size(), 1u) << "one message and no pan";
     if (c.open) {
       const auto* detail = got[0].get_if<m::GoToDetail>();
       ASSERT_TRUE(detail) << "a click on the open fan's row: " << debug_text(got[0]);
       EXPECT_EQ(detail->person_id, "@C@");
+      // A hand that shakes by 2 px while clicking still clicks the row.
+      b.sim.press_at(row);
+      b.sim.move_to({row.x + 1, row.y + 1});
+      b.sim.release_at({row.x + 2, row.y});
+      const auto shaken = b.take();
+      ASSERT_EQ(shaken.size(), 1u) << "one message and no pan";
+      ASSERT_TRUE(shaken[0].get_if<m::GoToDetail>()) << debug_text(shaken[0]);
     } else {
       EXPECT_TRUE(got[0].get_if<m::MapClosePanel>()) << "the fan had closed";
     }

@@ -24,6 +24,7 @@
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/playback/film.hpp"
+#include "gui/views/map/render/fan.hpp"
 #include "gui/views/map/render/links.hpp"
 #include "gui/views/map/screen.hpp"
 #include "gui/detail_view/facts.hpp"
@@ -418,6 +419,50 @@ TEST_F(MapSwitches, TheFanListsPersonsOrEvents) {
   }
 }
 
+
+// Points at the places, at 1024x768: the pointer over Lipowiec's pin opens
+// its fan, a move onto Jan's row lights it, and a click on the row (the
+// press, the move the toolkit sends onto the same point, the release) opens
+// Jan: it is no drag that closes the fan first.
+TEST_F(MapSwitches, AClickOnAFanRowOpensItsPerson) {
+  sim = &d.view({1024, 768});
+  ASSERT_TRUE(sim->click(lookup_text("filters.tab_layers")));
+  ASSERT_TRUE(click_nth(lookup_text("map.points_places"), 0));
+  ASSERT_EQ(map()->filters.points, MapPoints::Places);
+  drawn();
+  const auto canvas = sim->find_id("map-canvas");
+  ASSERT_TRUE(canvas);
+  const tk::Size viewport{canvas->bounds.width, canvas->bounds.height};
+  const tk::Point place = project_point(50.02, 20.11);
+  std::optional<MapPlaceGroup> group;
+  for (const MapPlaceGroup& g : map()->layout->place_groups)
+    if (!group || std::hypot(g.position.first - place.x, g.position.second - place.y) <
+                      std::hypot(group->position.first - place.x, group->position.second - place.y))
+      group = g;
+  ASSERT_TRUE(group);
+  const MapCanvas shown = map_tab_canvas(*map());
+  const tk::Point pin = world_to_screen(shown, {group->position.first, group->position.second}, viewport);
+  sim->move_to({canvas->bounds.x + pin.x, canvas->bounds.y + pin.y});
+  ASSERT_TRUE(drawn().has_text(kJanLabel)) << "the fan is open";
+  const FanLayout fan = layout_fan(map_tab_canvas(*map()), *group, viewport.width, viewport.height);
+  std::optional<tk::Point> row;
+  for (const FanItem& item : fan.items)
+    if (item.caption == kJanLabel)
+      row = tk::Point{canvas->bounds.x + item.rect.x + item.rect.width / 2,
+                      canvas->bounds.y + item.rect.y + item.rect.height / 2};
+  ASSERT_TRUE(row);
+  sim->move_to(*row);
+  ASSERT_TRUE(drawn().has_text(kJanLabel)) << "the fan stays open on its row";
+  sim->click_at(*row);
+  auto bare = [](std::optional<std::string> id) {
+    std::string t = id.value_or("");
+    std::erase(t, '@');
+    return t;
+  };
+  const bool opened = bare(d.app().workspace()->selected_person) == "I2" ||
+                      (map() && bare(map()->view.pinned_person) == "I2");
+  EXPECT_TRUE(opened) << "the row's person is opened (or pinned, with routes)";
+}
 
 // The fade of a life story's older route strokes, mid-film on a copy of the
 // example vault: Jan Wrona's story played with the fake clock until his

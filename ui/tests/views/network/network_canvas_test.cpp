@@ -209,6 +209,30 @@ TEST(TimelineCanvas, ALaneClickOpensThePersonARightPressTheMenu) {
   EXPECT_TRUE(network_not_pans(b.take()).empty());
 }
 
+// A press and a release within the drag threshold (with the move the toolkit
+// sends before every release) is a click and pans nothing, on both canvases.
+TEST(TimelineCanvas, AClickWithinTheDragThresholdIsAClickAndPansNothing) {
+  for (const float move : {0.0f, 2.0f, 3.0f}) {
+    SCOPED_TRACE(move);
+    TimelineBench b;
+    const tk::Point at{300, timeline_lane_y(b.screen, 2) + kTimelineLaneHeight / 2};
+    b.sim.press_at(at);
+    b.sim.move_to({at.x + move, at.y});
+    b.sim.release_at({at.x + move, at.y});
+    const auto seen = b.take();
+    ASSERT_EQ(seen.size(), 1u) << "one message and no pan";
+    ASSERT_TRUE(seen[0].get_if<m::GoToDetail>());
+    EXPECT_EQ(seen[0].get_if<m::GoToDetail>()->person_id, "@I3@");
+
+    NetworkBench n;
+    n.sim.press_at({400, 500});
+    n.sim.move_to({400 + move, 500});
+    n.sim.release_at({400 + move, 500});
+    EXPECT_TRUE(n.take().empty()) << "a click on empty network space pans nothing";
+    EXPECT_EQ(n.screen.view.offset, (tk::Vector{0, 0}));
+  }
+}
+
 TEST(TimelineCanvas, AnEraBandsNameIsWrittenOverTheLanesNotUnderTheFirstOne) {
   TimelineBench b;
   b.screen.bands = true;

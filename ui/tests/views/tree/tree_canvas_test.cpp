@@ -90,14 +90,17 @@ TEST(TreeCanvas, PressMoveReleaseAndClicks) {
   EXPECT_FLOAT_EQ(centre.x, 400);
   EXPECT_FLOAT_EQ(centre.y, 300);
 
+  // As the toolkit sends it: a cursor move before the release. Within the
+  // drag threshold nothing pans and the release is a click.
   struct Case {
     const char* what;
     float move;
     bool shift;
     std::optional<std::string> detail, tree;
   } cases[] = {
-      {"2 px: a pan, then the click", 2, false, "@F@", std::nullopt},
-      {"past the threshold: no click", 4, false, std::nullopt, std::nullopt},
+      {"in place: the click, no pan", 0, false, "@F@", std::nullopt},
+      {"2 px: no pan, the click", 2, false, "@F@", std::nullopt},
+      {"past the threshold: a pan, no click", 4, false, std::nullopt, std::nullopt},
       {"Shift: the tree", 0, true, std::nullopt, "@F@"},
   };
   for (const Case& c : cases) {
@@ -109,10 +112,14 @@ TEST(TreeCanvas, PressMoveReleaseAndClicks) {
     b.take();
     b.sim.move_to({400 + c.move, 300});
     const auto pans = all_of<m::CanvasPan>(b.take());
-    ASSERT_EQ(pans.size(), 1u);
-    EXPECT_FLOAT_EQ(pans[0]->v0.x, c.move);
-    b.sim.send(tk::event::ButtonReleased{tk::MouseButton::Left});
+    const bool drag = c.move > kPanDragThreshold;
+    ASSERT_EQ(pans.size(), drag ? 1u : 0u);
+    if (drag) {
+      EXPECT_FLOAT_EQ(pans[0]->v0.x, c.move);
+    }
+    b.sim.release_at({400 + c.move, 300});
     const auto after = b.take();
+    EXPECT_TRUE(all_of<m::CanvasPan>(after).empty()) << "the move before the release pans nothing more";
     const auto details = all_of<m::GoToDetail>(after);
     const auto trees = all_of<m::GoToTree>(after);
     EXPECT_EQ(details.size(), c.detail ? 1u : 0u);

@@ -109,7 +109,7 @@ std::uint64_t source_form_change_count(const SourceEditorFields& draft,
   return n;
 }
 
-tk::Element source_edit_form(const SourceEditorFields& draft, const std::optional<SourceEditorFields>& pristine,
+tk::Element source_edit_form(const FamilyTree& tree, const SourceEditorFields& draft, const std::optional<SourceEditorFields>& pristine,
                              const fs::path& vault_root, const CitedByIndex& cited_by,
                              std::span<const std::string> categories, const std::optional<ComboId>& open_combo) {
   std::vector<tk::Element> fields;
@@ -128,7 +128,7 @@ tk::Element source_edit_form(const SourceEditorFields& draft, const std::optiona
   std::vector<tk::Element> body;
   body.push_back(icon_titled_card("sources", lookup_text("section.details"), std::nullopt, std::move(fields)));
   body.push_back(source_form_photos(draft, vault_root));
-  if (!text::is_blank(draft.id)) body.push_back(cited_by_card(draft.id, cited_by));
+  if (!text::is_blank(draft.id)) body.push_back(cited_by_card(tree, draft.id, cited_by));
 
   const bool titled = !text::is_blank(draft.title);
   FormActions actions;

@@ -12,6 +12,7 @@
 #include "gui/app/combo_id.hpp"
 #include "gui/app/derived_records.hpp"
 #include "gui/app/panel_drafts.hpp"
+#include "model/records.hpp"
 #include "tk/element.hpp"
 
 namespace corvane::ui {
@@ -20,7 +21,7 @@ namespace corvane::ui {
 // taken when editing began (the photo list counts once); 0 without a copy.
 std::uint64_t source_form_change_count(const SourceEditorFields& draft, const std::optional<SourceEditorFields>& pristine);
 
-tk::Element source_edit_form(const SourceEditorFields& draft, const std::optional<SourceEditorFields>& pristine,
+tk::Element source_edit_form(const FamilyTree& tree, const SourceEditorFields& draft, const std::optional<SourceEditorFields>& pristine,
                              const std::filesystem::path& vault_root, const CitedByIndex& cited_by,
                              std::span<const std::string> categories, const std::optional<ComboId>& open_combo);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/app/ui_msg.hpp"
+#include "gui/detail_view/facts.hpp"
 #include "gui/detail_view/link.hpp"
 #include "gui/detail_view/media.hpp"
 #include "gui/kit/form.hpp"
@@ -19,6 +20,7 @@
 #include "gui/panels/sources/source_list.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
+#include "model/kind_labels.hpp"
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {
@@ -102,30 +104,84 @@ std::optional<tk::Element> labelled_value_block(std::string_view label_key, cons
                          .spacing(1));
 }
 
-tk::Element cited_by_card(std::string_view source_id, const CitedByIndex& cited_by) {
+void collect_citations_of_source(std::vector<CitationRow>& rows, std::string_view source_id, std::string_view label,
+                                 const std::vector<SourceCitation>& citations) {
+  for (const SourceCitation& citation : citations) {
+    const SourceId* id = target_id(citation.target);
+    if (!id || id->value.size() + 2 != source_id.size() || !source_id.starts_with('@') || !source_id.ends_with('@') ||
+        source_id.substr(1, id->value.size()) != id->value)
+      continue;
+    rows.push_back(CitationRow{std::string(label), &citation});
+  }
+}
+
+namespace {
+
+// Every citation of the source among one person's facts, in fact order:
+// general sources, birth, death, events, attributes, the events of marriage
+// entries tied to no union, then the events of the unions they are a
+// partner in (each union once, by id).
+std::vector<CitationRow> person_citation_rows(const FamilyTree& tree, const Person& person, std::string_view source_id) {
+  std::vector<CitationRow> rows;
+  collect_citations_of_source(rows, source_id, {}, person.sources);
+  if (person.birth) collect_citations_of_source(rows, source_id, lookup_text("field.born"), person.birth->sources);
+  if (person.death) collect_citations_of_source(rows, source_id, lookup_text("field.died"), person.death->sources);
+  for (const Event& event : person.events)
+    collect_citations_of_source(rows, source_id, event_kind_label(event), event.sources);
+  for (const Attribute& attribute : person.attributes)
+    collect_citations_of_source(rows, source_id, attribute_kind_label(attribute), attribute.sources);
+  for (const UnresolvedUnion& marriage : person.unresolved_marriages())
+    for (const Event& event : marriage.events)
+      collect_citations_of_source(rows, source_id, event_kind_label(event), event.sources);
+  std::vector<std::string> unions = person.families_as_spouse;
+  std::sort(unions.begin(), unions.end());
+  unions.erase(std::unique(unions.begin(), unions.end()), unions.end());
+  for (const std::string& id : unions) {
+    const auto family = tree.families.find(id);
+    if (family == tree.families.end()) continue;
+    for (const Event& event : family->second.events)
+      collect_citations_of_source(rows, source_id, event_kind_label(event), event.sources);
+  }
+  return rows;
+}
+
+}  // namespace
+
+tk::Element cited_by_card(const FamilyTree& tree, std::string_view source_id, const CitedByIndex& cited_by) {
   auto found = cited_by.find(source_id);
   const std::size_t n = found == cited_by.end() ? 0 : found->second.size();
+  if (n == 0)
+    return tk::element(
+        sized_text(lookup_text_with_args("sources.cited_by_people", {{"n", format_count(0)}}), 12).style(muted_text_style));
   std::vector<tk::Element> rows;
-  if (n > 0) {
-    const std::vector<CitedByEntry>& entries = found->second;
-    const std::size_t shown = std::min(n, kSourceListCap);
-    for (std::size_t i = 0; i < shown; ++i)
-      rows.push_back(tk::element(tk::button(sized_text(entries[i].name, 12).style(primary_text_style))
-                                     .padding(tk::Padding(1, 0))
-                                     .style(link_button_style)
-                                     .on_press(msg(go_to_detail_link(entries[i].person_id)))));
-    if (n > kSourceListCap)
-      rows.push_back(tk::element(
-          sized_text(lookup_text_with_args("list.total_hint", {{"n", format_count(n)}}), 12).style(muted_text_style)));
-  } else {
-    rows.push_back(tk::element(sized_text(lookup_text("sources.uncited_badge"), 12).style(muted_text_style)));
+  const std::vector<CitedByEntry>& entries = found->second;
+  const std::size_t shown = std::min(n, kSourceListCap);
+  for (std::size_t i = 0; i < shown; ++i) {
+    rows.push_back(tk::element(tk::button(sized_text(entries[i].name, 12))
+                                   .padding(tk::Padding(5, 10))
+                                   .style(soft_tinted_style)
+                                   .on_press(msg(go_to_detail_link(entries[i].person_id)))));
+    const auto person = tree.persons.find(entries[i].person_id);
+    if (person == tree.persons.end()) continue;
+    for (const CitationRow& row : person_citation_rows(tree, person->second, source_id)) {
+      const std::string summary = citation_detail_text(*row.citation);
+      if (row.label.empty() && summary.empty()) continue;
+      std::string line = "    \u2022 ";
+      if (row.label.empty()) line += summary;
+      else if (summary.empty()) line += row.label;
+      else line += row.label + " \u2014 " + summary;
+      rows.push_back(tk::element(sized_text(std::move(line), 11).style(muted_text_style)));
+    }
   }
+  if (n > kSourceListCap)
+    rows.push_back(tk::element(
+        sized_text(lookup_text_with_args("list.total_hint", {{"n", format_count(n)}}), 12).style(muted_text_style)));
   return icon_titled_card_single("people", lookup_text_with_args("sources.cited_by_people", {{"n", format_count(n)}}),
                                  tk::element(tk::column(std::move(rows)).spacing(2)));
 }
 
-tk::Element source_page_view(const Source& source, const SourcesPanelState& state, const fs::path& vault_root,
-                             const CitedByIndex& cited_by) {
+tk::Element source_page_view(const FamilyTree& tree, const Source& source, const SourcesPanelState& state,
+                             const fs::path& vault_root, const CitedByIndex& cited_by) {
   std::vector<tk::Element> items;
   items.push_back(action_button_pair(lookup_text("action.back"), m::CancelSourceEdit{}, lookup_text("action.edit"),
                                      m::EditSource{source.id}));
@@ -136,7 +192,7 @@ tk::Element source_page_view(const Source& source, const SourcesPanelState& stat
   if (std::optional<tk::Element> citation = source_citation_card(source, state.citation_style))
     items.push_back(std::move(*citation));
   if (std::optional<tk::Element> photos = source_page_photos(source, vault_root)) items.push_back(std::move(*photos));
-  items.push_back(cited_by_card(source.id, cited_by));
+  items.push_back(cited_by_card(tree, source.id, cited_by));
   items.push_back(spaced_danger_button(lookup_text("sources.delete"), m::DeleteSource{source.id}));
   return scrolling_panel_body(tk::column(std::move(items)).spacing(8));
 }
@@ -145,10 +201,10 @@ tk::Element source_detail_view(const FamilyTree& tree, const SourcesPanelState& 
                                const CitedByIndex& cited_by, std::span<const std::string> categories,
                                const std::optional<ComboId>& open_combo, Revision data, Revision derived) {
   if (state.draft)
-    return source_edit_form(*state.draft, state.pristine_draft, vault_root, cited_by, categories, open_combo);
+    return source_edit_form(tree, *state.draft, state.pristine_draft, vault_root, cited_by, categories, open_combo);
   if (state.open_source) {
     auto found = tree.sources.find(*state.open_source);
-    if (found != tree.sources.end()) return source_page_view(found->second, state, vault_root, cited_by);
+    if (found != tree.sources.end()) return source_page_view(tree, found->second, state, vault_root, cited_by);
     return tk::element(
         tk::column({tk::element(sized_text(lookup_text_with_args("sources.empty", {{"button", lookup_text("sources.new")}}), 13)),
                     tk::element(tk::button(sized_text(lookup_text("action.back"), 13))

@@ -87,6 +87,8 @@ tk::Element active_screen(const App& app, const VaultWorkspace& ws) {
           return health_screen_view(screen);
         } else if constexpr (std::is_same_v<S, SnapshotScreen>) {
           return year_snapshot_view(screen);
+        } else if constexpr (std::is_same_v<S, HistoryDiffScreen>) {
+          return history_diff_view(screen);
         } else if constexpr (std::is_same_v<S, AnalysisScreen>) {
           return analysis_screen_view(screen, app.profile.get());
         } else if constexpr (std::is_same_v<S, QueryScreen>) {
