@@ -37,20 +37,38 @@ VocabRenameNoteHookScope::VocabRenameNoteHookScope(std::function<void(std::size_
 VocabRenameNoteHookScope::~VocabRenameNoteHookScope() { vocab_rename_hook_slot() = nullptr; }
 const std::function<void(std::size_t)>& vocab_rename_note_hook() { return vocab_rename_hook_slot(); }
 
+Result<JournaledPass> begin_vocab_rename_pass(const std::filesystem::path& root) {
+  PassJournal plan;
+  plan.pass = "vocab-rename";
+  plan.entry = text::decode_utf8_lossy(
+      safety_net_entry_path(root, "vocab-rename").lexically_relative(root).generic_string());
+  auto pass = JournaledPass::begin(root, std::move(plan));
+  if (!pass) return pass;
+  const std::string vocab(kVocabFileName);
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(root / vocab, ec))) {
+    if (auto noted = pass->update({vocab}, {}); !noted) return std::unexpected(noted.error());
+  } else if (auto kept = pass->keep_copy(vocab); !kept) {
+    return std::unexpected(kept.error());
+  }
+  return pass;
+}
+
 VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
   VaultWriteSession session = std::move(input.session);
   const std::filesystem::path& root = input.vault_root;
   VocabRenameOutcome result;
   NoteWriteOutcome outcome;
+  std::optional<JournaledPass> given = std::move(input.pass);
 
-  if (!input.persons.empty() || !input.sources.empty()) {
+  if (input.persons.empty() && input.sources.empty()) {
+    // The dictionary alone changed: it stays as written.
+    if (given) given->close(false);
+  } else {
     // Every note is kept first under the pass journal, so a kill half way
-    // puts each one back as it was.
-    PassJournal plan;
-    plan.pass = "vocab-rename";
-    plan.entry = text::decode_utf8_lossy(
-        safety_net_entry_path(root, "vocab-rename").lexically_relative(root).generic_string());
-    auto pass = JournaledPass::begin(root, std::move(plan));
+    // puts each one back as it was, the dictionary with them.
+    Result<JournaledPass> pass = given ? Result<JournaledPass>(std::move(*given)) : begin_vocab_rename_pass(root);
+    given.reset();
     if (!pass) {
       end_vault_write(std::move(session));
       // None was written: each is named, as a crash of the job names them.
@@ -85,11 +103,16 @@ VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
     // A note that could not be written stays as it was and is named; the
     // others keep the new kind and are committed (only a kill half way
     // puts every note back, from the journal at the next open).
-    pass->close(false);
     // Not one note holds the new name: the dictionary goes back, and there
     // is nothing to commit.
     result.notes_untouched =
         !result.failures.empty() && note_write_report_paths(outcome).empty() && outcome.unchanged.empty();
+    if (result.notes_untouched) {
+      pass->roll_back();
+    } else {
+      (void)pass->mark_finished();
+      pass->close(false);
+    }
   }
   end_vault_write(std::move(session));
 
