@@ -1,6 +1,12 @@
 #include "gui/background/vocab_rename_job.hpp"
 
+#include <set>
+#include <system_error>
 #include <utility>
+
+#include <fmt/format.h>
+
+#include "files.hpp"
 
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
@@ -16,6 +22,12 @@ namespace corvane::ui {
 namespace {
 
 constexpr const char* kVocabRenameGitLog = "corvane_core::vault::git";
+
+// Worded as the atomic write words a note it may not replace.
+std::string read_only_note_message(const std::filesystem::path& file) {
+  return fmt::format("IO error: cannot write {}: {}", display_path(file),
+                     std::make_error_code(std::errc::permission_denied).message());
+}
 
 std::function<void(std::size_t)>& vocab_rename_hook_slot() {
   static std::function<void(std::size_t)> hook;
@@ -81,7 +93,22 @@ VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
       if (auto kept = pass->keep_copy(note.rel_path); !kept) result.failures.push_back({note.rel_path, kept.error().message});
     for (const PreparedSourceNote& note : input.sources)
       if (auto kept = pass->keep_copy(note.rel_path); !kept) result.failures.push_back({note.rel_path, kept.error().message});
-    if (!result.failures.empty()) {
+    // A note the user made read-only is not replaced behind their back (the
+    // atomic write's rename would): it is named as one not written.
+    std::set<std::string> read_only;
+    const auto check_writable = [&](const std::string& rel) {
+      std::error_code ec;
+      const auto perms = std::filesystem::status(root / std::filesystem::path(rel), ec).permissions();
+      if (ec) return;
+      using P = std::filesystem::perms;
+      if ((perms & (P::owner_write | P::group_write | P::others_write)) == P::none) {
+        read_only.insert(rel);
+        result.failures.push_back({rel, read_only_note_message(root / std::filesystem::path(rel))});
+      }
+    };
+    for (const PreparedPersonNote& note : input.persons) check_writable(note.rel_path);
+    for (const PreparedSourceNote& note : input.sources) check_writable(note.rel_path);
+    if (result.failures.size() > read_only.size()) {
       pass->roll_back();
       end_vault_write(std::move(session));
       result.notes_untouched = true;
@@ -93,10 +120,12 @@ VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
       if (input.after_note) input.after_note(++written);
     };
     for (const PreparedPersonNote& note : input.persons) {
+      if (read_only.contains(note.rel_path)) continue;
       merge_one(outcome, write_note_batch_persons(session, {note}, input.source_links), note.rel_path, result.failures);
       after_note();
     }
     for (const PreparedSourceNote& note : input.sources) {
+      if (read_only.contains(note.rel_path)) continue;
       merge_one(outcome, write_note_batch_sources(session, {note}), note.rel_path, result.failures);
       after_note();
     }
