@@ -5,6 +5,7 @@
 // name over notes with the old one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -65,7 +66,10 @@ TEST(VocabRenameKill, KilledAtEveryStepIsOldOrNewAfterOneOpen) {
   child.prepare(base / "old");
   const auto old_state = testing_kill::files_after_open(base / "old");
   child.prepare(base / "new");
+  const auto started = std::chrono::steady_clock::now();
   const auto ran = testing_kill::run_kill_child(child, base / "new", 0);
+  const auto run_time =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   ASSERT_TRUE(ran && ran->exit_code == 0) << (ran ? ran->stdout_text : std::string());
   const auto new_state = testing_kill::files_after_open(base / "new");
   ASSERT_NE(old_state.at("vocab.toml"), new_state.at("vocab.toml"));
@@ -74,7 +78,8 @@ TEST(VocabRenameKill, KilledAtEveryStepIsOldOrNewAfterOneOpen) {
     EXPECT_NE(new_state.at(rel).find("Military service"), std::string::npos) << new_state.at(rel);
   }
 
-  const testing_kill::KillTable table = testing_kill::kill_at_every_step(base, child, old_state, new_state);
+  testing_kill::KillTable table = testing_kill::kill_at_every_step(base, child, old_state, new_state);
+  testing_kill::kill_at_random_moments(base, child, old_state, new_state, 5, run_time, table);
   std::cout << table.text();
   EXPECT_GE(table.killed, 30) << table.text();
   EXPECT_GT(table.old_count, 0) << table.text();
