@@ -41,6 +41,21 @@ void write_army_vault(const fs::path& vault) {
   ASSERT_TRUE(git_commit_vault(vault, "first").has_value());
 }
 
+// Lodgers (a kind placed below) of I1, merged into the boarders placed
+// beside: the old kind and its placement must come back with the notes.
+void write_lodger_vault(const fs::path& vault) {
+  spit(vault / "Persons/I1.md", "---\ntype: person\nid: \"@I1@\"\ngiven: Landlord\nsurname: Nowak\n---\n");
+  for (int i = 2; i <= kNotes; ++i)
+    spit(vault / fmt::format("Persons/I{}.md", i),
+         fmt::format("---\ntype: person\nid: \"@I{}@\"\ngiven: Lodger{}\nsurname: Nowak\n"
+                     "relations:\n- {{kind: Lodger, person: '[[I1]]'}}\n---\n",
+                     i, i));
+  spit(vault / "vocab.toml", vocab_toml_text(Vocabulary{
+                                 {}, {}, {{"Lodger", RelationPlacement::Below}, {"Boarder", RelationPlacement::Same}}, {}}));
+  ASSERT_TRUE(ensure_git_repo(vault));
+  ASSERT_TRUE(git_commit_vault(vault, "first").has_value());
+}
+
 std::string army_settings(const fs::path& vault) {
   return fmt::format(
       "update_check = false\nautocommit = false\n[[vaults]]\nid = \"army\"\nname = \"Army\"\npath = \"{}\"\n",
@@ -56,6 +71,38 @@ TEST(VocabRenameKillChild, RenameArmyService) {
   ASSERT_TRUE(d.app().vault_open());
   d.send(m::VocabRenameConfirmed{VocabList::Events, "Army service", "Military service", fs::path(vault)});
   EXPECT_EQ(load_vocab_toml(vault).event_kind.at(0).name, "Military service");
+}
+
+// Run only as the child of the kill test below.
+TEST(VocabRenameKillChild, MergeLodgerIntoBoarder) {
+  const char* vault = std::getenv("CORVANE_TEST_CHILD_VAULT");
+  if (!vault) GTEST_SKIP() << "run by VocabRenameKill.ARelationMergeKilledAtEveryStepIsOldOrNew";
+  testing::Driver d([&](testing::ScratchHome& home) { home.write_settings(army_settings(vault)); });
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  d.send(m::VocabRenameConfirmed{VocabList::Relations, "Lodger", "Boarder", fs::path(vault)});
+  EXPECT_EQ(load_vocab_toml(vault).relation_kind.size(), 1u);
+}
+
+TEST(VocabRenameKill, ARelationMergeKilledAtEveryStepIsOldOrNew) {
+  corvane::testing::IsolatedGitConfig git_config;
+  const fs::path base = corvane::testing::fresh_test_dir("vocab-merge-kill");
+  const testing_kill::KillChild child{"VocabRenameKillChild.MergeLodgerIntoBoarder",
+                                      [](const fs::path& v) { write_lodger_vault(v); }};
+  child.prepare(base / "old");
+  const auto old_state = testing_kill::files_after_open(base / "old");
+  child.prepare(base / "new");
+  const auto ran = testing_kill::run_kill_child(child, base / "new", 0);
+  ASSERT_TRUE(ran && ran->exit_code == 0) << (ran ? ran->stdout_text : std::string());
+  const auto new_state = testing_kill::files_after_open(base / "new");
+  ASSERT_NE(old_state.at("vocab.toml"), new_state.at("vocab.toml"));
+  EXPECT_NE(new_state.at("Persons/I2.md").find("Boarder"), std::string::npos) << new_state.at("Persons/I2.md");
+
+  const testing_kill::KillTable table = testing_kill::kill_at_every_step(base, child, old_state, new_state);
+  std::cout << table.text();
+  EXPECT_GE(table.killed, 30) << table.text();
+  EXPECT_GT(table.old_count, 0) << table.text();
+  fs::remove_all(base);
 }
 
 TEST(VocabRenameKill, KilledAtEveryStepIsOldOrNewAfterOneOpen) {
