@@ -22,7 +22,9 @@
 namespace corvane {
 
 struct PassJournal {
-  std::string pass;  // "import", "merge", "queries-resave", "migration", "deletion"
+  // "import", "merge", "queries-resave", "migration", "deletion",
+  // "vocab-rename", "place-change"
+  std::string pass;
   long pid = 0;      // the process that runs the pass
   // Vault-relative safety-net entry holding the copies, mirroring the
   // vault's folders; empty when the pass keeps its copies in `restores` only.

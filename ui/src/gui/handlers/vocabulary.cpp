@@ -421,7 +421,7 @@ void put_back_dictionary(App& app, const SettingsFileBytes& before, const Settin
   if (!put_back && reread_vocab_if_changed(app)) return;
   if (ws->vocab_bytes != written && ws->vocab_bytes != before) return;
   const std::filesystem::path file = ws->vault_root / kVocabFileName;
-  if (ws->vocab_bytes != before) {
+  if (!put_back && ws->vocab_bytes != before) {
     if (before) {
       if (auto error = write_vault_settings_file(app, file, *before, ws->vocab_bytes, vocab_canonical_text)) {
         app.set_status(status_line_error(lookup_text_with_args("vocab.write_failed", {{"err", *error}})));
