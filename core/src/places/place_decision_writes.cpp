@@ -12,7 +12,10 @@
 #include "places/gazetteer.hpp"
 #include "places/place_index_notes.hpp"
 #include "places/place_notes_scan.hpp"
+#include "text.hpp"
 #include "vault/git_commit.hpp"
+#include "vault/journal.hpp"
+#include "vault/safety_net.hpp"
 
 namespace corvane {
 
@@ -42,10 +45,34 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
                                                const Gazetteer& index, const PlaceDecisionBatch& batch,
                                                const PlaceDecisionCommit& commit) {
   PlaceDecisionWriteResult result;
+  // The pass journal on disk keeps a copy of every note before its first
+  // change (or notes it as new), so a kill half way is undone, or once every
+  // note is written, completed, at the next open; the journal in memory
+  // puts the notes back after a failure here.
+  PassJournal plan;
+  plan.pass = "place-change";
+  plan.entry = text::decode_utf8_lossy(
+      safety_net_entry_path(session.root, "place-change").lexically_relative(session.root).generic_string());
+  plan.commit_message = commit.message.value_or(std::string());
+  auto pass = JournaledPass::begin(session.root, std::move(plan));
+  if (!pass) {
+    result.failed_note = kPlacesFolder;
+    result.error = pass.error().message;
+    return result;
+  }
   NoteWriteJournal journal;
   NoteWriteJournal* carried = session.journal;
   // A caller's own journal hands on its hook (tests fail a step with it).
-  if (carried) journal.before_change = carried->before_change;
+  std::function<Status(std::string_view)> carried_hook = carried ? carried->before_change : nullptr;
+  journal.before_change = [&](std::string_view rel) -> Status {
+    std::error_code ec;
+    const bool there = std::filesystem::exists(
+        std::filesystem::symlink_status(session.root / std::filesystem::path(std::string(rel)), ec));
+    Status kept = there ? pass->keep_copy(rel) : pass->update({std::string(rel)}, {});
+    if (!kept) return kept;
+    if (carried_hook) return carried_hook(rel);
+    return {};
+  };
   session.journal = &journal;
   // One flush for the whole change at its end, not one per note: a merge
   // moving a thousand references writes a thousand person notes.
@@ -147,6 +174,8 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
     result.not_restored = journal.roll_back(session);
     for (const std::string& rel : result.not_restored)
       LOG_ERROR(kPlaceDecisionLog, "{} could not be put back and keeps its new text", rel);
+    // What could be put back is; the rest keeps its new text, as said.
+    pass->close(false);
     if (!result.not_restored.empty() && commit.interrupted) {
       auto committed = log_failed_place_commit(git_commit_vault(session.root, commit.interrupted(result.not_restored.size())));
       if (!committed && committed.error().kind != GitErrorKind::NotFound) result.commit_error = committed.error();
@@ -155,11 +184,14 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
     result.written = true;
     result.written_persons = std::move(persons);
     result.before = journal.kept();
+    // Every note is written: from here a kill is completed, not undone.
+    (void)pass->mark_finished();
     if (commit.message) {
       auto committed = log_failed_place_commit(git_commit_vault(session.root, *commit.message));
       if (!committed && committed.error().kind != GitErrorKind::NotFound) result.commit_error = committed.error();
     }
   }
+  if (pass->journal().finished) pass->close(false);
   session.journal = carried;
   return result;
 }

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
+#include <chrono>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <system_error>
 
@@ -185,15 +187,79 @@ void remove_entry(const fs::path& vault, const PassJournal& journal) {
   fs::remove_all(*entry, ec);
 }
 
+// The vaults in which this process has a pass open: where locks do not
+// work, the only sure word on a journal with this process's own number.
+std::mutex open_passes_mutex;
+std::set<std::string> open_passes;
+
+std::string pass_key(const fs::path& vault) {
+  std::error_code ec;
+  fs::path full = fs::weakly_canonical(vault, ec);
+  return (ec ? vault : full).lexically_normal().generic_string();
+}
+
+bool pass_open_here(const fs::path& vault) {
+  std::lock_guard guard(open_passes_mutex);
+  return open_passes.contains(pass_key(vault));
+}
+
+void note_pass_open(const fs::path& vault, bool open) {
+  std::lock_guard guard(open_passes_mutex);
+  if (open)
+    open_passes.insert(pass_key(vault));
+  else
+    open_passes.erase(pass_key(vault));
+}
+
+// Lets go of a lock on the pass's lock file, removing the file first so
+// that none is left behind (a process that opened it already finds it
+// held until then, one that opens it later makes a new one).
+void drop_lock(const fs::path& vault, std::optional<platform::HeldLock>& lock) {
+  if (!lock) return;
+  std::error_code ec;
+  fs::remove(pass_lock_path(vault), ec);
+  lock.reset();
+}
+
+// Whether the process that wrote `journal` still runs its pass. A held
+// lock says yes; a lock taken says no for a pass that held one; otherwise
+// the number must name a process that runs, is not a zombie, and started
+// when the journal's writer did (or, for a journal that does not say,
+// before the journal was last written).
+bool owner_still_runs(const fs::path& vault, const fs::path& journal_path, const PassJournal& journal,
+                      platform::HeldLock::Take lock) {
+  if (lock == platform::HeldLock::Take::HeldElsewhere) return true;
+  if (pass_open_here(vault)) return true;
+  if (lock == platform::HeldLock::Take::Taken && journal.locked) return false;
+  // No pass of this process is open here: the number is a run's before.
+  if (journal.pid == platform::current_process_id()) return false;
+  const platform::ProcessLife life = platform::process_life(journal.pid);
+  if (!life.running) return false;
+  if (!journal.started.empty() && !life.start_mark.empty()) return journal.started == life.start_mark;
+  std::error_code ec;
+  const auto written = fs::last_write_time(journal_path, ec);
+  if (!ec && life.started_at) {
+    const auto at = std::chrono::file_clock::to_sys(written);
+    const double written_at = std::chrono::duration<double>(at.time_since_epoch()).count();
+    // A little slack for clocks read in two ways.
+    if (*life.started_at > written_at + 2.0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 fs::path pass_journal_path(const fs::path& vault) { return vault / vault_backup_folder_name() / "pass-journal"; }
+
+fs::path pass_lock_path(const fs::path& vault) { return vault / vault_backup_folder_name() / "pass-journal.lock"; }
 
 std::string pass_journal_text(const PassJournal& journal) {
   std::string out(kHeader);
   out += '\n';
   out += fmt::format("pass\t{}\npid\t{}\nentry\t{}\nfinished\t{}\ncommit\t{}\n", escape(journal.pass), journal.pid,
                      escape(journal.entry), journal.finished ? 1 : 0, escape(journal.commit_message));
+  if (journal.locked) out += "locked\t1\n";
+  if (!journal.started.empty()) out += fmt::format("started\t{}\n", escape(journal.started));
   for (const auto& rel : journal.created) out += fmt::format("created\t{}\n", escape(rel));
   for (const auto& rel : journal.watched) out += fmt::format("watched\t{}\n", escape(rel));
   for (const auto& [copy, target] : journal.restores)
@@ -246,6 +312,10 @@ std::optional<PassJournal> parse_pass_journal(std::string_view text) {
       journal.finished = *value == "1";
     } else if (key == "commit") {
       journal.commit_message = std::move(*value);
+    } else if (key == "locked") {
+      journal.locked = *value == "1";
+    } else if (key == "started") {
+      journal.started = std::move(*value);
     } else if (key == "created") {
       journal.created.push_back(std::move(*value));
     } else if (key == "watched") {
@@ -262,8 +332,12 @@ JournaledPass::JournaledPass(fs::path vault, PassJournal journal)
     : vault_(std::move(vault)), journal_(std::move(journal)), open_(true) {}
 
 JournaledPass::JournaledPass(JournaledPass&& other) noexcept
-    : vault_(std::move(other.vault_)), journal_(std::move(other.journal_)), open_(other.open_) {
+    : vault_(std::move(other.vault_)),
+      journal_(std::move(other.journal_)),
+      open_(other.open_),
+      lock_(std::move(other.lock_)) {
   other.open_ = false;
+  other.lock_.reset();
 }
 
 JournaledPass::~JournaledPass() {
@@ -280,12 +354,23 @@ Result<JournaledPass> JournaledPass::begin(const fs::path& vault, PassJournal jo
     return fail(running ? fmt::format("a {} of process {} is still running in this vault", running->pass, running->pid)
                         : fmt::format("{} is in the way", display_path(*left)));
   }
-  journal.pid = platform::current_process_id();
-  JournaledPass pass(vault, std::move(journal));
   std::error_code ec;
   fs::create_directories(pass_journal_path(vault).parent_path(), ec);
+  // The lock is taken before the journal is written and let go of after
+  // it is removed: a journal whose lock can be taken has no owner.
+  std::optional<platform::HeldLock> lock;
+  const auto take = platform::HeldLock::try_take(pass_lock_path(vault), lock);
+  if (take == platform::HeldLock::Take::HeldElsewhere) return fail("another pass is starting in this vault");
+  if (pass_open_here(vault)) return fail("another pass of this program is running in this vault");
+  journal.pid = platform::current_process_id();
+  journal.locked = take == platform::HeldLock::Take::Taken;
+  journal.started = platform::process_life(journal.pid).start_mark;
+  JournaledPass pass(vault, std::move(journal));
+  pass.lock_ = std::move(lock);
+  note_pass_open(pass.vault_, true);
   if (auto written = pass.write(); !written) {
     pass.open_ = false;
+    pass.let_go();
     return fail(fmt::format("the pass journal could not be written: {}", written.error().message));
   }
   pass_step_boundary();
@@ -335,6 +420,15 @@ Status JournaledPass::mark_finished() {
   return written;
 }
 
+void JournaledPass::let_go() {
+  drop_lock(vault_, lock_);
+  note_pass_open(vault_, false);
+  // A safety-net folder made only for the journal goes with it.
+  std::error_code ignored;
+  const fs::path folder = pass_journal_path(vault_).parent_path();
+  if (fs::is_empty(folder, ignored) && !ignored) fs::remove(folder, ignored);
+}
+
 void JournaledPass::close(bool keep_copies) {
   if (!open_) return;
   open_ = false;
@@ -346,6 +440,7 @@ void JournaledPass::close(bool keep_copies) {
     remove_entry(vault_, journal_);
   }
   remove_journal_file(vault_);
+  let_go();
   pass_step_boundary();
 }
 
@@ -355,6 +450,7 @@ void JournaledPass::roll_back() {
   (void)roll_back_pass(vault_, journal_);
   remove_journal_file(vault_);
   remove_entry(vault_, journal_);
+  let_go();
 }
 
 // The journal a program of another identity (another safety-net folder
@@ -380,7 +476,22 @@ std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
     LOG_WARN(kJournalLog, "journal: {} does not read as a pass journal; left alone", display_path(path));
     return std::nullopt;
   }
-  if (journal->pid == platform::current_process_id() || platform::process_is_running(journal->pid)) {
+  // Taken before the journal is judged and held while it is put right, so
+  // that two opens never recover one pass at the same time.
+  std::optional<platform::HeldLock> lock;
+  const auto take = platform::HeldLock::try_take(pass_lock_path(vault), lock);
+  struct LetGo {
+    const fs::path& vault;
+    std::optional<platform::HeldLock>& lock;
+    ~LetGo() { drop_lock(vault, lock); }
+  } let_go{vault, lock};
+  if (take == platform::HeldLock::Take::Taken) {
+    // The owner may have ended between the first read and the lock.
+    text = read_all(path);
+    journal = text ? parse_pass_journal(*text) : std::nullopt;
+    if (!journal) return std::nullopt;
+  }
+  if (owner_still_runs(vault, path, *journal, take)) {
     LOG_INFO(kJournalLog, "journal: the {} pass of process {} is still running", journal->pass, journal->pid);
     return std::nullopt;
   }

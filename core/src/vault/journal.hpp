@@ -16,12 +16,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pass_owner.hpp"
 #include "result.hpp"
 
 namespace corvane {
 
 struct PassJournal {
-  std::string pass;  // "import", "merge", "queries-resave", "migration", "deletion"
+  // "import", "merge", "queries-resave", "migration", "deletion",
+  // "vocab-rename", "place-change"
+  std::string pass;
   long pid = 0;      // the process that runs the pass
   // Vault-relative safety-net entry holding the copies, mirroring the
   // vault's folders; empty when the pass keeps its copies in `restores` only.
@@ -37,10 +40,20 @@ struct PassJournal {
   std::vector<std::string> watched;
   // (copy, target) pairs kept outside the entry, both vault-relative.
   std::vector<std::pair<std::string, std::string>> restores;
+  // How a pass still running is told from one whose process is gone, since
+  // a dead process's number can be any other process's later: the pass
+  // holds an advisory lock on the journal's lock file for its whole run,
+  // and where such locks do not work, the moment its process started
+  // stands beside the number. Journals without them are judged by the
+  // number and the journal's age.
+  bool locked = false;
+  std::string started;
 };
 
 // <vault>/<safety-net folder>/pass-journal
 std::filesystem::path pass_journal_path(const std::filesystem::path& vault);
+// <vault>/<safety-net folder>/pass-journal.lock: held by the running pass.
+std::filesystem::path pass_lock_path(const std::filesystem::path& vault);
 
 std::string pass_journal_text(const PassJournal& journal);
 std::optional<PassJournal> parse_pass_journal(std::string_view text);
@@ -79,10 +92,12 @@ class JournaledPass {
  private:
   JournaledPass(std::filesystem::path vault, PassJournal journal);
   Status write() const;
+  void let_go();
 
   std::filesystem::path vault_;
   PassJournal journal_;
   bool open_ = false;
+  std::optional<platform::HeldLock> lock_;
 };
 
 // What the open of a vault did with an unfinished pass.

@@ -6,8 +6,10 @@
 // exactly its old state or its new one, every file byte for byte.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <map>
 #include <string>
 #include <utility>
@@ -113,6 +115,41 @@ inline KillTable kill_at_every_step(const fs::path& base, const KillChild& child
     fs::remove_all(kill_child_temp(vault));
   }
   return table;
+}
+
+// Real kills besides the boundaries: the child is started on a fresh old
+// vault `count` times and sent SIGKILL after a delay spread evenly over
+// `run_time` (its run from start to end), wherever it is then. Counted in
+// `table` (rows at step -1).
+inline void kill_at_random_moments(const fs::path& base, const KillChild& child, const VaultFiles& old_state,
+                                   const VaultFiles& new_state, int count, std::chrono::milliseconds run_time,
+                                   KillTable& table) {
+  std::mt19937 random(1);
+  for (int i = 0; i < count; ++i) {
+    const fs::path vault = base / fmt::format("random-{}", i);
+    child.prepare(vault);
+    fs::create_directories(kill_child_temp(vault));
+    const double delay = std::uniform_real_distribution<double>(0.0, run_time.count() / 1000.0)(random);
+    platform::ProcessOptions options;
+    options.env = {{"CORVANE_TEST_CHILD_VAULT", vault.string()}, {"TMPDIR", kill_child_temp(vault).string()}};
+    const std::string script = fmt::format(
+        "\"$0\" --gtest_filter=\"$1\" >/dev/null 2>&1 & child=$!; sleep {:.3f}; kill -9 $child 2>/dev/null; wait $child",
+        delay);
+    auto out = platform::run_process(
+        "sh", {"-c", script, fs::read_symlink("/proc/self/exe").string(), child.filter}, options);
+    EXPECT_TRUE(out.has_value());
+    ++table.killed;
+    const VaultFiles after = files_after_open(vault);
+    const bool is_old = after == old_state;
+    const bool is_new = after == new_state;
+    table.old_count += is_old ? 1 : 0;
+    table.new_count += is_new ? 1 : 0;
+    table.rows.emplace_back(-1, fmt::format("{} (SIGKILL after {:.3f} s)", is_old ? "old" : is_new ? "new" : "mixed", delay));
+    EXPECT_TRUE(is_old || is_new) << "killed after " << delay << " s";
+    EXPECT_FALSE(fs::exists(pass_journal_path(vault))) << delay;
+    fs::remove_all(vault);
+    fs::remove_all(kill_child_temp(vault));
+  }
 }
 
 }  // namespace corvane::testing_kill

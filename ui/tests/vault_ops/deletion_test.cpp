@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -383,16 +384,20 @@ TEST(DeletionKill, KilledAtEveryStepIsOldOrNewAfterOneOpen) {
   child.prepare(base / "old");
   const auto old_state = testing_kill::files_after_open(base / "old");
   child.prepare(base / "new");
+  const auto started = std::chrono::steady_clock::now();
   const auto ran = testing_kill::run_kill_child(child, base / "new", 0);
+  const auto run_time =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   ASSERT_TRUE(ran && ran->exit_code == 0) << (ran ? ran->stdout_text : std::string());
   const auto new_state = testing_kill::files_after_open(base / "new");
   EXPECT_TRUE(old_state.contains("Persons/I3.md"));
   EXPECT_FALSE(new_state.contains("Persons/I3.md"));
   for (const std::string& rel : kNotes) EXPECT_NE(old_state.at(rel), new_state.count(rel) ? new_state.at(rel) : "") << rel;
 
-  const testing_kill::KillTable table = testing_kill::kill_at_every_step(base, child, old_state, new_state);
+  testing_kill::KillTable table = testing_kill::kill_at_every_step(base, child, old_state, new_state);
+  testing_kill::kill_at_random_moments(base, child, old_state, new_state, 20, run_time, table);
   std::cout << table.text();
-  EXPECT_GT(table.killed, 5) << table.text();
+  EXPECT_GE(table.killed, 30) << table.text();
   EXPECT_GT(table.old_count, 0) << table.text();
   EXPECT_GT(table.new_count, 0) << table.text();
   fs::remove_all(base);

@@ -196,6 +196,28 @@ TEST_F(VocabularyFixture, ANoteThatCannotBeWrittenIsNamedAndKeptWhileTheOthersAr
             "Kind renamed: Fair \xE2\x86\x92 Feast\n\nPersons/I1.md\nvocab.toml\n");
 }
 
+// A note the user made read-only is not replaced through a temporary file
+// and a rename behind their back: it is named as not written, like any note
+// that cannot be written, and keeps its bytes and its mode.
+TEST_F(VocabularyFixture, AReadOnlyNoteIsNamedAndLeftAsItIs) {
+  const fs::path second = root() / "Persons" / "I2.md";
+  const std::string bytes = slurp(second);
+  const auto writable = fs::status(second).permissions();
+  fs::permissions(second, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const auto read_only = fs::status(second).permissions();
+  d.send(m::VocabRenameConfirmed{VocabList::Events, "Fair", "Feast", root()});
+  EXPECT_NE(status(), lookup_text_with_args("vocab.rename_done", {{"old", "Fair"}, {"new", "Feast"}}));
+  EXPECT_NE(status().find("I2.md"), std::string::npos) << status();
+  EXPECT_EQ(slurp(second), bytes);
+  EXPECT_EQ(fs::status(second).permissions(), read_only);
+  EXPECT_NE(slurp(root() / "Persons" / "I1.md").find("kind: Feast"), std::string::npos);
+  const Event& kept = ws().tree->persons.at("@I2@").events.at(0);
+  ASSERT_TRUE(kept.event_type);
+  EXPECT_EQ(*kept.event_type, "Fair");
+  fs::permissions(second, writable);
+}
+
 TEST_F(VocabularyFixture, AJobThatThrowsHalfWayPutsEveryNoteBackAndNamesTheNotes) {
   const std::string head = git({"rev-parse", "HEAD"});
   std::vector<std::string> before;

@@ -1,6 +1,12 @@
 #include "gui/background/vocab_rename_job.hpp"
 
+#include <set>
+#include <system_error>
 #include <utility>
+
+#include <fmt/format.h>
+
+#include "files.hpp"
 
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
@@ -16,6 +22,12 @@ namespace corvane::ui {
 namespace {
 
 constexpr const char* kVocabRenameGitLog = "corvane_core::vault::git";
+
+// Worded as the atomic write words a note it may not replace.
+std::string read_only_note_message(const std::filesystem::path& file) {
+  return fmt::format("IO error: cannot write {}: {}", display_path(file),
+                     std::make_error_code(std::errc::permission_denied).message());
+}
 
 std::function<void(std::size_t)>& vocab_rename_hook_slot() {
   static std::function<void(std::size_t)> hook;
@@ -37,20 +49,38 @@ VocabRenameNoteHookScope::VocabRenameNoteHookScope(std::function<void(std::size_
 VocabRenameNoteHookScope::~VocabRenameNoteHookScope() { vocab_rename_hook_slot() = nullptr; }
 const std::function<void(std::size_t)>& vocab_rename_note_hook() { return vocab_rename_hook_slot(); }
 
+Result<JournaledPass> begin_vocab_rename_pass(const std::filesystem::path& root) {
+  PassJournal plan;
+  plan.pass = "vocab-rename";
+  plan.entry = text::decode_utf8_lossy(
+      safety_net_entry_path(root, "vocab-rename").lexically_relative(root).generic_string());
+  auto pass = JournaledPass::begin(root, std::move(plan));
+  if (!pass) return pass;
+  const std::string vocab(kVocabFileName);
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(root / vocab, ec))) {
+    if (auto noted = pass->update({vocab}, {}); !noted) return std::unexpected(noted.error());
+  } else if (auto kept = pass->keep_copy(vocab); !kept) {
+    return std::unexpected(kept.error());
+  }
+  return pass;
+}
+
 VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
   VaultWriteSession session = std::move(input.session);
   const std::filesystem::path& root = input.vault_root;
   VocabRenameOutcome result;
   NoteWriteOutcome outcome;
+  std::optional<JournaledPass> given = std::move(input.pass);
 
-  if (!input.persons.empty() || !input.sources.empty()) {
+  if (input.persons.empty() && input.sources.empty()) {
+    // The dictionary alone changed: it stays as written.
+    if (given) given->close(false);
+  } else {
     // Every note is kept first under the pass journal, so a kill half way
-    // puts each one back as it was.
-    PassJournal plan;
-    plan.pass = "vocab-rename";
-    plan.entry = text::decode_utf8_lossy(
-        safety_net_entry_path(root, "vocab-rename").lexically_relative(root).generic_string());
-    auto pass = JournaledPass::begin(root, std::move(plan));
+    // puts each one back as it was, the dictionary with them.
+    Result<JournaledPass> pass = given ? Result<JournaledPass>(std::move(*given)) : begin_vocab_rename_pass(root);
+    given.reset();
     if (!pass) {
       end_vault_write(std::move(session));
       // None was written: each is named, as a crash of the job names them.
@@ -63,7 +93,22 @@ VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
       if (auto kept = pass->keep_copy(note.rel_path); !kept) result.failures.push_back({note.rel_path, kept.error().message});
     for (const PreparedSourceNote& note : input.sources)
       if (auto kept = pass->keep_copy(note.rel_path); !kept) result.failures.push_back({note.rel_path, kept.error().message});
-    if (!result.failures.empty()) {
+    // A note the user made read-only is not replaced behind their back (the
+    // atomic write's rename would): it is named as one not written.
+    std::set<std::string> read_only;
+    const auto check_writable = [&](const std::string& rel) {
+      std::error_code ec;
+      const auto perms = std::filesystem::status(root / std::filesystem::path(rel), ec).permissions();
+      if (ec) return;
+      using P = std::filesystem::perms;
+      if ((perms & (P::owner_write | P::group_write | P::others_write)) == P::none) {
+        read_only.insert(rel);
+        result.failures.push_back({rel, read_only_note_message(root / std::filesystem::path(rel))});
+      }
+    };
+    for (const PreparedPersonNote& note : input.persons) check_writable(note.rel_path);
+    for (const PreparedSourceNote& note : input.sources) check_writable(note.rel_path);
+    if (result.failures.size() > read_only.size()) {
       pass->roll_back();
       end_vault_write(std::move(session));
       result.notes_untouched = true;
@@ -75,21 +120,28 @@ VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
       if (input.after_note) input.after_note(++written);
     };
     for (const PreparedPersonNote& note : input.persons) {
+      if (read_only.contains(note.rel_path)) continue;
       merge_one(outcome, write_note_batch_persons(session, {note}, input.source_links), note.rel_path, result.failures);
       after_note();
     }
     for (const PreparedSourceNote& note : input.sources) {
+      if (read_only.contains(note.rel_path)) continue;
       merge_one(outcome, write_note_batch_sources(session, {note}), note.rel_path, result.failures);
       after_note();
     }
     // A note that could not be written stays as it was and is named; the
     // others keep the new kind and are committed (only a kill half way
     // puts every note back, from the journal at the next open).
-    pass->close(false);
     // Not one note holds the new name: the dictionary goes back, and there
     // is nothing to commit.
     result.notes_untouched =
         !result.failures.empty() && note_write_report_paths(outcome).empty() && outcome.unchanged.empty();
+    if (result.notes_untouched) {
+      pass->roll_back();
+    } else {
+      (void)pass->mark_finished();
+      pass->close(false);
+    }
   }
   end_vault_write(std::move(session));
 

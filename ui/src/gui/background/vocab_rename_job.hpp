@@ -11,6 +11,7 @@
 #include "edit/note_writes.hpp"
 #include "gui/app/status.hpp"
 #include "notes/title.hpp"
+#include "vault/journal.hpp"
 
 namespace corvane::ui {
 
@@ -25,7 +26,15 @@ struct VocabRenameInput {
   bool history_enabled = false;
   // Called after each note written with the count so far; none by default.
   std::function<void(std::size_t)> after_note;
+  // The pass begun before "vocab.toml" took the new name, holding its copy:
+  // the dictionary goes back with the notes after a kill. None: the job
+  // begins its own.
+  std::optional<JournaledPass> pass = std::nullopt;
 };
+
+// Begins the rename's pass and keeps "vocab.toml" in it (or notes it as
+// new), before the dictionary is written with the new name.
+Result<JournaledPass> begin_vocab_rename_pass(const std::filesystem::path& root);
 
 struct VocabRenameOutcome {
   std::vector<NoteWriteFailure> failures;  // path relative to the vault, message

@@ -30,6 +30,7 @@
 #include "notes/titles.hpp"
 #include "notes/writer.hpp"
 #include "text.hpp"
+#include "vault/settings_file.hpp"
 #include "vocab.hpp"
 
 namespace corvane::ui {
@@ -413,11 +414,14 @@ Message vocab_renamed_message(const std::string& old, const std::string& new_, c
 // memory, unless it changed since (outside: that file is read; here: that
 // change holds).
 void put_back_dictionary(App& app, const SettingsFileBytes& before, const SettingsFileBytes& written) {
-  if (reread_vocab_if_changed(app)) return;
   VaultWorkspace* ws = app.workspace();
+  // The job's pass put the file back already: read as it is, no outside change.
+  const bool put_back = ws->vocab_bytes == written && before != written &&
+                        !settings_file_changed(ws->vault_root / kVocabFileName, before);
+  if (!put_back && reread_vocab_if_changed(app)) return;
   if (ws->vocab_bytes != written && ws->vocab_bytes != before) return;
   const std::filesystem::path file = ws->vault_root / kVocabFileName;
-  if (ws->vocab_bytes != before) {
+  if (!put_back && ws->vocab_bytes != before) {
     if (before) {
       if (auto error = write_vault_settings_file(app, file, *before, ws->vocab_bytes, vocab_canonical_text)) {
         app.set_status(status_line_error(lookup_text_with_args("vocab.write_failed", {{"err", *error}})));
@@ -573,6 +577,10 @@ tk::Task rename_vocab_term_everywhere(App& app, VocabList list, const std::strin
   for (const PreparedPersonNote& note : input.persons) writes->persons.emplace_back(note.rel_path, note.person.id);
   for (const PreparedSourceNote& note : input.sources) writes->sources.emplace_back(note.rel_path, note.source.id);
   writes->before = ws.vocab_bytes;
+  // The pass holds the dictionary's copy before it takes the new name; when
+  // it cannot begin, the job says so for every note and the name goes back.
+  if (!input.persons.empty() || !input.sources.empty())
+    if (auto pass = begin_vocab_rename_pass(root)) input.pass.emplace(std::move(*pass));
   save_vocab_toml(app);
   writes->written = ws.vocab_bytes;
   app.refresh_open_tabs();

@@ -1,0 +1,187 @@
+// Whether a journal's pass still runs is decided by what a dead process
+// cannot keep: the lock the pass holds, or where locks fail, the moment its
+// process started. A number alone is not enough: after a kill it may name
+// a zombie, an unrelated process, or this very process after a restart.
+#include "vault/journal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "files.hpp"
+#include "git_test_support.hpp"
+#include "platform/pass_owner.hpp"
+#include "platform/process.hpp"
+#include "vault/safety_net.hpp"
+
+namespace journal_owner_test {
+
+namespace fs = std::filesystem;
+using namespace corvane;
+using corvane::testing_git::put;
+using corvane::testing_git::slurp;
+
+std::string sh(const std::string& script) {
+  auto out = platform::run_process("sh", {"-c", script});
+  EXPECT_TRUE(out.has_value());
+  return out ? out->stdout_text : std::string();
+}
+
+// A process that has nothing to do with the vault, started now.
+struct Bystander {
+  long pid = 0;
+  Bystander() { pid = std::stol(sh("sleep 30 >/dev/null 2>&1 </dev/null & echo $!")); }
+  ~Bystander() { sh("kill " + std::to_string(pid) + " 2>/dev/null"); }
+};
+
+// A finished process whose parent (a `sleep`, which never waits) has not
+// reaped it: `kill(pid, 0)` still reaches it.
+struct Zombie {
+  long pid = 0;
+  long parent = 0;
+  explicit Zombie(const fs::path& scratch) {
+    const std::string file = (scratch / "zombie").string();
+    sh("sh -c '(exit 0) & echo $$ $! > " + file + ".part; mv " + file + ".part " + file +
+       "; exec sleep 30' >/dev/null 2>&1 </dev/null &");
+    for (int i = 0; i < 200 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string ids = slurp(file);
+    parent = std::stol(ids);
+    pid = std::stol(ids.substr(ids.find(' ')));
+    for (int i = 0; i < 200 && sh("cat /proc/" + std::to_string(pid) + "/stat 2>/dev/null").find(") Z") == std::string::npos;
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~Zombie() { sh("kill " + std::to_string(parent) + " 2>/dev/null"); }
+};
+
+class JournalOwnerTest : public corvane::testing_git::TempVault {
+ protected:
+  // The journal of a pass cut off after it had changed I1.md: written by
+  // a real pass, which then ended without tidying up.
+  std::string cut_off_journal() {
+    put(vault_ / "Persons/I1.md", "old");
+    PassJournal plan;
+    plan.pass = "merge";
+    plan.entry = vault_backup_folder_name() + "/1-merge";
+    auto pass = JournaledPass::begin(vault_, plan);
+    EXPECT_TRUE(pass.has_value());
+    if (!pass) return {};
+    EXPECT_TRUE(pass->keep_copy("Persons/I1.md").has_value());
+    EXPECT_TRUE(write_file_atomically(vault_ / "Persons/I1.md", "half").has_value());
+    const std::string text = slurp(pass_journal_path(vault_));
+    pass->close();
+    return text;
+  }
+
+  // Puts the journal back with another number (and other fields).
+  void leave_journal(const std::string& text, long pid) {
+    auto journal = parse_pass_journal(text);
+    ASSERT_TRUE(journal.has_value());
+    journal->pid = pid;
+    put(pass_journal_path(vault_), pass_journal_text(*journal));
+  }
+
+  bool recovered_once() {
+    auto recovered = recover_unfinished_pass(vault_);
+    return recovered.has_value() && slurp(vault_ / "Persons/I1.md") == "old" && !fs::exists(pass_journal_path(vault_));
+  }
+};
+
+
+// The three numbers a killed pass's journal may carry at the next open,
+// none of them its owner's: each is undone.
+TEST_F(JournalOwnerTest, AJournalWhoseNumberNowNamesAnotherProcessIsRecovered) {
+  {
+    SCOPED_TRACE("a live unrelated process");
+    const std::string text = cut_off_journal();
+    Bystander other;
+    leave_journal(text, other.pid);
+    EXPECT_TRUE(recovered_once());
+  }
+  {
+    SCOPED_TRACE("a zombie");
+    const std::string text = cut_off_journal();
+    Zombie zombie(vault_.parent_path());
+    leave_journal(text, zombie.pid);
+    EXPECT_TRUE(recovered_once());
+  }
+  {
+    SCOPED_TRACE("this process's own number, after a restart");
+    const std::string text = cut_off_journal();
+    leave_journal(text, platform::current_process_id());
+    EXPECT_TRUE(recovered_once());
+  }
+}
+
+// A pass that runs holds its lock: left alone whatever its number says, by
+// an open in this process and in another, and no second pass begins.
+TEST_F(JournalOwnerTest, APassHoldingItsLockIsLeftAloneWhateverItsNumber) {
+  put(vault_ / "Persons/I1.md", "old");
+  PassJournal plan;
+  plan.pass = "merge";
+  plan.entry = vault_backup_folder_name() + "/1-merge";
+  auto pass = JournaledPass::begin(vault_, plan);
+  ASSERT_TRUE(pass.has_value());
+  ASSERT_TRUE(pass->keep_copy("Persons/I1.md").has_value());
+  ASSERT_TRUE(write_file_atomically(vault_ / "Persons/I1.md", "new").has_value());
+  EXPECT_TRUE(pass->journal().locked);
+  EXPECT_FALSE(pass->journal().started.empty());
+  // The number of a process long gone, as a journal copied from elsewhere
+  // might say; the lock still tells.
+  auto journal = parse_pass_journal(slurp(pass_journal_path(vault_)));
+  ASSERT_TRUE(journal.has_value());
+  journal->pid = std::stol(sh("echo $$"));
+  put(pass_journal_path(vault_), pass_journal_text(*journal));
+  EXPECT_FALSE(recover_unfinished_pass(vault_).has_value());
+  // Another process's open: `flock` fails at once while the pass holds it.
+  const std::string other = sh("flock -n '" + pass_lock_path(vault_).string() +
+                                                   "' true && echo free || echo held");
+  EXPECT_EQ(other, "held\n");
+  EXPECT_FALSE(JournaledPass::begin(vault_, PassJournal{}).has_value());
+  EXPECT_EQ(slurp(vault_ / "Persons/I1.md"), "new");
+  pass->close();
+  EXPECT_FALSE(fs::exists(pass_journal_path(vault_)));
+  EXPECT_FALSE(fs::exists(pass_lock_path(vault_)));
+}
+
+// Where locks do not work the pass says when its process started, and a
+// journal of the code before says neither: judged by the number, its
+// process's start and the journal's age.
+TEST_F(JournalOwnerTest, WithoutALockTheProcessStartDecides) {
+  Bystander other;
+  const std::string mark = platform::process_life(other.pid).start_mark;
+  ASSERT_FALSE(mark.empty());
+  const auto now = fs::file_time_type::clock::now();
+  struct Case {
+    const char* name;
+    std::string started;
+    fs::file_time_type written;  // the journal's last write
+    bool recovered;
+  };
+  const Case cases[] = {
+      {"the mark of the process with that number", mark, now, false},
+      {"another process's mark", mark + "0", now, true},
+      {"no mark, journal written after that process started", "", now + std::chrono::hours(1), false},
+      {"no mark, journal written before that process started", "", now - std::chrono::hours(1), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = cut_off_journal();
+    auto journal = parse_pass_journal(text);
+    ASSERT_TRUE(journal.has_value());
+    journal->pid = other.pid;
+    journal->locked = false;
+    journal->started = c.started;
+    put(pass_journal_path(vault_), pass_journal_text(*journal));
+    fs::last_write_time(pass_journal_path(vault_), c.written);
+    EXPECT_EQ(recovered_once(), c.recovered);
+    if (!c.recovered) {
+      EXPECT_EQ(slurp(vault_ / "Persons/I1.md"), "half");
+      fs::remove(pass_journal_path(vault_));
+    }
+  }
+}
+
+}  // namespace journal_owner_test
