@@ -15,6 +15,7 @@
 #include "logging.hpp"
 #include "places/map_json.hpp"
 #include "places/overlay_text.hpp"
+#include "platform/file_ops.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -348,6 +349,7 @@ bool same_feature_bits(const OverlayFeature& a, const OverlayFeature& b) {
 struct OverlaySlot {
   std::shared_mutex lock;  // the overlay lock
   std::shared_ptr<const MapOverlay> list;
+  std::optional<std::string> problem;
 };
 
 OverlaySlot& overlay_slot() {
@@ -373,18 +375,32 @@ void read_map_overlay(const json* properties, const json& geometry, MapOverlay& 
   read_geometry(texts, geometry, out);
 }
 
-std::optional<MapOverlay> load_map_overlay(const fs::path& vault_root) {
-  fs::path path = vault_root / kFileName;
-  // A file that is not UTF-8, or too large, is set aside by the read itself.
-  auto text = read_text_or_set_aside(path, kMaxOverlayFileBytes);
-  if (!text) return std::nullopt;
-  auto root = map_json::parse(*text);
-  if (!root) {
-    LOG_WARN(kOverlayLog, "{} ignored: {}", kFileName, root.error().message);
-    set_unreadable_file_aside(path);
-    return std::nullopt;
+MapOverlayFile read_map_overlay_file(const fs::path& vault_root) {
+  const fs::path path = vault_root / kFileName;
+  MapOverlayFile out;
+  auto unreadable = [&](std::string why) {
+    LOG_WARN(kOverlayLog, "{} cannot be read, left as it is: {}", kFileName, why);
+    out.state = MapOverlayFile::State::Unreadable;
+    out.problem = std::move(why);
+    return std::move(out);
+  };
+  auto bytes = platform::read_file_bytes(path, kMaxOverlayFileBytes);
+  if (!bytes) {
+    const std::error_code& ec = bytes.error().code;
+    if (ec == std::errc::no_such_file_or_directory) {
+      std::error_code status_ec;
+      // A dangling link in its place is there, only unreadable.
+      if (fs::symlink_status(path, status_ec).type() == fs::file_type::not_found) return out;
+    }
+    if (ec == make_error_code(platform::FileReadRefusal::TooLarge))
+      return unreadable(fmt::format("it holds more than {} bytes, the most read", kMaxOverlayFileBytes));
+    return unreadable(ec.message());
   }
-  MapOverlay list;
+  auto text = text::decode_utf8(*bytes);
+  if (!text) return unreadable(fmt::format("not UTF-8 text: {}", text.error().message));
+  auto root = map_json::parse(*text);
+  if (!root) return unreadable(root.error().message);
+  MapOverlay& list = out.features;
   auto read_element = [&](const json& element) {
     if (!element.is_object()) {
       read_map_overlay(nullptr, element, list);
@@ -399,7 +415,14 @@ std::optional<MapOverlay> load_map_overlay(const fs::path& vault_root) {
   } else {
     read_element(*root);
   }
-  return list;
+  out.state = MapOverlayFile::State::Read;
+  return out;
+}
+
+std::optional<MapOverlay> load_map_overlay(const fs::path& vault_root) {
+  MapOverlayFile file = read_map_overlay_file(vault_root);
+  if (file.state != MapOverlayFile::State::Read) return std::nullopt;
+  return std::move(file.features);
 }
 
 Status write_map_overlay_file(const fs::path& vault_root, const MapOverlay& features) {
@@ -499,6 +522,16 @@ void set_current_map_overlay(std::shared_ptr<const MapOverlay> next) {
 std::shared_ptr<const MapOverlay> current_map_overlay() {
   std::shared_lock lock(overlay_slot().lock);
   return overlay_slot().list;
+}
+
+void set_map_overlay_problem(std::optional<std::string> why) {
+  std::unique_lock lock(overlay_slot().lock);
+  overlay_slot().problem = std::move(why);
+}
+
+std::optional<std::string> map_overlay_problem() {
+  std::shared_lock lock(overlay_slot().lock);
+  return overlay_slot().problem;
 }
 
 }  // namespace corvane

@@ -25,6 +25,10 @@
 #include "gui/views/map/basemap/overlay_file.hpp"
 #include "gui/views/map/basemap/stores.hpp"
 #include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "gallery/gallery_support.hpp"
+#include "tk/render.hpp"
+#include "tk/testing.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 
@@ -354,8 +358,97 @@ TEST_F(MapEditorFixture, AFileThatCouldNotBeReadIsNeverWrittenOver) {
   open();
   draw(Kind::Poi, {{1, 1}}, "Lost?", PoiSymbol::Ruin);
   EXPECT_EQ(e().error_key, std::optional<std::string>("mapedit.unreadable"));
-  EXPECT_EQ(status(), lookup_text("mapedit.unreadable"));
+  ASSERT_TRUE(map_overlay_problem());
+  EXPECT_EQ(status(), lookup_text_with_args("mapedit.unreadable_why", {{"why", *map_overlay_problem()}}));
   EXPECT_EQ(fs::status(vault / "map.geojson").type(), fs::file_type::fifo);
+}
+
+// A map.geojson that does not read is the user's drawing: it stays where
+// it is, byte for byte; the map and the editor say it could not be read
+// and why (not "Nothing drawn yet"); every change is refused until the
+// user mends the file, whose version is then shown and drawn on.
+TEST(MapEditorUnreadableFile, IsKeptShownAsUnreadableAndNeverReplacedUntilMended) {
+  const std::string point = R"({"type":"Feature","properties":{"ardeny_kind":"poi","poi":"mill","name":"Old mill"},)"
+                            R"("geometry":{"type":"Point","coordinates":[19.5,50.25]}})";
+  const std::string drawing = R"({"type":"FeatureCollection","features":[)" + point + "]}";
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: a sparse file one byte over the limit
+    std::string reason;
+  } cases[] = {
+      {"text after the value", drawing + " x", "at line 1 column"},
+      {"a number out of range", R"({"type":"FeatureCollection","features":[{"type":"Feature","geometry":{"type":"Point","coordinates":[1e999,2]}}]})",
+       "number overflow"},
+      {"NaN", R"({"type":"FeatureCollection","features":[{"type":"Feature","geometry":{"type":"Point","coordinates":[NaN,2]}}]})",
+       "at line 1 column"},
+      {"nested too deep", std::string(200, '[') + std::string(200, ']'), "nesting deeper than"},
+      {"over the limit", "", "it holds more than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::Driver d{[&](testing::ScratchHome& home) {
+      write_editor_vault(home);
+      const fs::path file = editor_vault_path(home) / "map.geojson";
+      spit(file, c.bytes);
+      if (c.bytes.empty()) fs::resize_file(file, kMaxOverlayFileBytes + 1);
+    }};
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+    const fs::path vault = editor_vault_path(d.home());
+    const fs::path file = vault / "map.geojson";
+    auto untouched = [&] {
+      if (c.bytes.empty()) EXPECT_EQ(fs::file_size(file), kMaxOverlayFileBytes + 1);
+      else EXPECT_EQ(slurp(file), c.bytes);
+      EXPECT_FALSE(fs::exists(vault / "map.geojson.bad"));
+    };
+    untouched();
+    const std::optional<std::string> why = map_overlay_problem();
+    ASSERT_TRUE(why);
+    EXPECT_NE(why->find(c.reason), std::string::npos) << *why;
+
+    // The map and the editor say so.
+    d.send(m::ShowMap{});
+    d.send(m::TogglePanel{PanelId::MapEditor});
+    tk::testing::Simulator& view = d.view();
+    EXPECT_TRUE(view.find_id("map-overlay-unreadable"));
+    EXPECT_TRUE(view.find_id("map-editor-unreadable"));
+    EXPECT_TRUE(view.find_text(lookup_text_with_args("mapedit.file_unreadable", {{"why", *why}})));
+    EXPECT_FALSE(view.find_text(lookup_text("mapedit.empty")));
+    if (&c == cases) {
+      const fs::path dir = gallery::gallery_dir() / "map_editor";
+      fs::create_directories(dir);
+      EXPECT_TRUE(tk::save_png(tk::render_element(d.app().view(), {1024, 768}, d.app().theme()), dir / "unreadable_file.png"));
+    }
+
+    // Every change is refused, with the reason, and nothing is written.
+    MapEditorState& e = d.app().workspace()->map_editor;
+    d.send(edit(map_edit::Tool{tool(Kind::Poi, PoiSymbol::Farm)}));
+    d.send(edit(map_edit::AddVertex{5, 5}));
+    d.send(edit(map_edit::Name{"Mine"}));
+    d.send(edit(map_edit::Finish{}));
+    EXPECT_EQ(e.error_key, std::optional<std::string>("mapedit.unreadable"));
+    ASSERT_TRUE(d.app().status);
+    EXPECT_EQ(d.app().status->text, lookup_text_with_args("mapedit.unreadable_why", {{"why", *why}}));
+    EXPECT_EQ(e.vertices.size(), 1u);  // kept for after the mend
+    d.send(edit(map_edit::Delete{0}));
+    untouched();
+    for (const fs::directory_entry& entry : fs::directory_iterator(vault))
+      EXPECT_FALSE(entry.path().filename().string().starts_with("map.geojson.")) << entry.path();
+
+    // Mended by the user: its version is shown, and the change made again
+    // is drawn beside it.
+    spit(file, drawing);
+    d.send(edit(map_edit::Finish{}));
+    EXPECT_EQ(e.error_key, std::optional<std::string>("mapedit.changed_outside"));
+    EXPECT_EQ(map_overlay_problem(), std::nullopt);
+    EXPECT_EQ(slurp(file), drawing);
+    ASSERT_TRUE(current_map_overlay());
+    EXPECT_EQ(current_map_overlay()->size(), 1u);
+    EXPECT_FALSE(d.view().find_id("map-overlay-unreadable"));
+    d.send(edit(map_edit::Finish{}));
+    EXPECT_EQ(e.error_key, std::nullopt);
+    EXPECT_EQ(read_back_of(vault).size(), 2u);
+  }
 }
 
 TEST(MapOverlayWrite, AVanishedVaultFailsAndKeepsTheOldList) {

@@ -27,6 +27,8 @@ struct OverlayFileSlot {
   std::mutex lock;
   fs::path root;
   OverlayFileRecord record;
+  // Why the file could not be read, while the record is Unread.
+  std::optional<std::string> problem;
   // The text of the program's last write, whose unchanged elements the
   // next write copies. While the record stands for exactly those bytes
   // (`record_is_text`), the file is compared with them instead of hashed,
@@ -36,9 +38,11 @@ struct OverlayFileSlot {
   bool record_is_text = false;
   bool hash_pending = false;
 
-  void set_record(const fs::path& vault_root, const OverlayFileRecord& read) {
+  void set_record(const fs::path& vault_root, const OverlayFileRecord& read,
+                  std::optional<std::string> why = std::nullopt) {
     root = vault_root;
     record = read;
+    problem = std::move(why);
     record_is_text = hash_pending = false;
   }
   const OverlayFileRecord& hashed_record() {
@@ -104,15 +108,32 @@ OverlayFileRecord overlay_file_record_now(const fs::path& vault_root) {
 
 namespace {
 
+struct OverlayLoaded {
+  OverlayFileRecord record;
+  std::optional<std::string> problem;
+};
+
 // Reads the file into the current overlay and gives what was read; a file
 // that changed during the read (the record before and after differ) is
-// read again, a few times at most.
-OverlayFileRecord load_and_record(const fs::path& vault_root) {
+// read again, a few times at most. A file that does not read is recorded
+// Unread, whatever its bytes, and its reason is published for the views.
+OverlayLoaded load_and_record(const fs::path& vault_root) {
   OverlayFileRecord before = overlay_file_record_now(vault_root);
   for (int attempt = 0;; ++attempt) {
-    set_current_map_overlay(load_map_overlay(vault_root));
+    MapOverlayFile file = read_map_overlay_file(vault_root);
+    const bool unreadable = file.state == MapOverlayFile::State::Unreadable;
+    set_current_map_overlay(file.state == MapOverlayFile::State::Read ? std::optional<MapOverlay>(std::move(file.features))
+                                                                      : std::nullopt);
     OverlayFileRecord after = overlay_file_record_now(vault_root);
-    if (after == before || attempt == 3) return after;
+    if (after == before || attempt == 3) {
+      OverlayLoaded out{after, std::nullopt};
+      if (unreadable) {
+        out.record = {OverlayFileRecord::Kind::Unread, 0, 0};
+        out.problem = std::move(file.problem);
+      }
+      set_map_overlay_problem(out.problem);
+      return out;
+    }
     before = after;
   }
 }
@@ -122,13 +143,22 @@ OverlayFileRecord load_and_record(const fs::path& vault_root) {
 void read_vault_overlay(const fs::path& vault_root) {
   OverlayFileSlot& slot = overlay_file_slot();
   std::lock_guard lock(slot.lock);
-  slot.set_record(vault_root, load_and_record(vault_root));
+  OverlayLoaded read = load_and_record(vault_root);
+  slot.set_record(vault_root, read.record, std::move(read.problem));
 }
 
-void install_overlay_record(const fs::path& vault_root, const OverlayFileRecord& record) {
+void install_overlay_record(const fs::path& vault_root, const OverlayFileRecord& record,
+                            std::optional<std::string> problem) {
   OverlayFileSlot& slot = overlay_file_slot();
   std::lock_guard lock(slot.lock);
-  slot.set_record(vault_root, record);
+  set_map_overlay_problem(problem);
+  slot.set_record(vault_root, record, std::move(problem));
+}
+
+std::optional<std::string> recorded_overlay_problem(const fs::path& vault_root) {
+  OverlayFileSlot& slot = overlay_file_slot();
+  std::lock_guard lock(slot.lock);
+  return slot.root == vault_root ? slot.problem : std::nullopt;
 }
 
 OverlayFileRecord recorded_overlay_file(const fs::path& vault_root) {
@@ -171,7 +201,17 @@ OverlayWriteEnd overlay_write_shared_job(const fs::path& vault_root, std::shared
   std::lock_guard lock(slot.lock);
   VaultWriteSession session = begin_vault_write(vault_root);
   const bool this_vault = slot.root == vault_root;
-  if (this_vault && slot.record.kind == OverlayFileRecord::Kind::Unread) return {K::Unreadable, {}};
+  if (this_vault && slot.record.kind == OverlayFileRecord::Kind::Unread) {
+    // Never written over while it does not read; once the user has mended
+    // or removed it, its own version is shown and the change is made again.
+    OverlayLoaded read = load_and_record(vault_root);
+    const bool still_unread = read.record.kind == OverlayFileRecord::Kind::Unread;
+    std::string why = read.problem.value_or("");
+    slot.set_record(vault_root, read.record, std::move(read.problem));
+    publish_overlay_store();
+    if (still_unread) return {K::Unreadable, std::move(why)};
+    return {K::ChangedOutside, {}};
+  }
   // Whether the file is still what the record says. Reading it back takes
   // as long as writing the new text, so it runs beside the writing and is
   // waited for just before the new file takes the name; the store is made
@@ -194,8 +234,13 @@ OverlayWriteEnd overlay_write_shared_job(const fs::path& vault_root, std::shared
   }
   auto unchanged = [&] { return judged.valid() ? judged.get() : still_recorded(); };
   auto changed_outside = [&]() -> OverlayWriteEnd {
-    slot.set_record(vault_root, load_and_record(vault_root));
+    OverlayLoaded read = load_and_record(vault_root);
+    const bool unread = read.problem.has_value();
+    std::string why = read.problem.value_or("");
+    slot.set_record(vault_root, read.record, std::move(read.problem));
     publish_overlay_store();
+    // Changed outside into a file that does not read: say why.
+    if (unread) return {K::Unreadable, std::move(why)};
     return {K::ChangedOutside, {}};
   };
 
