@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <shared_mutex>
 #include <string_view>
@@ -346,6 +347,83 @@ bool same_feature_bits(const OverlayFeature& a, const OverlayFeature& b) {
       a.shape);
 }
 
+// --- The file's own bytes ----------------------------------------------------
+// Where the elements of a parsed text's "features" array lie, so that a
+// save copies what it does not change. The text has parsed as JSON: the
+// scan needs to tell only strings, nesting and plain values apart.
+
+void skip_json_space(std::string_view t, std::size_t& i) {
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+}
+
+void skip_json_string(std::string_view t, std::size_t& i) {
+  for (++i; i < t.size() && t[i] != '"'; ++i)
+    if (t[i] == '\\') ++i;
+  ++i;
+}
+
+void skip_json_value(std::string_view t, std::size_t& i) {
+  if (i >= t.size()) return;
+  if (t[i] == '"') return skip_json_string(t, i);
+  if (t[i] == '{' || t[i] == '[') {
+    std::size_t depth = 0;
+    while (i < t.size()) {
+      const char c = t[i];
+      if (c == '"') {
+        skip_json_string(t, i);
+        continue;
+      }
+      ++i;
+      if (c == '{' || c == '[') ++depth;
+      else if ((c == '}' || c == ']') && --depth == 0) return;
+    }
+    return;
+  }
+  while (i < t.size() && t[i] != ',' && t[i] != '}' && t[i] != ']' && t[i] != ' ' && t[i] != '\t' && t[i] != '\n' &&
+         t[i] != '\r')
+    ++i;
+}
+
+// The spans of the elements of the top object's "features" array (its
+// last, as the reader takes the last of duplicate keys); none when the
+// top value is no object with one.
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> feature_spans(std::string_view t) {
+  std::size_t i = 0;
+  skip_json_space(t, i);
+  if (i >= t.size() || t[i] != '{') return std::nullopt;
+  ++i;
+  std::optional<std::vector<std::pair<std::size_t, std::size_t>>> spans;
+  for (;;) {
+    skip_json_space(t, i);
+    if (i >= t.size() || t[i] != '"') return spans;
+    const std::size_t key_at = i;
+    skip_json_string(t, i);
+    const std::string_view key = t.substr(key_at, i - key_at);
+    skip_json_space(t, i);
+    ++i;  // ':'
+    skip_json_space(t, i);
+    if (key == "\"features\"" && i < t.size() && t[i] == '[') {
+      spans.emplace();
+      ++i;
+      for (;;) {
+        skip_json_space(t, i);
+        if (i >= t.size() || t[i] == ']') break;
+        const std::size_t begin = i;
+        skip_json_value(t, i);
+        spans->emplace_back(begin, i);
+        skip_json_space(t, i);
+        if (i < t.size() && t[i] == ',') ++i;
+      }
+      ++i;
+    } else {
+      if (key == "\"features\"") spans.reset();
+      skip_json_value(t, i);
+    }
+    skip_json_space(t, i);
+    if (i < t.size() && t[i] == ',') ++i;
+  }
+}
+
 struct OverlaySlot {
   std::shared_mutex lock;  // the overlay lock
   std::shared_ptr<const MapOverlay> list;
@@ -411,10 +489,17 @@ MapOverlayFile read_map_overlay_file(const fs::path& vault_root) {
   };
   const json* features = member(*root, "features");
   if (features && features->is_array()) {
-    for (const json& element : *features) read_element(element);
+    auto spans = feature_spans(*text);
+    if (spans && spans->size() != features->size()) spans.reset();
+    for (std::size_t k = 0; k < features->size(); ++k) {
+      const std::size_t first = list.size();
+      read_element((*features)[k]);
+      if (spans) out.pieces.push_back({(*spans)[k].first, (*spans)[k].second, first, list.size() - first});
+    }
   } else {
     read_element(*root);
   }
+  out.text = std::move(*text);
   out.state = MapOverlayFile::State::Read;
   return out;
 }
@@ -463,46 +548,110 @@ std::string serialize_map_overlay(const MapOverlay& features) {
   return out;
 }
 
+OverlayTextMemo overlay_text_of_file(std::shared_ptr<const MapOverlay> features, const MapOverlayFile& file) {
+  OverlayTextMemo memo;
+  if (!features || file.state != MapOverlayFile::State::Read || file.pieces.empty()) return memo;
+  const MapOverlay& list = *features;
+  memo.spans.assign(list.size(), {0, 0});
+  memo.group.assign(list.size(), 0);
+  for (const MapOverlayFile::Piece& piece : file.pieces) {
+    if (piece.count == 0) {
+      memo.kept.push_back({piece.first, {piece.begin, piece.end}});
+      continue;
+    }
+    if (piece.first + piece.count > list.size()) return {};
+    memo.spans[piece.first] = {piece.begin, piece.end};
+    memo.group[piece.first] = static_cast<std::uint32_t>(piece.count);
+  }
+  memo.text = file.text;
+  memo.features = std::move(features);
+  return memo;
+}
+
 OverlayTextMemo serialize_map_overlay(const std::shared_ptr<const MapOverlay>& features, const OverlayTextMemo& memo,
                                       std::string room) {
   const MapOverlay& list = *features;
   const MapOverlay* last = memo.features.get();
   const std::size_t last_size = last ? last->size() : 0;
+  // How many elements the span of the last list's element k stands for.
+  const auto group_of = [&memo](std::size_t k) -> std::size_t { return memo.group.empty() ? 1 : memo.group[k]; };
+  // Whether the n elements from list[i] are the last list's from k on.
+  const auto same_run = [&](std::size_t i, std::size_t k, std::size_t n) {
+    if (n == 0 || i + n > list.size() || k + n > last_size) return false;
+    for (std::size_t d = 0; d < n; ++d)
+      if (!same_feature_bits(list[i + d], (*last)[k + d])) return false;
+    return true;
+  };
   std::string out = std::move(room);
   out.clear();
   out.reserve(memo.text.size() + 64 + 320 * (list.size() > last_size ? list.size() - last_size : 1));
   std::vector<std::pair<std::size_t, std::size_t>> spans;
+  std::vector<std::uint32_t> groups;
+  std::vector<OverlayTextMemo::Kept> kept;
   spans.reserve(list.size());
+  const bool grouped = !memo.group.empty() || !memo.kept.empty();
+  if (grouped) groups.reserve(list.size());
   OverlayTextOut text(out);
   text.open('{');
   text.key("features");
   text.open('[');
+  // The last text's features that made no element, written again in
+  // their place: those kept before the last list's element `upto`.
+  std::size_t kept_at = 0;
+  const auto put_kept = [&](std::size_t upto, std::size_t now) {
+    for (; kept_at < memo.kept.size() && memo.kept[kept_at].before <= upto; ++kept_at) {
+      text.element();
+      const auto [from, to] = memo.kept[kept_at].span;
+      const std::size_t begin = out.size();
+      out.append(memo.text, from, to - from);
+      kept.push_back({now, {begin, out.size()}});
+    }
+  };
   // `j`: the element of the last list the next one is compared with. An
   // edit adds, removes or changes one element, so the rest line up at the
   // same place or one place on.
   std::size_t j = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const OverlayFeature& feature = list[i];
+    put_kept(j, i);
     std::optional<std::size_t> same;
-    if (j < last_size && same_feature_bits(feature, (*last)[j])) same = j;
-    else if (j + 1 < last_size && same_feature_bits(feature, (*last)[j + 1])) same = j + 1;
+    std::size_t n = 1;
+    for (const std::size_t k : {j, j + 1}) {
+      if (k >= last_size) break;
+      n = group_of(k);
+      if (same_run(i, k, n)) {
+        same = k;
+        break;
+      }
+    }
+    if (same && *same > j) put_kept(*same, i);
     text.element();
     const std::size_t begin = out.size();
     if (same) {
       const auto [from, to] = memo.spans[*same];
       out.append(memo.text, from, to - from);
-      j = *same + 1;
-    } else {
-      put_feature(text, feature);
-      // Changed in place, unless the next element is the one compared.
-      if (j < last_size && !(i + 1 < list.size() && same_feature_bits(list[i + 1], (*last)[j]))) ++j;
+      spans.emplace_back(begin, out.size());
+      if (grouped) groups.push_back(static_cast<std::uint32_t>(n));
+      // The other elements of the feature copied whole.
+      for (std::size_t d = 1; d < n; ++d) {
+        spans.emplace_back(out.size(), out.size());
+        groups.push_back(0);
+      }
+      i += n - 1;
+      j = *same + n;
+      continue;
     }
+    put_feature(text, list[i]);
     spans.emplace_back(begin, out.size());
+    if (grouped) groups.push_back(1);
+    // Changed in place, unless the next element is the one compared.
+    if (j < last_size && !(i + 1 < list.size() && same_feature_bits(list[i + 1], (*last)[j]))) ++j;
   }
+  put_kept(std::numeric_limits<std::size_t>::max(), list.size());
   text.close(']');
   text.member("type", "FeatureCollection");
   text.close('}');
-  return OverlayTextMemo{features, std::move(out), std::move(spans)};
+  OverlayTextMemo made{features, std::move(out), std::move(spans), std::move(groups), std::move(kept)};
+  return made;
 }
 
 void set_current_map_overlay(std::optional<MapOverlay> features) {

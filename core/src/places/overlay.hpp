@@ -84,6 +84,14 @@ struct MapOverlayFile {
   State state = State::Absent;
   MapOverlay features;  // Read: the features that read, in file order
   std::string problem;  // Unreadable: why, in the reader's words
+  // Read: the file's text, and for each element of its "features" array
+  // (in order) its bytes and the elements of `features` it made.
+  struct Piece {
+    std::size_t begin = 0, end = 0;
+    std::size_t first = 0, count = 0;
+  };
+  std::string text;
+  std::vector<Piece> pieces;  // empty when the file is no FeatureCollection
 };
 
 // Reads the vault's "map.geojson". A file that cannot be read (no access,

@@ -351,6 +351,92 @@ TEST_F(MapEditorFixture, AChangeAfterTheProgramsOwnWriteIsSeen) {
   }
 }
 
+// A save keeps every feature and property of the file it does not change,
+// byte for byte: what the reader skips (geometries it does not draw,
+// altitudes, properties of its own, a marker kind it does not know) and
+// features that make several elements; changed ones are written anew, and
+// an outside edit since the read is read again, never overwritten.
+TEST_F(MapEditorFixture, ASaveKeepsWhatItDoesNotChangeByteForByte) {
+  const std::vector<std::string> features = {
+      R"({"type":"Feature","properties":{"ardeny_kind":"poi","poi":"mill","name":"Old mill","note":"from 1820","source":{"book":"Parish"}},"geometry":{"type":"Point","coordinates":[19.5,50.25]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"poi","poi":"chapel","name":"High"},"geometry":{"type":"Point","coordinates":[19.75, 49.5, 1300.5]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"poi","poi":"windpump","name":"Pump"},"geometry":{"type":"Point","coordinates":[18,51]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"river","name":"Brook","width":12},"geometry":{"type":"LineString","coordinates":[[18,50,200],[18.5,50.5,190]]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"country","name":"Holed","iso":"XX"},"geometry":{"type":"Polygon","coordinates":[[[10,40],[20,40],[20,50],[10,40]],[[12,42],[14,42],[14,44],[12,42]]]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"poi","poi":"farm","name":"Twins"},"geometry":{"type":"MultiPoint","coordinates":[[1,2],[3,4]]}})",
+      R"({"type":"Feature","properties":{"name":"Mixed"},"geometry":{"type":"GeometryCollection","geometries":[{"type":"Point","coordinates":[5,6]},{"type":"LineString","coordinates":[[5,6],[7,8]]}]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"river"},"geometry":{"type":"MultiLineString","coordinates":[[[1,1],[2,2]],[[3,3],[4,4]]]}})",
+      R"({"type":"Feature","properties":{"name":"Round"},"geometry":{"type":"Circle","center":[1,1],"radius":5}})",
+      R"({"type":"Feature","properties":{"name":"Nowhere"},"geometry":null})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"land"},"geometry":{"type":"Polygon","coordinates":[[[0,0],[1,1]]]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"land","fill":"#ccc"},"geometry":{"type":"Polygon","coordinates":[[[30,10],[31,10],[31,11],[30,10]]]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"lake","name":"Tarn"},"geometry":{"type":"Polygon","coordinates":[[[30,10],[31,10],[31,11],[30,10]]]}})",
+      R"({"type":"Feature","id":14,"bbox":[0,0,1,1],"properties":{"ardeny_kind":"poi","poi":"ruin","name":"Keep"},"geometry":{"type":"Point","coordinates":[0.5,0.5]}})",
+      "{\"type\":\"Feature\",\"properties\":{\"ardeny_kind\":\"poi\",\"poi\":\"church\",\"name\":\"\u015aw. Anna\",\"extra\":[1,2,3]},\"geometry\":{\"type\":\"Point\",\"coordinates\":[21.0,52.0]}}",
+  };
+  std::string text = "{\"type\": \"FeatureCollection\", \"name\": \"mine\", \"features\": [\n";
+  for (std::size_t i = 0; i < features.size(); ++i) text += "  " + features[i] + (i + 1 < features.size() ? ",\n" : "\n");
+  text += "]}\n";
+  open(text);
+  ASSERT_EQ(current().size(), 14u);  // nine one each, three two each, four none
+  const fs::path vault = editor_vault_path(d.home());
+  auto kept_all_but = [&](std::vector<std::size_t> changed) {
+    const std::string now = on_disk();
+    for (std::size_t i = 0; i < features.size(); ++i)
+      if (std::ranges::find(changed, i) == changed.end()) {
+        EXPECT_NE(now.find(features[i]), std::string::npos) << "feature " << i << " lost:\n" << now;
+      }
+    const MapOverlayFile back = read_map_overlay_file(vault);
+    EXPECT_EQ(back.state, MapOverlayFile::State::Read);
+    return back;
+  };
+
+  // One point added: fifteen features and the new one, the 15 as they were.
+  draw(Kind::Poi, {{5, 5}}, "New", PoiSymbol::Farm);
+  ASSERT_EQ(e().error_key, std::nullopt);
+  MapOverlayFile back = kept_all_but({});
+  EXPECT_EQ(back.pieces.size(), 16u);
+  EXPECT_EQ(back.features.size(), 15u);
+  EXPECT_EQ(back.features, current());
+
+  // A rename rewrites that one feature alone, the next save too.
+  d.send(edit(map_edit::Tool{tool(Kind::Select)}));
+  d.send(edit(map_edit::Select{0}));
+  d.send(edit(map_edit::RenameInput{"New mill"}));
+  d.send(edit(map_edit::RenameCommit{}));
+  ASSERT_EQ(e().error_key, std::nullopt);
+  back = kept_all_but({0});
+  EXPECT_EQ(back.pieces.size(), 16u);
+  EXPECT_EQ(std::get<OverlayFeature::Poi>(back.features[0].shape).name, "New mill");
+  EXPECT_EQ(on_disk().find("Old mill"), std::string::npos);
+
+  // An outside edit since: read again, never written over; the next save
+  // keeps their feature as they wrote it.
+  const std::string theirs =
+      R"({"type":"Feature","properties":{"ardeny_kind":"poi","poi":"tower","name":"Theirs","by":"hand"},"geometry":{"type":"Point","coordinates":[9,9]}})";
+  std::string edited = on_disk();
+  edited.insert(edited.find('[') + 1, "\n" + theirs + ",");
+  spit(file(), edited);
+  draw(Kind::Poi, {{6, 6}}, "Mine", PoiSymbol::Mill);
+  EXPECT_EQ(e().error_key, std::optional<std::string>("mapedit.changed_outside"));
+  EXPECT_EQ(on_disk(), edited);
+  d.send(edit(map_edit::Finish{}));
+  ASSERT_EQ(e().error_key, std::nullopt);
+  back = kept_all_but({0});
+  EXPECT_NE(on_disk().find(theirs), std::string::npos);
+  EXPECT_EQ(back.pieces.size(), 18u);
+
+  // Deleting an element of a feature that made two writes both anew.
+  const std::size_t twin = 7;  // Theirs, New mill, High, Pump, Brook, Holed, then the twins
+  ASSERT_EQ(std::get<OverlayFeature::Poi>(current()[twin].shape).name, "Twins");
+  d.send(edit(map_edit::Delete{twin}));
+  ASSERT_EQ(e().error_key, std::nullopt);
+  back = kept_all_but({0, 5});
+  EXPECT_EQ(on_disk().find(features[5]), std::string::npos);
+  EXPECT_EQ(back.features, current());
+  EXPECT_EQ(back.pieces.size(), 18u);  // the other twin written as a feature of its own
+}
+
 TEST_F(MapEditorFixture, AFileThatCouldNotBeReadIsNeverWrittenOver) {
   // A FIFO where the file belongs: the reader refuses it and leaves it.
   const fs::path vault = editor_vault_path(d.home());
