@@ -521,19 +521,26 @@ TEST(MapEditorUnreadableFile, IsKeptShownAsUnreadableAndNeverReplacedUntilMended
     for (const fs::directory_entry& entry : fs::directory_iterator(vault))
       EXPECT_FALSE(entry.path().filename().string().starts_with("map.geojson.")) << entry.path();
 
-    // Mended by the user: its version is shown, and the change made again
-    // is drawn beside it.
-    spit(file, drawing);
+    // Mended by the user (or, the last case, removed): its version is
+    // shown, and the change made again is drawn beside it.
+    const bool removed = &c == std::end(cases) - 1;
+    if (removed) fs::remove(file);
+    else spit(file, drawing);
     d.send(edit(map_edit::Finish{}));
     EXPECT_EQ(e.error_key, std::optional<std::string>("mapedit.changed_outside"));
     EXPECT_EQ(map_overlay_problem(), std::nullopt);
-    EXPECT_EQ(slurp(file), drawing);
-    ASSERT_TRUE(current_map_overlay());
-    EXPECT_EQ(current_map_overlay()->size(), 1u);
+    if (!removed) {
+      EXPECT_EQ(slurp(file), drawing);
+      ASSERT_TRUE(current_map_overlay());
+      EXPECT_EQ(current_map_overlay()->size(), 1u);
+    }
     EXPECT_FALSE(d.view().find_id("map-overlay-unreadable"));
     d.send(edit(map_edit::Finish{}));
     EXPECT_EQ(e.error_key, std::nullopt);
-    EXPECT_EQ(read_back_of(vault).size(), 2u);
+    EXPECT_EQ(read_back_of(vault).size(), removed ? 1u : 2u);
+    if (!removed) {
+      EXPECT_NE(slurp(file).find(point), std::string::npos) << "the mended feature kept as written";
+    }
   }
 }
 
