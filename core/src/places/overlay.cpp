@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <string_view>
@@ -187,6 +188,13 @@ class OverlayTextOut {
     key(name);
     text(value);
   }
+  // A member of any key whose value is JSON text already.
+  void raw_member(std::string_view name, std::string_view json_text) {
+    element();
+    put_string(out_, name);
+    out_ += ": ";
+    out_ += json_text;
+  }
   // Shortest round-trip text, always with a fraction or an exponent; a
   // value JSON cannot hold is null.
   void number(double v) {
@@ -269,33 +277,47 @@ void put_polygon_geometry(OverlayTextOut& out, const std::vector<Ring>& rings) {
   });
 }
 
-// "properties" opened, its kind written; the caller adds the rest and closes.
-void open_properties(OverlayTextOut& out, std::string_view kind) {
+// The properties of a feature that the overlay does not hold (a note, a
+// source, a colour of the user's), by key, as JSON text: a changed
+// feature is written with them.
+using ExtraProperties = std::map<std::string, std::string, std::less<>>;
+
+// "properties": the overlay's own members (`ours`, in byte order of their
+// keys) and `extras` beside them, all in byte order of the keys.
+void put_properties(OverlayTextOut& out, std::initializer_list<std::pair<std::string_view, std::string_view>> ours,
+                    const ExtraProperties* extras) {
   out.key("properties");
   out.open('{');
-  out.member("ardeny_kind", kind);
+  auto extra = extras ? extras->begin() : ExtraProperties::const_iterator();
+  const auto extras_end = extras ? extras->end() : ExtraProperties::const_iterator();
+  for (const auto& [key, value] : ours) {
+    for (; extras && extra != extras_end && std::string_view(extra->first) < key; ++extra)
+      out.raw_member(extra->first, extra->second);
+    out.member(key, value);
+  }
+  for (; extras && extra != extras_end; ++extra) out.raw_member(extra->first, extra->second);
+  out.close('}');
 }
 
 // One element of "features", from its "{" to its "}"; the caller has
 // started the element.
-void put_feature(OverlayTextOut& out, const OverlayFeature& feature) {
+void put_feature(OverlayTextOut& out, const OverlayFeature& feature, const ExtraProperties* extras = nullptr) {
   out.open('{');
   std::visit(
       [&](const auto& f) {
         using T = std::decay_t<decltype(f)>;
         if constexpr (std::is_same_v<T, OverlayFeature::Land>) {
           put_polygon_geometry(out, f.rings);
-          open_properties(out, "land");
+          put_properties(out, {{"ardeny_kind", "land"}}, extras);
         } else if constexpr (std::is_same_v<T, OverlayFeature::Country>) {
           put_polygon_geometry(out, f.rings);
-          open_properties(out, "country");
-          out.member("name", f.name);
+          put_properties(out, {{"ardeny_kind", "country"}, {"name", f.name}}, extras);
         } else if constexpr (std::is_same_v<T, OverlayFeature::River>) {
           put_geometry(out, "LineString", [&] {
             for (const LatLon& p : f.points) out.position(p);
           });
-          open_properties(out, "river");
-          if (f.name) out.member("name", *f.name);
+          if (f.name) put_properties(out, {{"ardeny_kind", "river"}, {"name", *f.name}}, extras);
+          else put_properties(out, {{"ardeny_kind", "river"}}, extras);
         } else {
           put_geometry(out, "Point", [&] {
             out.element();
@@ -303,15 +325,30 @@ void put_feature(OverlayTextOut& out, const OverlayFeature& feature) {
             out.element();
             out.number(f.lat);
           });
-          open_properties(out, "poi");
-          out.member("name", f.name);
-          out.member("poi", poi_symbol_code(f.symbol));
+          put_properties(out, {{"ardeny_kind", "poi"}, {"name", f.name}, {"poi", poi_symbol_code(f.symbol)}}, extras);
         }
       },
       feature.shape);
-  out.close('}');  // properties
   out.member("type", "Feature");
   out.close('}');
+}
+
+// The properties of the feature written as `feature_text` other than the
+// overlay's own ("ardeny_kind", "name", "poi"); none when it has none.
+std::optional<ExtraProperties> extra_properties_of(std::string_view feature_text) {
+  auto root = map_json::parse(feature_text);
+  if (!root) return std::nullopt;
+  const json* props = member(*root, "properties");
+  if (!props || !props->is_object()) return std::nullopt;
+  ExtraProperties out;
+  try {
+    for (const auto& [key, value] : props->items())
+      if (key != "ardeny_kind" && key != "name" && key != "poi") out.emplace(key, value.dump());
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+  if (out.empty()) return std::nullopt;
+  return out;
 }
 
 // Equal bit for bit: the writer gives -0 and 0 different texts, and a NaN
@@ -640,11 +677,19 @@ OverlayTextMemo serialize_map_overlay(const std::shared_ptr<const MapOverlay>& f
       j = *same + n;
       continue;
     }
-    put_feature(text, list[i]);
+    // Changed in place, unless the next element is the one compared.
+    const bool in_place = j < last_size && !(i + 1 < list.size() && same_feature_bits(list[i + 1], (*last)[j]));
+    // A feature changed in place keeps the properties of its own it had,
+    // when it was one element alone.
+    std::optional<ExtraProperties> extras;
+    if (in_place && group_of(j) == 1 && j < memo.spans.size()) {
+      const auto [from, to] = memo.spans[j];
+      extras = extra_properties_of(std::string_view(memo.text).substr(from, to - from));
+    }
+    put_feature(text, list[i], extras ? &*extras : nullptr);
     spans.emplace_back(begin, out.size());
     if (grouped) groups.push_back(1);
-    // Changed in place, unless the next element is the one compared.
-    if (j < last_size && !(i + 1 < list.size() && same_feature_bits(list[i + 1], (*last)[j]))) ++j;
+    if (in_place) ++j;
   }
   put_kept(std::numeric_limits<std::size_t>::max(), list.size());
   text.close(']');

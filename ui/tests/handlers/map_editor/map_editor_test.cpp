@@ -409,6 +409,10 @@ TEST_F(MapEditorFixture, ASaveKeepsWhatItDoesNotChangeByteForByte) {
   EXPECT_EQ(back.pieces.size(), 16u);
   EXPECT_EQ(std::get<OverlayFeature::Poi>(back.features[0].shape).name, "New mill");
   EXPECT_EQ(on_disk().find("Old mill"), std::string::npos);
+  // Its properties of its own stay with it.
+  const std::string renamed_props = "\"name\": \"New mill\",\n        \"note\": \"from 1820\",\n        \"poi\": \"mill\",\n"
+                                    "        \"source\": {\"book\":\"Parish\"}\n      },";
+  EXPECT_NE(on_disk().find(renamed_props), std::string::npos) << on_disk();
 
   // An outside edit since: read again, never written over; the next save
   // keeps their feature as they wrote it.
@@ -424,6 +428,7 @@ TEST_F(MapEditorFixture, ASaveKeepsWhatItDoesNotChangeByteForByte) {
   ASSERT_EQ(e().error_key, std::nullopt);
   back = kept_all_but({0});
   EXPECT_NE(on_disk().find(theirs), std::string::npos);
+  EXPECT_NE(on_disk().find(renamed_props), std::string::npos);
   EXPECT_EQ(back.pieces.size(), 18u);
 
   // Deleting an element of a feature that made two writes both anew.
