@@ -49,3 +49,18 @@ foreach(bad "--points;nowhere" "--look;sparkles" "--layers;x" "--year")
     message(FATAL_ERROR "map-svg accepted ${bad}")
   endif()
 endforeach()
+
+# A drawn map whose file does not read: the export fails, says why, writes
+# no document and leaves the file as it is (never renamed aside).
+file(COPY "${VAULT}/" DESTINATION "${WORK}/broken-vault")
+set(broken "{\"type\": \"FeatureCollection\", \"features\": []} and more")
+file(WRITE "${WORK}/broken-vault/map.geojson" "${broken}")
+execute_process(COMMAND "${TOOL}" map-svg "${WORK}/broken-vault" "${WORK}/broken.svg"
+                OUTPUT_QUIET ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(status EQUAL 0 OR NOT errors MATCHES "map.geojson could not be read: .* at line 1 column")
+  message(FATAL_ERROR "map-svg with an unreadable map.geojson: status ${status}: ${errors}")
+endif()
+file(READ "${WORK}/broken-vault/map.geojson" kept)
+if(NOT kept STREQUAL broken OR EXISTS "${WORK}/broken-vault/map.geojson.bad" OR EXISTS "${WORK}/broken.svg")
+  message(FATAL_ERROR "map-svg touched the unreadable map.geojson or wrote a document")
+endif()

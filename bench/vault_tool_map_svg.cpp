@@ -91,7 +91,15 @@ int map_svg_command(int argc, char** argv) {
   in.request = args.request;
   if (points_at_places) in.request.points_at_places = *points_at_places;
   in.reference_year = keep_living ? std::nullopt : privacy_reference_year(true);
-  set_current_map_overlay(load_map_overlay(vault));
+  // A drawing whose file does not read is not left out of the map without
+  // a word: the export fails and says why, and the file stays as it is.
+  MapOverlayFile drawn = read_map_overlay_file(vault);
+  if (drawn.state == MapOverlayFile::State::Unreadable) {
+    fmt::print(stderr, "error: map.geojson could not be read: {}\n", drawn.problem);
+    return 1;
+  }
+  set_current_map_overlay(drawn.state == MapOverlayFile::State::Read ? std::optional<MapOverlay>(std::move(drawn.features))
+                                                                     : std::nullopt);
   ui::publish_overlay_store();
   in.basemap = ui::map_view_basemap();
   ui::start_offscreen_tree_platform();  // the names are measured

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <QImage>
+
 #include "tk/canvas.hpp"
 #include "tk/image_decode.hpp"
 #include "tk/render.hpp"
@@ -239,6 +241,24 @@ TEST(Render, OutlinedCirclesDrawTheirFillAndRingAtEveryScale) {
       EXPECT_TRUE(near(s.at({x + 14, 50}, scale), Color::white)) << x << " at " << scale;
     }
   }
+}
+
+// A 1-bit palette picture shown small is its colour, as shown large: the
+// reader's own scaling of such a file gives grey noise.
+TEST(Render, AOneBitPalettePictureShownSmallKeepsItsColour) {
+  const auto file = std::filesystem::temp_directory_path() / "corvane-toolkit-mono.png";
+  QImage mono(1000, 800, QImage::Format_Mono);
+  mono.setColorTable({qRgb(200, 30, 30), qRgb(255, 255, 255)});
+  mono.fill(0);
+  ASSERT_TRUE(mono.save(QString::fromStdString(file.string()), "PNG"));
+  const ImageHandle picture = ImageHandle::from_path(file);
+  for (const Size shown : {Size{100, 80}, Size{40, 32}, Size{1000, 800}}) {
+    const Snapshot s =
+        render_element(element(image(picture).width(fixed(shown.width)).height(fixed(shown.height))), shown, Theme::light());
+    for (const Point at : {Point{shown.width / 2, shown.height / 2}, Point{2, 2}, Point{shown.width - 3, shown.height - 3}})
+      EXPECT_TRUE(near(s.at(at), Color::from_hex(0xC81E1E), 0.03f)) << shown.width << " at " << at.x << "," << at.y;
+  }
+  std::filesystem::remove(file);
 }
 
 // A scanned page shown as a thumbnail: decoded once, at the shown size, and

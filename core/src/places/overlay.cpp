@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include "logging.hpp"
 #include "places/map_json.hpp"
 #include "places/overlay_text.hpp"
+#include "platform/file_ops.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -185,6 +188,13 @@ class OverlayTextOut {
     key(name);
     text(value);
   }
+  // A member of any key whose value is JSON text already.
+  void raw_member(std::string_view name, std::string_view json_text) {
+    element();
+    put_string(out_, name);
+    out_ += ": ";
+    out_ += json_text;
+  }
   // Shortest round-trip text, always with a fraction or an exponent; a
   // value JSON cannot hold is null.
   void number(double v) {
@@ -267,33 +277,47 @@ void put_polygon_geometry(OverlayTextOut& out, const std::vector<Ring>& rings) {
   });
 }
 
-// "properties" opened, its kind written; the caller adds the rest and closes.
-void open_properties(OverlayTextOut& out, std::string_view kind) {
+// The properties of a feature that the overlay does not hold (a note, a
+// source, a colour of the user's), by key, as JSON text: a changed
+// feature is written with them.
+using ExtraProperties = std::map<std::string, std::string, std::less<>>;
+
+// "properties": the overlay's own members (`ours`, in byte order of their
+// keys) and `extras` beside them, all in byte order of the keys.
+void put_properties(OverlayTextOut& out, std::initializer_list<std::pair<std::string_view, std::string_view>> ours,
+                    const ExtraProperties* extras) {
   out.key("properties");
   out.open('{');
-  out.member("ardeny_kind", kind);
+  auto extra = extras ? extras->begin() : ExtraProperties::const_iterator();
+  const auto extras_end = extras ? extras->end() : ExtraProperties::const_iterator();
+  for (const auto& [key, value] : ours) {
+    for (; extras && extra != extras_end && std::string_view(extra->first) < key; ++extra)
+      out.raw_member(extra->first, extra->second);
+    out.member(key, value);
+  }
+  for (; extras && extra != extras_end; ++extra) out.raw_member(extra->first, extra->second);
+  out.close('}');
 }
 
 // One element of "features", from its "{" to its "}"; the caller has
 // started the element.
-void put_feature(OverlayTextOut& out, const OverlayFeature& feature) {
+void put_feature(OverlayTextOut& out, const OverlayFeature& feature, const ExtraProperties* extras = nullptr) {
   out.open('{');
   std::visit(
       [&](const auto& f) {
         using T = std::decay_t<decltype(f)>;
         if constexpr (std::is_same_v<T, OverlayFeature::Land>) {
           put_polygon_geometry(out, f.rings);
-          open_properties(out, "land");
+          put_properties(out, {{"ardeny_kind", "land"}}, extras);
         } else if constexpr (std::is_same_v<T, OverlayFeature::Country>) {
           put_polygon_geometry(out, f.rings);
-          open_properties(out, "country");
-          out.member("name", f.name);
+          put_properties(out, {{"ardeny_kind", "country"}, {"name", f.name}}, extras);
         } else if constexpr (std::is_same_v<T, OverlayFeature::River>) {
           put_geometry(out, "LineString", [&] {
             for (const LatLon& p : f.points) out.position(p);
           });
-          open_properties(out, "river");
-          if (f.name) out.member("name", *f.name);
+          if (f.name) put_properties(out, {{"ardeny_kind", "river"}, {"name", *f.name}}, extras);
+          else put_properties(out, {{"ardeny_kind", "river"}}, extras);
         } else {
           put_geometry(out, "Point", [&] {
             out.element();
@@ -301,15 +325,30 @@ void put_feature(OverlayTextOut& out, const OverlayFeature& feature) {
             out.element();
             out.number(f.lat);
           });
-          open_properties(out, "poi");
-          out.member("name", f.name);
-          out.member("poi", poi_symbol_code(f.symbol));
+          put_properties(out, {{"ardeny_kind", "poi"}, {"name", f.name}, {"poi", poi_symbol_code(f.symbol)}}, extras);
         }
       },
       feature.shape);
-  out.close('}');  // properties
   out.member("type", "Feature");
   out.close('}');
+}
+
+// The properties of the feature written as `feature_text` other than the
+// overlay's own ("ardeny_kind", "name", "poi"); none when it has none.
+std::optional<ExtraProperties> extra_properties_of(std::string_view feature_text) {
+  auto root = map_json::parse(feature_text);
+  if (!root) return std::nullopt;
+  const json* props = member(*root, "properties");
+  if (!props || !props->is_object()) return std::nullopt;
+  ExtraProperties out;
+  try {
+    for (const auto& [key, value] : props->items())
+      if (key != "ardeny_kind" && key != "name" && key != "poi") out.emplace(key, value.dump());
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+  if (out.empty()) return std::nullopt;
+  return out;
 }
 
 // Equal bit for bit: the writer gives -0 and 0 different texts, and a NaN
@@ -345,9 +384,87 @@ bool same_feature_bits(const OverlayFeature& a, const OverlayFeature& b) {
       a.shape);
 }
 
+// --- The file's own bytes ----------------------------------------------------
+// Where the elements of a parsed text's "features" array lie, so that a
+// save copies what it does not change. The text has parsed as JSON: the
+// scan needs to tell only strings, nesting and plain values apart.
+
+void skip_json_space(std::string_view t, std::size_t& i) {
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+}
+
+void skip_json_string(std::string_view t, std::size_t& i) {
+  for (++i; i < t.size() && t[i] != '"'; ++i)
+    if (t[i] == '\\') ++i;
+  ++i;
+}
+
+void skip_json_value(std::string_view t, std::size_t& i) {
+  if (i >= t.size()) return;
+  if (t[i] == '"') return skip_json_string(t, i);
+  if (t[i] == '{' || t[i] == '[') {
+    std::size_t depth = 0;
+    while (i < t.size()) {
+      const char c = t[i];
+      if (c == '"') {
+        skip_json_string(t, i);
+        continue;
+      }
+      ++i;
+      if (c == '{' || c == '[') ++depth;
+      else if ((c == '}' || c == ']') && --depth == 0) return;
+    }
+    return;
+  }
+  while (i < t.size() && t[i] != ',' && t[i] != '}' && t[i] != ']' && t[i] != ' ' && t[i] != '\t' && t[i] != '\n' &&
+         t[i] != '\r')
+    ++i;
+}
+
+// The spans of the elements of the top object's "features" array (its
+// last, as the reader takes the last of duplicate keys); none when the
+// top value is no object with one.
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> feature_spans(std::string_view t) {
+  std::size_t i = 0;
+  skip_json_space(t, i);
+  if (i >= t.size() || t[i] != '{') return std::nullopt;
+  ++i;
+  std::optional<std::vector<std::pair<std::size_t, std::size_t>>> spans;
+  for (;;) {
+    skip_json_space(t, i);
+    if (i >= t.size() || t[i] != '"') return spans;
+    const std::size_t key_at = i;
+    skip_json_string(t, i);
+    const std::string_view key = t.substr(key_at, i - key_at);
+    skip_json_space(t, i);
+    ++i;  // ':'
+    skip_json_space(t, i);
+    if (key == "\"features\"" && i < t.size() && t[i] == '[') {
+      spans.emplace();
+      ++i;
+      for (;;) {
+        skip_json_space(t, i);
+        if (i >= t.size() || t[i] == ']') break;
+        const std::size_t begin = i;
+        skip_json_value(t, i);
+        spans->emplace_back(begin, i);
+        skip_json_space(t, i);
+        if (i < t.size() && t[i] == ',') ++i;
+      }
+      ++i;
+    } else {
+      if (key == "\"features\"") spans.reset();
+      skip_json_value(t, i);
+    }
+    skip_json_space(t, i);
+    if (i < t.size() && t[i] == ',') ++i;
+  }
+}
+
 struct OverlaySlot {
   std::shared_mutex lock;  // the overlay lock
   std::shared_ptr<const MapOverlay> list;
+  std::optional<std::string> problem;
 };
 
 OverlaySlot& overlay_slot() {
@@ -373,18 +490,32 @@ void read_map_overlay(const json* properties, const json& geometry, MapOverlay& 
   read_geometry(texts, geometry, out);
 }
 
-std::optional<MapOverlay> load_map_overlay(const fs::path& vault_root) {
-  fs::path path = vault_root / kFileName;
-  // A file that is not UTF-8, or too large, is set aside by the read itself.
-  auto text = read_text_or_set_aside(path, kMaxOverlayFileBytes);
-  if (!text) return std::nullopt;
-  auto root = map_json::parse(*text);
-  if (!root) {
-    LOG_WARN(kOverlayLog, "{} ignored: {}", kFileName, root.error().message);
-    set_unreadable_file_aside(path);
-    return std::nullopt;
+MapOverlayFile read_map_overlay_file(const fs::path& vault_root) {
+  const fs::path path = vault_root / kFileName;
+  MapOverlayFile out;
+  auto unreadable = [&](std::string why) {
+    LOG_WARN(kOverlayLog, "{} cannot be read, left as it is: {}", kFileName, why);
+    out.state = MapOverlayFile::State::Unreadable;
+    out.problem = std::move(why);
+    return std::move(out);
+  };
+  auto bytes = platform::read_file_bytes(path, kMaxOverlayFileBytes);
+  if (!bytes) {
+    const std::error_code& ec = bytes.error().code;
+    if (ec == std::errc::no_such_file_or_directory) {
+      std::error_code status_ec;
+      // A dangling link in its place is there, only unreadable.
+      if (fs::symlink_status(path, status_ec).type() == fs::file_type::not_found) return out;
+    }
+    if (ec == make_error_code(platform::FileReadRefusal::TooLarge))
+      return unreadable(fmt::format("it holds more than {} bytes, the most read", kMaxOverlayFileBytes));
+    return unreadable(ec.message());
   }
-  MapOverlay list;
+  auto text = text::decode_utf8(*bytes);
+  if (!text) return unreadable(fmt::format("not UTF-8 text: {}", text.error().message));
+  auto root = map_json::parse(*text);
+  if (!root) return unreadable(root.error().message);
+  MapOverlay& list = out.features;
   auto read_element = [&](const json& element) {
     if (!element.is_object()) {
       read_map_overlay(nullptr, element, list);
@@ -395,11 +526,25 @@ std::optional<MapOverlay> load_map_overlay(const fs::path& vault_root) {
   };
   const json* features = member(*root, "features");
   if (features && features->is_array()) {
-    for (const json& element : *features) read_element(element);
+    auto spans = feature_spans(*text);
+    if (spans && spans->size() != features->size()) spans.reset();
+    for (std::size_t k = 0; k < features->size(); ++k) {
+      const std::size_t first = list.size();
+      read_element((*features)[k]);
+      if (spans) out.pieces.push_back({(*spans)[k].first, (*spans)[k].second, first, list.size() - first});
+    }
   } else {
     read_element(*root);
   }
-  return list;
+  out.text = std::move(*text);
+  out.state = MapOverlayFile::State::Read;
+  return out;
+}
+
+std::optional<MapOverlay> load_map_overlay(const fs::path& vault_root) {
+  MapOverlayFile file = read_map_overlay_file(vault_root);
+  if (file.state != MapOverlayFile::State::Read) return std::nullopt;
+  return std::move(file.features);
 }
 
 Status write_map_overlay_file(const fs::path& vault_root, const MapOverlay& features) {
@@ -440,46 +585,118 @@ std::string serialize_map_overlay(const MapOverlay& features) {
   return out;
 }
 
+OverlayTextMemo overlay_text_of_file(std::shared_ptr<const MapOverlay> features, const MapOverlayFile& file) {
+  OverlayTextMemo memo;
+  if (!features || file.state != MapOverlayFile::State::Read || file.pieces.empty()) return memo;
+  const MapOverlay& list = *features;
+  memo.spans.assign(list.size(), {0, 0});
+  memo.group.assign(list.size(), 0);
+  for (const MapOverlayFile::Piece& piece : file.pieces) {
+    if (piece.count == 0) {
+      memo.kept.push_back({piece.first, {piece.begin, piece.end}});
+      continue;
+    }
+    if (piece.first + piece.count > list.size()) return {};
+    memo.spans[piece.first] = {piece.begin, piece.end};
+    memo.group[piece.first] = static_cast<std::uint32_t>(piece.count);
+  }
+  memo.text = file.text;
+  memo.features = std::move(features);
+  return memo;
+}
+
 OverlayTextMemo serialize_map_overlay(const std::shared_ptr<const MapOverlay>& features, const OverlayTextMemo& memo,
                                       std::string room) {
   const MapOverlay& list = *features;
   const MapOverlay* last = memo.features.get();
   const std::size_t last_size = last ? last->size() : 0;
+  // How many elements the span of the last list's element k stands for.
+  const auto group_of = [&memo](std::size_t k) -> std::size_t { return memo.group.empty() ? 1 : memo.group[k]; };
+  // Whether the n elements from list[i] are the last list's from k on.
+  const auto same_run = [&](std::size_t i, std::size_t k, std::size_t n) {
+    if (n == 0 || i + n > list.size() || k + n > last_size) return false;
+    for (std::size_t d = 0; d < n; ++d)
+      if (!same_feature_bits(list[i + d], (*last)[k + d])) return false;
+    return true;
+  };
   std::string out = std::move(room);
   out.clear();
   out.reserve(memo.text.size() + 64 + 320 * (list.size() > last_size ? list.size() - last_size : 1));
   std::vector<std::pair<std::size_t, std::size_t>> spans;
+  std::vector<std::uint32_t> groups;
+  std::vector<OverlayTextMemo::Kept> kept;
   spans.reserve(list.size());
+  const bool grouped = !memo.group.empty() || !memo.kept.empty();
+  if (grouped) groups.reserve(list.size());
   OverlayTextOut text(out);
   text.open('{');
   text.key("features");
   text.open('[');
+  // The last text's features that made no element, written again in
+  // their place: those kept before the last list's element `upto`.
+  std::size_t kept_at = 0;
+  const auto put_kept = [&](std::size_t upto, std::size_t now) {
+    for (; kept_at < memo.kept.size() && memo.kept[kept_at].before <= upto; ++kept_at) {
+      text.element();
+      const auto [from, to] = memo.kept[kept_at].span;
+      const std::size_t begin = out.size();
+      out.append(memo.text, from, to - from);
+      kept.push_back({now, {begin, out.size()}});
+    }
+  };
   // `j`: the element of the last list the next one is compared with. An
   // edit adds, removes or changes one element, so the rest line up at the
   // same place or one place on.
   std::size_t j = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const OverlayFeature& feature = list[i];
+    put_kept(j, i);
     std::optional<std::size_t> same;
-    if (j < last_size && same_feature_bits(feature, (*last)[j])) same = j;
-    else if (j + 1 < last_size && same_feature_bits(feature, (*last)[j + 1])) same = j + 1;
+    std::size_t n = 1;
+    for (const std::size_t k : {j, j + 1}) {
+      if (k >= last_size) break;
+      n = group_of(k);
+      if (same_run(i, k, n)) {
+        same = k;
+        break;
+      }
+    }
+    if (same && *same > j) put_kept(*same, i);
     text.element();
     const std::size_t begin = out.size();
     if (same) {
       const auto [from, to] = memo.spans[*same];
       out.append(memo.text, from, to - from);
-      j = *same + 1;
-    } else {
-      put_feature(text, feature);
-      // Changed in place, unless the next element is the one compared.
-      if (j < last_size && !(i + 1 < list.size() && same_feature_bits(list[i + 1], (*last)[j]))) ++j;
+      spans.emplace_back(begin, out.size());
+      if (grouped) groups.push_back(static_cast<std::uint32_t>(n));
+      // The other elements of the feature copied whole.
+      for (std::size_t d = 1; d < n; ++d) {
+        spans.emplace_back(out.size(), out.size());
+        groups.push_back(0);
+      }
+      i += n - 1;
+      j = *same + n;
+      continue;
     }
+    // Changed in place, unless the next element is the one compared.
+    const bool in_place = j < last_size && !(i + 1 < list.size() && same_feature_bits(list[i + 1], (*last)[j]));
+    // A feature changed in place keeps the properties of its own it had,
+    // when it was one element alone.
+    std::optional<ExtraProperties> extras;
+    if (in_place && group_of(j) == 1 && j < memo.spans.size()) {
+      const auto [from, to] = memo.spans[j];
+      extras = extra_properties_of(std::string_view(memo.text).substr(from, to - from));
+    }
+    put_feature(text, list[i], extras ? &*extras : nullptr);
     spans.emplace_back(begin, out.size());
+    if (grouped) groups.push_back(1);
+    if (in_place) ++j;
   }
+  put_kept(std::numeric_limits<std::size_t>::max(), list.size());
   text.close(']');
   text.member("type", "FeatureCollection");
   text.close('}');
-  return OverlayTextMemo{features, std::move(out), std::move(spans)};
+  OverlayTextMemo made{features, std::move(out), std::move(spans), std::move(groups), std::move(kept)};
+  return made;
 }
 
 void set_current_map_overlay(std::optional<MapOverlay> features) {
@@ -499,6 +716,16 @@ void set_current_map_overlay(std::shared_ptr<const MapOverlay> next) {
 std::shared_ptr<const MapOverlay> current_map_overlay() {
   std::shared_lock lock(overlay_slot().lock);
   return overlay_slot().list;
+}
+
+void set_map_overlay_problem(std::optional<std::string> why) {
+  std::unique_lock lock(overlay_slot().lock);
+  overlay_slot().problem = std::move(why);
+}
+
+std::optional<std::string> map_overlay_problem() {
+  std::shared_lock lock(overlay_slot().lock);
+  return overlay_slot().problem;
 }
 
 }  // namespace corvane

@@ -78,12 +78,32 @@ using MapOverlay = std::vector<OverlayFeature>;
 // write_map_overlay_file refuses more.
 inline constexpr std::uint64_t kMaxOverlayFileBytes = 128u * 1024u * 1024u;
 
-// The vault's "map.geojson": nothing when the file is missing or unreadable.
-// A file that is not UTF-8 or not JSON (the warning "map.geojson ignored:
-// ..." for the latter) is also set aside as map.geojson.bad, so that the
-// editor's next save cannot replace the user's drawing. Otherwise the
-// features that read, in file order (a bad feature is logged and skipped).
-// A file over kMaxOverlayFileBytes is logged and set aside the same way.
+// What the vault's "map.geojson" held when read.
+struct MapOverlayFile {
+  enum class State : std::uint8_t { Absent, Read, Unreadable };
+  State state = State::Absent;
+  MapOverlay features;  // Read: the features that read, in file order
+  std::string problem;  // Unreadable: why, in the reader's words
+  // Read: the file's text, and for each element of its "features" array
+  // (in order) its bytes and the elements of `features` it made.
+  struct Piece {
+    std::size_t begin = 0, end = 0;
+    std::size_t first = 0, count = 0;
+  };
+  std::string text;
+  std::vector<Piece> pieces;  // empty when the file is no FeatureCollection
+};
+
+// Reads the vault's "map.geojson". A file that cannot be read (no access,
+// over kMaxOverlayFileBytes, not UTF-8, not JSON: a number out of range,
+// NaN, text after the value, nesting too deep) is Unreadable with the
+// reason, logged, and left where it is: it is the user's drawing, to be
+// mended, and every save refuses to replace it meanwhile. A bad feature
+// in a file that reads is logged and skipped.
+MapOverlayFile read_map_overlay_file(const std::filesystem::path& vault_root);
+
+// read_map_overlay_file's features; nothing when the file is missing or
+// cannot be read.
 std::optional<MapOverlay> load_map_overlay(const std::filesystem::path& vault_root);
 
 // Writes serialize_map_overlay's text to the vault's "map.geojson" through
@@ -107,5 +127,10 @@ std::string serialize_map_overlay(const MapOverlay& features);
 // is published later. Taking a handle copies a reference, never the list.
 void set_current_map_overlay(std::optional<MapOverlay> features);
 std::shared_ptr<const MapOverlay> current_map_overlay();
+
+// Why the shown vault's "map.geojson" could not be read, while it cannot:
+// the map and its editor say so instead of showing an empty drawing.
+void set_map_overlay_problem(std::optional<std::string> why);
+std::optional<std::string> map_overlay_problem();
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 // The overlay's text kept from one write to the next (places/overlay.hpp
 // writes it whole), and the current overlay set from a shared list.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +21,26 @@ struct OverlayTextMemo {
   std::string text;
   // Where each element's text begins and ends in `text`.
   std::vector<std::pair<std::size_t, std::size_t>> spans;
+  // How many elements each span stands for, when the text is a file as
+  // read (one feature of it may make several elements): 1, or n on the
+  // first of n elements that one feature made and 0 on the others, whose
+  // spans are empty. Empty: 1 for every element.
+  std::vector<std::uint32_t> group;
+  // The file's features that made no element (a geometry not drawn, a
+  // degenerate shape), each kept before the element at `before` (the
+  // list's size: at the end), to be written again where they were.
+  struct Kept {
+    std::size_t before = 0;
+    std::pair<std::size_t, std::size_t> span;
+  };
+  std::vector<Kept> kept;
 };
+
+// The memo of a file as read (read_map_overlay_file with its text), so
+// that the first write after the read copies every feature it does not
+// change byte for byte, what the reader skipped included. `features` is
+// the list made of `file`'s features.
+OverlayTextMemo overlay_text_of_file(std::shared_ptr<const MapOverlay> features, const MapOverlayFile& file);
 
 // serialize_map_overlay's text of `*features`, with what the next call
 // reuses: an element equal bit for bit to one of `last`'s list, at its

@@ -14,7 +14,9 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
+#include <fmt/format.h>
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_invoke.h>
@@ -522,6 +524,22 @@ class SiteComposer {
           stems.emplace_back();
         else
           stems.emplace_back(title);
+      }
+      // A title the links' escapes would change names its page by the
+      // stem the links are made of; one that another page holds already
+      // is numbered as titles are.
+      std::unordered_set<std::string_view> taken;
+      for (std::optional<std::string_view>& stem : stems) {
+        if (!stem) continue;
+        std::optional<std::string> replaced = site_page_stem_replacement(*stem);
+        if (!replaced) continue;
+        if (taken.empty())
+          for (const std::optional<std::string_view>& other : stems)
+            if (other) taken.insert(*other);
+        std::string unique = *replaced;
+        for (int n = 2; taken.contains(unique); ++n) unique = fmt::format("{} {}", *replaced, n);
+        stem = made.emplace_back(std::move(unique));
+        taken.insert(*stem);
       }
       fill_site_people(context_, std::move(persons), stems,
                        placed ? std::optional<SiteIdTable>(std::move(places)) : std::nullopt);

@@ -195,6 +195,35 @@ std::optional<std::uint32_t> SiteIdTable::find_odd(std::string_view id) const {
   }
 }
 
+std::optional<std::string> site_page_stem_replacement(std::string_view title) {
+  bool odd = false;
+  bool wide = false;
+  for (const char c : title) {
+    const auto byte = static_cast<unsigned char>(c);
+    odd |= byte < 0x20;
+    wide |= byte >= 0x80;
+  }
+  if (!odd && wide)
+    odd = text::find_utf8_error(title).has_value() || title.find("\xEF\xBF\xBE") != std::string_view::npos ||
+          title.find("\xEF\xBF\xBF") != std::string_view::npos;
+  if (!odd) return std::nullopt;
+  // The escape's own rule (every control made one it refuses, so tab,
+  // line feed and carriage return too), run on each piece between the
+  // "&", "<" and ">" it would also change, which stay as they are.
+  std::string kept(title);
+  for (char& c : kept)
+    if (static_cast<unsigned char>(c) < 0x20) c = '\x01';
+  std::string out;
+  out.reserve(kept.size() + 8);
+  for (std::size_t from = 0;;) {
+    const std::size_t to = std::min(kept.find_first_of("&<>", from), kept.size());
+    append_xml_escaped(out, std::string_view(kept).substr(from, to - from));
+    if (to == kept.size()) return out;
+    out += kept[to];
+    from = to + 1;
+  }
+}
+
 std::optional<std::string> site_page_file_name(const SiteContext& context, const std::string& person_id) {
   if (context.people) {
     const auto place = context.people->place_of(person_id);

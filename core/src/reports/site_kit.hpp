@@ -513,6 +513,15 @@ void append_html_escaped(std::string& out, std::string_view text);
 // link to "a" with a fragment.
 std::string encode_site_path(std::string_view path);
 
+// The stem a page is named by when the note title `title` would not do:
+// a link to the page is made from the stem through the page's escapes,
+// which turn a control character (tab, line feed and carriage return,
+// which links drop, included), U+FFFE, U+FFFF and a byte that is not
+// UTF-8 into U+FFFD; so the stem holds U+FFFD there already, and the
+// file written is the one every link names. Nothing when the title holds
+// none of them (every ordinary title: its stem is the title itself).
+std::optional<std::string> site_page_stem_replacement(std::string_view title);
+
 // "{stem}.html", or nothing when the person has no page.
 std::optional<std::string> site_page_file_name(const SiteContext& context, const std::string& person_id);
 

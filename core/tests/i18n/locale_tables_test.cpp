@@ -85,7 +85,7 @@ constexpr SectionCount kSections[] = {
     {"place", 4},
     {"map", 269},
     {"mappacks", 13},
-    {"mapedit", 58},
+    {"mapedit", 60},
     {"feast", 28},
     {"presence", 4},
     {"diff", 11},
@@ -388,8 +388,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1910u);
-    EXPECT_EQ(doc.entries.size(), 1910u);
+    EXPECT_EQ(total, 1912u);
+    EXPECT_EQ(doc.entries.size(), 1912u);
   }
 }
 

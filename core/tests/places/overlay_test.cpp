@@ -173,35 +173,40 @@ TEST_F(OverlayTest, DocumentShapes) {
   EXPECT_EQ(mixed, (MapOverlay{{Poi{PoiSymbol::Village, 4, 3, ""}}}));
 }
 
-TEST_F(OverlayTest, UnreadableFilesAreSetAside) {
+// A file that does not read is the user's drawing all the same: it stays
+// where it is, byte for byte, and the reader says why it could not read it.
+TEST_F(OverlayTest, UnreadableFilesStayWhereTheyAreWithTheirReason) {
   {
     log::Capture capture;
     EXPECT_EQ(load_map_overlay(vault_), std::nullopt);
+    EXPECT_EQ(read_map_overlay_file(vault_).state, MapOverlayFile::State::Absent);
     EXPECT_EQ(capture.records().size(), 0u);
   }
   struct Case {
     std::string bytes;
-    std::string warning;
+    std::string reason;
   };
+  const std::string point = R"({"type":"Feature","properties":{"name":"Kept"},"geometry":{"type":"Point","coordinates":[1,2]}})";
   const std::vector<Case> cases = {
-      {"{\"features\": [\n  1,\n  oops]}", "map.geojson ignored: "},
-      {"{\"features\": []} trailing", "map.geojson ignored: "},
+      {"{\"features\": [\n  1,\n  oops]}", " at line 3 column "},
+      {"{\"features\": [" + point + "]} trailing", "at line 1 column "},
+      {R"({"features": [{"type":"Feature","geometry":{"type":"Point","coordinates":[1e999,2]}}]})", "number overflow"},
+      {R"({"features": [{"type":"Feature","geometry":{"type":"Point","coordinates":[NaN,2]}}]})", "at line 1 column "},
       {std::string(129, '[') + std::string(129, ']'), "nesting deeper than 128"},
-      {"{\"name\": \"\xff\xfe\"}", "map.geojson"},
+      {"{\"name\": \"\xff\xfe\"}", "not UTF-8"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 60));
+    spit(vault_ / "map.geojson", c.bytes);
     log::Capture capture;
-    EXPECT_EQ(load(c.bytes), std::nullopt);
-    EXPECT_GE(capture.count(log::Level::Warn, c.warning), 1u) << c.bytes;
-    // The user's file is kept whole beside, and the next save cannot replace it.
-    EXPECT_FALSE(fs::exists(vault_ / "map.geojson"));
-    EXPECT_EQ(slurp(vault_ / "map.geojson.bad"), c.bytes);
-    fs::remove(vault_ / "map.geojson.bad");
+    const MapOverlayFile file = read_map_overlay_file(vault_);
+    EXPECT_EQ(file.state, MapOverlayFile::State::Unreadable);
+    EXPECT_NE(file.problem.find(c.reason), std::string::npos) << file.problem;
+    EXPECT_EQ(capture.count(log::Level::Warn, "map.geojson cannot be read, left as it is: "), 1u);
+    EXPECT_EQ(load_map_overlay(vault_), std::nullopt);
+    EXPECT_EQ(slurp(vault_ / "map.geojson"), c.bytes);
+    EXPECT_FALSE(fs::exists(vault_ / "map.geojson.bad"));
   }
-  log::Capture capture;
-  load("{\n  \"a\": x}");
-  EXPECT_EQ(capture.count(log::Level::Warn, "map.geojson ignored: "), 1u);
-  EXPECT_EQ(capture.count(log::Level::Warn, " at line 2 column "), 1u);
 }
 
 // A detailed overlay (a border or river file put in the vault, or a long
@@ -225,14 +230,16 @@ TEST_F(OverlayTest, ATwentyMegabyteOverlayIsWrittenAndReadBack) {
   EXPECT_EQ(capture.records().size(), 0u);
 }
 
-TEST_F(OverlayTest, AFileOverTheCapIsLoggedAndSetAside) {
+TEST_F(OverlayTest, AFileOverTheCapIsLoggedAndLeftWhereItIs) {
   spit(vault_ / "map.geojson", "");
   fs::resize_file(vault_ / "map.geojson", kMaxOverlayFileBytes + 1);  // sparse: costs no disk
   log::Capture capture;
-  EXPECT_EQ(load_map_overlay(vault_), std::nullopt);
+  const MapOverlayFile file = read_map_overlay_file(vault_);
+  EXPECT_EQ(file.state, MapOverlayFile::State::Unreadable);
+  EXPECT_EQ(file.problem, fmt::format("it holds more than {} bytes, the most read", kMaxOverlayFileBytes));
   EXPECT_EQ(capture.count(log::Level::Warn, "it holds more than"), 1u);
-  EXPECT_FALSE(fs::exists(vault_ / "map.geojson"));
-  EXPECT_EQ(fs::file_size(vault_ / "map.geojson.bad"), kMaxOverlayFileBytes + 1);
+  EXPECT_EQ(fs::file_size(vault_ / "map.geojson"), kMaxOverlayFileBytes + 1);
+  EXPECT_FALSE(fs::exists(vault_ / "map.geojson.bad"));
 }
 
 TEST(CurrentOverlay, HandlesKeepTheirListAfterAPublication) {

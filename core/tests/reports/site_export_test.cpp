@@ -276,6 +276,63 @@ TEST(SiteExport, PagesShowOnlyTheImagesTheSiteHolds) {
       EXPECT_EQ(bytes.find(gone), std::string::npos) << name << " names " << gone;
 }
 
+// A person named with control characters gets a page that every link
+// reaches: the page's file is named as its links are made, and two names
+// that the same link would stand for get two pages.
+TEST(SiteExport, EveryLinkToAPersonsPageNamesAFileThatIsThere) {
+  Workspace w("site-odd-names");
+  const char* const odd[] = {R"("a\x01b")", R"("a\x02b")", R"("tab\there")", R"("line\nfeed & <co>")"};
+  for (int i = 0; i < 4; ++i)
+    testing::spit(w.vault / fmt::format("Persons/I{}.md", 40 + i),
+                  fmt::format("---\ntype: person\ngiven: {}\nsurname: Lis\nborn: '1850'\ndied: '1900'\n"
+                              "parents:\n- '[[I1|Wojciech \u0141ukasiewicz]]'\ngedcom_id: '@I{}@'\n---\n",
+                              odd[i], 40 + i));
+  auto loaded = read_family_tree(w.vault);
+  ASSERT_TRUE(loaded.has_value());
+  w.family = std::make_shared<const FamilyTree>(std::move(*loaded));
+  ASSERT_TRUE(export_site(w.request(std::nullopt)).has_value());
+
+  const auto site = listing(w.out);
+  auto decoded = [](std::string link) {
+    for (auto [from, to] : {std::pair{"&quot;", "\""}, {"&#39;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+      for (std::size_t p = link.find(from); p != std::string::npos; p = link.find(from, p + 1)) link.replace(p, std::strlen(from), to);
+    std::string out;
+    for (std::size_t i = 0; i < link.size(); ++i) {
+      if (link[i] == '%' && i + 2 < link.size()) {
+        out += static_cast<char>(std::stoi(link.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        out += link[i];
+      }
+    }
+    return out;
+  };
+  std::set<std::string> linked;
+  for (const auto& [name, bytes] : site) {
+    if (!name.ends_with(".html")) continue;
+    const fs::path folder = fs::path(name).parent_path();
+    for (std::size_t pos = bytes.find("href=\""); pos != std::string::npos; pos = bytes.find("href=\"", pos + 1)) {
+      const std::size_t start = pos + 6;
+      const std::string value = bytes.substr(start, bytes.find('"', start) - start);
+      if (!value.ends_with(".html")) continue;
+      const std::string target = (folder / decoded(value)).lexically_normal().generic_string();
+      EXPECT_TRUE(site.contains(target)) << name << " links " << value;
+      if (target.find(" Lis.html") != std::string::npos || target.find(" Lis 2.html") != std::string::npos)
+        linked.insert(target);
+    }
+  }
+  // Four pages, each linked (from the index and the father's page).
+  std::set<std::string> pages;
+  for (const auto& [name, bytes] : site)
+    if (name.starts_with("persons/") && (name.ends_with(" Lis.html") || name.ends_with(" Lis 2.html"))) pages.insert(name);
+  EXPECT_EQ(pages.size(), 4u);
+  EXPECT_EQ(linked, pages);
+  EXPECT_TRUE(pages.contains("persons/a\xEF\xBF\xBD" "b Lis.html"));
+  EXPECT_TRUE(pages.contains("persons/a\xEF\xBF\xBD" "b Lis 2.html"));
+  for (const std::string& page : pages)
+    for (const char c : page) EXPECT_GE(static_cast<unsigned char>(c), 0x20u) << page;
+}
+
 // Pages are written while later ones are composed: a page that cannot be
 // written stops the export at once with its path, early or late among many
 // more pages than are ever held at once, leaves no manifest and no page

@@ -1,6 +1,8 @@
 // One person's page body of the static site, case by case.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -414,6 +416,20 @@ TEST(SitePersonPage, AnExportsFilesEqualThoseMadeAtEachUse) {
     std::vector<const Person*> persons;
     for (const auto& [pid, person] : tree.persons) persons.push_back(&person);
     std::sort(persons.begin(), persons.end(), [](const Person* a, const Person* b) { return a->id < b->id; });
+    // A title the links' escapes would change names its page by its
+    // replacement, numbered in id order where another page has it.
+    std::set<std::string> taken;
+    for (const auto& [pid, stem] : each.page_stems) taken.insert(stem);
+    for (const Person* person : persons) {
+      auto stem = each.page_stems.find(person->id);
+      if (stem == each.page_stems.end()) continue;
+      const std::optional<std::string> replaced = site_page_stem_replacement(stem->second);
+      if (!replaced) continue;
+      std::string unique = *replaced;
+      for (int n = 2; taken.contains(unique); ++n) unique = fmt::format("{} {}", *replaced, n);
+      taken.insert(unique);
+      stem->second = unique;
+    }
     std::vector<SiteFile> expected;
     for (const Person* person : persons)
       if (auto stem = each.page_stems.find(person->id); stem != each.page_stems.end())

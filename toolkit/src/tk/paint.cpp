@@ -324,8 +324,11 @@ std::optional<QImage> decode_at_shown_size(const ImageHandle& handle, int w, int
     reader.setDevice(&buf);
   }
   // Twice the shown size, then a smooth scale down: the reader's own
-  // scaling of JPEG is coarse.
-  reader.setScaledSize(QSize(2 * w, 2 * h));
+  // scaling of JPEG is coarse. Only JPEG is decoded smaller by its reader;
+  // the others decode whole whatever is asked, and the PNG reader's own
+  // scaling of a 1-bit palette picture gives grey noise: those are scaled
+  // here alone.
+  if (reader.format() == "jpeg") reader.setScaledSize(QSize(2 * w, 2 * h));
   g_decodes.fetch_add(1, std::memory_order_relaxed);
   if (!reader.read(&img) || img.isNull()) img = QImage();
   if (!img.isNull())

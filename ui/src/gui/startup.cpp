@@ -50,7 +50,7 @@ void install_vault_slots(const LoadedVault& vault) {
   std::lock_guard lock(slots_lock());
   set_custom_calendar(vault.calendar ? std::optional<CustomCalendar>(*vault.calendar) : std::nullopt);
   set_current_map_overlay(vault.overlay ? std::optional<MapOverlay>(*vault.overlay) : std::nullopt);
-  install_overlay_record(vault.vault_path, vault.overlay_record);
+  install_overlay_record(vault.vault_path, vault.overlay_record, vault.overlay_problem);
   publish_overlay_store();
 }
 
@@ -75,11 +75,12 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
     load_custom_calendar(vault);
     out.calendar = current_custom_calendar();
     // Overlay through the map reader: nesting limit, and a file that does
-    // not read is set aside so the map editor cannot overwrite the drawing.
-    // What was read is recorded for the editor's writes.
+    // not read stays put, recorded so the map editor cannot overwrite the
+    // drawing. What was read is recorded for the editor's writes.
     read_vault_overlay(vault);
     out.overlay = current_map_overlay();
     out.overlay_record = recorded_overlay_file(vault);
+    out.overlay_problem = recorded_overlay_problem(vault);
   }
   // The built-in world is prepared here, off the GUI thread, before the
   // overlay's store is published for the map views.

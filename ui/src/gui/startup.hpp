@@ -47,6 +47,7 @@ struct LoadedVault {
   std::shared_ptr<const CustomCalendar> calendar;
   std::shared_ptr<const MapOverlay> overlay;
   OverlayFileRecord overlay_record;  // what "map.geojson" held when read
+  std::optional<std::string> overlay_problem;  // why it could not be read
   // Answers of walks over the whole vault that the window needs right after
   // the open, taken here beside the read so the GUI thread walks nothing:
   // whether notes await the format migration (vault_needs_migration), and

@@ -132,6 +132,14 @@ TEST(MapGeometryJob, PortraitOutcomes) {
   ASSERT_TRUE(tk::write_rgba_image(job_picture(40, 30, false), dir / "outside.png", "png"));
   const std::string whole = corvane::testing::slurp(vault / "Media" / "tiny.png");
   corvane::testing::spit(vault / "Media" / "cut-short.png", whole.substr(0, whole.size() / 2));
+  // A photo cut short (head -c 2048, or only its end marker lost): the
+  // decoder fills the rest grey; no portrait is made of that.
+  const std::string photo = corvane::testing::slurp(vault / "Media" / "photo.jpg");
+  ASSERT_GT(photo.size(), 4096u);
+  corvane::testing::spit(vault / "Media" / "head-2048.jpg", photo.substr(0, 2048));
+  corvane::testing::spit(vault / "Media" / "no-end.jpg", photo.substr(0, photo.size() - 2));
+  // Bytes after the end marker are no error.
+  corvane::testing::spit(vault / "Media" / "trailing.jpg", photo + "trailing bytes");
   fs::create_directory_symlink(vault / "Media" / "real", vault / "Media" / "linked");
   fs::create_symlink(vault / "Media" / "tiny.png", vault / "Media" / "link-to-tiny.png");
   ASSERT_TRUE(tk::write_rgba_image(job_picture_red_sides(1200, 800), vault / "Media" / "sides.jpg", "jpg"));
@@ -161,6 +169,8 @@ TEST(MapGeometryJob, PortraitOutcomes) {
       {"Media/none.png", S::None, 0, false},
       {"Media/link-to-tiny.png", S::None, 0, false}, {"Media/sides.jpg", S::Made, 512, false},
       {"Media/rim.png", S::Made, 15, true},          {"Media/huge.png", S::None, 0, false},
+      {"Media/head-2048.jpg", S::None, 0, false},    {"Media/no-end.jpg", S::None, 0, false},
+      {"Media/trailing.jpg", S::Made, 512, false},
       {"Media/large.png", S::Made, 512, true},
   };
   auto tree = std::make_shared<const FamilyTree>();

@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using corvane::testing::fresh_test_dir;
 using corvane::testing::spit;
+using corvane::testing::slurp;
 
 constexpr std::string_view kPerson = "---\ntype: person\nid: \"@I1@\"\nname: Anna Lis\n---\n";
 constexpr std::string_view kCalendar = "month = [[\"Thaw\", 10], [\"Frost\"]]\n";
@@ -81,7 +82,7 @@ TEST_F(OpenVaultJob, MapOverlayShapesOfTheFileAreInstalledAndCarried) {
     std::string name;
     std::string geojson;
     std::size_t features;
-    bool set_aside;
+    bool unreadable;
   };
   const std::string feature = fmt::format(R"({{"type":"Feature","properties":{{"name":"Isle"}},"geometry":{}}})", kSquare);
   const std::vector<Case> cases = {
@@ -98,16 +99,23 @@ TEST_F(OpenVaultJob, MapOverlayShapesOfTheFileAreInstalledAndCarried) {
     log::Capture capture;
     auto loaded = open_vault_job(vault);
     ASSERT_TRUE(loaded) << loaded.error();
-    if (c.set_aside) {
+    if (c.unreadable) {
       EXPECT_EQ(loaded->overlay, nullptr);
       EXPECT_EQ(current_map_overlay(), nullptr);
-      EXPECT_EQ(capture.count(log::Level::Warn, "map.geojson ignored: "), 1u);
-      // Kept for the user: the map editor's next save cannot replace it.
-      EXPECT_TRUE(fs::exists(vault / "map.geojson.bad"));
+      EXPECT_EQ(capture.count(log::Level::Warn, "map.geojson cannot be read, left as it is: "), 1u);
+      // Left where it is for the user, recorded unread with its reason,
+      // which the record carries: the map editor's saves cannot replace it.
+      EXPECT_EQ(slurp(vault / "map.geojson"), c.geojson);
+      EXPECT_FALSE(fs::exists(vault / "map.geojson.bad"));
+      EXPECT_EQ(loaded->overlay_record.kind, OverlayFileRecord::Kind::Unread);
+      ASSERT_TRUE(loaded->overlay_problem);
+      EXPECT_EQ(map_overlay_problem(), loaded->overlay_problem);
     } else {
       ASSERT_NE(loaded->overlay, nullptr);
       EXPECT_EQ(loaded->overlay->size(), c.features);
       EXPECT_EQ(current_map_overlay(), loaded->overlay);
+      EXPECT_EQ(loaded->overlay_problem, std::nullopt);
+      EXPECT_EQ(map_overlay_problem(), std::nullopt);
     }
   }
 }

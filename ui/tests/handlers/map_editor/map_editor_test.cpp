@@ -25,6 +25,10 @@
 #include "gui/views/map/basemap/overlay_file.hpp"
 #include "gui/views/map/basemap/stores.hpp"
 #include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
+#include "gallery/gallery_support.hpp"
+#include "tk/render.hpp"
+#include "tk/testing.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 
@@ -347,6 +351,97 @@ TEST_F(MapEditorFixture, AChangeAfterTheProgramsOwnWriteIsSeen) {
   }
 }
 
+// A save keeps every feature and property of the file it does not change,
+// byte for byte: what the reader skips (geometries it does not draw,
+// altitudes, properties of its own, a marker kind it does not know) and
+// features that make several elements; changed ones are written anew, and
+// an outside edit since the read is read again, never overwritten.
+TEST_F(MapEditorFixture, ASaveKeepsWhatItDoesNotChangeByteForByte) {
+  const std::vector<std::string> features = {
+      R"({"type":"Feature","properties":{"ardeny_kind":"poi","poi":"mill","name":"Old mill","note":"from 1820","source":{"book":"Parish"}},"geometry":{"type":"Point","coordinates":[19.5,50.25]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"poi","poi":"chapel","name":"High"},"geometry":{"type":"Point","coordinates":[19.75, 49.5, 1300.5]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"poi","poi":"windpump","name":"Pump"},"geometry":{"type":"Point","coordinates":[18,51]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"river","name":"Brook","width":12},"geometry":{"type":"LineString","coordinates":[[18,50,200],[18.5,50.5,190]]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"country","name":"Holed","iso":"XX"},"geometry":{"type":"Polygon","coordinates":[[[10,40],[20,40],[20,50],[10,40]],[[12,42],[14,42],[14,44],[12,42]]]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"poi","poi":"farm","name":"Twins"},"geometry":{"type":"MultiPoint","coordinates":[[1,2],[3,4]]}})",
+      R"({"type":"Feature","properties":{"name":"Mixed"},"geometry":{"type":"GeometryCollection","geometries":[{"type":"Point","coordinates":[5,6]},{"type":"LineString","coordinates":[[5,6],[7,8]]}]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"river"},"geometry":{"type":"MultiLineString","coordinates":[[[1,1],[2,2]],[[3,3],[4,4]]]}})",
+      R"({"type":"Feature","properties":{"name":"Round"},"geometry":{"type":"Circle","center":[1,1],"radius":5}})",
+      R"({"type":"Feature","properties":{"name":"Nowhere"},"geometry":null})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"land"},"geometry":{"type":"Polygon","coordinates":[[[0,0],[1,1]]]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"land","fill":"#ccc"},"geometry":{"type":"Polygon","coordinates":[[[30,10],[31,10],[31,11],[30,10]]]}})",
+      R"({"type":"Feature","properties":{"ardeny_kind":"lake","name":"Tarn"},"geometry":{"type":"Polygon","coordinates":[[[30,10],[31,10],[31,11],[30,10]]]}})",
+      R"({"type":"Feature","id":14,"bbox":[0,0,1,1],"properties":{"ardeny_kind":"poi","poi":"ruin","name":"Keep"},"geometry":{"type":"Point","coordinates":[0.5,0.5]}})",
+      "{\"type\":\"Feature\",\"properties\":{\"ardeny_kind\":\"poi\",\"poi\":\"church\",\"name\":\"\u015aw. Anna\",\"extra\":[1,2,3]},\"geometry\":{\"type\":\"Point\",\"coordinates\":[21.0,52.0]}}",
+  };
+  std::string text = "{\"type\": \"FeatureCollection\", \"name\": \"mine\", \"features\": [\n";
+  for (std::size_t i = 0; i < features.size(); ++i) text += "  " + features[i] + (i + 1 < features.size() ? ",\n" : "\n");
+  text += "]}\n";
+  open(text);
+  ASSERT_EQ(current().size(), 14u);  // nine one each, three two each, four none
+  const fs::path vault = editor_vault_path(d.home());
+  auto kept_all_but = [&](std::vector<std::size_t> changed) {
+    const std::string now = on_disk();
+    for (std::size_t i = 0; i < features.size(); ++i)
+      if (std::ranges::find(changed, i) == changed.end()) {
+        EXPECT_NE(now.find(features[i]), std::string::npos) << "feature " << i << " lost:\n" << now;
+      }
+    const MapOverlayFile back = read_map_overlay_file(vault);
+    EXPECT_EQ(back.state, MapOverlayFile::State::Read);
+    return back;
+  };
+
+  // One point added: fifteen features and the new one, the 15 as they were.
+  draw(Kind::Poi, {{5, 5}}, "New", PoiSymbol::Farm);
+  ASSERT_EQ(e().error_key, std::nullopt);
+  MapOverlayFile back = kept_all_but({});
+  EXPECT_EQ(back.pieces.size(), 16u);
+  EXPECT_EQ(back.features.size(), 15u);
+  EXPECT_EQ(back.features, current());
+
+  // A rename rewrites that one feature alone, the next save too.
+  d.send(edit(map_edit::Tool{tool(Kind::Select)}));
+  d.send(edit(map_edit::Select{0}));
+  d.send(edit(map_edit::RenameInput{"New mill"}));
+  d.send(edit(map_edit::RenameCommit{}));
+  ASSERT_EQ(e().error_key, std::nullopt);
+  back = kept_all_but({0});
+  EXPECT_EQ(back.pieces.size(), 16u);
+  EXPECT_EQ(std::get<OverlayFeature::Poi>(back.features[0].shape).name, "New mill");
+  EXPECT_EQ(on_disk().find("Old mill"), std::string::npos);
+  // Its properties of its own stay with it.
+  const std::string renamed_props = "\"name\": \"New mill\",\n        \"note\": \"from 1820\",\n        \"poi\": \"mill\",\n"
+                                    "        \"source\": {\"book\":\"Parish\"}\n      },";
+  EXPECT_NE(on_disk().find(renamed_props), std::string::npos) << on_disk();
+
+  // An outside edit since: read again, never written over; the next save
+  // keeps their feature as they wrote it.
+  const std::string theirs =
+      R"({"type":"Feature","properties":{"ardeny_kind":"poi","poi":"tower","name":"Theirs","by":"hand"},"geometry":{"type":"Point","coordinates":[9,9]}})";
+  std::string edited = on_disk();
+  edited.insert(edited.find('[') + 1, "\n" + theirs + ",");
+  spit(file(), edited);
+  draw(Kind::Poi, {{6, 6}}, "Mine", PoiSymbol::Mill);
+  EXPECT_EQ(e().error_key, std::optional<std::string>("mapedit.changed_outside"));
+  EXPECT_EQ(on_disk(), edited);
+  d.send(edit(map_edit::Finish{}));
+  ASSERT_EQ(e().error_key, std::nullopt);
+  back = kept_all_but({0});
+  EXPECT_NE(on_disk().find(theirs), std::string::npos);
+  EXPECT_NE(on_disk().find(renamed_props), std::string::npos);
+  EXPECT_EQ(back.pieces.size(), 18u);
+
+  // Deleting an element of a feature that made two writes both anew.
+  const std::size_t twin = 7;  // Theirs, New mill, High, Pump, Brook, Holed, then the twins
+  ASSERT_EQ(std::get<OverlayFeature::Poi>(current()[twin].shape).name, "Twins");
+  d.send(edit(map_edit::Delete{twin}));
+  ASSERT_EQ(e().error_key, std::nullopt);
+  back = kept_all_but({0, 5});
+  EXPECT_EQ(on_disk().find(features[5]), std::string::npos);
+  EXPECT_EQ(back.features, current());
+  EXPECT_EQ(back.pieces.size(), 18u);  // the other twin written as a feature of its own
+}
+
 TEST_F(MapEditorFixture, AFileThatCouldNotBeReadIsNeverWrittenOver) {
   // A FIFO where the file belongs: the reader refuses it and leaves it.
   const fs::path vault = editor_vault_path(d.home());
@@ -354,8 +449,104 @@ TEST_F(MapEditorFixture, AFileThatCouldNotBeReadIsNeverWrittenOver) {
   open();
   draw(Kind::Poi, {{1, 1}}, "Lost?", PoiSymbol::Ruin);
   EXPECT_EQ(e().error_key, std::optional<std::string>("mapedit.unreadable"));
-  EXPECT_EQ(status(), lookup_text("mapedit.unreadable"));
+  ASSERT_TRUE(map_overlay_problem());
+  EXPECT_EQ(status(), lookup_text_with_args("mapedit.unreadable_why", {{"why", *map_overlay_problem()}}));
   EXPECT_EQ(fs::status(vault / "map.geojson").type(), fs::file_type::fifo);
+}
+
+// A map.geojson that does not read is the user's drawing: it stays where
+// it is, byte for byte; the map and the editor say it could not be read
+// and why (not "Nothing drawn yet"); every change is refused until the
+// user mends the file, whose version is then shown and drawn on.
+TEST(MapEditorUnreadableFile, IsKeptShownAsUnreadableAndNeverReplacedUntilMended) {
+  const std::string point = R"({"type":"Feature","properties":{"ardeny_kind":"poi","poi":"mill","name":"Old mill"},)"
+                            R"("geometry":{"type":"Point","coordinates":[19.5,50.25]}})";
+  const std::string drawing = R"({"type":"FeatureCollection","features":[)" + point + "]}";
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: a sparse file one byte over the limit
+    std::string reason;
+  } cases[] = {
+      {"text after the value", drawing + " x", "at line 1 column"},
+      {"a number out of range", R"({"type":"FeatureCollection","features":[{"type":"Feature","geometry":{"type":"Point","coordinates":[1e999,2]}}]})",
+       "number overflow"},
+      {"NaN", R"({"type":"FeatureCollection","features":[{"type":"Feature","geometry":{"type":"Point","coordinates":[NaN,2]}}]})",
+       "at line 1 column"},
+      {"nested too deep", std::string(200, '[') + std::string(200, ']'), "nesting deeper than"},
+      {"over the limit", "", "it holds more than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::Driver d{[&](testing::ScratchHome& home) {
+      write_editor_vault(home);
+      const fs::path file = editor_vault_path(home) / "map.geojson";
+      spit(file, c.bytes);
+      if (c.bytes.empty()) fs::resize_file(file, kMaxOverlayFileBytes + 1);
+    }};
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+    const fs::path vault = editor_vault_path(d.home());
+    const fs::path file = vault / "map.geojson";
+    auto untouched = [&] {
+      if (c.bytes.empty()) EXPECT_EQ(fs::file_size(file), kMaxOverlayFileBytes + 1);
+      else EXPECT_EQ(slurp(file), c.bytes);
+      EXPECT_FALSE(fs::exists(vault / "map.geojson.bad"));
+    };
+    untouched();
+    const std::optional<std::string> why = map_overlay_problem();
+    ASSERT_TRUE(why);
+    EXPECT_NE(why->find(c.reason), std::string::npos) << *why;
+
+    // The map and the editor say so.
+    d.send(m::ShowMap{});
+    d.send(m::TogglePanel{PanelId::MapEditor});
+    tk::testing::Simulator& view = d.view();
+    EXPECT_TRUE(view.find_id("map-overlay-unreadable"));
+    EXPECT_TRUE(view.find_id("map-editor-unreadable"));
+    EXPECT_TRUE(view.find_text(lookup_text_with_args("mapedit.file_unreadable", {{"why", *why}})));
+    EXPECT_FALSE(view.find_text(lookup_text("mapedit.empty")));
+    if (&c == cases) {
+      const fs::path dir = gallery::gallery_dir() / "map_editor";
+      fs::create_directories(dir);
+      EXPECT_TRUE(tk::save_png(tk::render_element(d.app().view(), {1024, 768}, d.app().theme()), dir / "unreadable_file.png"));
+    }
+
+    // Every change is refused, with the reason, and nothing is written.
+    MapEditorState& e = d.app().workspace()->map_editor;
+    d.send(edit(map_edit::Tool{tool(Kind::Poi, PoiSymbol::Farm)}));
+    d.send(edit(map_edit::AddVertex{5, 5}));
+    d.send(edit(map_edit::Name{"Mine"}));
+    d.send(edit(map_edit::Finish{}));
+    EXPECT_EQ(e.error_key, std::optional<std::string>("mapedit.unreadable"));
+    ASSERT_TRUE(d.app().status);
+    EXPECT_EQ(d.app().status->text, lookup_text_with_args("mapedit.unreadable_why", {{"why", *why}}));
+    EXPECT_EQ(e.vertices.size(), 1u);  // kept for after the mend
+    d.send(edit(map_edit::Delete{0}));
+    untouched();
+    for (const fs::directory_entry& entry : fs::directory_iterator(vault))
+      EXPECT_FALSE(entry.path().filename().string().starts_with("map.geojson.")) << entry.path();
+
+    // Mended by the user (or, the last case, removed): its version is
+    // shown, and the change made again is drawn beside it.
+    const bool removed = &c == std::end(cases) - 1;
+    if (removed) fs::remove(file);
+    else spit(file, drawing);
+    d.send(edit(map_edit::Finish{}));
+    EXPECT_EQ(e.error_key, std::optional<std::string>("mapedit.changed_outside"));
+    EXPECT_EQ(map_overlay_problem(), std::nullopt);
+    if (!removed) {
+      EXPECT_EQ(slurp(file), drawing);
+      ASSERT_TRUE(current_map_overlay());
+      EXPECT_EQ(current_map_overlay()->size(), 1u);
+    }
+    EXPECT_FALSE(d.view().find_id("map-overlay-unreadable"));
+    d.send(edit(map_edit::Finish{}));
+    EXPECT_EQ(e.error_key, std::nullopt);
+    EXPECT_EQ(read_back_of(vault).size(), removed ? 1u : 2u);
+    if (!removed) {
+      EXPECT_NE(slurp(file).find(point), std::string::npos) << "the mended feature kept as written";
+    }
+  }
 }
 
 TEST(MapOverlayWrite, AVanishedVaultFailsAndKeepsTheOldList) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "gui/app/messages/dispatcher.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/ui_msg.hpp"
@@ -51,7 +53,12 @@ TEST(FaceCanvas, ADragProposesABoxOnlyFromSixPixelsAndClampedToThePhoto) {
       {"200 × 5: too low", {1000, 800}, {100, 100}, {300, 105}, std::nullopt},
       {"6 × 6", {1000, 800}, {100, 100}, {106, 106}, std::array<float, 4>{0.1f, 0.125f, 0.006f, 0.0075f}},
       // The photo is 500 wide in the middle of the canvas (250 to 750).
-      {"ending left of the photo", {500, 800}, {260, 100}, {5, 300}, std::array<float, 4>{0.0f, 0.125f, 0.51f, 0.25f}},
+      // Only the 10 pixels on the photo are the box (it once ran to 0.51).
+      {"ending left of the photo", {500, 800}, {260, 100}, {5, 300}, std::array<float, 4>{0.0f, 0.125f, 0.02f, 0.25f}},
+      // The photo is 600 high in the middle of the canvas (100 to 700).
+      {"dragged past the bottom edge", {1000, 600}, {100, 550}, {300, 790}, std::array<float, 4>{0.1f, 0.75f, 0.2f, 0.25f}},
+      {"dragged up past the top edge", {1000, 600}, {400, 300}, {200, 20}, std::array<float, 4>{0.2f, 0.0f, 0.2f, 1.0f / 3}},
+      {"only a sliver of it on the photo", {1000, 600}, {100, 104}, {300, 20}, std::nullopt},
       {"a press beside the photo starts nothing", {500, 800}, {100, 100}, {300, 300}, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -70,6 +77,49 @@ TEST(FaceCanvas, ADragProposesABoxOnlyFromSixPixelsAndClampedToThePhoto) {
     EXPECT_NEAR(drawn->v1, (*c.want)[1], 1e-5);
     EXPECT_NEAR(drawn->v2, (*c.want)[2], 1e-5);
     EXPECT_NEAR(drawn->v3, (*c.want)[3], 1e-5);
+    EXPECT_LE(drawn->v0 + drawn->v2, 1.0f);
+    EXPECT_LE(drawn->v1 + drawn->v3, 1.0f);
+  }
+}
+
+// A box dragged from inside the photo past its edge, in windows of two
+// sizes, ends on the photo's edge, and is drawn there: the pending box
+// that comes back is drawn inside the picture (gallery: face_box_edge_*).
+TEST(FaceCanvas, ABoxDraggedPastThePhotosEdgeEndsOnIt) {
+  const std::filesystem::path dir = gallery::gallery_dir() / "faces";
+  std::filesystem::create_directories(dir);
+  for (const tk::Size window : {tk::Size{1000, 800}, tk::Size{1024, 768}}) {
+    SCOPED_TRACE(window.width);
+    // A landscape photo: bands of canvas above and below it.
+    const std::array<std::uint32_t, 2> size{1600, 900};
+    std::vector<Message> seen;
+    std::optional<std::array<float, 4>> pending;
+    tk::testing::Simulator sim{[&] { return face_canvas({}, size, pending); }, window};
+    sim.set_update([&](const tk::Message& m) {
+      if (const Message* mine = message_of(m)) seen.push_back(*mine);
+    });
+    const tk::Rect photo = photo_fit(window, size);
+    // Press in the lower right of the photo, move in steps past its bottom
+    // and right edges into the band below, release there.
+    const tk::Point from{photo.x + photo.width * 0.7f, photo.y + photo.height * 0.8f};
+    sim.press_at(from);
+    for (int step = 1; step <= 8; ++step)
+      sim.move_to({from.x + 40.0f * step, std::min(from.y + 30.0f * step, window.height - 2)});
+    const tk::Point to{std::min(from.x + 320, window.width - 2), window.height - 2};
+    sim.move_to(to);
+    sim.release_at(to);
+    ASSERT_EQ(seen.size(), 1u);
+    const auto* drawn = seen[0].get_if<m::PhotoRegionDrawn>();
+    ASSERT_TRUE(drawn);
+    EXPECT_NEAR(drawn->v0, 0.7f, 1e-4);
+    EXPECT_NEAR(drawn->v1, 0.8f, 1e-4);
+    EXPECT_LE(drawn->v0 + drawn->v2, 1.0f);
+    EXPECT_LE(drawn->v1 + drawn->v3, 1.0f);
+    EXPECT_NEAR(drawn->v1 + drawn->v3, 1.0f, 1e-4);
+    pending = std::array<float, 4>{drawn->v0, drawn->v1, drawn->v2, drawn->v3};
+    sim.rebuild();
+    const tk::Snapshot shot = tk::render_element(face_canvas({}, size, pending), window, gallery::app_theme(false));
+    EXPECT_TRUE(tk::save_png(shot, dir / fmt::format("face_box_edge_{}x{}.png", window.width, window.height)));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "gui/views/map/basemap/stores.hpp"
 #include "gui/views/map/canvas.hpp"
 #include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
 #include "logging.hpp"
 #include "text.hpp"
 
@@ -84,7 +85,18 @@ void committed(App& app, MapEditorState& e, const map_edit::Committed& c) {
       e.selected.reset();
       e.move_armed = false;
       break;
-    case EK::Unreadable: key = "mapedit.unreadable"; break;
+    case EK::Unreadable:
+      // The map shows no drawing while its file does not read.
+      refresh_map_views_overlay_store(app);
+      e.selected.reset();
+      e.move_armed = false;
+      if (!c.result.error.empty()) {
+        e.error_key = "mapedit.unreadable";
+        app.set_status(status_line_error(lookup_text_with_args("mapedit.unreadable_why", {{"why", c.result.error}})));
+        return;
+      }
+      key = "mapedit.unreadable";
+      break;
     case EK::TooLarge: key = "mapedit.too_large"; break;
     default:
       LOG_WARN(kMapEditorLog, "map overlay save failed: {}", c.result.error);

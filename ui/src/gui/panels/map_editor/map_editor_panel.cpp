@@ -159,7 +159,14 @@ tk::Element map_editor_panel_view(const MapEditorState& s, std::span<const PoiSy
   if (s.tool.kind != Kind::None && s.tool.kind != Kind::Select && s.error_key)
     items.push_back(tk::element(sized_text(lookup_text(*s.error_key), 11).style(danger_text_style)));
   items.push_back(tk::element(editor_bold(lookup_text("mapedit.elements"), 12)));
-  if (!list || list->empty()) {
+  if (const std::optional<std::string> problem = map_overlay_problem()) {
+    // Not "Nothing drawn yet": the drawing is in a file that does not read.
+    items.push_back(tk::element(
+        tk::container(tk::element(sized_text(lookup_text_with_args("mapedit.file_unreadable", {{"why", *problem}}), 12)
+                                      .style(danger_text_style)))
+            .width(tk::fill())
+            .id("map-editor-unreadable")));
+  } else if (!list || list->empty()) {
     items.push_back(panel_section_card("map_editor", lookup_text("mapedit.empty"), std::nullopt));
   } else {
     for (std::size_t i = 0; i < list->size(); ++i) {

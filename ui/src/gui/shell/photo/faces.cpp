@@ -53,6 +53,15 @@ tk::Rect spanned(tk::Point a, tk::Point b) {
   return tk::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x), std::abs(a.y - b.y));
 }
 
+// The part of the dragged box on the photo: a drag that runs on past the
+// photo's edge (into the canvas around it) marks the face up to the edge.
+tk::Rect spanned_on_photo(tk::Point a, tk::Point b, tk::Rect photo) {
+  const auto inside = [&photo](tk::Point p) {
+    return tk::Point{std::clamp(p.x, photo.x, photo.x + photo.width), std::clamp(p.y, photo.y, photo.y + photo.height)};
+  };
+  return spanned(inside(a), inside(b));
+}
+
 void stroke_rect(tk::canvas::Frame& frame, tk::Rect r) {
   tk::Stroke stroke;
   stroke.color = kFaceGold;
@@ -130,7 +139,7 @@ class FaceCanvasProgram final : public tk::canvas::Program {
       const auto& [x, y, w, h] = *pending_;
       stroke_rect(frame, tk::Rect(photo.x + x * photo.width, photo.y + y * photo.height, w * photo.width, h * photo.height));
     }
-    if (drag.dragging) stroke_rect(frame, spanned(drag.start, drag.current));
+    if (drag.dragging) stroke_rect(frame, spanned_on_photo(drag.start, drag.current, photo));
     return {frame.into_geometry()};
   }
 
@@ -339,11 +348,14 @@ FaceInput face_canvas_move(FaceDrag& drag, tk::Point at, bool inside) {
 FaceInput face_canvas_release(FaceDrag& drag, tk::Rect photo) {
   if (!drag.dragging) return {};
   drag.dragging = false;
-  const tk::Rect box = spanned(drag.start, drag.current);
-  if (box.width < kMinDrag || box.height < kMinDrag || photo.width <= 0 || photo.height <= 0) return {std::nullopt, true};
+  if (photo.width <= 0 || photo.height <= 0) return {std::nullopt, true};
+  const tk::Rect box = spanned_on_photo(drag.start, drag.current, photo);
+  if (box.width < kMinDrag || box.height < kMinDrag) return {std::nullopt, true};
   const auto unit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
-  return {m::PhotoRegionDrawn{unit((box.x - photo.x) / photo.width), unit((box.y - photo.y) / photo.height),
-                              unit(box.width / photo.width), unit(box.height / photo.height)},
+  const float x = unit((box.x - photo.x) / photo.width), y = unit((box.y - photo.y) / photo.height);
+  // Rounding may put the far edge a hair past 1: the box ends on the photo.
+  return {m::PhotoRegionDrawn{x, y, std::min(unit(box.width / photo.width), 1.0f - x),
+                              std::min(unit(box.height / photo.height), 1.0f - y)},
           true};
 }
 

@@ -32,6 +32,7 @@
 #include "i18n/text_args.hpp"
 #include "model/labels.hpp"
 #include "model/records.hpp"
+#include "places/overlay.hpp"
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {
@@ -754,6 +755,12 @@ tk::Element map_screen_view(const MapScreenInputs& in) {
             .style(tooltip_style)));
   }
   header.push_back(header_pill(lookup_text("action.export_svg"), m::ExportMapSvg{}));
+  if (const std::optional<std::string> problem = map_overlay_problem()) {
+    // The drawn map is missing because its file does not read: say so.
+    tk::Text warning = screen_text(lookup_text_with_args("mapedit.file_unreadable", {{"why", *problem}}), 12);
+    warning.style(danger_text_style);
+    header.push_back(tk::element(tk::container(tk::element(std::move(warning))).id("map-overlay-unreadable")));
+  }
   tk::Element header_row = tk::element(
       tk::wrapping_row(std::move(header)).spacing(8).line_spacing(4).padding(8).width(tk::fill()).align_y(tk::Alignment::Center));
 

@@ -27,18 +27,25 @@ struct OverlayFileSlot {
   std::mutex lock;
   fs::path root;
   OverlayFileRecord record;
+  // Why the file could not be read, while the record is Unread.
+  std::optional<std::string> problem;
   // The text of the program's last write, whose unchanged elements the
   // next write copies. While the record stands for exactly those bytes
   // (`record_is_text`), the file is compared with them instead of hashed,
   // and the record's hash is made only when asked for (`hash_pending`).
   OverlayTextMemo text;
+  // The vault `text` is of: the memo of a file as read, or of the last
+  // write, is never used for another vault's file.
+  fs::path text_root;
   std::string room;  // the storage of the text before, for the next one
   bool record_is_text = false;
   bool hash_pending = false;
 
-  void set_record(const fs::path& vault_root, const OverlayFileRecord& read) {
+  void set_record(const fs::path& vault_root, const OverlayFileRecord& read,
+                  std::optional<std::string> why = std::nullopt) {
     root = vault_root;
     record = read;
+    problem = std::move(why);
     record_is_text = hash_pending = false;
   }
   const OverlayFileRecord& hashed_record() {
@@ -104,17 +111,46 @@ OverlayFileRecord overlay_file_record_now(const fs::path& vault_root) {
 
 namespace {
 
+struct OverlayLoaded {
+  OverlayFileRecord record;
+  std::optional<std::string> problem;
+  OverlayTextMemo text;  // the file as read, for the next write to copy from
+};
+
 // Reads the file into the current overlay and gives what was read; a file
 // that changed during the read (the record before and after differ) is
-// read again, a few times at most.
-OverlayFileRecord load_and_record(const fs::path& vault_root) {
+// read again, a few times at most. A file that does not read is recorded
+// Unread, whatever its bytes, and its reason is published for the views.
+OverlayLoaded load_and_record(const fs::path& vault_root) {
   OverlayFileRecord before = overlay_file_record_now(vault_root);
   for (int attempt = 0;; ++attempt) {
-    set_current_map_overlay(load_map_overlay(vault_root));
+    MapOverlayFile file = read_map_overlay_file(vault_root);
+    const bool unreadable = file.state == MapOverlayFile::State::Unreadable;
+    std::shared_ptr<const MapOverlay> list;
+    if (file.state == MapOverlayFile::State::Read) list = std::make_shared<const MapOverlay>(std::move(file.features));
+    set_current_map_overlay(list);
     OverlayFileRecord after = overlay_file_record_now(vault_root);
-    if (after == before || attempt == 3) return after;
+    if (after == before || attempt == 3) {
+      OverlayLoaded out{after, std::nullopt, {}};
+      if (unreadable) {
+        out.record = {OverlayFileRecord::Kind::Unread, 0, 0};
+        out.problem = std::move(file.problem);
+      } else if (list && after == overlay_record_of_bytes(file.text)) {
+        // The bytes read are the file's: a save copies what it keeps.
+        out.text = overlay_text_of_file(list, file);
+      }
+      set_map_overlay_problem(out.problem);
+      return out;
+    }
     before = after;
   }
+}
+
+// Makes what was read the slot's record and memo.
+void take_read(OverlayFileSlot& slot, const fs::path& vault_root, OverlayLoaded& read) {
+  slot.set_record(vault_root, read.record, std::move(read.problem));
+  slot.text = std::move(read.text);
+  slot.text_root = vault_root;
 }
 
 }  // namespace
@@ -122,13 +158,23 @@ OverlayFileRecord load_and_record(const fs::path& vault_root) {
 void read_vault_overlay(const fs::path& vault_root) {
   OverlayFileSlot& slot = overlay_file_slot();
   std::lock_guard lock(slot.lock);
-  slot.set_record(vault_root, load_and_record(vault_root));
+  OverlayLoaded read = load_and_record(vault_root);
+  take_read(slot, vault_root, read);
 }
 
-void install_overlay_record(const fs::path& vault_root, const OverlayFileRecord& record) {
+void install_overlay_record(const fs::path& vault_root, const OverlayFileRecord& record,
+                            std::optional<std::string> problem) {
   OverlayFileSlot& slot = overlay_file_slot();
   std::lock_guard lock(slot.lock);
-  slot.set_record(vault_root, record);
+  set_map_overlay_problem(problem);
+  slot.set_record(vault_root, record, std::move(problem));
+  if (slot.text_root != vault_root) slot.text = {};
+}
+
+std::optional<std::string> recorded_overlay_problem(const fs::path& vault_root) {
+  OverlayFileSlot& slot = overlay_file_slot();
+  std::lock_guard lock(slot.lock);
+  return slot.root == vault_root ? slot.problem : std::nullopt;
 }
 
 OverlayFileRecord recorded_overlay_file(const fs::path& vault_root) {
@@ -171,7 +217,18 @@ OverlayWriteEnd overlay_write_shared_job(const fs::path& vault_root, std::shared
   std::lock_guard lock(slot.lock);
   VaultWriteSession session = begin_vault_write(vault_root);
   const bool this_vault = slot.root == vault_root;
-  if (this_vault && slot.record.kind == OverlayFileRecord::Kind::Unread) return {K::Unreadable, {}};
+  if (slot.text_root != vault_root) slot.text = {};
+  if (this_vault && slot.record.kind == OverlayFileRecord::Kind::Unread) {
+    // Never written over while it does not read; once the user has mended
+    // or removed it, its own version is shown and the change is made again.
+    OverlayLoaded read = load_and_record(vault_root);
+    const bool still_unread = read.record.kind == OverlayFileRecord::Kind::Unread;
+    std::string why = read.problem.value_or("");
+    take_read(slot, vault_root, read);
+    publish_overlay_store();
+    if (still_unread) return {K::Unreadable, std::move(why)};
+    return {K::ChangedOutside, {}};
+  }
   // Whether the file is still what the record says. Reading it back takes
   // as long as writing the new text, so it runs beside the writing and is
   // waited for just before the new file takes the name; the store is made
@@ -194,8 +251,13 @@ OverlayWriteEnd overlay_write_shared_job(const fs::path& vault_root, std::shared
   }
   auto unchanged = [&] { return judged.valid() ? judged.get() : still_recorded(); };
   auto changed_outside = [&]() -> OverlayWriteEnd {
-    slot.set_record(vault_root, load_and_record(vault_root));
+    OverlayLoaded read = load_and_record(vault_root);
+    const bool unread = read.problem.has_value();
+    std::string why = read.problem.value_or("");
+    take_read(slot, vault_root, read);
     publish_overlay_store();
+    // Changed outside into a file that does not read: say why.
+    if (unread) return {K::Unreadable, std::move(why)};
     return {K::ChangedOutside, {}};
   };
 
@@ -223,7 +285,7 @@ OverlayWriteEnd overlay_write_shared_job(const fs::path& vault_root, std::shared
   slot.record = {OverlayFileRecord::Kind::Read, made.text.size(), 0};
   slot.room.swap(slot.text.text);
   slot.text = std::move(made);
-  slot.root = vault_root;
+  slot.text_root = slot.root = vault_root;
   slot.record_is_text = slot.hash_pending = true;
   end_vault_write(std::move(session));
   return {K::Written, {}};

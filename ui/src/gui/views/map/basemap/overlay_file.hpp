@@ -32,18 +32,26 @@ OverlayFileRecord overlay_file_record_now(const std::filesystem::path& vault_roo
 
 // The vault-open step: reads "map.geojson" into the current overlay and
 // records what was read, exactly (a file changed during the read is read
-// again).
+// again). A file that does not read stays where it is, recorded Unread
+// with its reason, and no write replaces it until it reads or is gone.
 void read_vault_overlay(const std::filesystem::path& vault_root);
 
-// Makes `record` the one kept, for `vault_root` (the vault shown).
-void install_overlay_record(const std::filesystem::path& vault_root, const OverlayFileRecord& record);
+// Makes `record` the one kept, for `vault_root` (the vault shown), with
+// why the file could not be read when it is Unread (published for the
+// views too).
+void install_overlay_record(const std::filesystem::path& vault_root, const OverlayFileRecord& record,
+                            std::optional<std::string> problem = std::nullopt);
+// Why the file of `vault_root` could not be read when last read; nothing
+// when it read, was absent, or for any other vault.
+std::optional<std::string> recorded_overlay_problem(const std::filesystem::path& vault_root);
 // The record kept for `vault_root`; Absent for any other vault.
 OverlayFileRecord recorded_overlay_file(const std::filesystem::path& vault_root);
 
 // The write job's body, one at a time in the process, inside the vault's
 // write session: compares the file with the record first (changed outside:
 // reads it again, publishes it with its store and a new record, writes
-// nothing; unread at open: writes nothing), refuses a text over the
+// nothing; unread at open: reads it again and writes nothing, Unreadable
+// with the reason while it still does not read), refuses a text over the
 // reader's limit, then writes atomically with the flush, and only then
 // makes the list current, publishes its store and records the bytes.
 OverlayWriteEnd overlay_write_job(const std::filesystem::path& vault_root, const MapOverlay& features);
