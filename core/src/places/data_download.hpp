@@ -5,6 +5,7 @@
 // folder holds the old copy or the whole new one, never a half of either.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -50,16 +51,31 @@ struct DataFetchOptions {
 // over the cap fails with "response too big".
 Result<std::string> fetch_data_archive(std::string_view archive_path, const DataFetchOptions& options = {});
 
+// The archive is downloaded input: a few kilobytes can declare or inflate
+// to gigabytes. What one archive may write, counted in bytes actually
+// read out of it, and which of its files a pack has.
+struct UnpackRules {
+  std::uint64_t max_total_bytes = 4ull * kDownloadBodyLimit;
+  std::uint64_t max_entries = 100'000;
+  // Whether a (safe) entry name is a file of the pack; none: every name.
+  // Other entries are skipped.
+  std::function<bool(std::string_view name)> keep;
+};
+
 // Writes the archive's files into the existing `folder`. Entry names go
 // through safe_entry_name; refused, empty and directory names are skipped,
-// and so are names with "/" unless `allow_subfolders`. A later entry of
-// the same name replaces the earlier.
-Status unpack_archive_into(const std::filesystem::path& folder, std::string_view archive, bool allow_subfolders);
+// and so are names with "/" unless `allow_subfolders`, and names `keep`
+// does not take. A later entry of the same name replaces the earlier. An
+// archive that would write more than the rules allow fails, saying so.
+Status unpack_archive_into(const std::filesystem::path& folder, std::string_view archive, bool allow_subfolders,
+                           const UnpackRules& rules = {});
 
 struct DataInstallHooks {
   // Every rename of the swap; none: std::filesystem::rename.
   std::function<void(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec)> rename;
+  UnpackRules unpack;
 };
+
 
 // Stages, checks and swaps: `validate` the staged folder (anything it
 // opens it closes), then `release` the installed copy, park it under

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,12 +42,33 @@ void write_place_data_vault(testing::ScratchHome& home) { testing::write_one_per
 
 using DataHost = testing::LoopbackHost;
 
+constexpr std::string_view kKrakowPackRow = "kraków\tKraków\t50.06143\t19.93658\tPL\t77\t1261\t755050\tPPLA";
+
+// A pack that reads through: as many place rows as the manifest declares
+// (Kraków first), sorted, each with its region row.
 Entries place_pack_entries(std::string_view manifest, std::string_view folder = "") {
   const std::string at(folder);
-  return {{at + "MANIFEST.toml", std::string(manifest), false},
-          {at + "places.tsv", "", false},
+  const std::uint64_t count = parse_pack_manifest(manifest).places;
+  std::string places, by_region;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (i == 0) {
+      places += std::string(kKrakowPackRow) + "\n";
+      by_region += "PL\t77\tkraków\tKraków\n";
+      continue;
+    }
+    places += fmt::format("place {:06}\tPlace {}\t50.5\t19.5\tPL\t77\t1261\t10\tPPL\n", i, i);
+    by_region += fmt::format("PL\t77\tplace {:06}\tPlace {}\n", i, i);
+  }
+  return {{at + "places.tsv", places, false},
+          {at + "MANIFEST.toml", std::string(manifest), false},
           {at + "aliases.tsv", "", false},
-          {at + "by_region.tsv", "", false}};
+          {at + "by_region.tsv", by_region, false}};
+}
+
+// What the offline look-up of "Kraków, Poland" finds in the installed pack.
+bool installed_pack_finds_krakow() {
+  const auto pack = installed_place_pack();
+  return pack && !pack->search_name("kraków").empty();
 }
 
 struct PlaceDataDownloads : ::testing::Test {
@@ -137,6 +159,64 @@ TEST_F(PlaceDataDownloads, FailuresLeaveTheInstalledPackAsItWas) {
   }
 }
 
+std::vector<std::pair<std::string, std::string>> deflatable(const Entries& entries) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [name, bytes, link] : entries) out.emplace_back(name, bytes);
+  return out;
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(folder, ec)) out.insert(fs::relative(e.path(), folder).generic_string());
+  return out;
+}
+
+TEST_F(PlaceDataDownloads, HostileArchivesAreRefusedAndTheInstalledPackStillAnswers) {
+  const fs::path scratch = d.home().root();
+  // Besides the pack, entries no pack has: they are not taken.
+  Entries with_strays = place_pack_entries("format = 3\nplaces = 3\n");
+  with_strays.emplace_back("zeros.bin", std::string(4 << 20, '\0'), false);
+  with_strays.emplace_back("readme.txt", "hello", false);
+  serve_places(with_strays);
+  EXPECT_EQ(install_places_status(), "Place database installed — 3 places");
+  const std::set<std::string> pack_files = {"MANIFEST.toml", "aliases.tsv", "by_region.tsv", "places.tsv"};
+  EXPECT_EQ(names_in(place_pack_dir()), pack_files);
+  ASSERT_TRUE(installed_pack_finds_krakow());
+  const std::string installed_manifest = slurp(place_pack_dir() / "MANIFEST.toml");
+
+  const std::string good = corvane::testing::deflated_zip_bytes(scratch, deflatable(place_pack_entries("format = 3\nplaces = 5\n")));
+  Entries zeros = place_pack_entries("format = 3\nplaces = 5\n");
+  std::get<1>(zeros[0]) = std::string(2 << 20, '\0');
+  Entries overstated = place_pack_entries("format = 3\nplaces = 1\n");
+  std::get<1>(overstated[1]) = "format = 3\nplaces = 228426\n";
+  struct Case {
+    const char* what;
+    std::string archive;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"places.tsv declared as 3 GiB", corvane::testing::with_declared_size(good, 0xC0000000u),
+       "the archive unpacks to more than 1024 MiB (at places.tsv) — far more than the pack it should hold"},
+      {"places.tsv of zeros", corvane::testing::deflated_zip_bytes(scratch, deflatable(zeros)),
+       "places.tsv row 1: longer than 65536 bytes — not a table"},
+      {"cut short", good.substr(0, good.size() / 2), "Not a zip archive"},
+      {"counts that disagree", corvane::testing::deflated_zip_bytes(scratch, deflatable(overstated)),
+       "MANIFEST.toml declares 228426 places, but places.tsv has 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.serve("/places-v3-2026-09-22.zip", c.archive);
+    d.send(m::MapInstallPlaceData{});
+    EXPECT_EQ(testing::status_text(d.app()), "Couldn't install the place database: " + c.err);
+    EXPECT_TRUE(is_error());
+    EXPECT_EQ(names_in(geodata()), (std::set<std::string>{"places-v3", "places-v3/MANIFEST.toml", "places-v3/aliases.tsv",
+                                                          "places-v3/by_region.tsv", "places-v3/places.tsv"}));
+    EXPECT_EQ(slurp(place_pack_dir() / "MANIFEST.toml"), installed_manifest);
+    EXPECT_TRUE(installed_pack_finds_krakow());
+  }
+}
+
 TEST_F(PlaceDataDownloads, OneDownloadAtATimeAndDeferredRechecks) {
   serve_places(place_pack_entries("format = 3\nplaces = 1\n"));
   tk::Task first = start_place_data_download(d.app());
@@ -175,11 +255,19 @@ TEST_F(PlaceDataDownloads, WithoutAHostNothingIsAsked) {
 constexpr std::string_view kReliefTestManifest =
     "format = 1\nlevels = [[1024, 512]]\ntile = 256\nsource = \"test\"\nmade = \"2026-10-20\"\n";
 
+// The start of a PNG of edge x edge pixels: as far as the pack check reads.
+std::string png_head(std::uint32_t edge) {
+  std::string head("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (int i = 0; i < 2; ++i)
+    for (int shift = 24; shift >= 0; shift -= 8) head += static_cast<char>((edge >> shift) & 0xff);
+  return head + std::string("\x08\x06\0\0\0", 5);
+}
+
 Entries relief_entries(bool all_tiles) {
   Entries out = {{"manifest.toml", std::string(kReliefTestManifest), false}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x)
-      if (all_tiles || x + y > 0) out.emplace_back(fmt::format("tiles/L0/{}_{}.png", x, y), "png", false);
+      if (all_tiles || x + y > 0) out.emplace_back(fmt::format("tiles/L0/{}_{}.png", x, y), png_head(256), false);
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include "gui/app/status.hpp"
 #include "gui/background/spawn.hpp"
 #include "gui/handlers/geocode.hpp"
+#include "gui/handlers/relief.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
@@ -45,18 +46,23 @@ void remove_superseded_place_packs(const fs::path& installed) {
 
 std::string place_data_size_label(std::string_view key) { return lookup_text_with_args(key, {{"size", "200"}}); }
 
+UnpackRules place_pack_unpack_rules() {
+  UnpackRules rules;
+  rules.max_total_bytes = kPlacePackUnpackLimit;
+  rules.max_entries = 64;
+  rules.keep = [](std::string_view name) { return is_place_pack_file(name); };
+  return rules;
+}
+
 std::expected<std::string, std::string> place_data_install_job() {
   auto archive = fetch_data_archive(kPlaceDataArchivePath);
   if (!archive) return std::unexpected(std::move(archive.error().message));
   const fs::path target = place_pack_dir();
+  DataInstallHooks hooks;
+  hooks.unpack = place_pack_unpack_rules();
   auto count = install_data_archive(
-      target, *archive, false,
-      [](const fs::path& staged) -> Result<std::uint64_t> {
-        auto pack = PlacePack::open(staged);
-        if (!pack) return std::unexpected(std::move(pack.error()));
-        return (*pack)->places;
-      },
-      [] { unload_place_pack(); });
+      target, *archive, false, [](const fs::path& staged) { return check_place_pack(staged); },
+      [] { unload_place_pack(); }, hooks);
   // The archive is not needed past the unpacking.
   archive->clear();
   archive->shrink_to_fit();

@@ -3,11 +3,13 @@
 // checked and swapped in by the core's data download), the outcome on the
 // status line with a fresh offline look-up in the new pack, and its
 // removal. One download at a time.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "gui/app/message.hpp"
+#include "places/data_download.hpp"
 #include "tk/task.hpp"
 
 namespace corvane::ui {
@@ -20,6 +22,14 @@ std::string place_data_size_label(std::string_view key);
 // Blocking: fetch, install into place_pack_dir(), sweep superseded
 // "places-v*" folders, reload the pack slot. The status text of success.
 std::expected<std::string, std::string> place_data_install_job();
+
+// The most a place pack archive may unpack to: a few times the real pack.
+inline constexpr std::uint64_t kPlacePackUnpackLimit = 1ull << 30;
+
+// How the download unpacks and checks a place pack: its five files only,
+// at most kPlacePackUnpackLimit bytes, then read through by
+// check_place_pack.
+UnpackRules place_pack_unpack_rules();
 
 // MapInstallPlaceData and PlaceDataInstall; nothing while one runs
 // (App::place_data_downloading).

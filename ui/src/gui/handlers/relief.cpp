@@ -15,17 +15,28 @@
 #include "gui/views/map/relief.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
+#include "logging.hpp"
 #include "places/data_download.hpp"
 #include "places/relief.hpp"
 
 namespace corvane::ui {
 
+UnpackRules relief_unpack_rules() {
+  UnpackRules rules;
+  rules.max_total_bytes = kReliefUnpackLimit;
+  rules.keep = [](std::string_view name) { return is_relief_pack_file(name); };
+  return rules;
+}
+
 std::expected<void, std::string> relief_install_job() {
   auto archive = fetch_data_archive(kReliefArchivePath);
   if (!archive) return std::unexpected(std::move(archive.error().message));
+  DataInstallHooks hooks;
+  hooks.unpack = relief_unpack_rules();
   auto installed = install_data_archive(
       relief_dir(), *archive, true,
-      [](const std::filesystem::path& staged) { return load_relief_manifest(staged); }, [] { clear_relief_cache(); });
+      [](const std::filesystem::path& staged) { return check_relief_pack(staged); }, [] { clear_relief_cache(); },
+      hooks);
   if (!installed) return std::unexpected(std::move(installed.error().message));
   load_installed_relief();
   return {};
