@@ -221,4 +221,26 @@ Status install_data_archive_steps(const fs::path& target, std::string_view archi
   return {};
 }
 
+DataRecovery recover_data_install(const fs::path& target, const std::function<Status(const fs::path&)>& check) {
+  const fs::path staging = sibling_path_with_suffix(target, kStagingSuffix);
+  const fs::path parked = sibling_path_with_suffix(target, kPreviousSuffix);
+  std::error_code ec;
+  DataRecovery took = DataRecovery::Nothing;
+  if (fs::symlink_status(target, ec).type() == fs::file_type::not_found) {
+    for (auto [copy, kind] : {std::pair{staging, DataRecovery::TookIncoming}, std::pair{parked, DataRecovery::TookPrevious}}) {
+      std::error_code kind_ec;
+      if (!fs::is_directory(fs::symlink_status(copy, kind_ec)) || !check(copy)) continue;
+      std::error_code moved;
+      fs::rename(copy, target, moved);
+      // A copy that cannot be moved stays where it is for the next start.
+      if (moved) return DataRecovery::Nothing;
+      took = kind;
+      break;
+    }
+  }
+  remove_tree_quietly(staging);
+  remove_tree_quietly(parked);
+  return took;
+}
+
 }  // namespace corvane

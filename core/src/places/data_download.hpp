@@ -76,6 +76,15 @@ struct DataInstallHooks {
   UnpackRules unpack;
 };
 
+// What an install that was cut off (a kill, a power cut) left beside
+// `target`, put right before anything reads it: with no installed copy, a
+// parked ".previous" or staged ".incoming" copy that `check` accepts is
+// moved into place (the staged one first: it was checked before the swap
+// began); then the staging and parking folders are deleted. Gives which
+// copy was moved into place, if any.
+enum class DataRecovery { Nothing, TookIncoming, TookPrevious };
+DataRecovery recover_data_install(const std::filesystem::path& target,
+                                  const std::function<Status(const std::filesystem::path&)>& check);
 
 // Stages, checks and swaps: `validate` the staged folder (anything it
 // opens it closes), then `release` the installed copy, park it under

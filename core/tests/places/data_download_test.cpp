@@ -13,6 +13,10 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <iostream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -453,6 +457,138 @@ TEST(DataDownloadPackCheck, APackReadsThroughOrSaysWhatIsWrong) {
     auto got = check_place_pack(dir / "p");
     ASSERT_FALSE(got);
     EXPECT_NE(got.error().message.find(c.error), std::string::npos) << got.error().message;
+  }
+  fs::remove_all(dir);
+}
+
+// A kill at each step of the swap (the child process ends with _exit
+// inside the step, as SIGKILL would leave it), then the next start's
+// recovery: the installed pack is the old one or the new one, whole, and
+// it answers; nothing is left beside it.
+TEST(DataDownloadRecovery, AKillAtEachRenameEndsWithAWorkingPack) {
+  const fs::path dir = corvane::testing::fresh_test_dir("data-recovery");
+  const fs::path target = dir / "geodata" / "places-v3";
+  const auto old_files = PackFixture{{kKrakowRow}, ""}.files();
+  const auto new_files = PackFixture{{kKrakowRow, kWarsawRow}, ""}.files();
+  const std::string archive = deflated_zip_bytes(dir, new_files);
+  const auto check = [](const fs::path& copy) -> Status {
+    if (auto got = check_place_pack(copy); !got) return std::unexpected(got.error());
+    return {};
+  };
+  enum class Cut { InCheck, BeforeFirstRename, AfterFirstRename, AfterSecondRename, None };
+  struct Case {
+    const char* what;
+    bool installed_before;
+    Cut cut;
+    std::uint64_t places_after;  // 0: none installed
+  };
+  const std::vector<Case> cases = {
+      {"kill in the check", true, Cut::InCheck, 1},
+      {"kill before parking the old copy", true, Cut::BeforeFirstRename, 1},
+      {"kill between the renames", true, Cut::AfterFirstRename, 2},
+      {"kill after the new copy is in", true, Cut::AfterSecondRename, 2},
+      {"no kill", true, Cut::None, 2},
+      // Unpacked whole before the kill: the recovery's own check takes it.
+      {"first install, kill in the check", false, Cut::InCheck, 2},
+      {"first install, kill before its rename", false, Cut::AfterFirstRename, 2},
+      {"first install, kill after it", false, Cut::AfterSecondRename, 2},
+  };
+  std::string table = "kill point | before | after | mixed\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "geodata");
+    if (c.installed_before) {
+      fs::create_directories(target);
+      for (const auto& [name, text] : old_files) corvane::testing::spit(target / name, text);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int renames = 0;
+      DataInstallHooks hooks;
+      hooks.rename = [&](const fs::path& from, const fs::path& to, std::error_code& ec) {
+        // Without an installed copy the first rename is the only one.
+        const int step = c.installed_before ? ++renames : 2;
+        if (c.cut == Cut::BeforeFirstRename && step == 1) _exit(9);
+        if (c.cut == Cut::AfterFirstRename && step == 2) _exit(9);
+        fs::rename(from, to, ec);
+        if (c.cut == Cut::AfterSecondRename && step == 2) _exit(9);
+      };
+      auto done = install_data_archive(
+          target, archive, false,
+          [&](const fs::path& staged) {
+            if (c.cut == Cut::InCheck) _exit(9);
+            return check_place_pack(staged);
+          },
+          [] {}, hooks);
+      _exit(done ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.cut == Cut::None ? 0 : 9);
+
+    recover_data_install(target, check);
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir / "geodata")) left.insert(e.path().filename().string());
+    std::uint64_t places = 0;
+    bool answers = false;
+    if (auto pack = PlacePack::open(target)) {
+      places = (*pack)->places;
+      answers = !(*pack)->search_name("kraków").empty();
+    }
+    EXPECT_EQ(places, c.places_after);
+    EXPECT_EQ(answers, c.places_after > 0);
+    EXPECT_EQ(left, c.places_after ? std::set<std::string>{"places-v3"} : std::set<std::string>{});
+    const bool before = places == (c.installed_before ? 1u : 0u);
+    const bool after = places == 2;
+    table += fmt::format("{} | {} | {} | {}\n", c.what, before ? "x" : "", after ? "x" : "", before || after ? "" : "x");
+  }
+  std::cout << table;
+  fs::remove_all(dir);
+}
+
+TEST(DataDownloadRecovery, LeftoversGoAndAnIncompleteCopyIsNeverPutInPlace) {
+  const fs::path dir = corvane::testing::fresh_test_dir("data-leftovers");
+  const fs::path geodata = dir / "geodata";
+  const fs::path target = geodata / "places-v3";
+  const auto check = [](const fs::path& copy) -> Status {
+    if (auto got = check_place_pack(copy); !got) return std::unexpected(got.error());
+    return {};
+  };
+  auto write = [](const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& files) {
+    fs::create_directories(folder);
+    for (const auto& [name, text] : files) corvane::testing::spit(folder / name, text);
+  };
+  const auto pack = PackFixture{{kKrakowRow}, ""}.files();
+  auto half = pack;
+  half.resize(3);  // a killed unpack: MANIFEST, admin names, part of places
+  half[2].second.resize(10);
+  {
+    // A half-unpacked staging folder beside the installed pack.
+    write(target, pack);
+    write(geodata / "places-v3.incoming", half);
+    EXPECT_EQ(recover_data_install(target, check), DataRecovery::Nothing);
+    EXPECT_FALSE(fs::exists(geodata / "places-v3.incoming"));
+    EXPECT_TRUE(check_place_pack(target));
+  }
+  {
+    // The first install killed in its unpack: nothing is installed.
+    fs::remove_all(geodata);
+    write(geodata / "places-v3.incoming", half);
+    EXPECT_EQ(recover_data_install(target, check), DataRecovery::Nothing);
+    EXPECT_FALSE(fs::exists(geodata / "places-v3.incoming"));
+    EXPECT_FALSE(fs::exists(target));
+  }
+  {
+    // Only the parked copy is whole: it goes back.
+    fs::remove_all(geodata);
+    write(geodata / "places-v3.incoming", half);
+    write(geodata / "places-v3.previous", pack);
+    EXPECT_EQ(recover_data_install(target, check), DataRecovery::TookPrevious);
+    EXPECT_TRUE(check_place_pack(target));
+    EXPECT_FALSE(fs::exists(geodata / "places-v3.incoming"));
+    EXPECT_FALSE(fs::exists(geodata / "places-v3.previous"));
   }
   fs::remove_all(dir);
 }

@@ -29,6 +29,7 @@
 #include "support/one_person_vault.hpp"
 #include "support/loopback_host.hpp"
 #include "test_support.hpp"
+#include "../views/map/relief_fixture.hpp"
 #include "zip_fixtures.hpp"
 
 namespace corvane::ui::place_data_test {
@@ -292,6 +293,40 @@ TEST_F(PlaceDataDownloads, ReliefOnceAtATimeAndCheckedTileByTile) {
   EXPECT_EQ(cached_installed_relief()->folder, relief_dir());
   EXPECT_EQ(relief_download_label(), "Download terrain relief (5 MB)");
   EXPECT_EQ(place_data_size_label("map.place_data_note").substr(0, 9), "About 200");
+}
+
+TEST_F(PlaceDataDownloads, TheStartPutsCutOffInstallsRight) {
+  const fs::path relief_parked = sibling_path_with_suffix(relief_dir(), ".previous");
+  const fs::path relief_staged = sibling_path_with_suffix(relief_dir(), ".incoming");
+  // The place database killed between its renames: the staged copy is
+  // whole and there is no installed one. The relief killed the same way,
+  // but its staged copy was cut short in its unpack: the parked one returns.
+  for (const auto& [name, bytes, link] : place_pack_entries("format = 3\nplaces = 4\n"))
+    spit(geodata() / "places-v3.incoming" / name, bytes);
+  fs::create_directories(geodata() / "places-v3.previous");
+  spit(geodata() / "places-v3.previous" / "MANIFEST.toml", "format = 3\nplaces = 9\n");
+  testing::write_relief_fixture(relief_parked);
+  testing::write_relief_fixture(relief_staged);
+  fs::remove(relief_staged / "tiles" / "L2" / "3_3.png");
+  unload_place_pack();
+  clear_relief_cache();
+
+  recover_interrupted_data_installs();
+  EXPECT_EQ(names_in(geodata()).count("places-v3.incoming"), 0u);
+  EXPECT_EQ(names_in(geodata()).count("places-v3.previous"), 0u);
+  EXPECT_FALSE(fs::exists(relief_parked));
+  EXPECT_FALSE(fs::exists(relief_staged));
+  ASSERT_TRUE(installed_pack_finds_krakow());
+  EXPECT_EQ(installed_place_pack()->places, 4u);
+  ASSERT_NE(cached_installed_relief(), nullptr);
+  EXPECT_TRUE(fs::exists(relief_tile_path(relief_dir(), 2, 3, 3)));
+
+  // A second start finds nothing to do; a stray half unpack beside a
+  // working pack is only removed.
+  spit(geodata() / "places-v3.incoming" / "places.tsv", std::string(1000, '\0'));
+  recover_interrupted_data_installs();
+  EXPECT_FALSE(fs::exists(geodata() / "places-v3.incoming"));
+  EXPECT_TRUE(installed_pack_finds_krakow());
 }
 
 TEST_F(PlaceDataDownloads, TheOfferComesOnceAndInstallsFromIt) {

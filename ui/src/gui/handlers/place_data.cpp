@@ -54,6 +54,17 @@ UnpackRules place_pack_unpack_rules() {
   return rules;
 }
 
+void recover_interrupted_data_installs() {
+  const DataRecovery places = recover_data_install(place_pack_dir(), [](const fs::path& copy) -> Status {
+    if (auto checked = check_place_pack(copy); !checked) return std::unexpected(std::move(checked.error()));
+    return {};
+  });
+  if (places != DataRecovery::Nothing)
+    LOG_INFO(kPlaceDataPackLog, "place pack: put back the {} copy of a cut-off install",
+             places == DataRecovery::TookIncoming ? "new" : "earlier");
+  recover_relief_install();
+}
+
 std::expected<std::string, std::string> place_data_install_job() {
   auto archive = fetch_data_archive(kPlaceDataArchivePath);
   if (!archive) return std::unexpected(std::move(archive.error().message));

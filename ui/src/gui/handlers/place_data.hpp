@@ -31,6 +31,11 @@ inline constexpr std::uint64_t kPlacePackUnpackLimit = 1ull << 30;
 // check_place_pack.
 UnpackRules place_pack_unpack_rules();
 
+// At start-up, before anything reads the data folder: an install of the
+// place database or the relief that was cut off is put right (see
+// recover_data_install), and what it left behind is removed.
+void recover_interrupted_data_installs();
+
 // MapInstallPlaceData and PlaceDataInstall; nothing while one runs
 // (App::place_data_downloading).
 tk::Task start_place_data_download(App& app);

@@ -28,6 +28,16 @@ UnpackRules relief_unpack_rules() {
   return rules;
 }
 
+void recover_relief_install() {
+  const DataRecovery took = recover_data_install(relief_dir(), [](const std::filesystem::path& copy) -> Status {
+    if (auto checked = check_relief_pack(copy); !checked) return std::unexpected(std::move(checked.error()));
+    return {};
+  });
+  if (took != DataRecovery::Nothing)
+    LOG_INFO("corvane_core::places::relief", "relief pack: put back the {} copy of a cut-off install",
+             took == DataRecovery::TookIncoming ? "new" : "earlier");
+}
+
 std::expected<void, std::string> relief_install_job() {
   auto archive = fetch_data_archive(kReliefArchivePath);
   if (!archive) return std::unexpected(std::move(archive.error().message));

@@ -24,6 +24,10 @@ inline constexpr std::uint64_t kReliefUnpackLimit = 256ull << 20;
 // most kReliefUnpackLimit bytes.
 UnpackRules relief_unpack_rules();
 
+// At start-up: a cut-off relief install put right (recover_data_install
+// with check_relief_pack), its leftovers removed.
+void recover_relief_install();
+
 // Blocking: fetch, install into relief_dir(), reload the relief cache.
 std::expected<void, std::string> relief_install_job();
 
