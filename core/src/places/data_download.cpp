@@ -105,6 +105,11 @@ Result<std::string> fetch_data_archive(std::string_view archive_path, const Data
   get.stall_bytes_per_second = options.stall_bytes_per_second;
   get.stall_time = options.stall_time;
   get.user_agent = web_geocode_user_agent({});
+  if (options.meter)
+    get.progress = [meter = options.meter](std::uint64_t received, std::uint64_t total) {
+      meter->total.store(total);
+      meter->received.store(received);
+    };
   return http_get(*base + std::string(archive_path), get);
 }
 

@@ -3,11 +3,13 @@
 // GET of a ZIP held in memory, unpacked into a staging folder beside the
 // installed copy, checked by the caller, then swapped in. The installed
 // folder holds the old copy or the whole new one, never a half of either.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +38,14 @@ std::optional<std::string> data_host_base();
 // The text of status.no_data_host.
 std::string no_data_host_text();
 
+// How far a download has come, written by the fetch and read by the
+// window while it runs: bytes received and the length the server declared
+// (0 while none is known).
+struct DownloadMeter {
+  std::atomic<std::uint64_t> received{0};
+  std::atomic<std::uint64_t> total{0};
+};
+
 struct DataFetchOptions {
   // None: data_host_base().
   std::optional<std::string> host_base;
@@ -44,6 +54,7 @@ struct DataFetchOptions {
   std::size_t stall_bytes_per_second = 1024;
   std::chrono::seconds stall_time{60};
   std::chrono::seconds timeout{2 * 60 * 60};
+  std::shared_ptr<DownloadMeter> meter;
 };
 
 // GETs base + `archive_path` with the program's User-Agent. Without a

@@ -16,6 +16,7 @@
 #include "config/settings_file.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/messages/views.hpp"
+#include "gui/app/status.hpp"
 #include "gui/app/workspace.hpp"
 #include "gui/handlers/place_data.hpp"
 #include "gui/handlers/relief.hpp"
@@ -239,6 +240,39 @@ TEST_F(PlaceDataDownloads, OneDownloadAtATimeAndDeferredRechecks) {
   EXPECT_TRUE(finish_place_data_download(d.app(), std::string("done")).is_none());
   EXPECT_TRUE(d.app().place_data_recheck_pending);
   d.app().import_progress.busy = false;
+}
+
+TEST_F(PlaceDataDownloads, TheStatusLineTellsHowFarTheDownloadHasComeUntilItEnds) {
+  serve_places(place_pack_entries("format = 3\nplaces = 2\n"));
+  tk::Task job = start_place_data_download(d.app());
+  EXPECT_EQ(testing::status_text(d.app()), "Downloading the place database…");
+  ASSERT_TRUE(d.app().place_data_meter);
+  // The fetch moves the meter; the tick shows it. An ordinary line would
+  // be gone after a few seconds: this one stays.
+  d.app().place_data_meter->total = 200'000'000;
+  d.app().place_data_meter->received = 12'345'678;
+  d.advance(std::chrono::seconds(12));
+  d.send(m::StatusTick{});
+  d.send(m::DownloadTick{});
+  EXPECT_EQ(testing::status_text(d.app()), "Downloading the place database… 12.3 of 200.0 MB");
+  d.app().place_data_meter->total = 0;
+  d.send(m::DownloadTick{});
+  EXPECT_EQ(testing::status_text(d.app()), "Downloading the place database… 12.3 MB");
+  // An error of something else meanwhile is left to be read.
+  d.app().set_status(status_line_error("something else failed"));
+  d.send(m::DownloadTick{});
+  EXPECT_EQ(testing::status_text(d.app()), "something else failed");
+  d.app().status.reset();
+
+  // The real fetch fills the meter with the served length.
+  const auto meter = d.app().place_data_meter;
+  std::vector<Message> done = d.run_collect(std::move(job));
+  EXPECT_GT(meter->total.load(), 0u);
+  EXPECT_EQ(meter->received.load(), meter->total.load());
+  ASSERT_EQ(done.size(), 1u);
+  d.send(std::move(done[0]));
+  EXPECT_EQ(testing::status_text(d.app()), "Place database installed — 2 places");
+  EXPECT_FALSE(d.app().place_data_meter);
 }
 
 TEST_F(PlaceDataDownloads, WithoutAHostNothingIsAsked) {

@@ -1,6 +1,7 @@
 #include "gui/handlers/place_data.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
+#include <fmt/format.h>
 #include "places/data_download.hpp"
 #include "places/pack.hpp"
 
@@ -65,8 +67,44 @@ void recover_interrupted_data_installs() {
   recover_relief_install();
 }
 
-std::expected<std::string, std::string> place_data_install_job() {
-  auto archive = fetch_data_archive(kPlaceDataArchivePath);
+std::string download_status_text(std::string_view key, const std::shared_ptr<DownloadMeter>& meter) {
+  std::string text = lookup_text(key);
+  if (!meter) return text;
+  const std::uint64_t received = meter->received.load(), total = meter->total.load();
+  if (received == 0 && total == 0) return text;
+  const auto mb = [](std::uint64_t bytes) { return fmt::format("{:.1f}", static_cast<double>(bytes) / 1e6); };
+  if (total > 0)
+    return fmt::format("{} {}", text, lookup_text_with_args("status.download_progress_of", {{"got", mb(received)}, {"total", mb(total)}}));
+  return fmt::format("{} {}", text, lookup_text_with_args("status.download_progress", {{"got", mb(received)}}));
+}
+
+void show_download_progress(App& app, bool starting) {
+  std::string text;
+  if (app.place_data_downloading)
+    text = download_status_text("status.place_data_downloading", app.place_data_meter);
+  else if (app.relief_downloading)
+    text = download_status_text("status.relief_downloading", app.relief_meter);
+  else if (app.era_packs_downloading) {
+    text = lookup_text("status.maps_installing");
+    if (app.era_packs_meter && app.era_packs_meter->received.load() > 0)
+      text += " " + lookup_text_with_args("status.download_eras", {{"done", fmt::format("{}", app.era_packs_meter->received.load())},
+                                                                 {"n", fmt::format("{}", app.era_packs_meter->total.load())}});
+  } else {
+    return;
+  }
+  // Another message's error stays until it is read; the download's line
+  // comes back at the next tick after it is cleared.
+  if (!starting && app.status && app.status->is_error()) return;
+  if (!starting && app.status && app.status->text == text) return;
+  StatusLine line = StatusLine::ordinary(std::move(text));
+  line.persistent = true;  // not cleared by the status tick while the download runs
+  app.replace_status(std::move(line));
+}
+
+std::expected<std::string, std::string> place_data_install_job(std::shared_ptr<DownloadMeter> meter) {
+  DataFetchOptions fetch;
+  fetch.meter = std::move(meter);
+  auto archive = fetch_data_archive(kPlaceDataArchivePath, fetch);
   if (!archive) return std::unexpected(std::move(archive.error().message));
   const fs::path target = place_pack_dir();
   DataInstallHooks hooks;
@@ -86,8 +124,9 @@ std::expected<std::string, std::string> place_data_install_job() {
 tk::Task start_place_data_download(App& app) {
   if (app.place_data_downloading) return {};
   app.place_data_downloading = true;
-  app.replace_status(StatusLine::ordinary(lookup_text("status.place_data_downloading")));
-  return spawn_job([] { return place_data_install_job(); },
+  app.place_data_meter = std::make_shared<DownloadMeter>();
+  show_download_progress(app, true);
+  return spawn_job([meter = app.place_data_meter] { return place_data_install_job(meter); },
                    [](std::expected<std::string, std::string> outcome) -> Message {
                      return m::MapPlaceDataInstalled{std::move(outcome)};
                    },
@@ -96,6 +135,7 @@ tk::Task start_place_data_download(App& app) {
 
 tk::Task finish_place_data_download(App& app, std::expected<std::string, std::string> outcome) {
   app.place_data_downloading = false;
+  app.place_data_meter.reset();
   if (!outcome) {
     show_error(app, lookup_text_with_args("status.place_data_failed", {{"err", outcome.error()}}));
     return {};
@@ -132,6 +172,10 @@ void remove_place_data(App& app) {
 
 std::optional<tk::Task> place_data_arm(App& app, Message& message) {
   if (message.get_if<m::MapInstallPlaceData>()) return start_place_data_download(app);
+  if (message.get_if<m::DownloadTick>()) {
+    show_download_progress(app, false);
+    return tk::Task::none();
+  }
   if (auto* done = message.get_if<m::MapPlaceDataInstalled>()) return finish_place_data_download(app, std::move(done->v0));
   if (message.get_if<m::MapRemovePlaceData>()) {
     remove_place_data(app);

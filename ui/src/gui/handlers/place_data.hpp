@@ -4,6 +4,7 @@
 // status line with a fresh offline look-up in the new pack, and its
 // removal. One download at a time.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,16 @@ std::string place_data_size_label(std::string_view key);
 
 // Blocking: fetch, install into place_pack_dir(), sweep superseded
 // "places-v*" folders, reload the pack slot. The status text of success.
-std::expected<std::string, std::string> place_data_install_job();
+// `meter` (none: not measured) hears how far the fetch has come.
+std::expected<std::string, std::string> place_data_install_job(std::shared_ptr<DownloadMeter> meter = nullptr);
+
+// The status line of the download that runs (the place database, else the
+// relief, else the era maps), with how far it has come: the bytes of the
+// total where the server declared one. Kept on the line until the download
+// ends (DownloadTick refreshes it); an error shown meanwhile is not
+// replaced, except by a download's start (`starting`).
+void show_download_progress(App& app, bool starting);
+std::string download_status_text(std::string_view key, const std::shared_ptr<DownloadMeter>& meter);
 
 // The most a place pack archive may unpack to: a few times the real pack.
 inline constexpr std::uint64_t kPlacePackUnpackLimit = 1ull << 30;

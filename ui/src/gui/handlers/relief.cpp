@@ -1,5 +1,7 @@
 #include "gui/handlers/relief.hpp"
 
+#include <memory>
+
 #include <filesystem>
 #include <utility>
 
@@ -10,6 +12,7 @@
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/workspace.hpp"
 #include "gui/background/spawn.hpp"
+#include "gui/handlers/place_data.hpp"
 #include "gui/jobs/deliver.hpp"
 #include "gui/views/map/canvas.hpp"
 #include "gui/views/map/relief.hpp"
@@ -38,8 +41,10 @@ void recover_relief_install() {
              took == DataRecovery::TookIncoming ? "new" : "earlier");
 }
 
-std::expected<void, std::string> relief_install_job() {
-  auto archive = fetch_data_archive(kReliefArchivePath);
+std::expected<void, std::string> relief_install_job(std::shared_ptr<DownloadMeter> meter) {
+  DataFetchOptions fetch;
+  fetch.meter = std::move(meter);
+  auto archive = fetch_data_archive(kReliefArchivePath, fetch);
   if (!archive) return std::unexpected(std::move(archive.error().message));
   DataInstallHooks hooks;
   hooks.unpack = relief_unpack_rules();
@@ -55,8 +60,9 @@ std::expected<void, std::string> relief_install_job() {
 tk::Task start_relief_download(App& app) {
   if (app.relief_downloading) return {};
   app.relief_downloading = true;
-  app.replace_status(StatusLine::ordinary(lookup_text("status.relief_downloading")));
-  return spawn_job([] { return relief_install_job(); },
+  app.relief_meter = std::make_shared<DownloadMeter>();
+  show_download_progress(app, true);
+  return spawn_job([meter = app.relief_meter] { return relief_install_job(meter); },
                    [](std::expected<void, std::string> outcome) -> Message {
                      return m::MapReliefInstalled{std::move(outcome)};
                    },
@@ -66,6 +72,7 @@ tk::Task start_relief_download(App& app) {
 void finish_relief_download(App& app, const std::expected<void, std::string>& outcome) {
   const bool usable = cached_installed_relief() != nullptr;
   app.relief_downloading = false;
+  app.relief_meter.reset();
   if (VaultWorkspace* ws = app.workspace()) ws->place_state.relief_installed = usable;
   if (outcome)
     app.set_status(StatusLine::ordinary(lookup_text("status.relief_installed")));

@@ -5,6 +5,7 @@
 // its next frame.
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,7 +30,7 @@ UnpackRules relief_unpack_rules();
 void recover_relief_install();
 
 // Blocking: fetch, install into relief_dir(), reload the relief cache.
-std::expected<void, std::string> relief_install_job();
+std::expected<void, std::string> relief_install_job(std::shared_ptr<DownloadMeter> meter = nullptr);
 
 // MapInstallRelief; nothing while one runs (App::relief_downloading).
 tk::Task start_relief_download(App& app);
