@@ -314,7 +314,11 @@ TEST_F(PlaceDataDownloads, ReliefOnceAtATimeAndCheckedTileByTile) {
   EXPECT_FALSE(fs::exists(sibling_path_with_suffix(relief_dir(), ".incoming")));
   EXPECT_FALSE(d.app().relief_downloading);
 
-  host.serve("/relief-v1-2026-10-20.zip", corvane::testing::make_zip_bytes(d.home().root(), relief_entries(true)));
+  // Entries no relief pack has are not taken.
+  Entries with_strays = relief_entries(true);
+  with_strays.emplace_back("zeros.bin", std::string(1 << 20, '\0'), false);
+  with_strays.emplace_back("tiles/L0/notes.txt", "x", false);
+  host.serve("/relief-v1-2026-10-20.zip", corvane::testing::make_zip_bytes(d.home().root(), with_strays));
   tk::Task first = start_relief_download(d.app());
   EXPECT_EQ(testing::status_text(d.app()), "Downloading the terrain relief…");
   EXPECT_TRUE(start_relief_download(d.app()).is_none());
@@ -325,6 +329,9 @@ TEST_F(PlaceDataDownloads, ReliefOnceAtATimeAndCheckedTileByTile) {
   EXPECT_TRUE(d.app().workspace()->place_state.relief_installed);
   ASSERT_NE(cached_installed_relief(), nullptr);
   EXPECT_EQ(cached_installed_relief()->folder, relief_dir());
+  EXPECT_FALSE(fs::exists(relief_dir() / "zeros.bin"));
+  EXPECT_FALSE(fs::exists(relief_dir() / "tiles" / "L0" / "notes.txt"));
+  EXPECT_TRUE(fs::exists(relief_dir() / "tiles" / "L0" / "3_1.png"));
   EXPECT_EQ(relief_download_label(), "Download terrain relief (5 MB)");
   EXPECT_EQ(place_data_size_label("map.place_data_note").substr(0, 9), "About 200");
 }
