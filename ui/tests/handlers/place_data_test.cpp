@@ -270,8 +270,13 @@ TEST_F(PlaceDataDownloads, TheStatusLineTellsHowFarTheDownloadHasComeUntilItEnds
   EXPECT_GT(meter->total.load(), 0u);
   EXPECT_EQ(meter->received.load(), meter->total.load());
   ASSERT_EQ(done.size(), 1u);
+  // A pinned line keeps the plain outcome out, but the download's own
+  // line does not stay behind it.
+  d.app().status_pinned = true;
+  show_download_progress(d.app(), true);
   d.send(std::move(done[0]));
-  EXPECT_EQ(testing::status_text(d.app()), "Place database installed — 2 places");
+  EXPECT_EQ(testing::status_text(d.app()), "");
+  EXPECT_FALSE(d.app().place_data_meter);
   EXPECT_FALSE(d.app().place_data_meter);
 }
 

@@ -121,6 +121,7 @@ void finish_map_pack_removed(App& app, const std::expected<void, std::string>& o
 tk::Task finish_era_pack_download(App& app, const std::expected<std::size_t, std::string>& outcome) {
   app.era_packs_downloading = false;
   app.era_packs_meter.reset();
+  drop_download_status(app, "status.maps_installing");
   if (outcome)
     app.set_status(
         StatusLine::ordinary(lookup_text_with_args("status.maps_installed", {{"n", format_count(*outcome)}})));

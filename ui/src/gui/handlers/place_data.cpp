@@ -101,6 +101,10 @@ void show_download_progress(App& app, bool starting) {
   app.replace_status(std::move(line));
 }
 
+void drop_download_status(App& app, std::string_view key) {
+  if (app.status && app.status->persistent && app.status->text.starts_with(lookup_text(key))) app.status.reset();
+}
+
 std::expected<std::string, std::string> place_data_install_job(std::shared_ptr<DownloadMeter> meter) {
   DataFetchOptions fetch;
   fetch.meter = std::move(meter);
@@ -136,6 +140,7 @@ tk::Task start_place_data_download(App& app) {
 tk::Task finish_place_data_download(App& app, std::expected<std::string, std::string> outcome) {
   app.place_data_downloading = false;
   app.place_data_meter.reset();
+  drop_download_status(app, "status.place_data_downloading");
   if (!outcome) {
     show_error(app, lookup_text_with_args("status.place_data_failed", {{"err", outcome.error()}}));
     return {};

@@ -31,6 +31,9 @@ std::expected<std::string, std::string> place_data_install_job(std::shared_ptr<D
 // ends (DownloadTick refreshes it); an error shown meanwhile is not
 // replaced, except by a download's start (`starting`).
 void show_download_progress(App& app, bool starting);
+// The ended download's own line (`key` its start) taken off: it must not
+// outstay the download (a pinned line keeps a plain outcome out).
+void drop_download_status(App& app, std::string_view key);
 std::string download_status_text(std::string_view key, const std::shared_ptr<DownloadMeter>& meter);
 
 // The most a place pack archive may unpack to: a few times the real pack.

@@ -73,6 +73,7 @@ void finish_relief_download(App& app, const std::expected<void, std::string>& ou
   const bool usable = cached_installed_relief() != nullptr;
   app.relief_downloading = false;
   app.relief_meter.reset();
+  drop_download_status(app, "status.relief_downloading");
   if (VaultWorkspace* ws = app.workspace()) ws->place_state.relief_installed = usable;
   if (outcome)
     app.set_status(StatusLine::ordinary(lookup_text("status.relief_installed")));
