@@ -14,6 +14,7 @@
 
 #include "app_identity.hpp"
 #include "assets.hpp"
+#include "gui/handlers/place_data.hpp"
 #include "gui/kit/glyph_fonts.hpp"
 #include "gui/run.hpp"
 #include "logging.hpp"
@@ -91,6 +92,9 @@ int run_program() {
   const RebrandReport rebrand = migrate_former_product_settings(rebrand_paths(*profile));
   init_logging();
   log_rebrand_report(rebrand);
+
+  // Before anything opens the place pack or the relief.
+  ui::recover_interrupted_data_installs();
 
   std::set_terminate(exit_after_panic);
   install_panic_hook();

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace corvane::testing {
@@ -43,6 +44,33 @@ inline std::string make_zip_bytes(const std::filesystem::path& dir,
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
   std::filesystem::remove(file);
+  return bytes;
+}
+
+// Deflated entries (the stored ones of make_zip_bytes cannot make a bomb).
+inline std::string deflated_zip_bytes(const std::filesystem::path& dir, const std::vector<std::pair<std::string, std::string>>& items) {
+  const std::filesystem::path file = dir / "deflated.zip";
+  int err = 0;
+  zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  EXPECT_NE(za, nullptr);
+  for (const auto& [name, data] : items)
+    EXPECT_GE(zip_file_add(za, name.c_str(), zip_source_buffer(za, data.data(), data.size(), 0), ZIP_FL_ENC_UTF_8), 0);
+  EXPECT_EQ(zip_close(za), 0);
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::filesystem::remove(file);
+  return bytes;
+}
+
+// Rewrites the uncompressed size of every entry, in the local and the
+// central headers, to `size`.
+inline std::string with_declared_size(std::string bytes, std::uint32_t size) {
+  auto put = [&](std::size_t at) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+  };
+  for (std::size_t at = bytes.find("PK\x03\x04"); at != std::string::npos; at = bytes.find("PK\x03\x04", at + 4)) put(at + 22);
+  for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) put(at + 24);
   return bytes;
 }
 

@@ -6,7 +6,8 @@ A pack made by `corvane-vault-tool make-pack` is zipped here and served by a
 web server on 127.0.0.1 as /places-v3-2026-09-22.zip; CORVANE_DATA_HOST_URL
 points the program at it. On a scratch copy of examples/vault (persons, and
 no offer made yet): the first open shows the offer (screenshot); a click on
-Install downloads the pack into geodata/places-v3 of the data folder and the
+Install downloads the pack (served slowly: a screenshot 7 s in shows the
+status line with the bytes received of the total) into geodata/places-v3 of the data folder and the
 status line tells the count; config.toml then says place_data_prompted =
 true, and a second open shows no offer. The screenshots stay in the output
 folder (place-data-*.png).
@@ -65,7 +66,13 @@ class PackHost(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Type", "application/zip")
         self.send_header("Content-Length", str(len(ARCHIVE)))
         self.end_headers()
-        self.wfile.write(ARCHIVE)
+        # Slowly, over about ten seconds: the window must show the download
+        # running well past an ordinary status line's few seconds.
+        step = max(1, len(ARCHIVE) // 40)
+        for at in range(0, len(ARCHIVE), step):
+            self.wfile.write(ARCHIVE[at:at + step])
+            self.wfile.flush()
+            time.sleep(0.25)
 
     def log_message(self, *args):
         pass
@@ -94,6 +101,9 @@ def first_open(wid):
     shots["offer"] = shot(wid, "offer")
     check("place_data_prompted = true" in config_text(), "the offer is remembered in config.toml at once")
     window_driver.click(wid, INSTALL, env)
+    time.sleep(7)
+    shots["downloading"] = shot(wid, "downloading")
+    check(not os.path.exists(os.path.join(pack_folder, "MANIFEST.toml")), "7 s in, the slow download still runs")
     manifest_path = os.path.join(pack_folder, "MANIFEST.toml")
     for _ in range(120):
         if os.path.exists(manifest_path):

@@ -119,6 +119,8 @@ struct BodySink {
   const Curl* api = nullptr;
   CURL* handle = nullptr;
   bool sized = false;
+  std::uint64_t declared = 0;
+  const std::function<void(std::uint64_t, std::uint64_t)>* progress = nullptr;
 };
 
 // Decoded bytes arrive here chunk by chunk, so a compressed body that
@@ -130,14 +132,17 @@ std::size_t take_body(char* data, std::size_t size, std::size_t count, void* use
     sink->sized = true;
     curl_off_t declared = -1;
     if (sink->api->easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
-        declared > 0)
+        declared > 0) {
       sink->bytes.reserve(std::min(static_cast<std::size_t>(declared), sink->cap));
+      sink->declared = static_cast<std::uint64_t>(declared);
+    }
   }
   if (len > sink->cap - sink->bytes.size()) {
     sink->too_big = true;
     return 0;  // anything but len aborts the transfer
   }
   sink->bytes.append(data, len);
+  if (sink->progress && *sink->progress) (*sink->progress)(sink->bytes.size(), sink->declared);
   return len;
 }
 
@@ -159,7 +164,8 @@ Result<std::string> http_get(const std::string& address, const HttpGetOptions& o
   std::unique_ptr<CURL, CurlEasyFree> handle(api.easy_init(), CurlEasyFree{&api});
   if (!handle) return fail("out of memory");
   CURL* h = handle.get();
-  BodySink sink{.bytes = {}, .cap = options.body_cap, .too_big = false, .api = &api, .handle = h, .sized = false};
+  BodySink sink{.bytes = {}, .cap = options.body_cap, .too_big = false, .api = &api, .handle = h, .sized = false,
+                .declared = 0, .progress = &options.progress};
   char error_text[CURL_ERROR_SIZE] = {};
   api.easy_setopt(h, CURLOPT_CURLU, url.get());
   api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -4,6 +4,8 @@
 // capped as it arrives. Every download of the programs goes through it.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "result.hpp"
@@ -25,6 +27,9 @@ struct HttpGetOptions {
   // is ended as stalled (the client's own text); zero for either: never.
   std::size_t stall_bytes_per_second = 0;
   std::chrono::seconds stall_time{0};
+  // Told the bytes taken so far and the declared length (0: none declared)
+  // as the body arrives, on the calling thread.
+  std::function<void(std::uint64_t received, std::uint64_t total)> progress = nullptr;
 };
 
 // Fetches `address` and gives its body. Refused before any request: an

@@ -217,6 +217,18 @@ struct PlacePack {
                                            std::string_view typed) const;
 };
 
+// The files a pack folder holds; an install takes no others.
+bool is_place_pack_file(std::string_view name);
+
+// Reads a pack folder through before it replaces the installed one: it
+// must open, every row of its three tables must be a row of its kind
+// (places.tsv rows parse as places, aliases point at the start of a
+// places.tsv row, region rows have their four columns), each table sorted
+// as the lookups need, and the manifest's counts must be the tables'. A
+// pack that opens but fails here would answer nothing, silently. Gives the
+// place count, or what is wrong ("places.tsv row 7: …").
+Result<std::uint64_t> check_place_pack(const std::filesystem::path& folder);
+
 // What MANIFEST.toml says. Not read as TOML: each line with "=" is split at
 // its first "=", key and value trimmed, double quotes stripped from the
 // value's ends; a later line wins; unknown keys are ignored.

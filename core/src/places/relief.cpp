@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <mutex>
 #include <shared_mutex>
@@ -165,6 +167,49 @@ Result<std::shared_ptr<const InstalledRelief>> load_relief_manifest(const fs::pa
     }
   }
   return std::make_shared<const InstalledRelief>(InstalledRelief{folder, std::move(*manifest)});
+}
+
+bool is_relief_pack_file(std::string_view name) {
+  if (name == "manifest.toml") return true;
+  // tiles/L<digits>/<digits>_<digits>.png
+  auto digits = [&](std::string_view& rest) {
+    std::size_t n = 0;
+    while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
+    rest.remove_prefix(n);
+    return n > 0;
+  };
+  if (!name.starts_with("tiles/L")) return false;
+  name.remove_prefix(7);
+  if (!digits(name) || !name.starts_with('/')) return false;
+  name.remove_prefix(1);
+  if (!digits(name) || !name.starts_with('_')) return false;
+  name.remove_prefix(1);
+  return digits(name) && name == ".png";
+}
+
+Result<std::shared_ptr<const InstalledRelief>> check_relief_pack(const fs::path& folder) {
+  auto relief = load_relief_manifest(folder);
+  if (!relief) return relief;
+  const ReliefManifest& manifest = (*relief)->manifest;
+  for (std::size_t level = 0; level < manifest.levels.size(); ++level) {
+    auto [columns, rows] = manifest.tile_grid(level);
+    for (std::uint32_t y = 0; y < rows; ++y)
+      for (std::uint32_t x = 0; x < columns; ++x) {
+        // The signature, then IHDR's length, type, width and height.
+        unsigned char head[24] = {};
+        std::ifstream in(relief_tile_path(folder, level, x, y), std::ios::binary);
+        in.read(reinterpret_cast<char*>(head), sizeof head);
+        auto be32 = [&](int at) {
+          return std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 | std::uint32_t(head[at + 2]) << 8 |
+                 std::uint32_t(head[at + 3]);
+        };
+        static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        if (in.gcount() != sizeof head || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0 ||
+            be32(16) != manifest.tile || be32(20) != manifest.tile)
+          return fail(fmt::format("relief pack: tile L{} {}_{} is not a {} px PNG", level, x, y, manifest.tile));
+      }
+  }
+  return relief;
 }
 
 std::shared_ptr<const InstalledRelief> load_installed_relief() {

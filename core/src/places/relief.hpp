@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,16 @@ std::filesystem::path relief_tile_path(const std::filesystem::path& folder, std:
 // text>", "relief pack format F — this build reads 1", "relief manifest:
 // levels are not whole tiles", "relief pack: no tile L<l> <x>_<y>".
 Result<std::shared_ptr<const InstalledRelief>> load_relief_manifest(const std::filesystem::path& folder);
+
+// The files a relief pack holds (manifest.toml, tiles/L<l>/<x>_<y>.png);
+// an install takes no others.
+bool is_relief_pack_file(std::string_view name);
+
+// load_relief_manifest, and every tile a PNG of the manifest's tile edge
+// (its header read, not the image): what an install checks before the
+// pack replaces the installed one. Errors also "relief pack: tile L<l>
+// <x>_<y> is not a <n> px PNG".
+Result<std::shared_ptr<const InstalledRelief>> check_relief_pack(const std::filesystem::path& folder);
 
 // Reads relief_dir() afresh (a missing folder silently gives none, an
 // unusable pack a warning and none) and stores the outcome in the cache.

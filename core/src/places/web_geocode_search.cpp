@@ -65,8 +65,10 @@ std::optional<PlaceCoord> geocode_place_online(std::string_view language, const 
   const std::string photon = options.photon.empty() ? photon_service_address() : options.photon;
   std::shared_ptr<GeocodeClock> clock = options.clock ? options.clock : system_geocode_clock();
   const std::string query_text = build_geocode_query(query);
+  const auto stopped = [&] { return options.stop && options.stop->load(); };
   GeocodeThrottle first(std::string(language), web_geocode_host(service), clock);
   first.wait_turn();
+  if (stopped()) return std::nullopt;
   const auto first_sent = clock->now();
   auto answer = search_get(online_search_address(service, query_text, first.accept_language()), options);
   if (answer)
@@ -74,8 +76,10 @@ std::optional<PlaceCoord> geocode_place_online(std::string_view language, const 
   // The job's own spacing, whatever host the second service is on.
   const auto since = clock->now() - first_sent;
   if (since < GeocodeThrottle::kInterval) clock->sleep_for(GeocodeThrottle::kInterval - since);
+  if (stopped()) return std::nullopt;
   GeocodeThrottle second(std::string(language), web_geocode_host(photon), clock);
   second.wait_turn();
+  if (stopped()) return std::nullopt;
   answer = search_get(photon_search_address(photon, query_text), options);
   if (!answer) return std::nullopt;
   return read_photon_first_feature(*answer);

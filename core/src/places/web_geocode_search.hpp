@@ -3,6 +3,7 @@
 // share: one request to the geocoding service, read into candidates, and
 // when that gives nothing usable the same name looked up offline, each
 // find marked "offline". Blocks on the network: run it off the GUI thread.
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -31,6 +32,9 @@ struct WebGeocodeOptions {
   std::shared_ptr<GeocodeClock> clock;
   // The offline names; none: the installed pack, else the built-in towns.
   std::shared_ptr<const PlaceSource> offline;
+  // Set when the run this look-up belongs to was stopped: no request is
+  // sent after it is set.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // CORVANE_NOMINATIM_URL when it is set and not blank, else the public
@@ -75,7 +79,8 @@ std::string photon_search_address(std::string_view service, std::string_view que
 
 // One place of an online run: the first hit of the search service, else
 // (after the job's requests are 1.1 s apart, and each host's own pace) the
-// first feature of the second service. Never fails: every failure, a
+// first feature of the second service; nothing more once `options.stop`
+// is set (a stopped run sends no further request). Never fails: every failure, a
 // coordinate off the globe included, ends in none. Blocks on the network.
 std::optional<PlaceCoord> geocode_place_online(std::string_view language, const PlaceQuery& query,
                                                const WebGeocodeOptions& options = {});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <zip.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,9 +13,14 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <iostream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
+#include "places/pack.hpp"
 #include "test_support.hpp"
 #include "zip_fixtures.hpp"
 
@@ -325,6 +331,266 @@ TEST(DataDownloadFetch, WithoutAHostNoRequestIsMade) {
   EXPECT_FALSE(data_host_base());
   corvane::testing::ScopedEnv set("CORVANE_DATA_HOST_URL", (server.base() + "/").c_str());
   EXPECT_EQ(data_host_base(), server.base());
+}
+
+using corvane::testing::deflated_zip_bytes;
+using corvane::testing::with_declared_size;
+
+TEST(DataDownloadUnpack, WritesNoMoreThanTheRulesAllowCountingWhatIsRead) {
+  const fs::path dir = corvane::testing::fresh_test_dir("data-unpack-bound");
+  const fs::path folder = dir / "out";
+  UnpackRules rules;
+  rules.max_total_bytes = 1 << 20;
+  rules.keep = [](std::string_view name) { return name != "zeros.bin"; };
+  const std::string zeros(700 * 1024, '\0');
+  struct Case {
+    const char* what;
+    std::string archive;
+    std::set<std::string> kept;  // empty: refused
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"one entry past the bound", deflated_zip_bytes(dir, {{"a", zeros + zeros}}), {}, "more than 1 MiB (at a)"},
+      {"two entries past it together", deflated_zip_bytes(dir, {{"a", zeros}, {"b", zeros}}), {}, "more than 1 MiB (at b)"},
+      {"declares more than the bound", with_declared_size(deflated_zip_bytes(dir, {{"a", "tiny"}}), 0xF0000000u), {},
+       "more than 1 MiB (at a)"},
+      {"inflates to more than it declares", with_declared_size(deflated_zip_bytes(dir, {{"a", zeros}}), 10), {}, ""},
+      {"skipped entries count nothing", deflated_zip_bytes(dir, {{"zeros.bin", zeros + zeros}, {"a", "1"}}), {"a=1"}, ""},
+      {"within the bound", deflated_zip_bytes(dir, {{"a", zeros}, {"b", "2"}}), {"a=" + zeros, "b=2"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    auto done = unpack_archive_into(folder, c.archive, false, rules);
+    if (c.kept.empty()) {
+      ASSERT_FALSE(done);
+      EXPECT_NE(done.error().message.find(c.error), std::string::npos) << done.error().message;
+      // Never more on disk than the bound, and no half-written entry.
+      std::uintmax_t on_disk = 0;
+      for (const auto& e : fs::recursive_directory_iterator(folder)) on_disk += e.file_size();
+      EXPECT_LE(on_disk, rules.max_total_bytes);
+    } else {
+      ASSERT_TRUE(done) << done.error().message;
+      EXPECT_EQ(tree_of(folder), c.kept);
+    }
+  }
+  fs::remove_all(dir);
+}
+
+// A small but real place pack: `rows` of places.tsv (sorted), one alias
+// for the first row, one region row per place.
+struct PackFixture {
+  std::vector<std::string> places;
+  std::string manifest_extra;
+  std::vector<std::pair<std::string, std::string>> files() const {
+    std::string places_text, by_region;
+    for (const std::string& row : places) {
+      places_text += row + "\n";
+      const auto cols = [&] {
+        std::vector<std::string> out;
+        std::size_t at = 0;
+        for (;;) {
+          auto tab = row.find('\t', at);
+          out.push_back(row.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+          if (tab == std::string::npos) break;
+          at = tab + 1;
+        }
+        return out;
+      }();
+      by_region += fmt::format("{}\t{}\t{}\t{}\n", cols[4], cols[5], cols[0], cols[1]);
+    }
+    return {{"MANIFEST.toml", fmt::format("format = 3\nplaces = {}\naliases = 1\n{}", places.size(), manifest_extra)},
+            {"admin_names.tsv", ""},
+            {"places.tsv", places_text},
+            {"aliases.tsv", "cracow\t0\n"},
+            {"by_region.tsv", by_region}};
+  }
+};
+
+const std::string kKrakowRow = "kraków\tKraków\t50.06143\t19.93658\tPL\t77\t1261\t755050\tPPLA";
+const std::string kWarsawRow = "warszawa\tWarszawa\t52.22977\t21.01178\tPL\t78\t1465\t1702139\tPPLC";
+
+TEST(DataDownloadPackCheck, APackReadsThroughOrSaysWhatIsWrong) {
+  const fs::path dir = corvane::testing::fresh_test_dir("data-pack-check");
+  auto write = [&](const std::vector<std::pair<std::string, std::string>>& files) {
+    fs::remove_all(dir / "p");
+    fs::create_directories(dir / "p");
+    for (const auto& [name, text] : files) corvane::testing::spit(dir / "p" / name, text);
+  };
+  write(PackFixture{{kKrakowRow, kWarsawRow}, ""}.files());
+  auto good = check_place_pack(dir / "p");
+  ASSERT_TRUE(good) << good.error().message;
+  EXPECT_EQ(*good, 2u);
+
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::pair<std::string, std::string>>&)> spoil;
+    std::string error;
+  };
+  auto file = [](std::vector<std::pair<std::string, std::string>>& files, std::string_view name) -> std::string& {
+    for (auto& [n, text] : files)
+      if (n == name) return text;
+    return files[0].second;
+  };
+  const std::vector<Case> cases = {
+      {"zeros for places", [&](auto& f) { file(f, "places.tsv") = std::string(200'000, '\0'); },
+       "places.tsv row 1: longer than 65536 bytes"},
+      {"more places declared", [&](auto& f) { file(f, "MANIFEST.toml") = "format = 3\nplaces = 228426\naliases = 1\n"; },
+       "MANIFEST.toml declares 228426 places, but places.tsv has 2"},
+      {"a row that is no place", [&](auto& f) { file(f, "places.tsv") += "zzz\tno coordinates\n"; },
+       "places.tsv row 3: not a place"},
+      {"unsorted places", [&](auto& f) { file(f, "places.tsv") = kWarsawRow + "\n" + kKrakowRow + "\n"; },
+       "places.tsv row 2: out of order"},
+      {"alias into a row's middle", [&](auto& f) { file(f, "aliases.tsv") = "cracow\t3\n"; },
+       "aliases.tsv row 1: points at no place"},
+      {"alias count", [&](auto& f) { file(f, "aliases.tsv") = ""; }, "declares 1 aliases, but aliases.tsv has 0"},
+      {"short region row", [&](auto& f) { file(f, "by_region.tsv") = "PL\t77\n"; }, "by_region.tsv row 1: not a region row"},
+      {"bad UTF-8", [&](auto& f) { file(f, "by_region.tsv") = "PL\t77\tk\xff\tK\n"; }, "by_region.tsv row 1: invalid utf-8"},
+      {"format 2", [&](auto& f) { file(f, "MANIFEST.toml") = "format = 2\n"; }, "place pack format 2 — this build reads 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto files = PackFixture{{kKrakowRow, kWarsawRow}, ""}.files();
+    c.spoil(files);
+    write(files);
+    auto got = check_place_pack(dir / "p");
+    ASSERT_FALSE(got);
+    EXPECT_NE(got.error().message.find(c.error), std::string::npos) << got.error().message;
+  }
+  fs::remove_all(dir);
+}
+
+// A kill at each step of the swap (the child process ends with _exit
+// inside the step, as SIGKILL would leave it), then the next start's
+// recovery: the installed pack is the old one or the new one, whole, and
+// it answers; nothing is left beside it.
+TEST(DataDownloadRecovery, AKillAtEachRenameEndsWithAWorkingPack) {
+  const fs::path dir = corvane::testing::fresh_test_dir("data-recovery");
+  const fs::path target = dir / "geodata" / "places-v3";
+  const auto old_files = PackFixture{{kKrakowRow}, ""}.files();
+  const auto new_files = PackFixture{{kKrakowRow, kWarsawRow}, ""}.files();
+  const std::string archive = deflated_zip_bytes(dir, new_files);
+  const auto check = [](const fs::path& copy) -> Status {
+    if (auto got = check_place_pack(copy); !got) return std::unexpected(got.error());
+    return {};
+  };
+  enum class Cut { InCheck, BeforeFirstRename, AfterFirstRename, AfterSecondRename, None };
+  struct Case {
+    const char* what;
+    bool installed_before;
+    Cut cut;
+    std::uint64_t places_after;  // 0: none installed
+  };
+  const std::vector<Case> cases = {
+      {"kill in the check", true, Cut::InCheck, 1},
+      {"kill before parking the old copy", true, Cut::BeforeFirstRename, 1},
+      {"kill between the renames", true, Cut::AfterFirstRename, 2},
+      {"kill after the new copy is in", true, Cut::AfterSecondRename, 2},
+      {"no kill", true, Cut::None, 2},
+      // Unpacked whole before the kill: the recovery's own check takes it.
+      {"first install, kill in the check", false, Cut::InCheck, 2},
+      {"first install, kill before its rename", false, Cut::AfterFirstRename, 2},
+      {"first install, kill after it", false, Cut::AfterSecondRename, 2},
+  };
+  std::string table = "kill point | before | after | mixed\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "geodata");
+    if (c.installed_before) {
+      fs::create_directories(target);
+      for (const auto& [name, text] : old_files) corvane::testing::spit(target / name, text);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int renames = 0;
+      DataInstallHooks hooks;
+      hooks.rename = [&](const fs::path& from, const fs::path& to, std::error_code& ec) {
+        // Without an installed copy the first rename is the only one.
+        const int step = c.installed_before ? ++renames : 2;
+        if (c.cut == Cut::BeforeFirstRename && step == 1) _exit(9);
+        if (c.cut == Cut::AfterFirstRename && step == 2) _exit(9);
+        fs::rename(from, to, ec);
+        if (c.cut == Cut::AfterSecondRename && step == 2) _exit(9);
+      };
+      auto done = install_data_archive(
+          target, archive, false,
+          [&](const fs::path& staged) {
+            if (c.cut == Cut::InCheck) _exit(9);
+            return check_place_pack(staged);
+          },
+          [] {}, hooks);
+      _exit(done ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.cut == Cut::None ? 0 : 9);
+
+    recover_data_install(target, check);
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir / "geodata")) left.insert(e.path().filename().string());
+    std::uint64_t places = 0;
+    bool answers = false;
+    if (auto pack = PlacePack::open(target)) {
+      places = (*pack)->places;
+      answers = !(*pack)->search_name("kraków").empty();
+    }
+    EXPECT_EQ(places, c.places_after);
+    EXPECT_EQ(answers, c.places_after > 0);
+    EXPECT_EQ(left, c.places_after ? std::set<std::string>{"places-v3"} : std::set<std::string>{});
+    const bool before = places == (c.installed_before ? 1u : 0u);
+    const bool after = places == 2;
+    table += fmt::format("{} | {} | {} | {}\n", c.what, before ? "x" : "", after ? "x" : "", before || after ? "" : "x");
+  }
+  std::cout << table;
+  fs::remove_all(dir);
+}
+
+TEST(DataDownloadRecovery, LeftoversGoAndAnIncompleteCopyIsNeverPutInPlace) {
+  const fs::path dir = corvane::testing::fresh_test_dir("data-leftovers");
+  const fs::path geodata = dir / "geodata";
+  const fs::path target = geodata / "places-v3";
+  const auto check = [](const fs::path& copy) -> Status {
+    if (auto got = check_place_pack(copy); !got) return std::unexpected(got.error());
+    return {};
+  };
+  auto write = [](const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& files) {
+    fs::create_directories(folder);
+    for (const auto& [name, text] : files) corvane::testing::spit(folder / name, text);
+  };
+  const auto pack = PackFixture{{kKrakowRow}, ""}.files();
+  auto half = pack;
+  half.resize(3);  // a killed unpack: MANIFEST, admin names, part of places
+  half[2].second.resize(10);
+  {
+    // A half-unpacked staging folder beside the installed pack.
+    write(target, pack);
+    write(geodata / "places-v3.incoming", half);
+    EXPECT_EQ(recover_data_install(target, check), DataRecovery::Nothing);
+    EXPECT_FALSE(fs::exists(geodata / "places-v3.incoming"));
+    EXPECT_TRUE(check_place_pack(target));
+  }
+  {
+    // The first install killed in its unpack: nothing is installed.
+    fs::remove_all(geodata);
+    write(geodata / "places-v3.incoming", half);
+    EXPECT_EQ(recover_data_install(target, check), DataRecovery::Nothing);
+    EXPECT_FALSE(fs::exists(geodata / "places-v3.incoming"));
+    EXPECT_FALSE(fs::exists(target));
+  }
+  {
+    // Only the parked copy is whole: it goes back.
+    fs::remove_all(geodata);
+    write(geodata / "places-v3.incoming", half);
+    write(geodata / "places-v3.previous", pack);
+    EXPECT_EQ(recover_data_install(target, check), DataRecovery::TookPrevious);
+    EXPECT_TRUE(check_place_pack(target));
+    EXPECT_FALSE(fs::exists(geodata / "places-v3.incoming"));
+    EXPECT_FALSE(fs::exists(geodata / "places-v3.previous"));
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the place texts a run starts from, the offline batch and the place note
 // a text designates.
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <httplib.h>
 
 #include <chrono>
@@ -176,6 +178,34 @@ TEST(GeocodePlaceOnline, ReadsTheFirstServiceThenTheSecond) {
     // Two hosts: the job itself keeps its two requests 1.1 s apart.
     EXPECT_EQ(second[0].at - asked[0].at, GeocodeThrottle::kInterval);
   }
+}
+
+// Stop pressed while the first service is being asked: the second one,
+// which the look-up would ask 1.1 s later, is never asked.
+TEST(GeocodePlaceOnline, AStoppedRunAsksNoFurtherService) {
+  auto clock = std::make_shared<OnlineStepClock>();
+  OnlineServer search(clock), photon(clock);
+  std::atomic<bool> stop{false};
+  search.answer(
+      [&stop](const httplib::Request&, httplib::Response& res) {
+        stop = true;
+        res.set_content("[]", "application/json");
+      },
+      status(500));
+  photon.answer(status(500), body(kPhoton1952));
+  WebGeocodeOptions options;
+  options.service = search.base();
+  options.photon = photon.base();
+  options.clock = clock;
+  options.stop = &stop;
+  EXPECT_FALSE(geocode_place_online("en", kowalewo(), options));
+  EXPECT_EQ(search.seen().size(), 1u);
+  EXPECT_TRUE(photon.seen().empty());
+  // Stopped before it began: nothing at all is sent.
+  search.forget();
+  EXPECT_FALSE(geocode_place_online("en", kowalewo(), options));
+  EXPECT_TRUE(search.seen().empty());
+  EXPECT_TRUE(photon.seen().empty());
 }
 
 TEST(GeocodePlaceOnline, LanguageAndUserAgent) {

@@ -35,11 +35,11 @@ const std::vector<Listed> kListed = {
          "ExportReport ExportReportTo NoteWriteErrors ExportWritten SaveDone SourceSaveDone DeleteDone "
          "TreeReloaded MigrationFinished OpenImport ImportFilePicked ImportConfirmed DataImported "
          "RewriteProgress OpenMergeImport MergeFilePicked MergeConfirmed MergeImportDone ImportForced"},
-    {"Views", Owner::Views, 209,
+    {"Views", Owner::Views, 210,
          "ShowFounderTree HomeRootPickToggle MapEmptyDismiss ShowNetwork GraphTick GraphDragEnd "
          "GraphClearHighlight NavBack NavForward GraphResetForces ShowStats ShowSnapshot ShowResearchHealth "
          "ShowTimeline ExportTreeSvg ExportMapSvg ShowMap MapCancelGeocode MapInstallRelief SpaceKey "
-         "MapClosePanel MapLocateClear MapPlayPause MapTick MapFetchOnline MapSearchPlace MapInstallPlaceData "
+         "MapClosePanel MapLocateClear MapPlayPause MapTick MapFetchOnline MapSearchPlace MapInstallPlaceData DownloadTick "
          "MapRemovePlaceData MapAliasAdd MapHistNameAdd MapSaveCoords MapRestoreCoords "
          "MapRestoreCoordsConfirmed MapExportPlaces MapImportPlaces MapEditSelectedPlace MapCancelManual "
          "MapRecheckMatched MapClearAdded MapClearAddedConfirmed SnapshotYearReleased GraphTogglePlaces "
@@ -206,10 +206,10 @@ TEST(MessageTable, EveryVariantOnceWithItsOwner) {
     EXPECT_EQ(n, l.count) << l.handler;
     listed_total += n;
   }
-  EXPECT_EQ(listed_total, 597u);
+  EXPECT_EQ(listed_total, 598u);
 
   const std::vector<Row> rows = all_variants();
-  EXPECT_EQ(rows.size(), 597u);
+  EXPECT_EQ(rows.size(), 598u);
   std::set<std::string> seen;
   for (const auto& r : rows) {
     EXPECT_TRUE(seen.insert(r.name).second) << r.name << " declared twice";
@@ -236,7 +236,7 @@ TEST(MessageTable, PerOwnerCountsAndGroupSizes) {
     EXPECT_EQ(enum_name(it->second.first), enum_name(r.owner)) << r.group << " / " << r.name;
   }
   const std::map<Owner, std::size_t> expected = {
-      {Owner::UpdateCheck, 2}, {Owner::Vault, 44},      {Owner::Views, 209},       {Owner::MapPreset, 3},
+      {Owner::UpdateCheck, 2}, {Owner::Vault, 44},      {Owner::Views, 210},       {Owner::MapPreset, 3},
       {Owner::Query, 31},      {Owner::EditForm, 101},  {Owner::Shell, 103},       {Owner::Window, 10},
       {Owner::Vocabulary, 16}, {Owner::GapRules, 5},    {Owner::CalendarEdit, 1},  {Owner::MapEditor, 1},
       {Owner::PlaceReview, 1}, {Owner::Settings, 1},    {Owner::Wrapper, 3},       {Owner::Dispatcher, 66},

@@ -17,6 +17,8 @@
 #include "../kit/run_in_child.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/messages/shell.hpp"
+#include "gui/app/messages/views.hpp"
+#include "places/data_download.hpp"
 #include "gui/app/workspace.hpp"
 #include "gui/handlers/map_packs.hpp"
 #include "places/worldmap_packs.hpp"
@@ -65,6 +67,16 @@ TEST(MapPacksGalleryChild, RenderAll) {
   d.send(m::TogglePanel{PanelId::MapPacks});
   d.advance(std::chrono::seconds(1));  // the panels' opening slide
   save_window(app, "map_packs_empty");
+  // While the era maps download: the panel and the status line say so.
+  {
+    tk::Task run = start_era_pack_download(app);
+    app.era_packs_meter->received = 7;
+    d.send(m::DownloadTick{});
+    save_window(app, "map_packs_downloading");
+    app.era_packs_downloading = false;
+    app.era_packs_meter.reset();
+    app.status.reset();
+  }
 
   const fs::path borders = d.home().root() / "borders.geojson";
   corvane::testing::spit(borders,

@@ -4,6 +4,8 @@
 // guards, and how answers enter the place index and its notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -53,6 +55,7 @@ struct GeocodeCalls {
   std::vector<std::string> queries;
   std::vector<std::string> statuses;
   std::vector<std::size_t> offline_batches;
+  std::vector<bool> stopped;  // whether the step's run was stopped when it ran
 };
 
 struct GeocodeRuns : ::testing::Test {
@@ -69,7 +72,9 @@ struct GeocodeRuns : ::testing::Test {
   void install_lookups() {
     auto lookups = std::make_shared<GeocodeLookups>();
     App* app = &d.app();
-    lookups->online = [this, app](const std::string&, const PlaceQuery& q) -> std::optional<PlaceCoord> {
+    lookups->online = [this, app](const std::string&, const PlaceQuery& q,
+                                  const std::atomic<bool>& stop) -> std::optional<PlaceCoord> {
+      calls->stopped.push_back(stop.load());
       calls->queries.push_back(build_geocode_query(q));
       calls->statuses.push_back(testing::status_text(*app));
       if (auto it = online_finds.find(build_geocode_query(q)); it != online_finds.end()) return it->second;
@@ -192,6 +197,24 @@ TEST_F(GeocodeRuns, StopAfterFiveOfTenKeepsWhatWasFound) {
   d.send(m::MapGeocodeStep{generation, found_at(1, 1)});
   EXPECT_EQ(ws().place_revision, revision);
   EXPECT_FALSE(app.geocode_run);
+}
+
+TEST_F(GeocodeRuns, TheStepInFlightSeesTheStop) {
+  App& app = d.app();
+  tk::Task step = app.update(m::MapFetchOnline{});
+  ASSERT_TRUE(app.geocode_run);
+  d.send(m::MapCancelGeocode{});
+  // The first step's job runs only now, after the stop, as a slow network
+  // would have it: its look-up is told the run was stopped.
+  d.run(std::move(step));
+  ASSERT_EQ(calls->stopped.size(), 1u);
+  EXPECT_TRUE(calls->stopped[0]);
+
+  // A run that goes on tells its steps nothing of the kind.
+  calls->stopped.clear();
+  d.send(m::MapFetchOnline{});
+  ASSERT_FALSE(calls->stopped.empty());
+  EXPECT_EQ(std::count(calls->stopped.begin(), calls->stopped.end(), true), 0);
 }
 
 TEST_F(GeocodeRuns, BusyAndLateAnswers) {

@@ -20,6 +20,8 @@
 #include "gui/app/workspace.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/handlers/map_packs.hpp"
+#include "i18n/locale.hpp"
+#include "places/data_download.hpp"
 #include "places/era_packs.hpp"
 #include "places/worldmap_packs.hpp"
 #include "support/app_status.hpp"
@@ -325,6 +327,39 @@ TEST_F(EraDownloads, OneRunAtATime) {
   EXPECT_FALSE(d.app().era_packs_downloading);
   EXPECT_EQ(host.requests(), 25u);
   EXPECT_EQ(testing::status_text(d.app()), "Historical map packs installed: 25.");
+}
+
+TEST_F(EraDownloads, WhileItRunsThePanelAndTheStatusLineSaySo) {
+  serve_all_but(std::nullopt);
+  d.send(m::ShowMap{});
+  d.send(m::TogglePanel{PanelId::MapPacks});
+  d.advance(std::chrono::seconds(1));  // the panel's opening slide
+  tk::testing::Simulator& sim = d.view({1024, 768});
+  EXPECT_TRUE(sim.find_text(lookup_text("mappacks.empty")));
+  tk::Task run = start_era_pack_download(d.app());
+  ASSERT_TRUE(d.app().era_packs_meter);
+  sim.rebuild();
+  EXPECT_FALSE(sim.find_text(lookup_text("mappacks.empty")));
+  EXPECT_TRUE(sim.find_text(lookup_text("mappacks.downloading_note")));
+  // The button says so and sends nothing while the run goes on.
+  EXPECT_FALSE(sim.find_text(lookup_text("settings.install_maps")));
+  ASSERT_TRUE(sim.find_text("Downloading…"));
+  sim.click("Downloading…");
+  EXPECT_EQ(host.requests(), 0u);
+
+  // Long past an ordinary line's time on screen, the status still tells
+  // how far the run has come.
+  d.app().era_packs_meter->received = 3;
+  d.advance(std::chrono::seconds(12));
+  d.send(m::StatusTick{});
+  d.send(m::DownloadTick{});
+  EXPECT_EQ(testing::status_text(d.app()), "Downloading historical maps… (3 of 25 eras)");
+
+  d.run(std::move(run));
+  EXPECT_EQ(testing::status_text(d.app()), "Historical map packs installed: 25.");
+  EXPECT_FALSE(d.app().era_packs_meter);
+  sim.rebuild();
+  EXPECT_TRUE(sim.find_text(lookup_text("settings.install_maps")));
 }
 
 }  // namespace corvane::ui::map_packs_test

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "config/settings_file.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/messages/views.hpp"
+#include "gui/app/status.hpp"
 #include "gui/app/workspace.hpp"
 #include "gui/handlers/place_data.hpp"
 #include "gui/handlers/relief.hpp"
@@ -28,6 +30,7 @@
 #include "support/one_person_vault.hpp"
 #include "support/loopback_host.hpp"
 #include "test_support.hpp"
+#include "../views/map/relief_fixture.hpp"
 #include "zip_fixtures.hpp"
 
 namespace corvane::ui::place_data_test {
@@ -41,12 +44,33 @@ void write_place_data_vault(testing::ScratchHome& home) { testing::write_one_per
 
 using DataHost = testing::LoopbackHost;
 
+constexpr std::string_view kKrakowPackRow = "kraków\tKraków\t50.06143\t19.93658\tPL\t77\t1261\t755050\tPPLA";
+
+// A pack that reads through: as many place rows as the manifest declares
+// (Kraków first), sorted, each with its region row.
 Entries place_pack_entries(std::string_view manifest, std::string_view folder = "") {
   const std::string at(folder);
-  return {{at + "MANIFEST.toml", std::string(manifest), false},
-          {at + "places.tsv", "", false},
+  const std::uint64_t count = parse_pack_manifest(manifest).places;
+  std::string places, by_region;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (i == 0) {
+      places += std::string(kKrakowPackRow) + "\n";
+      by_region += "PL\t77\tkraków\tKraków\n";
+      continue;
+    }
+    places += fmt::format("place {:06}\tPlace {}\t50.5\t19.5\tPL\t77\t1261\t10\tPPL\n", i, i);
+    by_region += fmt::format("PL\t77\tplace {:06}\tPlace {}\n", i, i);
+  }
+  return {{at + "places.tsv", places, false},
+          {at + "MANIFEST.toml", std::string(manifest), false},
           {at + "aliases.tsv", "", false},
-          {at + "by_region.tsv", "", false}};
+          {at + "by_region.tsv", by_region, false}};
+}
+
+// What the offline look-up of "Kraków, Poland" finds in the installed pack.
+bool installed_pack_finds_krakow() {
+  const auto pack = installed_place_pack();
+  return pack && !pack->search_name("kraków").empty();
 }
 
 struct PlaceDataDownloads : ::testing::Test {
@@ -137,6 +161,64 @@ TEST_F(PlaceDataDownloads, FailuresLeaveTheInstalledPackAsItWas) {
   }
 }
 
+std::vector<std::pair<std::string, std::string>> deflatable(const Entries& entries) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [name, bytes, link] : entries) out.emplace_back(name, bytes);
+  return out;
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(folder, ec)) out.insert(fs::relative(e.path(), folder).generic_string());
+  return out;
+}
+
+TEST_F(PlaceDataDownloads, HostileArchivesAreRefusedAndTheInstalledPackStillAnswers) {
+  const fs::path scratch = d.home().root();
+  // Besides the pack, entries no pack has: they are not taken.
+  Entries with_strays = place_pack_entries("format = 3\nplaces = 3\n");
+  with_strays.emplace_back("zeros.bin", std::string(4 << 20, '\0'), false);
+  with_strays.emplace_back("readme.txt", "hello", false);
+  serve_places(with_strays);
+  EXPECT_EQ(install_places_status(), "Place database installed — 3 places");
+  const std::set<std::string> pack_files = {"MANIFEST.toml", "aliases.tsv", "by_region.tsv", "places.tsv"};
+  EXPECT_EQ(names_in(place_pack_dir()), pack_files);
+  ASSERT_TRUE(installed_pack_finds_krakow());
+  const std::string installed_manifest = slurp(place_pack_dir() / "MANIFEST.toml");
+
+  const std::string good = corvane::testing::deflated_zip_bytes(scratch, deflatable(place_pack_entries("format = 3\nplaces = 5\n")));
+  Entries zeros = place_pack_entries("format = 3\nplaces = 5\n");
+  std::get<1>(zeros[0]) = std::string(2 << 20, '\0');
+  Entries overstated = place_pack_entries("format = 3\nplaces = 1\n");
+  std::get<1>(overstated[1]) = "format = 3\nplaces = 228426\n";
+  struct Case {
+    const char* what;
+    std::string archive;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"places.tsv declared as 3 GiB", corvane::testing::with_declared_size(good, 0xC0000000u),
+       "the archive unpacks to more than 1024 MiB (at places.tsv) — far more than the pack it should hold"},
+      {"places.tsv of zeros", corvane::testing::deflated_zip_bytes(scratch, deflatable(zeros)),
+       "places.tsv row 1: longer than 65536 bytes — not a table"},
+      {"cut short", good.substr(0, good.size() / 2), "Not a zip archive"},
+      {"counts that disagree", corvane::testing::deflated_zip_bytes(scratch, deflatable(overstated)),
+       "MANIFEST.toml declares 228426 places, but places.tsv has 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.serve("/places-v3-2026-09-22.zip", c.archive);
+    d.send(m::MapInstallPlaceData{});
+    EXPECT_EQ(testing::status_text(d.app()), "Couldn't install the place database: " + c.err);
+    EXPECT_TRUE(is_error());
+    EXPECT_EQ(names_in(geodata()), (std::set<std::string>{"places-v3", "places-v3/MANIFEST.toml", "places-v3/aliases.tsv",
+                                                          "places-v3/by_region.tsv", "places-v3/places.tsv"}));
+    EXPECT_EQ(slurp(place_pack_dir() / "MANIFEST.toml"), installed_manifest);
+    EXPECT_TRUE(installed_pack_finds_krakow());
+  }
+}
+
 TEST_F(PlaceDataDownloads, OneDownloadAtATimeAndDeferredRechecks) {
   serve_places(place_pack_entries("format = 3\nplaces = 1\n"));
   tk::Task first = start_place_data_download(d.app());
@@ -160,6 +242,44 @@ TEST_F(PlaceDataDownloads, OneDownloadAtATimeAndDeferredRechecks) {
   d.app().import_progress.busy = false;
 }
 
+TEST_F(PlaceDataDownloads, TheStatusLineTellsHowFarTheDownloadHasComeUntilItEnds) {
+  serve_places(place_pack_entries("format = 3\nplaces = 2\n"));
+  tk::Task job = start_place_data_download(d.app());
+  EXPECT_EQ(testing::status_text(d.app()), "Downloading the place database…");
+  ASSERT_TRUE(d.app().place_data_meter);
+  // The fetch moves the meter; the tick shows it. An ordinary line would
+  // be gone after a few seconds: this one stays.
+  d.app().place_data_meter->total = 200'000'000;
+  d.app().place_data_meter->received = 12'345'678;
+  d.advance(std::chrono::seconds(12));
+  d.send(m::StatusTick{});
+  d.send(m::DownloadTick{});
+  EXPECT_EQ(testing::status_text(d.app()), "Downloading the place database… 12.3 of 200.0 MB");
+  d.app().place_data_meter->total = 0;
+  d.send(m::DownloadTick{});
+  EXPECT_EQ(testing::status_text(d.app()), "Downloading the place database… 12.3 MB");
+  // An error of something else meanwhile is left to be read.
+  d.app().set_status(status_line_error("something else failed"));
+  d.send(m::DownloadTick{});
+  EXPECT_EQ(testing::status_text(d.app()), "something else failed");
+  d.app().status.reset();
+
+  // The real fetch fills the meter with the served length.
+  const auto meter = d.app().place_data_meter;
+  std::vector<Message> done = d.run_collect(std::move(job));
+  EXPECT_GT(meter->total.load(), 0u);
+  EXPECT_EQ(meter->received.load(), meter->total.load());
+  ASSERT_EQ(done.size(), 1u);
+  // A pinned line keeps the plain outcome out, but the download's own
+  // line does not stay behind it.
+  d.app().status_pinned = true;
+  show_download_progress(d.app(), true);
+  d.send(std::move(done[0]));
+  EXPECT_EQ(testing::status_text(d.app()), "");
+  EXPECT_FALSE(d.app().place_data_meter);
+  EXPECT_FALSE(d.app().place_data_meter);
+}
+
 TEST_F(PlaceDataDownloads, WithoutAHostNothingIsAsked) {
   host_env.reset();
   corvane::testing::ScopedEnv unset("CORVANE_DATA_HOST_URL", nullptr);
@@ -175,11 +295,19 @@ TEST_F(PlaceDataDownloads, WithoutAHostNothingIsAsked) {
 constexpr std::string_view kReliefTestManifest =
     "format = 1\nlevels = [[1024, 512]]\ntile = 256\nsource = \"test\"\nmade = \"2026-10-20\"\n";
 
+// The start of a PNG of edge x edge pixels: as far as the pack check reads.
+std::string png_head(std::uint32_t edge) {
+  std::string head("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (int i = 0; i < 2; ++i)
+    for (int shift = 24; shift >= 0; shift -= 8) head += static_cast<char>((edge >> shift) & 0xff);
+  return head + std::string("\x08\x06\0\0\0", 5);
+}
+
 Entries relief_entries(bool all_tiles) {
   Entries out = {{"manifest.toml", std::string(kReliefTestManifest), false}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x)
-      if (all_tiles || x + y > 0) out.emplace_back(fmt::format("tiles/L0/{}_{}.png", x, y), "png", false);
+      if (all_tiles || x + y > 0) out.emplace_back(fmt::format("tiles/L0/{}_{}.png", x, y), png_head(256), false);
   return out;
 }
 
@@ -191,7 +319,11 @@ TEST_F(PlaceDataDownloads, ReliefOnceAtATimeAndCheckedTileByTile) {
   EXPECT_FALSE(fs::exists(sibling_path_with_suffix(relief_dir(), ".incoming")));
   EXPECT_FALSE(d.app().relief_downloading);
 
-  host.serve("/relief-v1-2026-10-20.zip", corvane::testing::make_zip_bytes(d.home().root(), relief_entries(true)));
+  // Entries no relief pack has are not taken.
+  Entries with_strays = relief_entries(true);
+  with_strays.emplace_back("zeros.bin", std::string(1 << 20, '\0'), false);
+  with_strays.emplace_back("tiles/L0/notes.txt", "x", false);
+  host.serve("/relief-v1-2026-10-20.zip", corvane::testing::make_zip_bytes(d.home().root(), with_strays));
   tk::Task first = start_relief_download(d.app());
   EXPECT_EQ(testing::status_text(d.app()), "Downloading the terrain relief…");
   EXPECT_TRUE(start_relief_download(d.app()).is_none());
@@ -202,8 +334,45 @@ TEST_F(PlaceDataDownloads, ReliefOnceAtATimeAndCheckedTileByTile) {
   EXPECT_TRUE(d.app().workspace()->place_state.relief_installed);
   ASSERT_NE(cached_installed_relief(), nullptr);
   EXPECT_EQ(cached_installed_relief()->folder, relief_dir());
+  EXPECT_FALSE(fs::exists(relief_dir() / "zeros.bin"));
+  EXPECT_FALSE(fs::exists(relief_dir() / "tiles" / "L0" / "notes.txt"));
+  EXPECT_TRUE(fs::exists(relief_dir() / "tiles" / "L0" / "3_1.png"));
   EXPECT_EQ(relief_download_label(), "Download terrain relief (5 MB)");
   EXPECT_EQ(place_data_size_label("map.place_data_note").substr(0, 9), "About 200");
+}
+
+TEST_F(PlaceDataDownloads, TheStartPutsCutOffInstallsRight) {
+  const fs::path relief_parked = sibling_path_with_suffix(relief_dir(), ".previous");
+  const fs::path relief_staged = sibling_path_with_suffix(relief_dir(), ".incoming");
+  // The place database killed between its renames: the staged copy is
+  // whole and there is no installed one. The relief killed the same way,
+  // but its staged copy was cut short in its unpack: the parked one returns.
+  for (const auto& [name, bytes, link] : place_pack_entries("format = 3\nplaces = 4\n"))
+    spit(geodata() / "places-v3.incoming" / name, bytes);
+  fs::create_directories(geodata() / "places-v3.previous");
+  spit(geodata() / "places-v3.previous" / "MANIFEST.toml", "format = 3\nplaces = 9\n");
+  testing::write_relief_fixture(relief_parked);
+  testing::write_relief_fixture(relief_staged);
+  fs::remove(relief_staged / "tiles" / "L2" / "3_3.png");
+  unload_place_pack();
+  clear_relief_cache();
+
+  recover_interrupted_data_installs();
+  EXPECT_EQ(names_in(geodata()).count("places-v3.incoming"), 0u);
+  EXPECT_EQ(names_in(geodata()).count("places-v3.previous"), 0u);
+  EXPECT_FALSE(fs::exists(relief_parked));
+  EXPECT_FALSE(fs::exists(relief_staged));
+  ASSERT_TRUE(installed_pack_finds_krakow());
+  EXPECT_EQ(installed_place_pack()->places, 4u);
+  ASSERT_NE(cached_installed_relief(), nullptr);
+  EXPECT_TRUE(fs::exists(relief_tile_path(relief_dir(), 2, 3, 3)));
+
+  // A second start finds nothing to do; a stray half unpack beside a
+  // working pack is only removed.
+  spit(geodata() / "places-v3.incoming" / "places.tsv", std::string(1000, '\0'));
+  recover_interrupted_data_installs();
+  EXPECT_FALSE(fs::exists(geodata() / "places-v3.incoming"));
+  EXPECT_TRUE(installed_pack_finds_krakow());
 }
 
 TEST_F(PlaceDataDownloads, TheOfferComesOnceAndInstallsFromIt) {

@@ -34,6 +34,10 @@
 #include "tk/theme.hpp"
 #include "vault/rewrite.hpp"
 
+namespace corvane {
+struct DownloadMeter;
+}
+
 namespace corvane::ui {
 
 class ProductProfile;
@@ -254,6 +258,11 @@ struct App {
   bool place_data_downloading = false;
   bool relief_downloading = false;
   bool era_packs_downloading = false;
+  // How far each running download has come (the era maps count eras done
+  // of all of them); none while it does not run. The status line shows it.
+  std::shared_ptr<DownloadMeter> place_data_meter;
+  std::shared_ptr<DownloadMeter> relief_meter;
+  std::shared_ptr<DownloadMeter> era_packs_meter;
   // What the runs look places up with; tests put their own here.
   std::shared_ptr<const GeocodeLookups> geocode_lookups = default_geocode_lookups();
   // The latest request of each history job; an answer to an older one is

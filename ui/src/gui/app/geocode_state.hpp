@@ -2,6 +2,7 @@
 // The window's geocoding records: which activity runs (one at a time), the
 // online run's places and answers, and the look-ups the runs call, which
 // tests replace.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,12 +40,17 @@ struct GeocodeRun {
   std::size_t next = 0;
   std::uint64_t found = 0;
   std::uint64_t generation = 0;
+  // Set when the run ends or is stopped; the step in flight reads it and
+  // sends no further request.
+  std::shared_ptr<std::atomic<bool>> stopped = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The blocking look-ups the runs start on workers: the web services one
 // place at a time, the offline data a batch at a time.
 struct GeocodeLookups {
-  std::function<std::optional<PlaceCoord>(const std::string& language, const PlaceQuery& query)> online;
+  std::function<std::optional<PlaceCoord>(const std::string& language, const PlaceQuery& query,
+                                          const std::atomic<bool>& stop)>
+      online;
   std::function<std::vector<GeocodeResult>(const std::vector<GeocodeTarget>& targets)> offline;
 };
 

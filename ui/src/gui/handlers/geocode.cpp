@@ -167,7 +167,9 @@ tk::Task geocode_step(App& app) {
                                                     {"place", build_geocode_query(query)}}));
   auto lookups = app.geocode_lookups;
   const std::uint64_t generation = run.generation;
-  return spawn_job([lookups, language = run.language, query = std::move(query)] { return lookups->online(language, query); },
+  return spawn_job([lookups, language = run.language, query = std::move(query), stopped = run.stopped] {
+                     return lookups->online(language, query, *stopped);
+                   },
                    [generation](std::optional<PlaceCoord> coord) { return m::MapGeocodeStep{generation, std::move(coord)}; },
                    [generation](std::string) { return m::MapGeocodeStep{generation, std::nullopt}; });
 }
@@ -197,6 +199,7 @@ tk::Task finish_geocode_run(App& app) {
   if (!app.geocode_run) return {};
   GeocodeRun run = std::move(*app.geocode_run);
   app.geocode_run.reset();
+  run.stopped->store(true);
   tk::Task task = apply_geocode_results(app, std::move(run.results));
   const std::size_t total = run.targets.size();
   if (run.found == total)

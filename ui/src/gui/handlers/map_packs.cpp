@@ -13,12 +13,14 @@
 #include "gui/app/workspace.hpp"
 #include "gui/background/spawn.hpp"
 #include "gui/handlers/map_editor/map_editor.hpp"
+#include "gui/handlers/place_data.hpp"
 #include "gui/handlers/map_playback.hpp"
 #include "gui/jobs/era_bands.hpp"
 #include "gui/vault_ops/file_dialogs.hpp"
 #include "gui/views/map/basemap/stores.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
+#include "places/data_download.hpp"
 #include "places/era_packs.hpp"
 #include "places/worldmap.hpp"
 #include "places/worldmap_packs.hpp"
@@ -118,6 +120,8 @@ void finish_map_pack_removed(App& app, const std::expected<void, std::string>& o
 
 tk::Task finish_era_pack_download(App& app, const std::expected<std::size_t, std::string>& outcome) {
   app.era_packs_downloading = false;
+  app.era_packs_meter.reset();
+  drop_download_status(app, "status.maps_installing");
   if (outcome)
     app.set_status(
         StatusLine::ordinary(lookup_text_with_args("status.maps_installed", {{"n", format_count(*outcome)}})));
@@ -222,10 +226,14 @@ tk::Task add_map_pack(App& app) {
 tk::Task start_era_pack_download(App& app) {
   if (app.era_packs_downloading) return {};
   app.era_packs_downloading = true;
-  app.replace_status(StatusLine::ordinary(lookup_text("status.maps_installing")));
+  app.era_packs_meter = std::make_shared<DownloadMeter>();
+  app.era_packs_meter->total = era_pack_years.size();
+  show_download_progress(app, true);
   return spawn_job(
-      [] {
-        auto installed = install_era_map_packs(map_packs_dir());
+      [meter = app.era_packs_meter] {
+        auto installed = install_era_map_packs(map_packs_dir(), [&meter](const EraPackProgress& progress) {
+          if (progress.step != EraPackStep::Fetching) ++meter->received;
+        });
         if (!installed) return std::expected<std::size_t, std::string>(std::unexpected(installed.error().message));
         return std::expected<std::size_t, std::string>(static_cast<std::size_t>(*installed));
       },

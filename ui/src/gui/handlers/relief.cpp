@@ -1,5 +1,7 @@
 #include "gui/handlers/relief.hpp"
 
+#include <memory>
+
 #include <filesystem>
 #include <utility>
 
@@ -10,22 +12,46 @@
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/workspace.hpp"
 #include "gui/background/spawn.hpp"
+#include "gui/handlers/place_data.hpp"
 #include "gui/jobs/deliver.hpp"
 #include "gui/views/map/canvas.hpp"
 #include "gui/views/map/relief.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
+#include "logging.hpp"
 #include "places/data_download.hpp"
 #include "places/relief.hpp"
 
 namespace corvane::ui {
 
-std::expected<void, std::string> relief_install_job() {
-  auto archive = fetch_data_archive(kReliefArchivePath);
+UnpackRules relief_unpack_rules() {
+  UnpackRules rules;
+  rules.max_total_bytes = kReliefUnpackLimit;
+  rules.keep = [](std::string_view name) { return is_relief_pack_file(name); };
+  return rules;
+}
+
+void recover_relief_install() {
+  const DataRecovery took = recover_data_install(relief_dir(), [](const std::filesystem::path& copy) -> Status {
+    if (auto checked = check_relief_pack(copy); !checked) return std::unexpected(std::move(checked.error()));
+    return {};
+  });
+  if (took != DataRecovery::Nothing)
+    LOG_INFO("corvane_core::places::relief", "relief pack: put back the {} copy of a cut-off install",
+             took == DataRecovery::TookIncoming ? "new" : "earlier");
+}
+
+std::expected<void, std::string> relief_install_job(std::shared_ptr<DownloadMeter> meter) {
+  DataFetchOptions fetch;
+  fetch.meter = std::move(meter);
+  auto archive = fetch_data_archive(kReliefArchivePath, fetch);
   if (!archive) return std::unexpected(std::move(archive.error().message));
+  DataInstallHooks hooks;
+  hooks.unpack = relief_unpack_rules();
   auto installed = install_data_archive(
       relief_dir(), *archive, true,
-      [](const std::filesystem::path& staged) { return load_relief_manifest(staged); }, [] { clear_relief_cache(); });
+      [](const std::filesystem::path& staged) { return check_relief_pack(staged); }, [] { clear_relief_cache(); },
+      hooks);
   if (!installed) return std::unexpected(std::move(installed.error().message));
   load_installed_relief();
   return {};
@@ -34,8 +60,9 @@ std::expected<void, std::string> relief_install_job() {
 tk::Task start_relief_download(App& app) {
   if (app.relief_downloading) return {};
   app.relief_downloading = true;
-  app.replace_status(StatusLine::ordinary(lookup_text("status.relief_downloading")));
-  return spawn_job([] { return relief_install_job(); },
+  app.relief_meter = std::make_shared<DownloadMeter>();
+  show_download_progress(app, true);
+  return spawn_job([meter = app.relief_meter] { return relief_install_job(meter); },
                    [](std::expected<void, std::string> outcome) -> Message {
                      return m::MapReliefInstalled{std::move(outcome)};
                    },
@@ -45,6 +72,8 @@ tk::Task start_relief_download(App& app) {
 void finish_relief_download(App& app, const std::expected<void, std::string>& outcome) {
   const bool usable = cached_installed_relief() != nullptr;
   app.relief_downloading = false;
+  app.relief_meter.reset();
+  drop_download_status(app, "status.relief_downloading");
   if (VaultWorkspace* ws = app.workspace()) ws->place_state.relief_installed = usable;
   if (outcome)
     app.set_status(StatusLine::ordinary(lookup_text("status.relief_installed")));

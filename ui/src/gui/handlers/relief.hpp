@@ -3,19 +3,34 @@
 // checked (every tile the manifest lists) and swapped in by the core's
 // data download; the map asks the relief cache, so the new pack shows at
 // its next frame.
+#include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "gui/app/message.hpp"
+#include "places/data_download.hpp"
 #include "tk/task.hpp"
 
 namespace corvane::ui {
 
 struct App;
 
+// The most a relief archive may unpack to: a few times the real pack (its
+// PNG tiles do not shrink in the archive).
+inline constexpr std::uint64_t kReliefUnpackLimit = 256ull << 20;
+
+// How the download unpacks a relief pack: its manifest and tiles only, at
+// most kReliefUnpackLimit bytes.
+UnpackRules relief_unpack_rules();
+
+// At start-up: a cut-off relief install put right (recover_data_install
+// with check_relief_pack), its leftovers removed.
+void recover_relief_install();
+
 // Blocking: fetch, install into relief_dir(), reload the relief cache.
-std::expected<void, std::string> relief_install_job();
+std::expected<void, std::string> relief_install_job(std::shared_ptr<DownloadMeter> meter = nullptr);
 
 // MapInstallRelief; nothing while one runs (App::relief_downloading).
 tk::Task start_relief_download(App& app);

@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kLoadingTick{80};
 constexpr std::chrono::milliseconds kStatusTick{1000};
+constexpr std::chrono::milliseconds kDownloadTick{500};
 constexpr std::chrono::milliseconds kSettleTick{50};
 constexpr std::chrono::milliseconds kAnimationTick{16};
 constexpr std::chrono::milliseconds kHomeEntrance{1500};
@@ -90,6 +91,9 @@ tk::Subscription ready_subscriptions(const App& app, const VaultWorkspace& ws) {
   if (ws.watcher) out.push_back(vault_watcher_subscription(ws.watcher));
   // 2: an error line stays until it is replaced, so it needs no tick.
   if (app.status && app.status->kind == StatusKind::Ordinary) out.push_back(tick("status", kStatusTick, m::StatusTick{}));
+  // A running download's progress on the status line.
+  if (app.place_data_downloading || app.relief_downloading || app.era_packs_downloading)
+    out.push_back(tick("download", kDownloadTick, m::DownloadTick{}));
   // 3 to 6 follow the screen in the main place; a screen in the background
   // gets no ticks.
   if (const MapScreen* map = ws.main_tab.as<MapScreen>()) {

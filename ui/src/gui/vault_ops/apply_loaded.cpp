@@ -75,6 +75,7 @@ void reset_vault_bound_fields(App& app) {
   app.status_shown_at.reset();
   // A look-up of the vault left must not land in the one opened.
   app.geocode_progress = {};
+  if (app.geocode_run) app.geocode_run->stopped->store(true);
   app.geocode_run.reset();
   app.offline_geocode_tried.clear();
   app.export_scope = ExportScope::All;

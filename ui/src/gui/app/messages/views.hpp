@@ -211,6 +211,7 @@ using GeocodedPlaces = std::vector<GeocodedPlace>;
   P(MapCandidates, Shared<std::vector<PlaceCandidate>>)      \
   P(MapCandidatePick, Index)                                 \
   U(MapInstallPlaceData)                                     \
+  U(DownloadTick)                                            \
   P(MapPlaceDataInstalled, Res<std::string>)                 \
   U(MapRemovePlaceData)                                      \
   U(MapExportPlaces)                                         \

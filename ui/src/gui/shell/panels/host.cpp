@@ -264,7 +264,7 @@ tk::Element side_panel_host_view(PanelId kind, const ShellViewContext& context) 
     case PanelId::Places: return context.app ? places_slot_view(*context.app) : not_drawn_yet();
     case PanelId::MapPacks:
       if (const VaultWorkspace* ws = context.app ? context.app->workspace() : nullptr)
-        return map_packs_panel_view(ws->map_packs_panel);
+        return map_packs_panel_view(ws->map_packs_panel, context.app->era_packs_downloading);
       return not_drawn_yet();
     case PanelId::MapEditor: return context.app ? map_editor_slot_view(*context.app) : not_drawn_yet();
     case PanelId::Graph: return graph_options_view(context.network);

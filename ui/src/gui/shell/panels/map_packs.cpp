@@ -40,11 +40,11 @@ tk::Element map_pack_row(const InstalledMapPack& pack) {
       tk::row({std::move(titles), std::move(preview), std::move(remove)}).spacing(6).align_y(tk::Alignment::Center));
 }
 
-tk::Element install_eras_button() {
-  return tk::element(tk::button(tk::text(lookup_text("settings.install_maps")).size(13))
+tk::Element install_eras_button(bool busy) {
+  return tk::element(tk::button(tk::text(lookup_text(busy ? "mappacks.downloading" : "settings.install_maps")).size(13))
                          .padding(tk::Padding(3, 8))
                          .style(pill_button_style)
-                         .on_press(msg(m::InstallEraPacks{})));
+                         .on_press_maybe(busy ? std::nullopt : std::optional(msg(m::InstallEraPacks{}))));
 }
 
 // The picked file's last component; empty when it has none or it is not text.
@@ -78,10 +78,11 @@ tk::Element map_pack_form(const MapPacksPanelState& state) {
 
 }  // namespace
 
-tk::Element map_packs_panel_view(const MapPacksPanelState& state) {
+tk::Element map_packs_panel_view(const MapPacksPanelState& state, bool busy) {
   std::vector<tk::Element> items;
   if (state.installed_packs.empty())
-    items.push_back(panel_section_card("map_packs", lookup_text("mappacks.empty"), std::nullopt));
+    items.push_back(
+        panel_section_card("map_packs", lookup_text(busy ? "mappacks.downloading_note" : "mappacks.empty"), std::nullopt));
   for (const InstalledMapPack& pack : state.installed_packs) items.push_back(map_pack_row(pack));
   if (!state.pack_file) {
     items.push_back(tk::element(tk::button(map_packs_text(lookup_text("mappacks.add"), 13))
@@ -93,7 +94,7 @@ tk::Element map_packs_panel_view(const MapPacksPanelState& state) {
     if (state.pack_form_error)
       items.push_back(tk::element(map_packs_text(*state.pack_form_error, 11).style(danger_text_style)));
   }
-  items.push_back(install_eras_button());
+  items.push_back(install_eras_button(busy));
   return tk::element(tk::column(std::move(items)).spacing(8).width(tk::fill()));
 }
 

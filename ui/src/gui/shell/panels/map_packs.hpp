@@ -8,6 +8,8 @@ namespace corvane::ui {
 
 struct MapPacksPanelState;
 
-tk::Element map_packs_panel_view(const MapPacksPanelState& state);
+// `busy`: the era maps' download runs; its text stands in the empty list's
+// place and on the download button, which then sends nothing.
+tk::Element map_packs_panel_view(const MapPacksPanelState& state, bool busy = false);
 
 }  // namespace corvane::ui
