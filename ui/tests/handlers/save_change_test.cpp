@@ -1,0 +1,135 @@
+// A person's save as one change of the vault, driven on the drawn window:
+// the example vault copied into a scratch git repository, the inspector's
+// Edit clicked, the form's fields typed into and Ctrl+S pressed, with
+// outside edits made between, as another editor makes them, and read in
+// as the watcher reads them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "edit/note_writes.hpp"
+#include "gui/app/messages/vault.hpp"
+#include "gui/state/refresh.hpp"
+#include "history/git_vault.hpp"
+#include "i18n/locale.hpp"
+#include "notes/changed_note.hpp"
+#include "support/app_status.hpp"
+#include "support/driver.hpp"
+#include "test_support.hpp"
+#include "vault_ops/vault_ops_support.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::slurp;
+using corvane::testing::spit;
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+struct SaveChange : ::testing::Test {
+  fs::path vault;
+  std::unique_ptr<testing::Driver> d;
+
+  void SetUp() override {
+    d = std::make_unique<testing::Driver>([&](testing::ScratchHome& home) {
+      vault = home.root() / "Example";
+      fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
+      testing::commit_all(vault, "first");
+      home.write_settings(fmt::format(
+          "update_check = false\nautocommit = true\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
+          vault.string()));
+    });
+    d->start();
+    ASSERT_TRUE(d->app().vault_open());
+  }
+  App& app() { return d->app(); }
+  VaultWorkspace& ws() { return *d->app().workspace(); }
+  std::string status() const { return testing::status_text(d->app()); }
+  std::string note(const fs::path& rel) { return slurp(vault / rel); }
+  std::vector<std::string> messages() {
+    std::vector<std::string> out;
+    for (const GitCommit& c : testing::commits_of(vault)) out.push_back(c.subject);
+    return out;
+  }
+
+  // Another editor writes the note a little later than the program did,
+  // and the watcher hands the window what it read.
+  void edit_outside(const std::string& rel, const std::string& text) {
+    const fs::path file = vault / rel;
+    const auto before = fs::last_write_time(file);
+    spit(file, text);
+    fs::last_write_time(file, before + std::chrono::seconds(5));
+    auto read = read_changed_note(file);
+    ASSERT_TRUE(read && *read) << rel;
+    std::vector<TreeEvent> events{WatchUpdated{*read, fs::path(rel).stem().string(), rel, fs::last_write_time(file)}};
+    d->send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(TreeEventBatch{std::move(events)})});
+  }
+
+  // The person chosen, the inspector open, its Edit clicked and every
+  // section of the form opened.
+  tk::testing::Simulator& open_form(const std::string& id) {
+    ws().selected_person = id;
+    app().open_inspector_panel();
+    d->advance(std::chrono::milliseconds(1000));
+    tk::testing::Simulator* sim = &d->view({1280, 8000});
+    EXPECT_TRUE(sim->click(lookup_text("action.edit")));
+    d->advance(std::chrono::milliseconds(1000));
+    sim = &d->view({1280, 8000});
+    EXPECT_EQ(ws().edited_person, id);
+    EXPECT_TRUE(sim->click(lookup_text("form.expand_all")));
+    sim->rebuild();
+    return *sim;
+  }
+  // Clicks into the input under `label` and types at its end.
+  static void type_under(tk::testing::Simulator& sim, const std::string& label, std::string_view what) {
+    const auto found = sim.find_text(label);
+    ASSERT_TRUE(found) << label;
+    sim.click_at({found->bounds.x + 20, found->bounds.y + found->bounds.height + 16});
+    sim.tap_key(tk::NamedKey::End);
+    sim.type(what);
+  }
+  static void save(tk::testing::Simulator& sim) { sim.tap_char("s", tk::Modifiers{tk::Modifiers::kControl}); }
+};
+
+// The refresh of an outside edit leaves the stamp of the file it read, so
+// the next save compares against that file and finds nothing changed.
+TEST_F(SaveChange, AnOutsideEditReadInIsNoConflictForTheNextSave) {
+  const std::string outside = note("Persons/I1.md") + "A line typed in another editor.\n";
+  edit_outside("Persons/I1.md", outside);
+  ASSERT_EQ(ws().tree->persons.at("@I1@").notes.value_or("").find("another editor") == std::string::npos, false)
+      << "the inspector shows the outside line";
+
+  tk::testing::Simulator& sim = open_form("@I1@");
+  type_under(sim, lookup_text("field.nickname"), "Wojtek");
+  save(sim);
+
+  EXPECT_EQ(status(), "Saved.");
+  const std::string written = note("Persons/I1.md");
+  EXPECT_NE(written.find("nickname: Wojtek"), std::string::npos) << written;
+  EXPECT_NE(written.find("A line typed in another editor."), std::string::npos) << "the outside line stays";
+  EXPECT_EQ(messages().front(), "Saved: Wojciech Wrona");
+}
+
+// The same for a note that only a relative's link touches: the outside
+// edit of I2 is read in, then the rename of I1 rewrites I2's link.
+TEST_F(SaveChange, AnOutsideEditOfARelativeReadInIsNoConflictForTheRename) {
+  const std::string outside = note("Persons/I2.md") + "Kasia's line.\n";
+  edit_outside("Persons/I2.md", outside);
+  tk::testing::Simulator& sim = open_form("@I1@");
+  type_under(sim, lookup_text("field.given_name"), "X");
+  save(sim);
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_EQ(note("Persons/I2.md"), replaced(outside, "[[I1|Wojciech Wrona]]", "[[I1|WojciechX Wrona]]"));
+}
+
+}  // namespace
+}  // namespace corvane::ui
