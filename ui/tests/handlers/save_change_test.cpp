@@ -18,6 +18,7 @@
 #include "i18n/locale.hpp"
 #include "notes/changed_note.hpp"
 #include "support/app_status.hpp"
+#include "vault/journal.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 #include "vault_ops/vault_ops_support.hpp"
@@ -129,6 +130,57 @@ TEST_F(SaveChange, AnOutsideEditOfARelativeReadInIsNoConflictForTheRename) {
   save(sim);
   EXPECT_EQ(status(), "Saved.");
   EXPECT_EQ(note("Persons/I2.md"), replaced(outside, "[[I1|Wojciech Wrona]]", "[[I1|WojciechX Wrona]]"));
+}
+
+// An outside change of the edited note refuses the save whole: the
+// relatives whose links the rename rewrites stay as they were, and the
+// refusal makes no commit.
+TEST_F(SaveChange, ARefusedSaveWritesNoRelativeAndMakesNoCommit) {
+  const std::vector<std::string> relatives{"Persons/I2.md", "Persons/I5.md", "Persons/I6.md", "Persons/I7.md"};
+  std::vector<std::string> before;
+  for (const std::string& rel : relatives) before.push_back(note(rel));
+  const std::size_t commits = messages().size();
+  tk::testing::Simulator& sim = open_form("@I1@");
+  type_under(sim, lookup_text("field.given_name"), "X");
+  // Another editor changes the date of death while the form is open.
+  const std::string outside = replaced(note("Persons/I1.md"), "died: 1905-11-02", "died: 1905-11-03");
+  spit(vault / "Persons/I1.md", outside);
+  fs::last_write_time(vault / "Persons/I1.md", fs::last_write_time(vault / "Persons/I1.md") + std::chrono::seconds(5));
+  save(sim);
+
+  EXPECT_TRUE(app().status && app().status->is_error()) << status();
+  EXPECT_NE(status().find("Persons/I1.md"), std::string::npos) << status();
+  EXPECT_EQ(note("Persons/I1.md"), outside);
+  for (std::size_t i = 0; i < relatives.size(); ++i) EXPECT_EQ(note(relatives[i]), before[i]) << relatives[i];
+  EXPECT_EQ(messages().size(), commits) << "no commit";
+  EXPECT_FALSE(fs::exists(pass_journal_path(vault)));
+  ASSERT_EQ(ws().edited_person, "@I1@") << "the form keeps its draft";
+  EXPECT_EQ(ws().edit_states.at("@I1@").draft.given, "WojciechX");
+}
+
+// A relative changed outside refuses the save too, before the edited
+// person's note and the new place and source notes are written.
+TEST_F(SaveChange, ARelativeChangedOutsideRefusesTheSaveWithItsNewPlaceAndSource) {
+  const std::string i1 = note("Persons/I1.md");
+  const auto places = std::distance(fs::directory_iterator(vault / "Places"), fs::directory_iterator());
+  const auto sources = std::distance(fs::directory_iterator(vault / "Sources"), fs::directory_iterator());
+  tk::testing::Simulator& sim = open_form("@I1@");
+  type_under(sim, lookup_text("field.given_name"), "X");
+  d->send(m::EditBirthPlace{"Zielona Wola"});
+  d->send(m::AddCitation{fact::Person{}, 0});
+  const std::size_t last = ws().edit_states.at("@I1@").draft.citations.size() - 1;
+  d->send(m::EditCitationSource{fact::Person{}, 0, last, "Family letters"});
+  const std::string outside = note("Persons/I5.md") + "Jan's line.\n";
+  spit(vault / "Persons/I5.md", outside);
+  fs::last_write_time(vault / "Persons/I5.md", fs::last_write_time(vault / "Persons/I5.md") + std::chrono::seconds(5));
+  sim.rebuild();
+  save(sim);
+
+  EXPECT_TRUE(app().status && app().status->is_error()) << status();
+  EXPECT_EQ(note("Persons/I1.md"), i1);
+  EXPECT_EQ(note("Persons/I5.md"), outside);
+  EXPECT_EQ(std::distance(fs::directory_iterator(vault / "Places"), fs::directory_iterator()), places);
+  EXPECT_EQ(std::distance(fs::directory_iterator(vault / "Sources"), fs::directory_iterator()), sources);
 }
 
 }  // namespace
