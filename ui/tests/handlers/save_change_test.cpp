@@ -183,5 +183,34 @@ TEST_F(SaveChange, ARelativeChangedOutsideRefusesTheSaveWithItsNewPlaceAndSource
   EXPECT_EQ(std::distance(fs::directory_iterator(vault / "Sources"), fs::directory_iterator()), sources);
 }
 
+// The automatic commit of a save holds counters.toml with the notes.
+TEST_F(SaveChange, TheSavesCommitLeavesTheRepositoryClean) {
+  tk::testing::Simulator& sim = open_form("@I1@");
+  d->send(m::AddCitation{fact::Person{}, 0});
+  const std::size_t last = ws().edit_states.at("@I1@").draft.citations.size() - 1;
+  d->send(m::EditCitationSource{fact::Person{}, 0, last, "Family letters"});
+  sim.rebuild();
+  save(sim);
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_EQ(messages().front(), "Saved: Wojciech Wrona");
+  EXPECT_EQ(vault_ops_testing::git_in(vault, {"status", "--porcelain", "--", "counters.toml", "Persons", "Sources"}), "");
+  EXPECT_NE(vault_ops_testing::git_in(vault, {"show", "--name-only", "--format=", "HEAD"}).find("counters.toml"),
+            std::string::npos);
+}
+
+// A commit git refuses (another git holds the index) is one line on the
+// status line saying what failed.
+TEST_F(SaveChange, AGitFailureIsOneLineOnTheStatusLine) {
+  // A lock git cannot take (a stale file it would clear).
+  fs::create_directory(vault / ".git" / "index.lock");
+  tk::testing::Simulator& sim = open_form("@I1@");
+  type_under(sim, lookup_text("field.nickname"), "Wojtek");
+  save(sim);
+  EXPECT_NE(note("Persons/I1.md").find("nickname: Wojtek"), std::string::npos);
+  EXPECT_TRUE(app().status && app().status->is_error());
+  EXPECT_NE(status().find("index.lock"), std::string::npos) << status();
+  EXPECT_EQ(status().find('\n'), std::string::npos) << status();
+}
+
 }  // namespace
 }  // namespace corvane::ui
