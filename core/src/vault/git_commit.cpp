@@ -331,13 +331,17 @@ GitResult<bool> commit_vault(const fs::path& vault, std::string_view message, co
   // writes the whole index again, 50,000 entries in a large vault.
   std::vector<std::string> add = {"add", "--"};
   for (auto& pathspec : vault_note_pathspecs()) add.push_back(std::move(pathspec));
-  for (const auto& name : vault_committed_files())
+  for (const auto& name : vault_settings_files())
     if (is_plain_file(vault / name)) add.push_back(fmt::format(":(literal){}", name));
   if (auto r = git_run(vault, add); !r) return std::unexpected(r.error());
   auto staged = git_has_staged_changes(vault);
   if (!staged) return std::unexpected(staged.error());
   bool committed = false;
   if (*staged) {
+    // The counters go with the notes that took their numbers; alone (set
+    // up by an open) they make no commit of their own.
+    if (is_plain_file(vault / "counters.toml"))
+      if (auto r = git_run(vault, {"add", "--", ":(literal)counters.toml"}); !r) return std::unexpected(r.error());
     // Quiet: the summary git prints after a commit (a diff of every file
     // committed, most of the commit's time for a new vault) is not read.
     if (auto c = git_run(vault, without_git_upkeep({"commit", "--quiet", "--no-verify", "-m", std::string(message)}));

@@ -386,9 +386,7 @@ TEST_F(VocabularySourceFixture, ARenamedCategoryReachesTheOpenSourceFormAndTheOp
   ASSERT_TRUE(ws.edit_states.contains("@I1@"));
   EXPECT_EQ(ws.edit_states.at("@I1@").draft.citations.back().new_category, std::optional<std::string>("Testaments"));
   EXPECT_NE(slurp(root / "Sources" / "S1.md").find("category: Testaments"), std::string::npos) << slurp(root / "Sources" / "S1.md");
-  // The rename's one commit (the counters the open set up follow in the
-  // automatic commit after it).
-  auto shown = platform::run_process("git", {"-C", root.string(), "log", "-1", "--full-diff", "--name-only", "--format=", "--", "vocab.toml"});
+  auto shown = platform::run_process("git", {"-C", root.string(), "show", "--name-only", "--format=", "HEAD"});
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->stdout_text, "Sources/S1.md\nvocab.toml\n");
   // The source form drawn in the window shows the new category.
