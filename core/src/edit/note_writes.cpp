@@ -306,6 +306,28 @@ std::vector<std::string> NoteWriteJournal::notes() const {
   return out;
 }
 
+bool note_changed_on_disk(const VaultWriteSession& session, std::string_view rel_path, const LoadedNoteState& loaded) {
+  auto full = checked_note_path(session.root, rel_path);
+  if (!full) return false;  // the write itself reports the path
+  auto& table = sequence_table();
+  std::lock_guard lock(table.mutex);
+  auto found = table.entries.find(sequence_key(*full));
+  return changed_outside(*full, loaded, found == table.entries.end() ? nullptr : &found->second);
+}
+
+std::optional<FileTime> note_time_left(const fs::path& root, std::string_view rel_path) {
+  auto full = join_vault_relative_path(root, slashed(rel_path));
+  if (!full) return std::nullopt;
+  {
+    auto& table = sequence_table();
+    std::lock_guard lock(table.mutex);
+    if (auto found = table.entries.find(sequence_key(*full)); found != table.entries.end() && found->second.left_known)
+      return found->second.left ? std::optional<FileTime>(found->second.left->mtime) : std::nullopt;
+  }
+  if (auto stamp = note_disk_stamp(*full)) return stamp->mtime;
+  return std::nullopt;
+}
+
 std::vector<std::string> note_write_report_paths(const NoteWriteOutcome& outcome) {
   std::vector<std::string> paths;
   for (const auto& note : outcome.written) paths.push_back(note.rel_path);

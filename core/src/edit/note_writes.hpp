@@ -138,6 +138,17 @@ void remove_vault_note_file(const VaultWriteSession& session, std::string_view r
 // from a file: a brand-new note, written unchecked.
 LoadedNoteState loaded_note_state(const FamilyTree& tree, NoteKind kind, const std::string& id);
 
+// Whether the guarded write of `rel_path` would find the note changed on
+// disk since `loaded` (and since this process last wrote it): what a
+// change of many notes asks of each before it writes the first.
+bool note_changed_on_disk(const VaultWriteSession& session, std::string_view rel_path, const LoadedNoteState& loaded);
+
+// The modification time this process left on the note at `rel_path` with
+// its last write, else the file's own; nothing when there is no file. What
+// the program records as read of a note it wrote: a later guarded write
+// compares the file against it.
+std::optional<FileTime> note_time_left(const std::filesystem::path& root, std::string_view rel_path);
+
 // Paths to stage for the history: written, then removed, then already absent.
 std::vector<std::string> note_write_report_paths(const NoteWriteOutcome& outcome);
 void merge_note_write_reports(NoteWriteOutcome& target, NoteWriteOutcome added);

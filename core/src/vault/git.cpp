@@ -281,6 +281,23 @@ std::string GitError::display() const {
   return {};
 }
 
+std::string GitError::display_line() const {
+  std::string_view rest = text;
+  std::string_view first;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = text::trim(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (!line.empty()) {
+      first = line;
+      break;
+    }
+  }
+  GitError one = *this;
+  one.text = std::string(first);
+  return one.display();
+}
+
 std::string git_null_device() {
   return fs::path::preferred_separator == '\\' ? "NUL" : "/dev/null";
 }

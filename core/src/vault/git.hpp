@@ -36,6 +36,9 @@ struct GitError {
 
   // The fixed display texts shown to the user and written to the log.
   std::string display() const;
+  // The display on one line, for a status line: git's first line that is
+  // not blank (the one that says what failed); the rest belongs in the log.
+  std::string display_line() const;
 
   bool operator==(const GitError&) const = default;
 };

@@ -98,7 +98,7 @@ void store_blobs_in_one_pack(const fs::path& vault, const std::vector<fs::path>&
   const std::vector<fs::path>& packed_notes = first ? notes : *written;
   if (packed_notes.size() < kOnePackFirstCommitNotes) return;
   std::vector<fs::path> files = packed_notes;
-  for (const auto& name : vault_settings_files())
+  for (const auto& name : vault_committed_files())
     if (is_plain_file(vault / name)) files.push_back(vault / name);
   GitBlobStream blobs = held ? std::move(*held) : GitBlobStream{};
   add_unheld_files(files, blobs);
@@ -260,6 +260,17 @@ const std::vector<std::string>& vault_settings_files() {
   return files;
 }
 
+const std::vector<std::string>& vault_committed_files() {
+  // The counters change with the notes that take their numbers: a commit
+  // without them would leave the repository unclean after every save.
+  static const std::vector<std::string> files = [] {
+    std::vector<std::string> all = vault_settings_files();
+    all.emplace_back("counters.toml");
+    return all;
+  }();
+  return files;
+}
+
 GitResult<bool> git_has_staged_changes(const fs::path& vault) {
   auto out = git_child(vault, {"diff", "--no-ext-diff", "--no-textconv", "--cached", "--quiet"});
   if (!out) return std::unexpected(out.error());
@@ -327,6 +338,10 @@ GitResult<bool> commit_vault(const fs::path& vault, std::string_view message, co
   if (!staged) return std::unexpected(staged.error());
   bool committed = false;
   if (*staged) {
+    // The counters go with the notes that took their numbers; alone (set
+    // up by an open) they make no commit of their own.
+    if (is_plain_file(vault / "counters.toml"))
+      if (auto r = git_run(vault, {"add", "--", ":(literal)counters.toml"}); !r) return std::unexpected(r.error());
     // Quiet: the summary git prints after a commit (a diff of every file
     // committed, most of the commit's time for a new vault) is not read.
     if (auto c = git_run(vault, without_git_upkeep({"commit", "--quiet", "--no-verify", "-m", std::string(message)}));

@@ -24,6 +24,9 @@ std::vector<std::string> vault_note_pathspecs();
 
 // The vault settings files a whole-vault commit takes when they exist.
 const std::vector<std::string>& vault_settings_files();
+// What a whole-vault commit stages besides the notes: the settings files
+// and "counters.toml".
+const std::vector<std::string>& vault_committed_files();
 
 // Stages each listed vault-relative file and commits what is staged. A file
 // that cannot be added but exists is reported after the commit; one that

@@ -187,7 +187,7 @@ TEST_F(SavedPersonVault, ARelativesNoteLeftAloneIsReadBackSoTheGraphShowsTheFile
 
   EXPECT_TRUE(app().status && app().status->is_error());
   EXPECT_EQ(note("Persons/I2.md"), outside) << "the outside change stays";
-  EXPECT_NE(note("Persons/I1.md").find("given: Wojtek"), std::string::npos) << "the edited note is written";
+  EXPECT_EQ(note("Persons/I1.md").find("given: Wojtek"), std::string::npos) << "a refused save writes no note";
   EXPECT_EQ(ws().tree->persons.at("@I2@").name.nickname, std::optional<std::string>("Kasia"))
       << "the graph shows the note as it is on disk";
   ASSERT_EQ(ws().edited_person, "@I1@") << "the form keeps its draft";

@@ -126,14 +126,16 @@ TEST_F(HistoryVault, AWorkingTreeComparisonRefreshedAfterASaveKeepsTheOpenFile) 
   ASSERT_EQ(commits_of(vault).size(), 2u);
   d->run(refresh_working_tree_diff(app()));
   ASSERT_NE(screen(), nullptr);
-  EXPECT_EQ(paths_of(*screen()), (std::vector<std::string>{"Persons/I0.md", "Persons/I1.md", "Persons/I2.md"}));
+  // The save's commit holds the counters the open set up: they differ from the first commit too.
+  EXPECT_EQ(paths_of(*screen()),
+            (std::vector<std::string>{"Persons/I0.md", "Persons/I1.md", "Persons/I2.md", "counters.toml"}));
   EXPECT_EQ(screen()->selected, 2u) << "the same file, at its new place";
   EXPECT_NE(screen()->file_diff->find("+name: Jan Nowak"), std::string::npos);
 
   // The open file no longer differs: the first file opens.
   spit(vault / "Persons" / "I2.md", person_note("I2", "Jan Lis"));
   d->run(refresh_working_tree_diff(app()));
-  EXPECT_EQ(paths_of(*screen()), (std::vector<std::string>{"Persons/I0.md", "Persons/I1.md"}));
+  EXPECT_EQ(paths_of(*screen()), (std::vector<std::string>{"Persons/I0.md", "Persons/I1.md", "counters.toml"}));
   EXPECT_EQ(screen()->selected, 0u);
   EXPECT_NE(screen()->file_diff->find("+name: Ewa Lis"), std::string::npos);
 

@@ -28,6 +28,8 @@
 #include "places/person_place_refs.hpp"
 #include "text.hpp"
 #include "vault/next_ids.hpp"
+#include "vault/journal.hpp"
+#include "vault/safety_net.hpp"
 #include "vocab.hpp"
 #include "wikilink.hpp"
 
@@ -180,7 +182,7 @@ void link_unique_titles(const FamilyTree& tree, const std::vector<std::vector<So
 // Step 3 of the commit: the place texts of the saved records linked, new
 // place notes created and written unless an import or geocoding runs.
 // False when writing a new place note failed (the caller stops the save).
-bool link_saved_places(App& app, FamilyTree& scratch, const fs::path& root) {
+bool link_saved_places(App& app, FamilyTree& scratch, std::vector<PlaceNote>& held) {
   VaultWorkspace* ws = app.workspace();
   if (!ws) return true;
   PlaceRefPlan plan = collect_person_place_refs(scratch, *ws->place_index);
@@ -200,16 +202,10 @@ bool link_saved_places(App& app, FamilyTree& scratch, const fs::path& root) {
   }
   std::vector<PlaceNote> places = plan.new_places;
   const std::vector<std::string> ids = materialize_place_notes(std::move(plan), scratch, app.places_mut());
-  NoteWriteOutcome outcome;
-  VaultWriteSession session = begin_vault_write(root);
+  // Written by the save's job, in the same pass as the persons' notes.
   for (std::size_t i = 0; i < ids.size() && i < places.size(); ++i) {
     places[i].id = ids[i];
-    merge_note_write_reports(outcome, write_note_batch_places(session, places[i], LoadedNoteState::absent()));
-  }
-  end_vault_write(std::move(session));
-  if (const Status written = note_write_report_error(outcome); !written) {
-    if (auto line = report_note_write_error(lookup_text("places.title"), written)) app.set_status(std::move(*line));
-    return false;
+    held.push_back(places[i]);
   }
   if (ids.size() == 1)
     app.places_created_notice = lookup_text_with_args("status.place_created", {{"name", places[0].name}, {"id", ids[0]}});
@@ -239,7 +235,7 @@ std::optional<std::string> save_refusal(const PersonDraft& draft) {
 }
 
 Status create_cited_sources(FamilyTree& tree, const std::vector<std::vector<SourceCitation>*>& lists,
-                            const fs::path& root) {
+                            const fs::path& root, std::vector<PreparedSourceNote>* held) {
   SourceTitleIndex index = index_sources_by_title(tree.sources);
   std::vector<std::string> names;
   std::map<std::string, std::string> categories;
@@ -263,9 +259,14 @@ Status create_cited_sources(FamilyTree& tree, const std::vector<std::vector<Sour
     touch_source_mtime(tree, id);
     notes.push_back(PreparedSourceNote{std::move(source), source_note_rel_path(tree, id), LoadedNoteState::absent()});
   }
-  VaultWriteSession session = begin_vault_write(root);
-  NoteWriteOutcome outcome = write_note_batch_sources(session, notes);
-  end_vault_write(std::move(session));
+  NoteWriteOutcome outcome;
+  if (held) {
+    *held = std::move(notes);
+  } else {
+    VaultWriteSession session = begin_vault_write(root);
+    outcome = write_note_batch_sources(session, notes);
+    end_vault_write(std::move(session));
+  }
 
   link_unique_titles(tree, lists);
   for (auto* list : lists) {
@@ -341,27 +342,29 @@ tk::Task save_edited_person(App& app) {
   normalise_person_labels(applied, ws->vocabulary);
 
   std::vector<Family> families = std::move(plan.families);
+  std::vector<PreparedSourceNote> new_sources;
   {
     auto lists = citation_lists(applied, families);
     // Made sources are not named beforehand: then the lists are built whole.
     FamilyTree& graph = tree_mut_changing(app, {});
     const std::size_t held_sources = graph.sources.size();
-    const Status sources = create_cited_sources(graph, lists, root);
+    (void)create_cited_sources(graph, lists, root, &new_sources);
     if (graph.sources.size() != held_sources) forget_graph_changes(app);
-    if (auto line = report_note_write_error(lookup_text("sources.title"), sources)) app.set_status(std::move(*line));
   }
-  return finish(commit_saved_person(app, std::move(applied), std::move(relatives), std::move(families), root, founded));
+  return finish(commit_saved_person(app, std::move(applied), std::move(relatives), std::move(families), root, founded,
+                                    std::move(new_sources)));
 }
 
 tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relatives, std::vector<Family> families,
-                             fs::path root, bool founded) {
+                             fs::path root, bool founded, std::vector<PreparedSourceNote> new_sources) {
   app.pending_commit_message = lookup_text_with_args("history.commit_person", {{"name", format_person_name_global(person)}});
 
   FamilyTree scratch = FamilyTree::new_empty();
   scratch.persons.insert_or_assign(person.id, person);
   for (const Person& r : relatives) scratch.persons.insert_or_assign(r.id, r);
   for (const Family& f : families) scratch.families.insert_or_assign(f.id, f);
-  if (!link_saved_places(app, scratch, root)) return {};
+  std::vector<PlaceNote> new_places;
+  if (!link_saved_places(app, scratch, new_places)) return {};
   person = std::move(scratch.persons.at(person.id));
   for (Person& r : relatives)
     if (auto found = scratch.persons.find(r.id); found != scratch.persons.end()) r = std::move(found->second);
@@ -376,7 +379,8 @@ tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relati
 
   // What each note was when it was loaded: the edit's own stamp for the
   // edited person, the graph's (from before this save) for the others.
-  PersonSaveJob job{begin_vault_write(root), person.id, root, {}, batch.source_links, founded, nullptr};
+  PersonSaveJob job{begin_vault_write(root), person.id, root, {}, batch.source_links, founded, nullptr,
+                    std::move(new_sources), std::move(new_places)};
   const auto edit = ws->edit_states.find(person.id);
   if (edit != ws->edit_states.end()) {
     job.draft = std::make_shared<const PersonDraft>(edit->second.draft);
@@ -437,14 +441,110 @@ tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relati
   return spawn_person_save_job(std::move(job));
 }
 
+namespace {
+
+// The job's notes in the order they are written: the edited person's
+// first (a new person's note before any note links to it), then the new
+// places and sources, then the relatives.
+NoteWriteOutcome write_saved_notes(PersonSaveJob& job) {
+  VaultWriteSession& session = job.session;
+  const fs::path& root = session.root;
+  std::vector<const PreparedPersonNote*> persons;
+  for (const PreparedPersonNote& note : job.notes)
+    if (note.person.id == job.person_id) persons.insert(persons.begin(), &note);
+    else persons.push_back(&note);
+  std::vector<std::string> place_rels;
+  for (const PlaceNote& place : job.new_places) place_rels.push_back(new_place_note_rel_path(place));
+
+  // Every note is checked before the first one is written: a note changed
+  // outside refuses the whole save.
+  NoteWriteOutcome outcome;
+  for (const PreparedPersonNote* note : persons)
+    if (note_changed_on_disk(session, note->rel_path, note->loaded))
+      outcome.conflicts.push_back(WrittenNote{note->person.id, note->title, note->rel_path});
+  for (const PreparedSourceNote& note : job.new_sources)
+    if (note_changed_on_disk(session, note.rel_path, note.loaded))
+      outcome.conflicts.push_back(WrittenNote{note.source.id, note.source.title, note.rel_path});
+  for (std::size_t i = 0; i < job.new_places.size(); ++i)
+    if (note_changed_on_disk(session, place_rels[i], LoadedNoteState::absent()))
+      outcome.conflicts.push_back(WrittenNote{job.new_places[i].name, job.new_places[i].name, place_rels[i]});
+  if (!outcome.conflicts.empty()) return outcome;
+
+  std::vector<std::string> touched;
+  for (const PreparedPersonNote* note : persons) touched.push_back(note->rel_path);
+  touched.insert(touched.end(), place_rels.begin(), place_rels.end());
+  for (const PreparedSourceNote& note : job.new_sources) touched.push_back(note.rel_path);
+  PassJournal plan;
+  plan.pass = "save";
+  plan.entry = text::decode_utf8_lossy(safety_net_entry_path(root, "save-undo").lexically_relative(root).generic_string());
+  std::vector<std::string> existing;
+  for (const std::string& rel : touched) {
+    std::error_code ec;
+    if (rel.empty() || !checked_note_path(root, rel)) continue;
+    if (fs::exists(root / fs::path(rel), ec)) existing.push_back(rel);
+    else if (std::ranges::find(plan.created, rel) == plan.created.end()) plan.created.push_back(rel);
+  }
+  auto pass = JournaledPass::begin(root, std::move(plan));
+  if (!pass) {
+    outcome.failed.push_back(NoteWriteFailure{job.person_id, pass.error().message});
+    return outcome;
+  }
+  for (const std::string& rel : existing)
+    if (auto kept = pass->keep_copy(rel); !kept) {
+      pass->roll_back();
+      outcome.failed.push_back(NoteWriteFailure{rel, kept.error().message});
+      return outcome;
+    }
+
+  // Each note kept as it was before it is changed, so that a failure half
+  // way puts every note back within this process too.
+  NoteWriteJournal undo;
+  VaultWriteSession& writing = session;
+  writing.journal = &undo;
+  const auto failed = [&] { return !outcome.failed.empty() || !outcome.conflicts.empty(); };
+  const auto write_person = [&](const PreparedPersonNote& note) {
+    merge_note_write_reports(outcome, write_note_batch_persons(writing, {note}, job.source_links));
+    pass_step_boundary();
+  };
+  if (!persons.empty() && persons.front()->person.id == job.person_id) write_person(*persons.front());
+  for (std::size_t i = 0; i < job.new_places.size() && !failed(); ++i) {
+    merge_note_write_reports(outcome, write_note_batch_places(writing, job.new_places[i], LoadedNoteState::absent()));
+    pass_step_boundary();
+  }
+  for (const PreparedSourceNote& note : job.new_sources) {
+    if (failed()) break;
+    merge_note_write_reports(outcome, write_note_batch_sources(writing, {note}));
+    pass_step_boundary();
+  }
+  for (const PreparedPersonNote* note : persons) {
+    if (failed()) break;
+    if (note->person.id != job.person_id) write_person(*note);
+  }
+  if (failed()) {
+    if (const auto left = undo.roll_back(writing); !left.empty())
+      LOG_WARN(kEditingLog, "save of {}: {} note(s) could not be put back", job.person_id, left.size());
+    outcome.written.clear();
+    outcome.unchanged.clear();
+  }
+  writing.journal = nullptr;
+  pass_step_boundary();
+  pass->close(false);
+  return outcome;
+}
+
+}  // namespace
+
 SaveOutcome write_saved_persons_job(PersonSaveJob job) {
   SaveOutcome saved;
   saved.person_id = job.person_id;
   saved.vault = job.vault;
   saved.founded = job.founded;
   saved.draft = job.draft;
-  NoteWriteOutcome outcome = write_note_batch_persons(job.session, job.notes, job.source_links);
+  NoteWriteOutcome outcome = write_saved_notes(job);
   end_vault_write(std::move(job.session));
+  saved.refused = !outcome.failed.empty() || !outcome.conflicts.empty();
+  for (const PreparedSourceNote& note : job.new_sources) saved.new_notes.push_back(note.rel_path);
+  for (const PlaceNote& place : job.new_places) saved.new_notes.push_back(new_place_note_rel_path(place));
   for (const WrittenNote& note : outcome.written) saved.written.emplace_back(note.id, note.rel_path);
   for (const WrittenNote& note : outcome.conflicts) saved.conflicts.push_back(note.id);
   for (const PreparedPersonNote& note : job.notes) {

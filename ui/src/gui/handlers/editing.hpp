@@ -20,14 +20,18 @@ namespace corvane::ui {
 // Save of the edited person; the note-writing job's task, or none.
 tk::Task save_edited_person(App& app);
 
+// `new_sources`: the notes of sources the save made, written by the job
+// with the persons' notes.
 tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relatives, std::vector<Family> families,
-                             std::filesystem::path root, bool founded);
+                             std::filesystem::path root, bool founded,
+                             std::vector<PreparedSourceNote> new_sources = {});
 
 // Links free-text citations naming one source, creates the sources (and
 // writes their notes) for names no source has, drops pending categories and
-// repeated citations. The error of the source-note writes, if any.
+// repeated citations. The error of the source-note writes, if any. With
+// `held`, the new notes are handed over there instead of written.
 Status create_cited_sources(FamilyTree& tree, const std::vector<std::vector<SourceCitation>*>& lists,
-                            const std::filesystem::path& root);
+                            const std::filesystem::path& root, std::vector<PreparedSourceNote>* held = nullptr);
 
 // What the note-writing job owns: the records and the stamps they were
 // loaded with, never the graph, so updating the graph copies nothing.
@@ -39,9 +43,16 @@ struct PersonSaveJob {
   SourceLinkNames source_links;
   bool founded = false;
   std::shared_ptr<const PersonDraft> draft;
+  // Notes the save creates besides persons' (none of them exists yet).
+  std::vector<PreparedSourceNote> new_sources;
+  std::vector<PlaceNote> new_places;
 };
 
-// Writes every note of the job and ends its session.
+// Writes every note of the job as one change and ends its session: every
+// note is checked for outside changes before the first is written, and a
+// refusal or a failure leaves every note as it was. The notes are written
+// as one journaled pass ("save"), so that a save cut off is undone at the
+// next open.
 SaveOutcome write_saved_persons_job(PersonSaveJob job);
 
 Message save_done_message(JobOutcome<SaveOutcome> outcome);

@@ -52,7 +52,8 @@ AutoSnapshotResult auto_snapshot_job(const fs::path& vault, const std::string& m
   switch (read_git_step(committed, "automatic snapshot")) {
     case GitStep::NoGit: return std::optional<Shared<AutoSnapshot>>{};
     case GitStep::Failed:
-      return std::unexpected(lookup_text_with_args("status.git_failed", {{"err", committed.error().display()}}));
+      // One line on the status line; git's whole text went to the log.
+      return std::unexpected(lookup_text_with_args("status.git_failed", {{"err", committed.error().display_line()}}));
     case GitStep::Done: break;
   }
   if (!*committed) return std::optional<Shared<AutoSnapshot>>{};

@@ -7,12 +7,14 @@
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_reduce.h>
 
+#include "edit/note_writes.hpp"
 #include "gui/app/app.hpp"
 #include "gui/state/back_references.hpp"
 #include "gui/state/recent_people.hpp"
 #include "model/citation_lists.hpp"
 #include "model/names.hpp"
 #include "model/record_persons.hpp"
+#include "notes/note_paths.hpp"
 #include "notes/writer.hpp"
 #include "places/place_walk.hpp"
 
@@ -264,7 +266,14 @@ void touch_written_person_notes(App& app, std::span<const std::string> ids) {
   if (ws == nullptr || ids.empty()) return;
   const bool times_known = !recent_people_times_unknown(ws->people_rows_memo);
   FamilyTree& tree = app.tree_locations_mut();
-  for (const std::string& id : ids) touch_person_mtime(tree, id);
+  // The time each write left on its file, which the next guarded write
+  // compares against; now only for a note the table does not know.
+  for (const std::string& id : ids) {
+    if (auto left = note_time_left(ws->vault_root, person_note_rel_path(tree, id)))
+      tree.person_mtimes.insert_or_assign(id, *left);
+    else
+      touch_person_mtime(tree, id);
+  }
   // Lists waiting for a build are chosen afresh by it.
   if (!times_known || app.derived_lists_revision != ws->data_revision) return;
   recent_people_times_unknown(ws->people_rows_memo) = false;

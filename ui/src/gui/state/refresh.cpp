@@ -141,6 +141,10 @@ class BatchRefresh {
     const bool content_changed = held == records.end() || !(held->second == record);
     if (!content_changed) {
       if (moved) record_location(app_.tree_locations_mut(), kind, id, event.file_stem, event.relative_path);
+      // The same record, but the file is dated anew: a guarded write
+      // compares against the file as last read.
+      if (const auto read_at = read_time(ws, event); read_at && stamp_of(tree, kind, id) != read_at)
+        stamp(app_.tree_locations_mut(), kind, id, *read_at);
       return {};
     }
     // The derived lists read no research note.
@@ -150,7 +154,8 @@ class BatchRefresh {
     FamilyTree& changed = tree_mut_changing(app_, change);
     record_location(changed, kind, id, event.file_stem, event.relative_path);
     records_of<Record>(changed).insert_or_assign(id, std::move(record));
-    touch(changed, kind, id);
+    if (const auto read_at = read_time(ws, event)) stamp(changed, kind, id, *read_at);
+    else touch(changed, kind, id);
     app_.refresh_open_tabs();
     return {};
   }
@@ -212,6 +217,35 @@ class BatchRefresh {
     if constexpr (std::is_same_v<Record, Person>) return tree.persons;
     else if constexpr (std::is_same_v<Record, Source>) return tree.sources;
     else return tree.research_notes;
+  }
+
+  // When the file was read: the watcher's time, else the file's now. A
+  // guarded write compares the file against this, never against the time
+  // of the refresh, which no file carries.
+  static std::optional<FileTime> read_time(const VaultWorkspace& ws, const WatchUpdated& event) {
+    if (event.modified) return *event.modified;
+    std::error_code ec;
+    const FileTime now = fs::last_write_time(ws.vault_root / fs::path(event.relative_path), ec);
+    if (ec) return std::nullopt;
+    return now;
+  }
+
+  template <class Tree>
+  static auto& stamps_of(Tree& tree, NoteKind kind) {
+    if (kind == NoteKind::Person) return tree.person_mtimes;
+    if (kind == NoteKind::Source) return tree.source_mtimes;
+    return tree.research_mtimes;
+  }
+
+  static std::optional<FileTime> stamp_of(const FamilyTree& tree, NoteKind kind, const std::string& id) {
+    const auto& stamps = stamps_of(tree, kind);
+    const auto found = stamps.find(id);
+    if (found == stamps.end()) return std::nullopt;
+    return found->second;
+  }
+
+  static void stamp(FamilyTree& tree, NoteKind kind, const std::string& id, FileTime at) {
+    stamps_of(tree, kind).insert_or_assign(id, at);
   }
 
   static void touch(FamilyTree& tree, NoteKind kind, const std::string& id) {

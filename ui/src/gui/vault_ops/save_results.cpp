@@ -18,6 +18,7 @@
 #include "logging.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/writer.hpp"
+#include "vault/write_registry.hpp"
 
 namespace corvane::ui {
 
@@ -72,8 +73,17 @@ tk::Task person_saved(App& app, const SaveOutcome& saved) {
       if (auto edit = ws->edit_states.find(saved.person_id); edit != ws->edit_states.end())
         for (const std::string& id : saved.unwritten)
           if (id != saved.person_id) edit->second.unwritten_relatives.insert(id);
+    if (saved.refused && app.vault_open()) {
+      // Nothing of the save landed: no commit follows it, and the sources
+      // and places it made in the graph alone go with a fresh read.
+      app.write_generation_seen = vault_write_generation(app.workspace()->vault_root);
+      app.pending_commit_message.reset();
+      if (!saved.new_notes.empty()) app.full_reload_pending = true;
+    }
     tk::Task reread = reread_unwritten_notes(app, saved.unwritten);
-    return tk::Task::batch({std::move(reread), refresh_working_tree_diff(app)});
+    std::vector<tk::Task> tasks{std::move(reread), refresh_working_tree_diff(app)};
+    if (auto full = app.start_full_vault_reload()) tasks.push_back(std::move(*full));
+    return tk::Task::batch(std::move(tasks));
   }
 
   bool unnamed = false;

@@ -36,6 +36,11 @@ struct SaveOutcome {
   // The draft that was saved: the edit closes only while it is still the
   // one shown (typing during the save stays).
   std::shared_ptr<const PersonDraft> draft;
+  // Nothing was written: a note changed outside or a write failed, and
+  // every note the save had touched was put back.
+  bool refused = false;
+  // The source and place notes the save made (written unless refused).
+  std::vector<std::string> new_notes;
 };
 
 // The vault handler's arm of SaveDone and SourceSaveDone; none for any
