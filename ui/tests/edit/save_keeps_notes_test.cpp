@@ -1,0 +1,141 @@
+// What a save of the person form leaves in the notes, driven on the drawn
+// form: the example vault copied into a scratch git repository with
+// autocommit on, the inspector's Edit pressed, clicks and keys on the form.
+// A save writes only the notes whose content changes, in the order their
+// lists already had.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "gui/state/edit_states.hpp"
+#include "history/git_vault.hpp"
+#include "i18n/locale.hpp"
+#include "support/app_status.hpp"
+#include "support/driver.hpp"
+#include "test_support.hpp"
+#include "vault_ops/vault_ops_support.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::slurp;
+using corvane::testing::spit;
+
+std::string swapped_in(std::string text, std::string_view first, std::string_view second) {
+  const std::size_t a = text.find(first), b = text.find(second);
+  EXPECT_NE(a, std::string::npos) << first;
+  EXPECT_NE(b, std::string::npos) << second;
+  EXPECT_EQ(a + first.size(), b) << "the two parts lie one after the other";
+  text.replace(a, first.size() + second.size(), std::string(second) + std::string(first));
+  return text;
+}
+
+std::string all_replaced(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+struct SaveKeepsNotes : ::testing::Test {
+  fs::path vault;
+  // Called before the first commit: the notes as another program wrote them.
+  std::function<void(const fs::path&)> shape;
+  std::unique_ptr<testing::Driver> d;
+
+  void open() {
+    d = std::make_unique<testing::Driver>([&](testing::ScratchHome& home) {
+      vault = home.root() / "Example";
+      fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
+      if (shape) shape(vault);
+      testing::commit_all(vault, "first");
+      home.write_settings(fmt::format(
+          "update_check = false\nautocommit = true\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
+          vault.string()));
+    });
+    d->start();
+    ASSERT_TRUE(d->app().vault_open());
+  }
+  VaultWorkspace& ws() { return *d->app().workspace(); }
+  EditState& state() { return ws().edit_states.at(*ws().edited_person); }
+  std::string status() const { return testing::status_text(d->app()); }
+  std::string note(const fs::path& rel) { return slurp(vault / rel); }
+  std::size_t commits() { return testing::commits_of(vault).size(); }
+  std::string last_commit_files() {
+    return vault_ops_testing::git_in(vault, {"show", "--name-only", "--format=", "HEAD"});
+  }
+  tk::testing::Simulator& edit(const std::string& id) {
+    ws().selected_person = id;
+    d->send(m::BeginEdit{});
+    d->advance(std::chrono::milliseconds(1000));
+    return d->view({1280, 8000});
+  }
+  static void click(tk::testing::Simulator& sim, const std::string& text) { ASSERT_TRUE(sim.click(text)) << text; }
+  static void type_under(tk::testing::Simulator& sim, const std::string& label, std::string_view what) {
+    const auto found = sim.find_text(label);
+    ASSERT_TRUE(found) << label;
+    sim.click_at({found->bounds.x + 20, found->bounds.y + found->bounds.height + 16});
+    sim.tap_key(tk::NamedKey::End);
+    sim.type(what);
+  }
+  static void save_by_keys(tk::testing::Simulator& sim) { sim.tap_char("s", tk::Modifiers{tk::Modifiers::kControl}); }
+};
+
+// Marianna's note lists her mother first and her later husband first, as
+// an importer may have written it.
+void mother_first_and_later_husband_first(const fs::path& vault) {
+  const fs::path file = vault / "Persons" / "I6.md";
+  std::string text = slurp(file);
+  text = swapped_in(text, "- '[[I1|Wojciech Wrona]]'\n", "- '[[I2|Katarzyna Wrona]]'\n");
+  const std::size_t first = text.find("- spouse: '[[I10|"), second = text.find("- spouse: '[[I9|");
+  const std::size_t end = text.find("parent_unions:");
+  text = swapped_in(text, text.substr(first, second - first), text.substr(second, end - second));
+  spit(file, text);
+}
+
+TEST_F(SaveKeepsNotes, ASaveWithoutAChangeWritesNothingAndCommitsNothing) {
+  shape = mother_first_and_later_husband_first;
+  open();
+  const std::string before = note("Persons/I6.md");
+  ASSERT_LT(before.find("I2|Katarzyna"), before.find("I1|Wojciech"));
+  ASSERT_LT(before.find("spouse: '[[I9|"), before.find("spouse: '[[I10|"));
+  const std::size_t held = commits();
+
+  tk::testing::Simulator& sim = edit("@I6@");
+  save_by_keys(sim);
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_EQ(note("Persons/I6.md"), before) << "the lists keep the note's own order";
+  EXPECT_EQ(commits(), held) << last_commit_files();
+}
+
+// Renaming Jan rewrites the notes that link him, each only where it links
+// him: his wife's note keeps its own parents in its own order.
+TEST_F(SaveKeepsNotes, ARenameRewritesOnlyTheLinksToTheRenamedPerson) {
+  shape = [](const fs::path& v) {
+    const fs::path file = v / "Persons" / "I8.md";
+    spit(file, swapped_in(slurp(file), "- '[[I3|Jakub Lis]]'\n", "- '[[I4|Rozalia Lis]]'\n"));
+    mother_first_and_later_husband_first(v);
+  };
+  open();
+  const std::string wife = note("Persons/I8.md"), sister = note("Persons/I6.md");
+  tk::testing::Simulator& sim = edit("@I5@");
+  click(sim, lookup_text("section.identity"));
+  type_under(sim, lookup_text("field.given_name"), "ek");
+  ASSERT_EQ(state().draft.given, "Janek");
+  save_by_keys(sim);
+
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_EQ(note("Persons/I8.md"), all_replaced(wife, "[[I5|Jan Wrona]]", "[[I5|Janek Wrona]]"));
+  EXPECT_EQ(note("Persons/I6.md"), sister) << "a sister's note does not link him";
+  const std::string files = last_commit_files();
+  EXPECT_EQ(files.find("Persons/I6.md"), std::string::npos) << files;
+  EXPECT_NE(files.find("Persons/I8.md"), std::string::npos) << files;
+}
+
+}  // namespace
+}  // namespace corvane::ui
