@@ -2,7 +2,8 @@
 // form: the example vault copied into a scratch git repository with
 // autocommit on, the inspector's Edit pressed, clicks and keys on the form.
 // A save writes only the notes whose content changes, in the order their
-// lists already had.
+// lists already had; a second fact of a kind is kept; after a refusal the
+// form takes the note as it stands on disk.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -84,6 +85,40 @@ struct SaveKeepsNotes : ::testing::Test {
     sim.type(what);
   }
   static void save_by_keys(tk::testing::Simulator& sim) { sim.tap_char("s", tk::Modifiers{tk::Modifiers::kControl}); }
+  // The drawn text `label` nearest above `below`: the field of the card
+  // just over a button.
+  static std::optional<tk::testing::Found> last_above(tk::testing::Simulator& sim, const std::string& label,
+                                                      const tk::testing::Found& below) {
+    std::optional<tk::testing::Found> best;
+    for (const auto& found : sim.all_texts())
+      if (found.text == label && found.bounds.y < below.bounds.y && (!best || found.bounds.y > best->bounds.y))
+        best = found;
+    return best;
+  }
+  static void type_into(tk::testing::Simulator& sim, const tk::testing::Found& label, std::string_view what) {
+    sim.click_at({label.bounds.x + 20, label.bounds.y + label.bounds.height + 16});
+    sim.tap_key(tk::NamedKey::End);
+    sim.type(what);
+  }
+  // "+ Add a fact of the couple" under the first union, then its kind and
+  // date typed into the new card.
+  void add_couple_fact(tk::testing::Simulator& sim, std::string_view kind, std::string_view date) {
+    auto add = sim.find_text(lookup_text("action.add_couple_event"));
+    ASSERT_TRUE(add);
+    sim.click_at({add->bounds.x + 4, add->bounds.y + add->bounds.height / 2});
+    sim.rebuild();
+    add = sim.find_text(lookup_text("action.add_couple_event"));
+    ASSERT_TRUE(add);
+    auto kind_label = last_above(sim, lookup_text("label.kind"), *add);
+    ASSERT_TRUE(kind_label);
+    type_into(sim, *kind_label, kind);
+    sim.tap_key(tk::NamedKey::Escape);
+    sim.rebuild();
+    add = sim.find_text(lookup_text("action.add_couple_event"));
+    auto date_label = last_above(sim, lookup_text("label.date"), *add);
+    ASSERT_TRUE(date_label);
+    type_into(sim, *date_label, date);
+  }
 };
 
 // Marianna's note lists her mother first and her later husband first, as
@@ -135,6 +170,31 @@ TEST_F(SaveKeepsNotes, ARenameRewritesOnlyTheLinksToTheRenamedPerson) {
   const std::string files = last_commit_files();
   EXPECT_EQ(files.find("Persons/I6.md"), std::string::npos) << files;
   EXPECT_NE(files.find("Persons/I8.md"), std::string::npos) << files;
+}
+
+// A second fact of a kind the union already has, its kind typed, is
+// refused as two new ones are, instead of the save keeping only one.
+TEST_F(SaveKeepsNotes, ASecondCoupleFactOfAStoredKindIsNeverDropped) {
+  open();
+  tk::testing::Simulator* sim = &edit("@I1@");
+  click(*sim, lookup_text("section.family"));
+  add_couple_fact(*sim, "Engagement", "1855");
+  ASSERT_EQ(state().draft.unions[0].event_rows.back().date, "1855");
+  save_by_keys(*sim);
+  ASSERT_EQ(status(), "Saved.");
+  ASSERT_NE(note("Persons/I1.md").find("kind: engagement"), std::string::npos) << note("Persons/I1.md");
+  const std::string once = note("Persons/I1.md");
+
+  d->advance(std::chrono::seconds(7));
+  sim = &edit("@I1@");
+  click(*sim, lookup_text("section.family"));
+  add_couple_fact(*sim, "Engagement", "1856");
+  save_by_keys(*sim);
+  const std::string after = note("Persons/I1.md");
+  EXPECT_NE(status().find("“Engagement” is entered twice for this union"), std::string::npos) << status();
+  EXPECT_TRUE(d->app().status && d->app().status->is_error());
+  EXPECT_EQ(after, once) << "a refused save writes nothing";
+  EXPECT_TRUE(ws().edited_person) << "the form stays";
 }
 
 }  // namespace
