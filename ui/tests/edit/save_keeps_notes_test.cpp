@@ -197,5 +197,60 @@ TEST_F(SaveKeepsNotes, ASecondCoupleFactOfAStoredKindIsNeverDropped) {
   EXPECT_TRUE(ws().edited_person) << "the form stays";
 }
 
+// Wojciech's note is changed in another editor while his form is open.
+void change_outside(const fs::path& file, std::string_view died) {
+  std::string text = all_replaced(slurp(file), "died: 1905-11-02", std::string("died: ") + std::string(died));
+  text += "A line typed in another editor.\n";
+  spit(file, text);
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+}
+
+TEST_F(SaveKeepsNotes, AfterARefusalTheFormTakesTheFileAndTheNextSaveKeepsTheOutsideChange) {
+  open();
+  tk::testing::Simulator* sim = &edit("@I1@");
+  click(*sim, lookup_text("section.identity"));
+  type_under(*sim, lookup_text("field.nickname"), "Wojtek");
+  const fs::path file = vault / "Persons" / "I1.md";
+  change_outside(file, "1906-01-01");
+  const std::string outside = note("Persons/I1.md");
+  save_by_keys(*sim);
+
+  EXPECT_EQ(note("Persons/I1.md"), outside) << "the refused save writes nothing";
+  EXPECT_TRUE(d->app().status && d->app().status->is_error());
+  ASSERT_EQ(ws().edited_person, "@I1@");
+  EXPECT_EQ(state().draft.death_date, "1906-01-01") << "the form shows the file's date";
+  EXPECT_EQ(state().draft.nickname, "Wojtek") << "and keeps what was typed";
+  EXPECT_NE(state().draft.notes.find("A line typed in another editor."), std::string::npos);
+  EXPECT_EQ(status().find("died"), std::string::npos) << "no field changed both ways: " << status();
+
+  d->advance(std::chrono::seconds(7));
+  sim = &d->view({1280, 8000});
+  save_by_keys(*sim);
+  EXPECT_EQ(status(), "Saved.");
+  const std::string written = note("Persons/I1.md");
+  EXPECT_EQ(written, all_replaced(outside, "married_name: Wrona\n", "married_name: Wrona\nnickname: Wojtek\n"))
+      << "the typed field is written, nothing else changes";
+}
+
+TEST_F(SaveKeepsNotes, AFieldChangedBothInTheFormAndOutsideIsNamedWithTheFilesValue) {
+  open();
+  tk::testing::Simulator* sim = &edit("@I1@");
+  click(*sim, lookup_text("section.life"));
+  type_under(*sim, lookup_text("field.death_date"), "");
+  sim->tap_key(tk::NamedKey::Backspace);
+  sim->type("3");
+  ASSERT_EQ(state().draft.death_date, "1905-11-03");
+  change_outside(vault / "Persons" / "I1.md", "1906-01-01");
+  const std::string outside = note("Persons/I1.md");
+  save_by_keys(*sim);
+
+  EXPECT_EQ(note("Persons/I1.md"), outside);
+  EXPECT_NE(status().find("died (in the file: 1906-01-01)"), std::string::npos) << status();
+  EXPECT_TRUE(d->app().status && d->app().status->is_error());
+  EXPECT_EQ(state().draft.death_date, "1905-11-03") << "the form keeps what the user typed, for the user to decide";
+  EXPECT_EQ(state().baseline.death_date, "1906-01-01") << "and marks it changed against the file";
+  EXPECT_NE(state().draft.notes.find("A line typed in another editor."), std::string::npos);
+}
+
 }  // namespace
 }  // namespace corvane::ui

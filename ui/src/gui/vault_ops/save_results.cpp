@@ -1,5 +1,6 @@
 #include "gui/vault_ops/save_results.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "config/settings_file.hpp"
@@ -11,6 +12,7 @@
 #include "notes/changed_note.hpp"
 #include "gui/jobs/history_jobs.hpp"
 #include "gui/vault_ops/after_open.hpp"
+#include "gui/vault_ops/form_rebase.hpp"
 #include "gui/vault_ops/founder.hpp"
 #include "gui/vault_ops/handler_helpers.hpp"
 #include "i18n/locale.hpp"
@@ -73,6 +75,8 @@ tk::Task person_saved(App& app, const SaveOutcome& saved) {
         for (const std::string& id : saved.unwritten)
           if (id != saved.person_id) edit->second.unwritten_relatives.insert(id);
     tk::Task reread = reread_unwritten_notes(app, saved.unwritten);
+    if (std::ranges::find(saved.conflicts, saved.person_id) != saved.conflicts.end())
+      rebase_person_form(app, saved.person_id);
     return tk::Task::batch({std::move(reread), refresh_working_tree_diff(app)});
   }
 
@@ -255,7 +259,9 @@ std::optional<tk::Task> save_result_arm(App& app, Message& message) {
     } else {
       LOG_WARN(kSaveResultsLog, "the unsaved draft of source {} gave way to the one open", id);
     }
-    return reread_unwritten_note(app, NoteKind::Source, id);
+    tk::Task reread = reread_unwritten_note(app, NoteKind::Source, id);
+    rebase_source_form(app, id);
+    return reread;
   }
   return std::nullopt;
 }
