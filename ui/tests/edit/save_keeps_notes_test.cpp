@@ -2,12 +2,13 @@
 // form: the example vault copied into a scratch git repository with
 // autocommit on, the inspector's Edit pressed, clicks and keys on the form.
 // A save writes only the notes whose content changes, in the order their
-// lists already had; a second fact of a kind is kept; after a refusal the
-// form takes the note as it stands on disk.
+// lists already had; a second fact of a kind is refused by name; after a
+// refusal the form takes the note as it stands on disk.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,119 @@ TEST_F(SaveKeepsNotes, AFieldChangedBothInTheFormAndOutsideIsNamedWithTheFilesVa
   EXPECT_EQ(state().draft.death_date, "1905-11-03") << "the form keeps what the user typed, for the user to decide";
   EXPECT_EQ(state().baseline.death_date, "1906-01-01") << "and marks it changed against the file";
   EXPECT_NE(state().draft.notes.find("A line typed in another editor."), std::string::npos);
+}
+
+// One edit of a note's text, as another editor makes it.
+struct TextEdit {
+  const char* what;
+  std::string_view from;
+  std::string_view to;  // with `from` empty: a line added to the body
+};
+
+std::string edited(std::string text, const TextEdit& e) {
+  if (e.from.empty()) return text + std::string(e.to);
+  const std::size_t at = text.find(e.from);
+  EXPECT_NE(at, std::string::npos) << e.what;
+  if (at != std::string::npos) text.replace(at, e.from.size(), e.to);
+  return text;
+}
+
+// What the user types into a form, and the line it adds or changes.
+struct FormEdit {
+  const char* what;
+  const char* label;  // the field's label key
+  std::string_view typed;
+  TextEdit written;  // how the saved note differs from the one on disk
+  std::string_view added_line = {};  // instead: the one line the save adds, wherever the writer puts it
+};
+
+// Any field of the note changed outside while the form is open, any field
+// typed in the form: the first save is refused and writes nothing, the
+// second writes the typed field into the note as it stands on disk,
+// byte for byte otherwise. Rounds drawn from a fixed seed.
+TEST_F(SaveKeepsNotes, ARandomOutsideEditBetweenOpeningAndSavingSurvivesAndOnlyTheTypedFieldIsAdded) {
+  const TextEdit person_outside[] = {
+      {"death date", "died: 1905-11-02", "died: 1906-01-01"},
+      {"birth date", "born: 1840-04-23", "born: 1840-04-24"},
+      {"birth citation page", "  page: '8'", "  page: '9'"},
+      {"body line", "", "A line typed in another editor.\n"},
+      {"sex", "sex: male", "sex: unknown"},
+      {"death place", "deathplace: '[[L1|Lipowiec]]'", "deathplace: '[[L2|Dębnica]]'"},
+      {"body rewritten", "Wojciech ran the mill", "Wojciech kept the mill"},
+  };
+  const FormEdit person_typed[] = {
+      {"nickname", "field.nickname", "Wojtek", {"", "married_name: Wrona\n", "married_name: Wrona\nnickname: Wojtek\n"}},
+      {"birth surname", "field.maiden_name", "Nowak", {"", "given: Wojciech\n", "given: Wojciech\nmaiden_name: Nowak\n"}},
+  };
+  const TextEdit source_outside[] = {
+      {"repository", "repository: Diocesan archive", "repository: Diocesan archive of Tarnów"},
+      {"abbreviation", "abbreviation: PR Lipowiec", "abbreviation: PR Lip."},
+      {"body line", "", "A line typed in another editor.\n"},
+      {"body rewritten", "A fictional register", "An invented register"},
+  };
+  const FormEdit source_typed[] = {
+      {"call number", "sources.field.call_number", "/7", {"", "call_number: AD 14/3", "call_number: AD 14/3/7"}},
+  };
+  const TextEdit research_outside[] = {
+      {"status", "status: open", "status: solved"},
+      {"question", "Who were the birth parents", "Who were the parents"},
+      {"log step", "Asked the parish office", "Wrote to the parish office"},
+      {"body line", "", "A line typed in another editor.\n"},
+  };
+  const FormEdit research_typed[] = {
+      {"conclusion", "research_log.field.conclusion", "Not yet known", {}, "conclusion: Not yet known\n"},
+  };
+  std::mt19937 draw(20261228);
+  for (int round = 0; round < 15; ++round) {
+    enum { Person, Source, Research } const kind = round % 3 == 0 ? Person : round % 3 == 1 ? Source : Research;
+    const auto pick = [&](const auto& table) -> const auto& { return table[draw() % std::size(table)]; };
+    const TextEdit& outside_edit = kind == Person   ? pick(person_outside)
+                                   : kind == Source ? pick(source_outside)
+                                                    : pick(research_outside);
+    const FormEdit& typed = kind == Person ? pick(person_typed) : kind == Source ? pick(source_typed) : pick(research_typed);
+    SCOPED_TRACE(fmt::format("round {}: {} outside, {} typed", round, outside_edit.what, typed.what));
+    d.reset();
+    open();
+    const fs::path file = vault / (kind == Person ? "Persons/I1.md" : kind == Source ? "Sources/S1.md" : "Research/Q1.md");
+    const bool person = kind == Person;
+    tk::testing::Simulator* sim = nullptr;
+    if (person) {
+      sim = &edit("@I1@");
+      click(*sim, lookup_text("section.identity"));
+    } else {
+      d->send(m::TogglePanel{kind == Source ? PanelId::Sources : PanelId::ResearchLog});
+      d->advance(std::chrono::milliseconds(1000));
+      sim = &d->view({1280, 4000});
+      if (kind == Source) d->send(m::ViewSource{"@S1@"});
+      else click(*sim, "Zofia's birth parents");
+      sim = &d->view({1280, 4000});
+      click(*sim, lookup_text("action.edit"));
+      sim = &d->view({1280, 4000});
+    }
+    type_under(*sim, lookup_text(typed.label), typed.typed);
+    const std::string outside = edited(slurp(file), outside_edit);
+    spit(file, outside);
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+
+    if (person) save_by_keys(*sim);
+    else click(*sim, lookup_text("action.save"));
+    EXPECT_EQ(slurp(file), outside) << "the refused save writes nothing";
+    EXPECT_TRUE(d->app().status && d->app().status->is_error()) << status();
+
+    d->advance(std::chrono::seconds(7));
+    sim = &d->view({1280, 4000});
+    if (person) save_by_keys(*sim);
+    else click(*sim, lookup_text("action.save"));
+    EXPECT_EQ(status(), "Saved.");
+    const std::string written = slurp(file);
+    if (typed.added_line.empty()) {
+      EXPECT_EQ(written, edited(outside, typed.written));
+    } else {
+      const std::size_t at = written.find(typed.added_line);
+      ASSERT_NE(at, std::string::npos) << written;
+      EXPECT_EQ(std::string(written).erase(at, typed.added_line.size()), outside);
+    }
+  }
 }
 
 }  // namespace
