@@ -75,7 +75,50 @@ void order_unions(std::vector<MarriageFmOut>& unions, const std::vector<Marriage
   order_like(unions, old_keys, [](const MarriageFmOut& m) { return UnionKey{link_target_of(m.spouse), m.union_id}; });
 }
 
+void keep_texts(std::vector<std::string>& texts, const std::vector<std::string>& old) {
+  for (std::string& text : texts) {
+    const std::string target = link_target_of(text);
+    for (const std::string& o : old)
+      if (link_target_of(o) == target && !target.empty()) {
+        text = o;
+        break;
+      }
+  }
+}
+
+std::vector<std::string> all_links(const LinkGroups& groups) {
+  std::vector<std::string> out;
+  for (const auto& g : groups) out.insert(out.end(), g.begin(), g.end());
+  return out;
+}
+
 }  // namespace
+
+void keep_note_link_texts(PersonRelationLists& lists, std::string_view on_disk) {
+  const auto block = split_front_matter(on_disk);
+  if (!block) return;
+  auto read = read_person_front_matter(*block);
+  if (!read) return;
+  const PersonFrontmatter& old = *read;
+  const std::pair<LinkGroups*, const LinkGroups*> kinds[] = {{&lists.parents, &old.parents},
+                                                             {&lists.adoptive_parents, &old.adoptive_parents},
+                                                             {&lists.step_parents, &old.step_parents},
+                                                             {&lists.foster_parents, &old.foster_parents}};
+  for (const auto& [now, was] : kinds) {
+    const std::vector<std::string> texts = all_links(*was);
+    for (auto& g : *now) keep_texts(g, texts);
+  }
+  std::vector<std::string> spouses;
+  for (const auto* list : {&old.marriages, &old.remarriages})
+    for (const MarriageFm& m : *list) spouses.push_back(m.spouse);
+  for (auto* list : {&lists.marriages, &lists.remarriages})
+    for (MarriageFmOut& m : *list) {
+      std::vector<std::string> one{m.spouse};
+      keep_texts(one, spouses);
+      m.spouse = std::move(one.front());
+    }
+  keep_note_list_order(lists, on_disk);
+}
 
 void keep_note_list_order(PersonRelationLists& lists, std::string_view on_disk) {
   const auto block = split_front_matter(on_disk);

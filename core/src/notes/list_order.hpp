@@ -18,4 +18,10 @@ namespace corvane {
 // without readable person front matter changes nothing.
 void keep_note_list_order(PersonRelationLists& lists, std::string_view on_disk);
 
+// For a write that changes none of the person's relations (a place
+// decision): each link to a parent or a spouse that the note on disk
+// already has, to the same person, keeps the note's own text (a name the
+// importer gave, not the note's title). The lists' order is kept too.
+void keep_note_link_texts(PersonRelationLists& lists, std::string_view on_disk);
+
 }  // namespace corvane
