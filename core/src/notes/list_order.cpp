@@ -56,13 +56,21 @@ void order_groups(LinkGroups& groups, const LinkGroups& old) {
   std::vector<std::vector<std::string>> old_keys;
   for (const auto& g : old) old_keys.push_back(sorted_targets(g));
   order_like(groups, old_keys, sorted_targets);
-  // Within a group the note's own order of the same persons.
+  // Within a group the note's own order of the persons it already lists
+  // there (the group the note has with the same persons, else the first
+  // that shares one): a parent added to a couple follows.
   for (auto& g : groups) {
     const auto key = sorted_targets(g);
-    const auto found = std::find(old_keys.begin(), old_keys.end(), key);
+    auto found = std::find(old_keys.begin(), old_keys.end(), key);
+    if (found == old_keys.end())
+      found = std::find_if(old_keys.begin(), old_keys.end(), [&](const std::vector<std::string>& k) {
+        return std::any_of(k.begin(), k.end(),
+                           [&](const std::string& t) { return std::binary_search(key.begin(), key.end(), t); });
+      });
     if (found == old_keys.end()) continue;
     std::vector<std::string> members;
-    for (const auto& text : old[static_cast<std::size_t>(found - old_keys.begin())]) members.push_back(link_target_of(text));
+    for (const auto& text : old[static_cast<std::size_t>(found - old_keys.begin())])
+      members.push_back(link_target_of(text));
     order_like(g, members, link_target_of);
   }
 }
