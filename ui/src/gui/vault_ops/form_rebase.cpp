@@ -48,7 +48,11 @@ bool rebase_person_form(App& app, const std::string& person_id) {
   if (stored == ws->tree->persons.end()) return false;
   EditState& state = edit->second;
   PersonDraft disk = PersonDraft::from_person(stored->second, *ws->tree);
-  PersonDraftRebase moved = rebase_person_draft(state.draft, state.opened ? *state.opened : state.baseline, disk);
+  // An edit that began without a note (a person made in the form) opened
+  // on nothing: every field typed is the user's.
+  PersonDraft nothing;
+  nothing.id = state.draft.id;
+  PersonDraftRebase moved = rebase_person_draft(state.draft, state.opened ? *state.opened : nothing, disk);
   if (moved.draft.notes != state.draft.notes) state.notes_editor = tk::editor::Content(moved.draft.notes);
   state.draft = std::move(moved.draft);
   state.baseline = disk;
