@@ -10,8 +10,10 @@
 
 #include "dates/stored_form.hpp"
 #include "notes/frontmatter_out.hpp"
+#include "notes/list_order.hpp"
 #include "notes/person_keys.hpp"
 #include "notes/person_straight.hpp"
+#include "platform/file_ops.hpp"
 #include "wikilink.hpp"
 #include "text.hpp"
 
@@ -580,8 +582,18 @@ NoteWriteResult write_person_note(const Person& person, std::string_view title, 
                                   bool skip_flush, std::string_view note_path) {
   auto text = render_person_note(person, title, lists, source_titles);
   if (!text) return std::unexpected(text.error());
-  return write_note_if_changed(vault_root / std::filesystem::path(std::string(note_path)), *text,
-                               skip_flush);
+  const std::filesystem::path path = vault_root / std::filesystem::path(std::string(note_path));
+  // Only a note that changes is read for its own list order: most writes
+  // of a large vault find their bytes as they are.
+  if (auto current = platform::read_file_bytes(path); current && *current != *text) {
+    PersonRelationLists ordered = lists;
+    keep_note_list_order(ordered, *current);
+    if (ordered != lists) {
+      text = render_person_note(person, title, ordered, source_titles);
+      if (!text) return std::unexpected(text.error());
+    }
+  }
+  return write_note_if_changed(path, *text, skip_flush);
 }
 
 }  // namespace corvane

@@ -118,6 +118,7 @@ struct PersonRelationLists {
   std::vector<std::string> parent_unions;
   std::vector<MarriageFmOut> parent_union_details;
   std::unordered_map<std::string, std::string> person_links;  // person id -> link text
+  bool operator==(const PersonRelationLists&) const = default;
 };
 
 // The whole note text of a person.

@@ -6,12 +6,15 @@
 #include "files.hpp"
 #include "logging.hpp"
 #include "model/place_name_key.hpp"
+#include "notes/list_order.hpp"
+#include "notes/list_order.hpp"
 #include "notes/note_file.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/title.hpp"
 #include "places/gazetteer.hpp"
 #include "places/place_index_notes.hpp"
 #include "places/place_notes_scan.hpp"
+#include "platform/file_ops.hpp"
 #include "text.hpp"
 #include "vault/git_commit.hpp"
 #include "vault/journal.hpp"
@@ -134,7 +137,11 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
       if (auto person = tree.persons.find(id); person != tree.persons.end()) owners.push_back(person->second);
     const std::vector<PreparedPersonNote> prepared = prepare_person_notes(tree, owners);
     const SourceLinkNames links = source_link_names(tree);
-    for (const PreparedPersonNote& note : prepared) {
+    for (PreparedPersonNote note : prepared) {
+      // A decision changes only the place references it names: the note's
+      // links to persons keep the texts it has.
+      if (auto bytes = platform::read_file_bytes(session.root / std::filesystem::path(note.rel_path)))
+        keep_note_link_texts(note.relations, *bytes);
       NoteWriteOutcome outcome = write_note_batch_persons(session, {note}, links);
       if ((failed = first_place_decision_failure(outcome, result))) break;
       persons.push_back(note.person.id);

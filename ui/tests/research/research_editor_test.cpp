@@ -286,6 +286,7 @@ TEST_F(ResearchEditorWindow, ANoteChangedOnDiskIsLeftAloneTheDraftComesBackAndAS
   const fs::path note = vault / "Research" / "Q1.md";
   std::string outside = slurp(note);
   outside.replace(outside.find("status: open"), 12, "status: solved");
+  outside += "A line typed in another editor.\n";
   spit(note, outside);
   fs::last_write_time(note, fs::last_write_time(note) + std::chrono::seconds(5));
 
@@ -305,6 +306,8 @@ TEST_F(ResearchEditorWindow, ANoteChangedOnDiskIsLeftAloneTheDraftComesBackAndAS
   EXPECT_EQ(testing::status_text(d.app()), lookup_text("msg.saved"));
   const std::string written = slurp(note);
   EXPECT_NE(written.find("conclusion: Not yet known"), std::string::npos) << written;
+  EXPECT_NE(written.find("status: solved"), std::string::npos) << "the outside change stays: " << written;
+  EXPECT_NE(written.find("A line typed in another editor."), std::string::npos) << written;
 }
 
 TEST_F(ResearchEditorWindow, AFailedWriteBringsTheEditorBackUnderTheIdItDrew) {

@@ -175,7 +175,7 @@ TEST_F(SourceFormWindow, ANoteChangedOnDiskIsLeftAloneTheDraftComesBackAndASecon
   EXPECT_NE(testing::status_text(d.app()).find("changed on disk"), std::string::npos) << testing::status_text(d.app());
   ASSERT_TRUE(panel().draft) << "the form is back";
   EXPECT_EQ(panel().draft->call_number, "AD 14/3/7");
-  EXPECT_EQ(panel().draft->repository, "Diocesan archive") << "the draft as typed";
+  EXPECT_EQ(panel().draft->repository, "Diocesan archive of Tarnów") << "the form takes the file's field the user left alone";
   EXPECT_TRUE(shows(changes(1)));
   EXPECT_EQ(ws().tree->sources.at("@S1@").repository, "Diocesan archive of Tarnów") << "the graph reads the file";
 
@@ -185,7 +185,7 @@ TEST_F(SourceFormWindow, ANoteChangedOnDiskIsLeftAloneTheDraftComesBackAndASecon
   EXPECT_EQ(testing::status_text(d.app()), lookup_text("msg.saved"));
   const std::string written = slurp(note);
   EXPECT_NE(written.find("call_number: AD 14/3/7"), std::string::npos) << written;
-  EXPECT_NE(written.find("repository: Diocesan archive\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("repository: Diocesan archive of Tarnów\n"), std::string::npos) << "the outside change stays";
 }
 
 TEST_F(SourceFormWindow, AFailedWriteBringsTheFormBackAndTheRetryWritesTheSameNote) {

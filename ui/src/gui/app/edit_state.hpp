@@ -41,6 +41,10 @@ struct EditState {
   // Relatives' notes an earlier save of this edit meant to write and could
   // not: the next save writes them too.
   std::set<std::string> unwritten_relatives;
+  // The draft of the person's note as the edit first read it (or as it
+  // stood on disk when a refused save moved the form onto it); unlike
+  // `baseline`, never rebuilt from the graph, which a save changes first.
+  std::optional<PersonDraft> opened;
 
   EditState() = default;
   EditState(PersonDraft draft, std::optional<GraphPatch> patch, bool flag);

@@ -677,7 +677,9 @@ void App::begin_person_edit(std::string id) {
   PersonDraft draft = PersonDraft::from_person(found->second, *ws->tree);
   const LoadedNoteState loaded = loaded_note_state(*ws->tree, NoteKind::Person, id);
   store_edit_state(id, std::move(draft), std::nullopt, false);
-  ws->edit_states.at(id).loaded = loaded;
+  EditState& state = ws->edit_states.at(id);
+  state.loaded = loaded;
+  state.opened = state.baseline;
   ws->edited_person = std::move(id);
 }
 

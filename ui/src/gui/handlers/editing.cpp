@@ -300,7 +300,11 @@ tk::Task save_edited_person(App& app) {
   if (edit == ws->edit_states.end()) return finish({});
   const std::string id = edit->first;
   const EditState& state = edit->second;
-  if (auto refusal = save_refusal(state.draft)) {
+  // A kind typed as its label is that kind: two engagements clash whether
+  // one was picked and the other typed, as the save below reads them so.
+  PersonDraft checked = state.draft;
+  normalise_couple_labels(checked.unions, ws->vocabulary.event_kind);
+  if (auto refusal = save_refusal(checked)) {
     app.set_status(status_line_error(std::move(*refusal)));
     return finish({});
   }

@@ -105,6 +105,8 @@ tk::Task capture_record(App& app, const std::string& person_id) {
 
   ws->selected_person = person_id;
   app.store_edit_state(person_id, std::move(draft), std::nullopt, false);
+  // The citation just made is the user's change to the note as stored.
+  ws->edit_states.at(person_id).opened = PersonDraft::from_person(person->second, *ws->tree);
   app.open_inspector_panel();
 
   if (failed) app.set_status(std::move(*failed));

@@ -14,6 +14,7 @@
 #include "gui/app/today.hpp"
 #include "gui/panels/research_log/research_editor.hpp"
 #include "gui/panels/sources.hpp"
+#include "gui/vault_ops/form_rebase.hpp"
 #include "gui/vault_ops/save_results.hpp"
 #include "i18n/locale.hpp"
 #include "model/ids.hpp"
@@ -281,7 +282,9 @@ tk::Task save_research_note(App& app, const std::filesystem::path& vault_root) {
       now->research_log.draft = std::move(kept);
       now->research_log.pristine_draft = std::move(pristine);
     }
-    return reread_unwritten_note(app, NoteKind::Research, id);
+    tk::Task reread = reread_unwritten_note(app, NoteKind::Research, id);
+    rebase_research_form(app, id);
+    return reread;
   }
   show_saved_status(app, lookup_text("msg.saved"), {});
   return {};

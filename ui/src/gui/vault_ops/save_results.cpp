@@ -1,5 +1,6 @@
 #include "gui/vault_ops/save_results.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "config/settings_file.hpp"
@@ -11,6 +12,7 @@
 #include "notes/changed_note.hpp"
 #include "gui/jobs/history_jobs.hpp"
 #include "gui/vault_ops/after_open.hpp"
+#include "gui/vault_ops/form_rebase.hpp"
 #include "gui/vault_ops/founder.hpp"
 #include "gui/vault_ops/handler_helpers.hpp"
 #include "i18n/locale.hpp"
@@ -81,6 +83,8 @@ tk::Task person_saved(App& app, const SaveOutcome& saved) {
       if (!saved.new_notes.empty()) app.full_reload_pending = true;
     }
     tk::Task reread = reread_unwritten_notes(app, saved.unwritten);
+    if (std::ranges::find(saved.conflicts, saved.person_id) != saved.conflicts.end())
+      rebase_person_form(app, saved.person_id);
     std::vector<tk::Task> tasks{std::move(reread), refresh_working_tree_diff(app)};
     if (auto full = app.start_full_vault_reload()) tasks.push_back(std::move(*full));
     return tk::Task::batch(std::move(tasks));
@@ -265,7 +269,9 @@ std::optional<tk::Task> save_result_arm(App& app, Message& message) {
     } else {
       LOG_WARN(kSaveResultsLog, "the unsaved draft of source {} gave way to the one open", id);
     }
-    return reread_unwritten_note(app, NoteKind::Source, id);
+    tk::Task reread = reread_unwritten_note(app, NoteKind::Source, id);
+    rebase_source_form(app, id);
+    return reread;
   }
   return std::nullopt;
 }

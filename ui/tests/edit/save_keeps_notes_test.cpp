@@ -1,0 +1,370 @@
+// What a save of the person form leaves in the notes, driven on the drawn
+// form: the example vault copied into a scratch git repository with
+// autocommit on, the inspector's Edit pressed, clicks and keys on the form.
+// A save writes only the notes whose content changes, in the order their
+// lists already had; a second fact of a kind is refused by name; after a
+// refusal the form takes the note as it stands on disk.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "gui/state/edit_states.hpp"
+#include "history/git_vault.hpp"
+#include "i18n/locale.hpp"
+#include "support/app_status.hpp"
+#include "support/driver.hpp"
+#include "test_support.hpp"
+#include "vault_ops/vault_ops_support.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::slurp;
+using corvane::testing::spit;
+
+std::string swapped_in(std::string text, std::string_view first, std::string_view second) {
+  const std::size_t a = text.find(first), b = text.find(second);
+  EXPECT_NE(a, std::string::npos) << first;
+  EXPECT_NE(b, std::string::npos) << second;
+  EXPECT_EQ(a + first.size(), b) << "the two parts lie one after the other";
+  text.replace(a, first.size() + second.size(), std::string(second) + std::string(first));
+  return text;
+}
+
+std::string all_replaced(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+struct SaveKeepsNotes : ::testing::Test {
+  fs::path vault;
+  // Called before the first commit: the notes as another program wrote them.
+  std::function<void(const fs::path&)> shape;
+  std::unique_ptr<testing::Driver> d;
+
+  void open() {
+    d = std::make_unique<testing::Driver>([&](testing::ScratchHome& home) {
+      vault = home.root() / "Example";
+      fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
+      if (shape) shape(vault);
+      testing::commit_all(vault, "first");
+      home.write_settings(fmt::format(
+          "update_check = false\nautocommit = true\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
+          vault.string()));
+    });
+    d->start();
+    ASSERT_TRUE(d->app().vault_open());
+  }
+  VaultWorkspace& ws() { return *d->app().workspace(); }
+  EditState& state() { return ws().edit_states.at(*ws().edited_person); }
+  std::string status() const { return testing::status_text(d->app()); }
+  std::string note(const fs::path& rel) { return slurp(vault / rel); }
+  std::size_t commits() { return testing::commits_of(vault).size(); }
+  std::string last_commit_files() {
+    return vault_ops_testing::git_in(vault, {"show", "--name-only", "--format=", "HEAD"});
+  }
+  tk::testing::Simulator& edit(const std::string& id) {
+    ws().selected_person = id;
+    d->send(m::BeginEdit{});
+    d->advance(std::chrono::milliseconds(1000));
+    return d->view({1280, 8000});
+  }
+  static void click(tk::testing::Simulator& sim, const std::string& text) { ASSERT_TRUE(sim.click(text)) << text; }
+  static void type_under(tk::testing::Simulator& sim, const std::string& label, std::string_view what) {
+    const auto found = sim.find_text(label);
+    ASSERT_TRUE(found) << label;
+    sim.click_at({found->bounds.x + 20, found->bounds.y + found->bounds.height + 16});
+    sim.tap_key(tk::NamedKey::End);
+    sim.type(what);
+  }
+  static void save_by_keys(tk::testing::Simulator& sim) { sim.tap_char("s", tk::Modifiers{tk::Modifiers::kControl}); }
+  // The drawn text `label` nearest above `below`: the field of the card
+  // just over a button.
+  static std::optional<tk::testing::Found> last_above(tk::testing::Simulator& sim, const std::string& label,
+                                                      const tk::testing::Found& below) {
+    std::optional<tk::testing::Found> best;
+    for (const auto& found : sim.all_texts())
+      if (found.text == label && found.bounds.y < below.bounds.y && (!best || found.bounds.y > best->bounds.y))
+        best = found;
+    return best;
+  }
+  static void type_into(tk::testing::Simulator& sim, const tk::testing::Found& label, std::string_view what) {
+    sim.click_at({label.bounds.x + 20, label.bounds.y + label.bounds.height + 16});
+    sim.tap_key(tk::NamedKey::End);
+    sim.type(what);
+  }
+  // "+ Add a fact of the couple" under the first union, then its kind and
+  // date typed into the new card.
+  void add_couple_fact(tk::testing::Simulator& sim, std::string_view kind, std::string_view date) {
+    auto add = sim.find_text(lookup_text("action.add_couple_event"));
+    ASSERT_TRUE(add);
+    sim.click_at({add->bounds.x + 4, add->bounds.y + add->bounds.height / 2});
+    sim.rebuild();
+    add = sim.find_text(lookup_text("action.add_couple_event"));
+    ASSERT_TRUE(add);
+    auto kind_label = last_above(sim, lookup_text("label.kind"), *add);
+    ASSERT_TRUE(kind_label);
+    type_into(sim, *kind_label, kind);
+    sim.tap_key(tk::NamedKey::Escape);
+    sim.rebuild();
+    add = sim.find_text(lookup_text("action.add_couple_event"));
+    auto date_label = last_above(sim, lookup_text("label.date"), *add);
+    ASSERT_TRUE(date_label);
+    type_into(sim, *date_label, date);
+  }
+};
+
+// Marianna's note lists her mother first and her later husband first, as
+// an importer may have written it.
+void mother_first_and_later_husband_first(const fs::path& vault) {
+  const fs::path file = vault / "Persons" / "I6.md";
+  std::string text = slurp(file);
+  text = swapped_in(text, "- '[[I1|Wojciech Wrona]]'\n", "- '[[I2|Katarzyna Wrona]]'\n");
+  const std::size_t first = text.find("- spouse: '[[I10|"), second = text.find("- spouse: '[[I9|");
+  const std::size_t end = text.find("parent_unions:");
+  text = swapped_in(text, text.substr(first, second - first), text.substr(second, end - second));
+  spit(file, text);
+}
+
+TEST_F(SaveKeepsNotes, ASaveWithoutAChangeWritesNothingAndCommitsNothing) {
+  shape = mother_first_and_later_husband_first;
+  open();
+  const std::string before = note("Persons/I6.md");
+  ASSERT_LT(before.find("I2|Katarzyna"), before.find("I1|Wojciech"));
+  ASSERT_LT(before.find("spouse: '[[I9|"), before.find("spouse: '[[I10|"));
+  const std::size_t held = commits();
+
+  tk::testing::Simulator& sim = edit("@I6@");
+  save_by_keys(sim);
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_EQ(note("Persons/I6.md"), before) << "the lists keep the note's own order";
+  EXPECT_EQ(commits(), held) << last_commit_files();
+}
+
+// Renaming Jan rewrites the notes that link him, each only where it links
+// him: his wife's note keeps its own parents in its own order.
+TEST_F(SaveKeepsNotes, ARenameRewritesOnlyTheLinksToTheRenamedPerson) {
+  shape = [](const fs::path& v) {
+    const fs::path file = v / "Persons" / "I8.md";
+    spit(file, swapped_in(slurp(file), "- '[[I3|Jakub Lis]]'\n", "- '[[I4|Rozalia Lis]]'\n"));
+    mother_first_and_later_husband_first(v);
+  };
+  open();
+  const std::string wife = note("Persons/I8.md"), sister = note("Persons/I6.md");
+  tk::testing::Simulator& sim = edit("@I5@");
+  click(sim, lookup_text("section.identity"));
+  type_under(sim, lookup_text("field.given_name"), "ek");
+  ASSERT_EQ(state().draft.given, "Janek");
+  save_by_keys(sim);
+
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_EQ(note("Persons/I8.md"), all_replaced(wife, "[[I5|Jan Wrona]]", "[[I5|Janek Wrona]]"));
+  EXPECT_EQ(note("Persons/I6.md"), sister) << "a sister's note does not link him";
+  const std::string files = last_commit_files();
+  EXPECT_EQ(files.find("Persons/I6.md"), std::string::npos) << files;
+  EXPECT_NE(files.find("Persons/I8.md"), std::string::npos) << files;
+}
+
+// A second fact of a kind the union already has, its kind typed, is
+// refused as two new ones are, instead of the save keeping only one.
+TEST_F(SaveKeepsNotes, ASecondCoupleFactOfAStoredKindIsNeverDropped) {
+  open();
+  tk::testing::Simulator* sim = &edit("@I1@");
+  click(*sim, lookup_text("section.family"));
+  add_couple_fact(*sim, "Engagement", "1855");
+  ASSERT_EQ(state().draft.unions[0].event_rows.back().date, "1855");
+  save_by_keys(*sim);
+  ASSERT_EQ(status(), "Saved.");
+  ASSERT_NE(note("Persons/I1.md").find("kind: engagement"), std::string::npos) << note("Persons/I1.md");
+  const std::string once = note("Persons/I1.md");
+
+  d->advance(std::chrono::seconds(7));
+  sim = &edit("@I1@");
+  click(*sim, lookup_text("section.family"));
+  add_couple_fact(*sim, "Engagement", "1856");
+  save_by_keys(*sim);
+  const std::string after = note("Persons/I1.md");
+  EXPECT_NE(status().find("“Engagement” is entered twice for this union"), std::string::npos) << status();
+  EXPECT_TRUE(d->app().status && d->app().status->is_error());
+  EXPECT_EQ(after, once) << "a refused save writes nothing";
+  EXPECT_TRUE(ws().edited_person) << "the form stays";
+}
+
+// Wojciech's note is changed in another editor while his form is open.
+void change_outside(const fs::path& file, std::string_view died) {
+  std::string text = all_replaced(slurp(file), "died: 1905-11-02", std::string("died: ") + std::string(died));
+  text += "A line typed in another editor.\n";
+  spit(file, text);
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+}
+
+TEST_F(SaveKeepsNotes, AfterARefusalTheFormTakesTheFileAndTheNextSaveKeepsTheOutsideChange) {
+  open();
+  tk::testing::Simulator* sim = &edit("@I1@");
+  click(*sim, lookup_text("section.identity"));
+  type_under(*sim, lookup_text("field.nickname"), "Wojtek");
+  const fs::path file = vault / "Persons" / "I1.md";
+  change_outside(file, "1906-01-01");
+  const std::string outside = note("Persons/I1.md");
+  save_by_keys(*sim);
+
+  EXPECT_EQ(note("Persons/I1.md"), outside) << "the refused save writes nothing";
+  EXPECT_TRUE(d->app().status && d->app().status->is_error());
+  ASSERT_EQ(ws().edited_person, "@I1@");
+  EXPECT_EQ(state().draft.death_date, "1906-01-01") << "the form shows the file's date";
+  EXPECT_EQ(state().draft.nickname, "Wojtek") << "and keeps what was typed";
+  EXPECT_NE(state().draft.notes.find("A line typed in another editor."), std::string::npos);
+  EXPECT_EQ(status().find("died"), std::string::npos) << "no field changed both ways: " << status();
+
+  d->advance(std::chrono::seconds(7));
+  sim = &d->view({1280, 8000});
+  save_by_keys(*sim);
+  EXPECT_EQ(status(), "Saved.");
+  const std::string written = note("Persons/I1.md");
+  EXPECT_EQ(written, all_replaced(outside, "married_name: Wrona\n", "married_name: Wrona\nnickname: Wojtek\n"))
+      << "the typed field is written, nothing else changes";
+}
+
+TEST_F(SaveKeepsNotes, AFieldChangedBothInTheFormAndOutsideIsNamedWithTheFilesValue) {
+  open();
+  tk::testing::Simulator* sim = &edit("@I1@");
+  click(*sim, lookup_text("section.life"));
+  type_under(*sim, lookup_text("field.death_date"), "");
+  sim->tap_key(tk::NamedKey::Backspace);
+  sim->type("3");
+  ASSERT_EQ(state().draft.death_date, "1905-11-03");
+  change_outside(vault / "Persons" / "I1.md", "1906-01-01");
+  const std::string outside = note("Persons/I1.md");
+  save_by_keys(*sim);
+
+  EXPECT_EQ(note("Persons/I1.md"), outside);
+  EXPECT_NE(status().find("died (in the file: 1906-01-01)"), std::string::npos) << status();
+  EXPECT_TRUE(d->app().status && d->app().status->is_error());
+  EXPECT_EQ(state().draft.death_date, "1905-11-03") << "the form keeps what the user typed, for the user to decide";
+  EXPECT_EQ(state().baseline.death_date, "1906-01-01") << "and marks it changed against the file";
+  EXPECT_NE(state().draft.notes.find("A line typed in another editor."), std::string::npos);
+}
+
+// One edit of a note's text, as another editor makes it.
+struct TextEdit {
+  const char* what;
+  std::string_view from;
+  std::string_view to;  // with `from` empty: a line added to the body
+};
+
+std::string edited(std::string text, const TextEdit& e) {
+  if (e.from.empty()) return text + std::string(e.to);
+  const std::size_t at = text.find(e.from);
+  EXPECT_NE(at, std::string::npos) << e.what;
+  if (at != std::string::npos) text.replace(at, e.from.size(), e.to);
+  return text;
+}
+
+// What the user types into a form, and the line it adds or changes.
+struct FormEdit {
+  const char* what;
+  const char* label;  // the field's label key
+  std::string_view typed;
+  TextEdit written;  // how the saved note differs from the one on disk
+  std::string_view added_line = {};  // instead: the one line the save adds, wherever the writer puts it
+};
+
+// Any field of the note changed outside while the form is open, any field
+// typed in the form: the first save is refused and writes nothing, the
+// second writes the typed field into the note as it stands on disk,
+// byte for byte otherwise. Rounds drawn from a fixed seed.
+TEST_F(SaveKeepsNotes, ARandomOutsideEditBetweenOpeningAndSavingSurvivesAndOnlyTheTypedFieldIsAdded) {
+  const TextEdit person_outside[] = {
+      {"death date", "died: 1905-11-02", "died: 1906-01-01"},
+      {"birth date", "born: 1840-04-23", "born: 1840-04-24"},
+      {"birth citation page", "  page: '8'", "  page: '9'"},
+      {"body line", "", "A line typed in another editor.\n"},
+      {"sex", "sex: male", "sex: unknown"},
+      {"death place", "deathplace: '[[L1|Lipowiec]]'", "deathplace: '[[L2|Dębnica]]'"},
+      {"body rewritten", "Wojciech ran the mill", "Wojciech kept the mill"},
+  };
+  const FormEdit person_typed[] = {
+      {"nickname", "field.nickname", "Wojtek", {"", "married_name: Wrona\n", "married_name: Wrona\nnickname: Wojtek\n"}},
+      {"birth surname", "field.maiden_name", "Nowak", {"", "given: Wojciech\n", "given: Wojciech\nmaiden_name: Nowak\n"}},
+  };
+  const TextEdit source_outside[] = {
+      {"repository", "repository: Diocesan archive", "repository: Diocesan archive of Tarnów"},
+      {"abbreviation", "abbreviation: PR Lipowiec", "abbreviation: PR Lip."},
+      {"body line", "", "A line typed in another editor.\n"},
+      {"body rewritten", "A fictional register", "An invented register"},
+  };
+  const FormEdit source_typed[] = {
+      {"call number", "sources.field.call_number", "/7", {"", "call_number: AD 14/3", "call_number: AD 14/3/7"}},
+  };
+  const TextEdit research_outside[] = {
+      {"status", "status: open", "status: solved"},
+      {"question", "Who were the birth parents", "Who were the parents"},
+      {"log step", "Asked the parish office", "Wrote to the parish office"},
+      {"body line", "", "A line typed in another editor.\n"},
+  };
+  const FormEdit research_typed[] = {
+      {"conclusion", "research_log.field.conclusion", "Not yet known", {}, "conclusion: Not yet known\n"},
+  };
+  std::mt19937 draw(20261228);
+  for (int round = 0; round < 15; ++round) {
+    enum { Person, Source, Research } const kind = round % 3 == 0 ? Person : round % 3 == 1 ? Source : Research;
+    const auto pick = [&](const auto& table) -> const auto& { return table[draw() % std::size(table)]; };
+    const TextEdit& outside_edit = kind == Person   ? pick(person_outside)
+                                   : kind == Source ? pick(source_outside)
+                                                    : pick(research_outside);
+    const FormEdit& typed = kind == Person ? pick(person_typed) : kind == Source ? pick(source_typed) : pick(research_typed);
+    SCOPED_TRACE(fmt::format("round {}: {} outside, {} typed", round, outside_edit.what, typed.what));
+    d.reset();
+    open();
+    const fs::path file = vault / (kind == Person ? "Persons/I1.md" : kind == Source ? "Sources/S1.md" : "Research/Q1.md");
+    const bool person = kind == Person;
+    tk::testing::Simulator* sim = nullptr;
+    if (person) {
+      sim = &edit("@I1@");
+      click(*sim, lookup_text("section.identity"));
+    } else {
+      d->send(m::TogglePanel{kind == Source ? PanelId::Sources : PanelId::ResearchLog});
+      d->advance(std::chrono::milliseconds(1000));
+      sim = &d->view({1280, 4000});
+      if (kind == Source) d->send(m::ViewSource{"@S1@"});
+      else click(*sim, "Zofia's birth parents");
+      sim = &d->view({1280, 4000});
+      click(*sim, lookup_text("action.edit"));
+      sim = &d->view({1280, 4000});
+    }
+    type_under(*sim, lookup_text(typed.label), typed.typed);
+    const std::string outside = edited(slurp(file), outside_edit);
+    spit(file, outside);
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+
+    if (person) save_by_keys(*sim);
+    else click(*sim, lookup_text("action.save"));
+    EXPECT_EQ(slurp(file), outside) << "the refused save writes nothing";
+    EXPECT_TRUE(d->app().status && d->app().status->is_error()) << status();
+
+    d->advance(std::chrono::seconds(7));
+    sim = &d->view({1280, 4000});
+    if (person) save_by_keys(*sim);
+    else click(*sim, lookup_text("action.save"));
+    EXPECT_EQ(status(), "Saved.");
+    const std::string written = slurp(file);
+    if (typed.added_line.empty()) {
+      EXPECT_EQ(written, edited(outside, typed.written));
+    } else {
+      const std::size_t at = written.find(typed.added_line);
+      ASSERT_NE(at, std::string::npos) << written;
+      EXPECT_EQ(std::string(written).erase(at, typed.added_line.size()), outside);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui
