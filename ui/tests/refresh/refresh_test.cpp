@@ -319,3 +319,80 @@ TEST_F(Refresh, TheMovedNoteSearchPassesOverFilesOfAnotherId) {
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// Links a load ties by name, and ids two notes hold: after each outside
+// change the refreshed tree is what a fresh read of the folder gives.
+struct OutsideChange {
+  const char* name;
+  std::vector<std::string> removed;                               // files deleted
+  std::vector<std::pair<std::string, std::string>> written;       // files written
+};
+
+struct RefreshAgreesWithARead : ::testing::TestWithParam<OutsideChange> {
+  fs::path vault;
+  testing::Driver d{[this](testing::ScratchHome& home) {
+    vault = home.root() / "Linked family";
+    spit(vault / "Persons/I1.md", person(1, "Anna", "born_sources:\n- source: '[[S1|Register]]'\n  page: '4'\n"));
+    spit(vault / "Persons/I2.md", person(2, "Jan", "born_sources:\n- source: '[[S2|Parish book]]'\n"));
+    spit(vault / "Persons/I4.md", person(4, "Ewa"));
+    spit(vault / "Persons/Ewa again.md", person(4, "Eva"));
+    spit(vault / "Sources/S1.md", "---\ntype: source\ntitle: Register\ngedcom_id: '@S1@'\n---\n");
+    spit(vault / "Research/Q1.md",
+         "---\ntype: research\ntitle: Question\nquestion: Who?\nstatus: open\npeople:\n- '[[I1]]'\n- '[[I7]]'\n"
+         "searches:\n- date: '2020'\n  outcome: found\n  source: '[[S1]]'\n- date: '2021'\n  outcome: found\n"
+         "  source: '[[S2]]'\ngedcom_id: '@Q1@'\n---\n");
+    home.write_settings(fmt::format(
+        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"l\"\nname = \"Linked\"\npath = \"{}\"\n",
+        vault.string()));
+  }};
+  const FamilyTree& tree() { return *d.app().workspace()->tree; }
+};
+
+TEST_P(RefreshAgreesWithARead, AfterTheChange) {
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const OutsideChange& change = GetParam();
+  std::vector<TreeEvent> events;
+  for (const auto& rel : change.removed) {
+    fs::remove(vault / rel);
+    events.push_back(WatchRemoved{rel});
+  }
+  for (const auto& [rel, text] : change.written) {
+    spit(vault / rel, text);
+    auto note = read_changed_note(vault / rel);
+    ASSERT_TRUE(note && *note) << rel;
+    std::error_code ec;
+    events.push_back(WatchUpdated{*note, fs::path(rel).stem().string(), rel, fs::last_write_time(vault / rel, ec)});
+  }
+  d.send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(TreeEventBatch{std::move(events)})});
+  EXPECT_FALSE(d.app().full_reload_pending);
+  auto fresh = read_family_tree(vault);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(tree().persons, fresh->persons);
+  EXPECT_EQ(tree().sources, fresh->sources);
+  EXPECT_EQ(tree().research_notes, fresh->research_notes);
+  for (const auto& [id, note] : fresh->research_notes)
+    EXPECT_EQ(tree().research_notes.at(id).people, note.people) << id;
+  EXPECT_EQ(tree().note_paths, fresh->note_paths);
+  EXPECT_EQ(tree().note_titles, fresh->note_titles);
+  EXPECT_EQ(tree().source_stems, fresh->source_stems);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutsideChanges, RefreshAgreesWithARead,
+    ::testing::Values(
+        OutsideChange{"NamedPersonDeleted", {"Persons/I1.md"}, {}},
+        OutsideChange{"NamedPersonCreated", {}, {{"Persons/I7.md", person(7, "Olga")}}},
+        OutsideChange{"CitedSourceDeleted", {"Sources/S1.md"}, {}},
+        OutsideChange{"CitedSourceCreated", {}, {{"Sources/S2.md", "---\ntype: source\ntitle: Parish\ngedcom_id: '@S2@'\n---\n"}}},
+        OutsideChange{"SecondNoteOfAnIdWritten", {}, {{"Persons/Anna again.md", person(1, "Hanna")}}},
+        OutsideChange{"SecondSourceNoteOfAnIdWritten", {}, {{"Sources/Register copy.md", "---\ntype: source\ntitle: Copy\ngedcom_id: '@S1@'\n---\n"}}},
+        OutsideChange{"LosingNoteOfAnIdEdited", {}, {{"Persons/Ewa again.md", person(4, "Evi")}}},
+        OutsideChange{"WinningNoteOfAnIdDeleted", {"Persons/I4.md"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace corvane::ui
