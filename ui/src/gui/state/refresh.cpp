@@ -15,6 +15,8 @@
 #include "notes/refresh.hpp"
 #include "notes/relations.hpp"
 #include "notes/walk.hpp"
+#include "places/gazetteer.hpp"
+#include "places/place_notes_scan.hpp"
 #include "notes/writer.hpp"
 #include "note_stem.hpp"
 #include "wikilink.hpp"
@@ -203,9 +205,52 @@ class BatchRefresh {
     return apply_updated(std::get<WatchUpdated>(event));
   }
 
+  // A batch that changed the place index rebuilds what is derived from places once.
+  void finish() {
+    if (!places_changed_) return;
+    app_.rebuild_place_state();
+    app_.refresh_quality_audit();
+  }
+
  private:
+  static bool is_place_note_rel(std::string_view rel) {
+    return first_component(rel) == kPlacesFolder && rel.find('/') == rel.rfind('/');
+  }
+
+  // A place note goes into the index as a fresh open adds it: its entry
+  // and aliases, and its path for the id when the id has none yet.
+  tk::Task apply_place(const WatchUpdated& event) {
+    VaultWorkspace* ws = app_.workspace();
+    if (!ws || !ws->place_index || is_stale(*ws, event)) return {};
+    std::optional<PlaceNote> note = read_place_note_at(ws->vault_root, event.relative_path);
+    if (!note) return {};
+    if (place_note_held(*ws->place_index, *note)) return {};
+    Gazetteer& index = app_.places_mut();
+    index.add_place_note(*note);
+    if (!note->id.empty()) index.note_paths.try_emplace(note->id, event.relative_path);
+    places_changed_ = true;
+    return {};
+  }
+
+  // The program's own writes come back too: a note the index holds as
+  // written changes nothing.
+  static bool place_note_held(const Gazetteer& index, const PlaceNote& note) {
+    Gazetteer one;
+    one.add_place_note(note);
+    if (one.entries.empty()) return true;  // a note the index takes nothing from
+    const auto& [key, entry] = *one.entries.begin();
+    auto held = index.entries.find(key);
+    if (held == index.entries.end() || !(held->second == entry)) return false;
+    if (!note.id.empty() && !index.note_paths.contains(note.id)) return false;
+    for (const auto& [alias, target] : one.alias_index) {
+      auto at = index.alias_index.find(alias);
+      if (at == index.alias_index.end() || !(at->second == target)) return false;
+    }
+    return true;
+  }
+
   tk::Task apply_updated(const WatchUpdated& event) {
-    if (!event.note) return {};
+    if (!event.note) return is_place_note_rel(event.relative_path) ? apply_place(event) : tk::Task{};
     const auto& record = event.note->record;
     const std::string& id = std::visit([](const auto& r) -> const std::string& { return r.id; }, record);
     // A note not named after its id asks for the format migration, also when
@@ -286,7 +331,8 @@ class BatchRefresh {
 
   tk::Task apply_removed(const std::string& rel) {
     VaultWorkspace* ws = app_.workspace();
-    if (!ws) return {};
+    // A place note is no person's, whatever its name.
+    if (!ws || is_place_note_rel(rel)) return {};
     std::optional<NoteRecordRef> found = find_removed_note_record(*ws->tree, rel);
     if (!found) return {};
     // Another note of the id may win it now: the load's rule decides.
@@ -368,6 +414,7 @@ class BatchRefresh {
   App& app_;
   NoteFolderListings listings_;
   bool reload_asked_ = false;
+  bool places_changed_ = false;
 };
 
 }  // namespace
@@ -377,6 +424,7 @@ std::vector<tk::Task> refresh_changed_notes(App& app, const std::vector<TreeEven
   std::vector<tk::Task> tasks;
   tasks.reserve(events.size());
   for (const TreeEvent& event : events) tasks.push_back(batch.apply(event));
+  batch.finish();
   return tasks;
 }
 
