@@ -14,6 +14,7 @@
 #include "gui/app/messages/views.hpp"
 #include "gui/app/screens/map.hpp"
 #include "gui/app/screens/map_film_settings.hpp"
+#include "gui/app/status.hpp"
 #include "gui/handlers/map_playback.hpp"
 #include "gui/kit/search.hpp"
 #include "gui/views/map/geometry.hpp"
@@ -88,13 +89,13 @@ void set_map_density(App& app, const DensityField& field) {
     app.map_label_limit_input = f->v0;
     if (auto n = typed_count(f->v0)) {
       app.map_label_limit = std::clamp<std::uint64_t>(*n, 10, 2000);
-      (void)update_app_config([&](AppConfig& c) { c.map_label_limit = app.map_label_limit; });
+      report_settings_save(app, update_app_config([&](AppConfig& c) { c.map_label_limit = app.map_label_limit; }));
     }
   } else if (const auto* f = std::get_if<density_field::ClusterAbove>(&field)) {
     app.map_cluster_above_input = f->v0;
     if (auto n = typed_count(f->v0)) {
       app.map_cluster_above = std::clamp<std::uint64_t>(*n, 100, 50000);
-      (void)update_app_config([&](AppConfig& c) { c.map_cluster_above = app.map_cluster_above; });
+      report_settings_save(app, update_app_config([&](AppConfig& c) { c.map_cluster_above = app.map_cluster_above; }));
     }
   } else if (const auto* f = std::get_if<density_field::Recent>(&field)) {
     const bool life = f->v0 == MapMode::LifeStory;
@@ -107,7 +108,7 @@ void set_map_density(App& app, const DensityField& field) {
     }
     (life ? app.map_recent_labels_life_on : app.map_recent_labels_on) = limit.has_value();
     if (limit) (life ? app.map_recent_labels_life : app.map_recent_labels) = *limit;
-    (void)update_app_config([&](AppConfig& c) { (life ? c.map_recent_labels_life : c.map_recent_labels) = limit; });
+    report_settings_save(app, update_app_config([&](AppConfig& c) { (life ? c.map_recent_labels_life : c.map_recent_labels) = limit; }));
   }
   if (MapScreen* map = options_map(app)) clear_map_drawing(*map);
 }
@@ -140,7 +141,7 @@ void set_map_look(App& app, const LookChange& change) {
     apply(ws->main_tab);
     for (ViewTab& tab : ws->extra_tabs) apply(tab);
   }
-  (void)update_app_config([&](AppConfig& c) { flag(c.map_look) = change.on; });
+  report_settings_save(app, update_app_config([&](AppConfig& c) { flag(c.map_look) = change.on; }));
 }
 
 std::uint16_t stepped(std::uint16_t value, std::uint16_t low, std::uint16_t high, std::uint16_t step) {
@@ -340,7 +341,7 @@ bool filter_change(App& app, MapScreen& map, Message& message) {
   } else if (const auto* m = message.get_if<m::MapToggleAges>()) {
     map.view.ages = m->v0;
     clear_map_drawing(map);
-    (void)update_app_config([on = m->v0](AppConfig& c) { c.map_show_ages = on; });
+    report_settings_save(app, update_app_config([on = m->v0](AppConfig& c) { c.map_show_ages = on; }));
     return true;
   } else {
     return false;
@@ -467,7 +468,7 @@ HandlerOutcome handle_map_preset_message(App& app, Message message) {
   if (const auto* m = message.get_if<m::MapFiltersTab>()) {
     const auto tab = static_cast<corvane::FiltersTab>(m->v0);
     app.map_filters_tab = tab;
-    (void)update_app_config([tab](AppConfig& c) { c.map_filters_tab = tab; });
+    report_settings_save(app, update_app_config([tab](AppConfig& c) { c.map_filters_tab = tab; }));
     return HandlerOutcome::consumed();
   }
   if (const auto* m = message.get_if<m::MapFiltersMore>()) {
@@ -483,7 +484,7 @@ void sync_map_film_settings(App& app) {
   corvane::LifeStoryConfig now = life_story_of_view(map->view, map->filters, app.life_story);
   if (now == app.life_story) return;
   app.life_story = now;
-  (void)update_app_config([&](AppConfig& c) { c.life_story = now; });
+  report_settings_save(app, update_app_config([&](AppConfig& c) { c.life_story = now; }));
 }
 
 }  // namespace corvane::ui
