@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -64,6 +66,36 @@ void relayout_after_filter_change(MapScreen& map) {
   }
   map.relayout = true;
   map.cache.clear();
+}
+
+// The focus person and everyone within `generations` family steps of them:
+// each step reaches a member's parents, children and partners.
+std::set<std::string> compute_family_rings(const FamilyTree& tree, const std::string& focus, std::uint8_t generations) {
+  std::set<std::string> ring{focus};
+  std::vector<std::string> frontier{focus}, next;
+  for (std::uint8_t step = 0; step < generations && !frontier.empty(); ++step) {
+    next.clear();
+    auto reach = [&](const std::optional<std::string>& id) {
+      if (id && tree.persons.contains(*id) && ring.insert(*id).second) next.push_back(*id);
+    };
+    for (const std::string& id : frontier) {
+      auto person = tree.persons.find(id);
+      if (person == tree.persons.end()) continue;
+      for (const std::string& family_id : person->second.families_as_child)
+        if (auto f = tree.families.find(family_id); f != tree.families.end()) {
+          reach(f->second.partner1);
+          reach(f->second.partner2);
+        }
+      for (const std::string& family_id : person->second.families_as_spouse)
+        if (auto f = tree.families.find(family_id); f != tree.families.end()) {
+          reach(f->second.partner1);
+          reach(f->second.partner2);
+          for (const std::string& child : f->second.children) reach(child);
+        }
+    }
+    std::swap(frontier, next);
+  }
+  return ring;
 }
 
 std::optional<std::string> trimmed_or_none(std::string_view text) {
@@ -336,6 +368,14 @@ bool filter_change(App& app, MapScreen& map, Message& message) {
     return true;
   } else if (const auto* m = message.get_if<m::MapFamilyRings>()) {
     map.view.family_rings = std::min<std::uint8_t>(m->v0, 3);
+    // A person's map draws the person and the rings around them: the
+    // geometry is built from that set.
+    const VaultWorkspace* ws = app.workspace();
+    if (map.person && !map.life_story && ws && ws->tree) {
+      f.only = compute_family_rings(*ws->tree, *map.person, map.view.family_rings);
+      map.selection = std::make_shared<const MapSelection>(map_filter_snapshot(f));
+      map.cache.clear();
+    }
     map.geometry_stale = true;
     return true;
   } else if (const auto* m = message.get_if<m::MapToggleAges>()) {
