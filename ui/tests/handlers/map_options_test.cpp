@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include <fmt/format.h>
@@ -158,10 +159,11 @@ TEST_F(MapOptions, FiltersMarkTheGeometryStaleOnlyWhenItsSelectionChanges) {
 
   // A group hidden and shown again: the set as it was, the geometry untouched.
   map()->geometry_stale = false;
+  const std::set<EventBucket> before = map()->filters.hidden_buckets;
   d.send(m::MapToggleBucket{EventBucket::Birth});
   EXPECT_TRUE(map()->filters.hidden_buckets.contains(EventBucket::Birth));
   d.send(m::MapToggleBucket{EventBucket::Birth});
-  EXPECT_TRUE(map()->filters.hidden_buckets.empty());
+  EXPECT_EQ(map()->filters.hidden_buckets, before);
   EXPECT_FALSE(map()->geometry_stale);
 }
 

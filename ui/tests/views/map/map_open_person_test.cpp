@@ -101,6 +101,25 @@ TEST_F(MapOpenPerson, TheCinemaShowsTheStoryAloneUntilSomethingStandsOverIt) {
 
 namespace corvane::ui::map_open_person_test {
 
+// The whole family's map opens on births and deaths; a person's map shows
+// every group of events.
+TEST_F(MapOpenPerson, TheWholeFamilysMapStartsWithMarriagesMigrationsAndOtherEventsHidden) {
+  const std::set<EventBucket> hidden{EventBucket::Marriage, EventBucket::Migration, EventBucket::Other};
+  d.send(m::ShowMap{});
+  ASSERT_TRUE(map());
+  EXPECT_EQ(map()->filters.hidden_buckets, hidden);
+  const auto pair = parent_and_child();
+  ASSERT_TRUE(pair);
+  d.send(m::ShowPersonMap{pair->first});
+  EXPECT_TRUE(map()->filters.hidden_buckets.empty());
+  d.send(m::ShowMap{});
+  EXPECT_EQ(map()->filters.hidden_buckets, hidden);
+}
+
+}  // namespace corvane::ui::map_open_person_test
+
+namespace corvane::ui::map_open_person_test {
+
 // The person map's family rings: each ring adds the parents, children and
 // partners of the ring before, and the geometry is built for that set.
 TEST_F(MapOpenPerson, FamilyRingsWidenThePersonMapRingByRing) {
