@@ -231,3 +231,25 @@ TEST_F(MapOptions, EscapeLeavesTheCinema) {
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// A preset is one change of the settings: config.toml is loaded and saved
+// once for it, however many film settings it sets.
+TEST_F(MapOptions, APresetClickedWritesTheSettingsOnce) {
+  as_life_story();
+  tk::testing::Simulator& sim = panel();
+  for (const char* key : {"map.preset_short_riddle", "map.preset_full_film", "map.preset_short_story"}) {
+    SCOPED_TRACE(key);
+    const std::uint64_t reads = settings_file_reads();
+    ASSERT_TRUE(sim.click(lookup_text(key)));
+    EXPECT_EQ(settings_file_reads(), reads + 1);
+    sim.rebuild();
+  }
+  EXPECT_EQ(saved_settings().life_story.film_seconds, 15);
+  EXPECT_EQ(saved_settings().life_story.text_scale, 250);
+}
+
+}  // namespace
+}  // namespace corvane::ui

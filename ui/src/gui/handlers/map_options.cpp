@@ -98,6 +98,10 @@ std::set<std::string> compute_family_rings(const FamilyTree& tree, const std::st
   return ring;
 }
 
+// Set while a preset's steps run through the update, on the GUI thread:
+// the film settings they change are written once, after the last step.
+bool preset_steps_running = false;
+
 std::optional<std::string> trimmed_or_none(std::string_view text) {
   const std::string_view t = corvane::text::trim(text);
   if (t.empty()) return std::nullopt;
@@ -500,8 +504,11 @@ HandlerOutcome handle_map_preset_message(App& app, Message message) {
     MapScreen* map = options_map(app);
     if (!map) return HandlerOutcome::consumed();
     std::vector<tk::Task> tasks;
+    preset_steps_running = true;
     for (Message& step : preset_messages(m->v0, map->view))
       if (tk::Task t = app.update(std::move(step)); !t.is_none()) tasks.push_back(std::move(t));
+    preset_steps_running = false;
+    // The preset's message is itself an update: its last step writes them.
     if (tasks.empty()) return HandlerOutcome::consumed();
     return HandlerOutcome::consumed(tk::Task::batch(std::move(tasks)));
   }
@@ -519,6 +526,7 @@ HandlerOutcome handle_map_preset_message(App& app, Message message) {
 }
 
 void sync_map_film_settings(App& app) {
+  if (preset_steps_running) return;
   MapScreen* map = options_map(app);
   if (!map) return;
   corvane::LifeStoryConfig now = life_story_of_view(map->view, map->filters, app.life_story);
