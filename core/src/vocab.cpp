@@ -233,15 +233,30 @@ LoadedVocabulary load_vocab_toml_with_bytes(const fs::path& vault_folder) {
     if (!bytes) return std::nullopt;
     return std::move(*bytes);
   };
+  std::error_code ec;
+  const bool was_there = fs::is_regular_file(fs::symlink_status(path, ec));
   auto text = read_text_or_set_aside(path);
-  if (!text) return {{}, left()};
+  if (!text) {
+    LoadedVocabulary out{{}, left(), std::nullopt};
+    // Not text: the reader set it aside under the last free name.
+    if (was_there && !fs::exists(fs::symlink_status(path, ec))) {
+      fs::path copy = path;
+      copy += ".bad";
+      for (int n = 1; fs::exists(fs::symlink_status(copy, ec)); ++n) {
+        out.kept_copy = copy;
+        copy = path;
+        copy += fmt::format(".bad.{}", n);
+      }
+    }
+    return out;
+  }
   auto vocabulary = parse_vocab_toml(*text);
   if (!vocabulary) {
     LOG_WARN(kVocabLog, "{}: not valid TOML: {}", kFileName, vocabulary.error().message);
-    set_unreadable_file_aside(path);
-    return {{}, left()};
+    std::optional<fs::path> kept = set_unreadable_file_aside(path);
+    return {{}, left(), std::move(kept)};
   }
-  return {std::move(*vocabulary), std::move(*text)};
+  return {std::move(*vocabulary), std::move(*text), std::nullopt};
 }
 
 namespace {

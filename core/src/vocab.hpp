@@ -52,6 +52,8 @@ inline constexpr std::string_view kVocabFileName = "vocab.toml";
 struct LoadedVocabulary {
   Vocabulary vocabulary;
   std::optional<std::string> bytes;
+  // Where a file that could not be read was set aside (".bad", ".bad.1", ...).
+  std::optional<std::filesystem::path> kept_copy;
 };
 LoadedVocabulary load_vocab_toml_with_bytes(const std::filesystem::path& vault_folder);
 

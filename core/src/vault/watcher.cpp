@@ -61,6 +61,15 @@ bool in_skipped_folder(const fs::path& relative) {
   return false;
 }
 
+// A place note: a note directly in the Places folder, where the place index
+// reads them. The watcher's reader takes no place notes; the window reads
+// the file itself.
+bool is_place_note_path(const fs::path& relative) {
+  auto part = relative.begin();
+  if (part == relative.end() || part->string() != "Places") return false;
+  return ++part != relative.end() && ++part == relative.end();
+}
+
 }  // namespace
 
 // --- Channel -----------------------------------------------------------------
@@ -164,7 +173,8 @@ void handle_watch_batch(WatchHandlerState& s, const platform::FileWatchBatch& ba
   for (const fs::path& path : std::get<std::vector<fs::path>>(batch)) {
     if (!is_note_path(path)) continue;
     const std::optional<fs::path> relative = relative_to_vault(s, path);
-    if (relative && in_skipped_folder(*relative)) continue;
+    const bool place_note = relative && is_place_note_path(*relative);
+    if (relative && !place_note && in_skipped_folder(*relative)) continue;
     const std::string rel_text = relative ? slash_joined(*relative) : std::string{};
 
     std::error_code ec;
@@ -187,6 +197,10 @@ void handle_watch_batch(WatchHandlerState& s, const platform::FileWatchBatch& ba
       }
     }
 
+    if (place_note) {
+      s.sender.send(WatchUpdated{nullptr, note_file_stem(path), rel_text, modified});
+      continue;
+    }
     auto read = s.reader(path);
     if (!read) {
       LOG_WARN(kWatcherLog, "watcher: failed to read {}: {}", path.string(), read.error().display());

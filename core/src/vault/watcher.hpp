@@ -2,7 +2,8 @@
 // Watching an open vault for notes that other programs create, change,
 // rename or delete. A debounced recursive watch hands settled paths to the
 // change handler, which filters them, reads each changed person, source or
-// research note on the watch's own thread and sends one WatchEvent per note
+// research note on the watch's own thread (a place note goes by its path
+// alone) and sends one WatchEvent per note
 // over an unbounded channel. The program's own writes are not told apart.
 #include <chrono>
 #include <condition_variable>
@@ -33,7 +34,7 @@ using ChangedNoteReader =
     std::function<std::expected<ChangedNotePtr, NoteReadError>(const std::filesystem::path&)>;
 
 struct WatchUpdated {
-  ChangedNotePtr note;
+  ChangedNotePtr note;  // none for a place note (a file directly in Places)
   std::string file_stem;  // empty when the stem is not valid UTF-8
   std::string relative_path;  // "/"-joined below the vault; empty when outside it
   std::optional<std::filesystem::file_time_type> modified;

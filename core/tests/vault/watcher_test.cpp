@@ -33,7 +33,7 @@ std::expected<ChangedNotePtr, NoteReadError> stub_reader(const fs::path& path) {
 std::string describe(const WatchEvent& e) {
   if (const auto* u = std::get_if<WatchUpdated>(&e))
     return "updated " + u->relative_path + " [" + u->file_stem + "] " +
-           std::get<ResearchNote>(u->note->record).title;
+           (u->note ? std::get<ResearchNote>(u->note->record).title : std::string("(place note)"));
   return "removed " + std::get<WatchRemoved>(e).relative_path;
 }
 
@@ -79,6 +79,7 @@ TEST_F(WatchHandler, OnlyNotesOutsideSkippedFoldersAreRead) {
   EXPECT_EQ(drain(*rx_), (std::vector<std::string>{
                              "updated root.md [root] text of root.md",
                              "updated Persons/.draft.md [.draft] text of Persons/.draft.md",
+                             "updated Places/London.md [London] (place note)",
                              "updated Sources/S1.md [S1] text of Sources/S1.md",
                          }));
 }
@@ -279,7 +280,7 @@ TEST_F(VaultWatcher, RenameGivesRemovalAndUpdate) {
 }
 
 TEST_F(VaultWatcher, NothingUnderIgnoredFolders) {
-  for (const char* f : {".git/objects/x.md", "queries/q.md", "graph/g.md", "Places/London.md",
+  for (const char* f : {".git/objects/x.md", "queries/q.md", "graph/g.md", "Places/old/London.md",
                         ".corvane-backup/run/Ann.md", "Persons/.hidden/h.md", "notes.txt"})
     put(vault_ / f, "ignored");
   // A folder made after the watch began is watched too.
@@ -289,6 +290,10 @@ TEST_F(VaultWatcher, NothingUnderIgnoredFolders) {
   put(vault_ / "last.md", "last");
   EXPECT_EQ(events_until("updated last.md [last] last"),
             std::vector<std::string>{"updated last.md [last] last"});
+  // A place note is reported by its path, for the window to read.
+  put(vault_ / "Places" / "London.md", "place");
+  EXPECT_EQ(events_until("updated Places/London.md [London] (place note)"),
+            std::vector<std::string>{"updated Places/London.md [London] (place note)"});
 }
 
 TEST_F(VaultWatcher, DroppingTheHandleClosesTheChannelAfterItsRecords) {

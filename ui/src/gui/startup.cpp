@@ -126,6 +126,7 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
   LoadedVocabulary vocabulary = load_vocab_toml_with_bytes(vault);
   out.vocabulary = std::move(vocabulary.vocabulary);
   out.vocab_bytes = std::move(vocabulary.bytes);
+  out.vocab_kept = std::move(vocabulary.kept_copy);
   LoadedGapRules rules = load_gap_rules_with_bytes(vault);
   out.gap_rules = std::move(rules.rules);
   out.gap_rules_bytes = std::move(rules.bytes);

@@ -39,6 +39,7 @@ struct LoadedVault {
   GapRules gap_rules;
   // What "vocab.toml" and "evidence_gaps.toml" held as they were read.
   std::optional<std::string> vocab_bytes;
+  std::optional<std::filesystem::path> vocab_kept;  // an unreadable vocab.toml set aside
   std::optional<std::string> gap_rules_bytes;
   // The custom calendar and map overlay the job installed process-wide
   // (null: none). They travel with the record because two openings may

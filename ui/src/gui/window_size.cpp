@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "config/settings_file.hpp"
+#include "gui/app/status.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "text.hpp"
 
@@ -165,11 +166,11 @@ HandlerOutcome handle_window_message(App& app, Message message) {
   return HandlerOutcome::pass(std::move(message));
 }
 
-void App::save_panel_layout() const {
+void App::save_panel_layout() {
   const VaultWorkspace* ws = workspace();
   if (!ws) return;
   PanelLayoutConfig layout = panel_layout_from_slots(ws->panel_layout);
-  update_app_config([&](AppConfig& config) { config.panels = std::move(layout); });
+  report_settings_save(*this, update_app_config([&](AppConfig& config) { config.panels = std::move(layout); }));
 }
 
 }  // namespace corvane::ui

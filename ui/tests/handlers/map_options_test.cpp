@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include <fmt/format.h>
@@ -158,10 +159,11 @@ TEST_F(MapOptions, FiltersMarkTheGeometryStaleOnlyWhenItsSelectionChanges) {
 
   // A group hidden and shown again: the set as it was, the geometry untouched.
   map()->geometry_stale = false;
+  const std::set<EventBucket> before = map()->filters.hidden_buckets;
   d.send(m::MapToggleBucket{EventBucket::Birth});
   EXPECT_TRUE(map()->filters.hidden_buckets.contains(EventBucket::Birth));
   d.send(m::MapToggleBucket{EventBucket::Birth});
-  EXPECT_TRUE(map()->filters.hidden_buckets.empty());
+  EXPECT_EQ(map()->filters.hidden_buckets, before);
   EXPECT_FALSE(map()->geometry_stale);
 }
 
@@ -225,6 +227,28 @@ TEST_F(MapOptions, EscapeLeavesTheCinema) {
   sim.tap_key(tk::NamedKey::Escape);
   EXPECT_FALSE(d.app().life_story_sound);
   EXPECT_FALSE(d.app().life_story_sound_person);
+}
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// A preset is one change of the settings: config.toml is loaded and saved
+// once for it, however many film settings it sets.
+TEST_F(MapOptions, APresetClickedWritesTheSettingsOnce) {
+  as_life_story();
+  tk::testing::Simulator& sim = panel();
+  for (const char* key : {"map.preset_short_riddle", "map.preset_full_film", "map.preset_short_story"}) {
+    SCOPED_TRACE(key);
+    const std::uint64_t reads = settings_file_reads();
+    ASSERT_TRUE(sim.click(lookup_text(key)));
+    EXPECT_EQ(settings_file_reads(), reads + 1);
+    sim.rebuild();
+  }
+  EXPECT_EQ(saved_settings().life_story.film_seconds, 15);
+  EXPECT_EQ(saved_settings().life_story.text_scale, 250);
 }
 
 }  // namespace

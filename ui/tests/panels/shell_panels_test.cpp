@@ -271,3 +271,30 @@ TEST(PanelsWithoutAVault, ChangeNothingAndSaveNothing) {
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// Every settings write that fails says so, whatever asked for it.
+TEST_F(Panels, ASettingsWriteThatFailsSaysSoOnTheStatusLine) {
+  // A folder where config.toml belongs: loading gives the defaults, saving fails.
+  fs::remove(app_config_path());
+  fs::create_directories(app_config_path());
+  const std::vector<std::pair<const char*, Message>> steps{
+      {"rail up", m::RailMoveUp{PanelId::Tree}},
+      {"rail down", m::RailMoveDown{PanelId::People}},
+      {"restore layout", m::RestorePanelLayout{}},
+      {"autocommit", m::ToggleAutocommit{false}},
+      {"map country", m::SetMapCountry{"pl"}},
+  };
+  for (const auto& [what, message] : steps) {
+    d.app().status.reset();
+    d.send(message);
+    ASSERT_TRUE(d.app().status) << what;
+    EXPECT_TRUE(d.app().status->is_error()) << what;
+    EXPECT_TRUE(d.app().status->text.starts_with("Saving failed: ")) << what << ": " << d.app().status->text;
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui

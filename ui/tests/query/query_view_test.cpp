@@ -153,3 +153,30 @@ TEST(QueryResultsTable, TheLimitEndsInsideTheFirstGroupWithoutTheSecondHeading) 
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// A preset clicked on a large vault changes the pane's query at once, while
+// its result comes from a background job: until then the last result is
+// drawn as it was, its own groups and columns, not regrouped under the new
+// query.
+TEST(QueryResultsTable, WhileThePaneWaitsTheLastResultIsDrawnAsItWas) {
+  QueryPane pane = pane_with_rows({300, 10}, QueryGrouping::Surname);
+  tk::testing::Simulator before([&] { return query_results_table(pane, **pane.job.result); }, {1200, 40000});
+  const std::size_t rows = drawn_rows(before);
+  ASSERT_TRUE(before.find_text("Surname0"));
+  pane.query = SavedQuery::for_entity(QueryEntityKind::People);
+  pane.query.group = QueryGrouping::BirthDecade;
+  pane.query.columns = {QueryField::BirthDate, QueryField::DeathDate};
+  pane.job.mark_dirty();
+  tk::testing::Simulator waiting([&] { return query_results_table(pane, **pane.job.result); }, {1200, 40000});
+  EXPECT_TRUE(waiting.find_text("Surname0"));
+  EXPECT_TRUE(waiting.find_text("\xC2\xB7 300"));
+  EXPECT_FALSE(waiting.find_text(lookup_text("query.group_key.none")));
+  EXPECT_EQ(drawn_rows(waiting), rows);
+  EXPECT_EQ(waiting.all_texts().size(), before.all_texts().size());
+}
+
+}  // namespace
+}  // namespace corvane::ui

@@ -244,8 +244,9 @@ class VaultModel {
   bool delete_note(std::mt19937& rng, std::set<std::string>& touched, std::map<std::string, int>& done) {
     switch (rng() % 3) {
       case 0: {
+        // Research notes name the kept ones: they hold the title again.
         PersonModel& p = pick(rng, persons_);
-        if (p.kept || !claim(touched, {p.rel})) return false;
+        if (!claim(touched, {p.rel})) return false;
         fs::remove(root_ / p.rel);
         const int n = p.n;
         persons_.erase(n);
@@ -253,10 +254,9 @@ class VaultModel {
         return true;
       }
       case 1: {
-        // A cited source would come back from a full read with the link's
-        // display text in its citations.
+        // A cited source gone: the citations take back their display text.
         SourceModel& s = pick(rng, sources_);
-        if (s.cited || !claim(touched, {s.rel})) return false;
+        if (!claim(touched, {s.rel})) return false;
         fs::remove(root_ / s.rel);
         const int n = s.n;
         sources_.erase(n);

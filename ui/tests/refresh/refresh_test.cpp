@@ -15,8 +15,10 @@
 #include "gui/vault_ops/reload.hpp"
 #include "load/vault_load.hpp"
 #include "notes/changed_note.hpp"
+#include "places/gazetteer.hpp"
 #include "support/driver.hpp"
 #include "support/simulated_messages.hpp"
+#include "vault/watcher.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -315,6 +317,160 @@ TEST_F(Refresh, TheMovedNoteSearchPassesOverFilesOfAnotherId) {
   NoteFolderListings fresh;
   EXPECT_EQ(find_moved_note(tree(), vault, {NoteKind::Source, "@S1@"}, fresh),
             std::optional<std::string>("Sources/Kept.md"));
+}
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// Links a load ties by name, and ids two notes hold: after each outside
+// change the refreshed tree is what a fresh read of the folder gives.
+struct OutsideChange {
+  const char* name;
+  std::vector<std::string> removed;                               // files deleted
+  std::vector<std::pair<std::string, std::string>> written;       // files written
+};
+
+struct RefreshAgreesWithARead : ::testing::TestWithParam<OutsideChange> {
+  fs::path vault;
+  testing::Driver d{[this](testing::ScratchHome& home) {
+    vault = home.root() / "Linked family";
+    spit(vault / "Persons/I1.md", person(1, "Anna", "born_sources:\n- source: '[[S1|Register]]'\n  page: '4'\n"));
+    spit(vault / "Persons/I2.md", person(2, "Jan", "born_sources:\n- source: '[[S2|Parish book]]'\n"));
+    spit(vault / "Persons/I4.md", person(4, "Ewa"));
+    spit(vault / "Persons/Ewa again.md", person(4, "Eva"));
+    spit(vault / "Sources/S1.md", "---\ntype: source\ntitle: Register\ngedcom_id: '@S1@'\n---\n");
+    spit(vault / "Research/Q1.md",
+         "---\ntype: research\ntitle: Question\nquestion: Who?\nstatus: open\npeople:\n- '[[I1]]'\n- '[[I7]]'\n"
+         "searches:\n- date: '2020'\n  outcome: found\n  source: '[[S1]]'\n- date: '2021'\n  outcome: found\n"
+         "  source: '[[S2]]'\ngedcom_id: '@Q1@'\n---\n");
+    home.write_settings(fmt::format(
+        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"l\"\nname = \"Linked\"\npath = \"{}\"\n",
+        vault.string()));
+  }};
+  const FamilyTree& tree() { return *d.app().workspace()->tree; }
+};
+
+TEST_P(RefreshAgreesWithARead, AfterTheChange) {
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const OutsideChange& change = GetParam();
+  std::vector<TreeEvent> events;
+  for (const auto& rel : change.removed) {
+    fs::remove(vault / rel);
+    events.push_back(WatchRemoved{rel});
+  }
+  for (const auto& [rel, text] : change.written) {
+    spit(vault / rel, text);
+    auto note = read_changed_note(vault / rel);
+    ASSERT_TRUE(note && *note) << rel;
+    std::error_code ec;
+    events.push_back(WatchUpdated{*note, fs::path(rel).stem().string(), rel, fs::last_write_time(vault / rel, ec)});
+  }
+  d.send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(TreeEventBatch{std::move(events)})});
+  EXPECT_FALSE(d.app().full_reload_pending);
+  auto fresh = read_family_tree(vault);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(tree().persons, fresh->persons);
+  EXPECT_EQ(tree().sources, fresh->sources);
+  EXPECT_EQ(tree().research_notes, fresh->research_notes);
+  for (const auto& [id, note] : fresh->research_notes)
+    EXPECT_EQ(tree().research_notes.at(id).people, note.people) << id;
+  EXPECT_EQ(tree().note_paths, fresh->note_paths);
+  EXPECT_EQ(tree().note_titles, fresh->note_titles);
+  EXPECT_EQ(tree().source_stems, fresh->source_stems);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutsideChanges, RefreshAgreesWithARead,
+    ::testing::Values(
+        OutsideChange{"NamedPersonDeleted", {"Persons/I1.md"}, {}},
+        OutsideChange{"NamedPersonCreated", {}, {{"Persons/I7.md", person(7, "Olga")}}},
+        OutsideChange{"CitedSourceDeleted", {"Sources/S1.md"}, {}},
+        OutsideChange{"CitedSourceCreated", {}, {{"Sources/S2.md", "---\ntype: source\ntitle: Parish\ngedcom_id: '@S2@'\n---\n"}}},
+        OutsideChange{"SecondNoteOfAnIdWritten", {}, {{"Persons/Anna again.md", person(1, "Hanna")}}},
+        OutsideChange{"SecondSourceNoteOfAnIdWritten", {}, {{"Sources/Register copy.md", "---\ntype: source\ntitle: Copy\ngedcom_id: '@S1@'\n---\n"}}},
+        OutsideChange{"LosingNoteOfAnIdEdited", {}, {{"Persons/Ewa again.md", person(4, "Evi")}}},
+        OutsideChange{"WinningNoteOfAnIdDeleted", {"Persons/I4.md"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+std::string place_note(std::string_view id, std::string_view name, std::string_view more = "") {
+  return fmt::format("---\ntype: place\nid: {}\nname: {}\n{}---\n\n# {}\n", id, name, more, name);
+}
+
+// Place notes another editor writes while the vault is open: the watcher's
+// events put them into the place index as a fresh open of the folder does.
+struct RefreshPlaces : ::testing::Test {
+  fs::path vault;
+  testing::Driver d{[this](testing::ScratchHome& home) {
+    vault = home.root() / "Placed family";
+    spit(vault / "Persons/I1.md", person(1, "Anna", "born: '1850'\nborn_place: '[[L1|Lipowiec]]'\n"));
+    spit(vault / "Places/L1.md", place_note("L1", "Lipowiec", "lat: 50.02\nlon: 20.11\nsource: manual\n"));
+    home.write_settings(fmt::format(
+        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"p\"\nname = \"Placed\"\npath = \"{}\"\n",
+        vault.string()));
+  }};
+
+  // The events the watcher's handler makes of the files at `rels`.
+  std::vector<TreeEvent> watched(const std::vector<std::string>& rels) {
+    auto [tx, rx] = make_watch_channel();
+    WatchHandlerState state = make_watch_handler_state(vault, std::move(tx), read_changed_note, {});
+    std::vector<fs::path> paths;
+    for (const auto& rel : rels) paths.push_back(vault / rel);
+    handle_watch_batch(state, paths);
+    std::vector<TreeEvent> events;
+    while (auto e = rx.try_receive()) events.push_back(std::move(*e));
+    return events;
+  }
+};
+
+TEST_F(RefreshPlaces, NewAndChangedPlaceNotesJoinTheIndexAsAFreshOpenReadsThem) {
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const Gazetteer& before = *d.app().workspace()->place_index;
+  ASSERT_FALSE(before.entries.contains("L7"));
+  spit(vault / "Places/Toronto.md",
+       place_note("L7", "Toronto", "lat: 43.65\nlon: -79.38\nsource: manual\ncountry: Canada\naliases:\n- York\n"));
+  spit(vault / "Places/L1.md", place_note("L1", "Lipowiec", "lat: 50.03\nlon: 20.12\nsource: manual\nregion: Małopolska\n"));
+  std::vector<TreeEvent> events = watched({"Places/Toronto.md", "Places/L1.md"});
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(count_reloaded(d.send(m::TreeEventsReceived{
+                std::make_shared<const TreeEventBatch>(TreeEventBatch{std::move(events)})})),
+            0u);
+  const Gazetteer& index = *d.app().workspace()->place_index;
+  const Gazetteer fresh = load_place_index(vault);
+  EXPECT_EQ(index.entries, fresh.entries);
+  EXPECT_EQ(index.alias_index, fresh.alias_index);
+  EXPECT_EQ(index.note_paths, fresh.note_paths);
+  EXPECT_EQ(index.name_index, fresh.name_index);
+  ASSERT_TRUE(index.entries.contains("L7"));
+  // The person's place is unchanged; what is derived from places follows.
+  EXPECT_TRUE(d.app().workspace()->tree->persons.contains("@I1@"));
+}
+
+TEST_F(RefreshPlaces, ThePlaceIndexsOwnNotesChangeNothingAndARemovedPlaceNoteForgetsNoPerson) {
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const auto held = d.app().workspace()->place_index;
+  // A person not named after its id, titled as a place note is named.
+  spit(vault / "Persons/Lipowiec.md", person(2, "Jan"));
+  d.send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(TreeEventBatch{watched({"Persons/Lipowiec.md"})})});
+  ASSERT_TRUE(d.app().workspace()->tree->persons.contains("@I2@"));
+  std::vector<TreeEvent> events = watched({"Places/L1.md"});
+  ASSERT_EQ(events.size(), 1u);
+  d.send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(TreeEventBatch{std::move(events)})});
+  EXPECT_EQ(d.app().workspace()->place_index, held) << "an unchanged place note copied the index";
+  d.send(m::TreeEventsReceived{
+      std::make_shared<const TreeEventBatch>(TreeEventBatch{{WatchRemoved{"Places/Lipowiec.md"}}})});
+  EXPECT_TRUE(d.app().workspace()->tree->persons.contains("@I2@"));
 }
 
 }  // namespace

@@ -346,8 +346,9 @@ struct App {
   void record_navigation(NavEntry entry);
   // With a vault open: the view's history goes (its tab closed).
   void drop_navigation_history(const ViewKind& kind);
-  // Under the settings lock: the side-panel entries replace the stored layout.
-  void save_panel_layout() const;
+  // Under the settings lock: the side-panel entries replace the stored
+  // layout; a failed write says so on the status line.
+  void save_panel_layout();
 
   // --- subscriptions (operations)
   // The event sources the window listens to in this state; reads only.

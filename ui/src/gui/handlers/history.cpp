@@ -152,7 +152,7 @@ void take_auto_snapshot(App& app, m::AutoSnapshotDone done) {
 
 void toggle_autocommit(App& app, bool on) {
   app.autocommit = on;
-  (void)update_app_config([on](AppConfig& settings) { settings.autocommit = on; });
+  report_settings_save(app, update_app_config([on](AppConfig& settings) { settings.autocommit = on; }));
 }
 
 }  // namespace

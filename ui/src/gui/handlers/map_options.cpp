@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "gui/app/messages/views.hpp"
 #include "gui/app/screens/map.hpp"
 #include "gui/app/screens/map_film_settings.hpp"
+#include "gui/app/status.hpp"
 #include "gui/handlers/map_playback.hpp"
 #include "gui/kit/search.hpp"
 #include "gui/views/map/geometry.hpp"
@@ -65,6 +68,40 @@ void relayout_after_filter_change(MapScreen& map) {
   map.cache.clear();
 }
 
+// The focus person and everyone within `generations` family steps of them:
+// each step reaches a member's parents, children and partners.
+std::set<std::string> compute_family_rings(const FamilyTree& tree, const std::string& focus, std::uint8_t generations) {
+  std::set<std::string> ring{focus};
+  std::vector<std::string> frontier{focus}, next;
+  for (std::uint8_t step = 0; step < generations && !frontier.empty(); ++step) {
+    next.clear();
+    auto reach = [&](const std::optional<std::string>& id) {
+      if (id && tree.persons.contains(*id) && ring.insert(*id).second) next.push_back(*id);
+    };
+    for (const std::string& id : frontier) {
+      auto person = tree.persons.find(id);
+      if (person == tree.persons.end()) continue;
+      for (const std::string& family_id : person->second.families_as_child)
+        if (auto f = tree.families.find(family_id); f != tree.families.end()) {
+          reach(f->second.partner1);
+          reach(f->second.partner2);
+        }
+      for (const std::string& family_id : person->second.families_as_spouse)
+        if (auto f = tree.families.find(family_id); f != tree.families.end()) {
+          reach(f->second.partner1);
+          reach(f->second.partner2);
+          for (const std::string& child : f->second.children) reach(child);
+        }
+    }
+    std::swap(frontier, next);
+  }
+  return ring;
+}
+
+// Set while a preset's steps run through the update, on the GUI thread:
+// the film settings they change are written once, after the last step.
+bool preset_steps_running = false;
+
 std::optional<std::string> trimmed_or_none(std::string_view text) {
   const std::string_view t = corvane::text::trim(text);
   if (t.empty()) return std::nullopt;
@@ -88,13 +125,13 @@ void set_map_density(App& app, const DensityField& field) {
     app.map_label_limit_input = f->v0;
     if (auto n = typed_count(f->v0)) {
       app.map_label_limit = std::clamp<std::uint64_t>(*n, 10, 2000);
-      (void)update_app_config([&](AppConfig& c) { c.map_label_limit = app.map_label_limit; });
+      report_settings_save(app, update_app_config([&](AppConfig& c) { c.map_label_limit = app.map_label_limit; }));
     }
   } else if (const auto* f = std::get_if<density_field::ClusterAbove>(&field)) {
     app.map_cluster_above_input = f->v0;
     if (auto n = typed_count(f->v0)) {
       app.map_cluster_above = std::clamp<std::uint64_t>(*n, 100, 50000);
-      (void)update_app_config([&](AppConfig& c) { c.map_cluster_above = app.map_cluster_above; });
+      report_settings_save(app, update_app_config([&](AppConfig& c) { c.map_cluster_above = app.map_cluster_above; }));
     }
   } else if (const auto* f = std::get_if<density_field::Recent>(&field)) {
     const bool life = f->v0 == MapMode::LifeStory;
@@ -107,7 +144,7 @@ void set_map_density(App& app, const DensityField& field) {
     }
     (life ? app.map_recent_labels_life_on : app.map_recent_labels_on) = limit.has_value();
     if (limit) (life ? app.map_recent_labels_life : app.map_recent_labels) = *limit;
-    (void)update_app_config([&](AppConfig& c) { (life ? c.map_recent_labels_life : c.map_recent_labels) = limit; });
+    report_settings_save(app, update_app_config([&](AppConfig& c) { (life ? c.map_recent_labels_life : c.map_recent_labels) = limit; }));
   }
   if (MapScreen* map = options_map(app)) clear_map_drawing(*map);
 }
@@ -140,7 +177,7 @@ void set_map_look(App& app, const LookChange& change) {
     apply(ws->main_tab);
     for (ViewTab& tab : ws->extra_tabs) apply(tab);
   }
-  (void)update_app_config([&](AppConfig& c) { flag(c.map_look) = change.on; });
+  report_settings_save(app, update_app_config([&](AppConfig& c) { flag(c.map_look) = change.on; }));
 }
 
 std::uint16_t stepped(std::uint16_t value, std::uint16_t low, std::uint16_t high, std::uint16_t step) {
@@ -335,12 +372,20 @@ bool filter_change(App& app, MapScreen& map, Message& message) {
     return true;
   } else if (const auto* m = message.get_if<m::MapFamilyRings>()) {
     map.view.family_rings = std::min<std::uint8_t>(m->v0, 3);
+    // A person's map draws the person and the rings around them: the
+    // geometry is built from that set.
+    const VaultWorkspace* ws = app.workspace();
+    if (map.person && !map.life_story && ws && ws->tree) {
+      f.only = compute_family_rings(*ws->tree, *map.person, map.view.family_rings);
+      map.selection = std::make_shared<const MapSelection>(map_filter_snapshot(f));
+      map.cache.clear();
+    }
     map.geometry_stale = true;
     return true;
   } else if (const auto* m = message.get_if<m::MapToggleAges>()) {
     map.view.ages = m->v0;
     clear_map_drawing(map);
-    (void)update_app_config([on = m->v0](AppConfig& c) { c.map_show_ages = on; });
+    report_settings_save(app, update_app_config([on = m->v0](AppConfig& c) { c.map_show_ages = on; }));
     return true;
   } else {
     return false;
@@ -459,15 +504,18 @@ HandlerOutcome handle_map_preset_message(App& app, Message message) {
     MapScreen* map = options_map(app);
     if (!map) return HandlerOutcome::consumed();
     std::vector<tk::Task> tasks;
+    preset_steps_running = true;
     for (Message& step : preset_messages(m->v0, map->view))
       if (tk::Task t = app.update(std::move(step)); !t.is_none()) tasks.push_back(std::move(t));
+    preset_steps_running = false;
+    // The preset's message is itself an update: its last step writes them.
     if (tasks.empty()) return HandlerOutcome::consumed();
     return HandlerOutcome::consumed(tk::Task::batch(std::move(tasks)));
   }
   if (const auto* m = message.get_if<m::MapFiltersTab>()) {
     const auto tab = static_cast<corvane::FiltersTab>(m->v0);
     app.map_filters_tab = tab;
-    (void)update_app_config([tab](AppConfig& c) { c.map_filters_tab = tab; });
+    report_settings_save(app, update_app_config([tab](AppConfig& c) { c.map_filters_tab = tab; }));
     return HandlerOutcome::consumed();
   }
   if (const auto* m = message.get_if<m::MapFiltersMore>()) {
@@ -478,12 +526,13 @@ HandlerOutcome handle_map_preset_message(App& app, Message message) {
 }
 
 void sync_map_film_settings(App& app) {
+  if (preset_steps_running) return;
   MapScreen* map = options_map(app);
   if (!map) return;
   corvane::LifeStoryConfig now = life_story_of_view(map->view, map->filters, app.life_story);
   if (now == app.life_story) return;
   app.life_story = now;
-  (void)update_app_config([&](AppConfig& c) { c.life_story = now; });
+  report_settings_save(app, update_app_config([&](AppConfig& c) { c.life_story = now; }));
 }
 
 }  // namespace corvane::ui

@@ -255,9 +255,9 @@ void refresh_presence_views(App& app) {
   });
 }
 
-void persist_presence() {
+void persist_presence(App& app) {
   const PresenceSettings now = presence_settings();
-  (void)update_app_config([&](AppConfig& config) { config.presence = Presence{now.span, now.mode}; });
+  report_settings_save(app, update_app_config([&](AppConfig& config) { config.presence = Presence{now.span, now.mode}; }));
 }
 
 // An optional sign and decimal digits, nothing else; out of range is no number.
@@ -334,18 +334,18 @@ std::optional<tk::Task> settings_arm(App& app, Message& message) {
     std::string code(text::trim(m->v0));
     for (char& c : code)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    (void)update_app_config([&](AppConfig& config) {
+    report_settings_save(app, update_app_config([&](AppConfig& config) {
       if (code.empty())
         config.map_country.reset();
       else
         config.map_country = code;
-    });
+    }));
     return tk::Task{};
   }
   if (auto* m = message.get_if<m::SetPresenceSpan>()) {
     if (const auto span = parse_span(m->v0)) {
       set_presence_settings(*span, presence_settings().mode);
-      persist_presence();
+      persist_presence(app);
       refresh_presence_views(app);
     }
     app.presence_span_input = std::move(m->v0);
@@ -354,7 +354,7 @@ std::optional<tk::Task> settings_arm(App& app, Message& message) {
   if (const auto* m = message.get_if<m::SetPresenceMode>()) {
     set_presence_settings(presence_settings().span,
                           static_cast<corvane::PresenceMode>(static_cast<std::uint8_t>(m->v0)));
-    persist_presence();
+    persist_presence(app);
     refresh_presence_views(app);
     return tk::Task{};
   }

@@ -34,15 +34,15 @@ void apply_update_answer(App& app, UpdateAsk ask, const UpdateResult& result) {
     return;
   }
   if (ask == UpdateAsk::TurnedOff || !load_app_config().update_check.value_or(true)) {
-    update_app_config([](AppConfig& config) { config.update_latest.reset(); });
+    report_settings_save(app, update_app_config([](AppConfig& config) { config.update_latest.reset(); }));
     return;
   }
   const std::optional<std::string> announced_before = load_app_config().update_latest;
   const std::uint64_t today = update_day(app);
-  update_app_config([&](AppConfig& config) {
+  report_settings_save(app, update_app_config([&](AppConfig& config) {
     if (ask != UpdateAsk::TurnedOn) config.update_checked_day = today;
     config.update_latest = *result;
-  });
+  }));
   const std::optional<std::string>& latest = *result;
   if (!latest || !version_is_newer(*latest, app_identity().version)) return;
   if (latest == announced_before) return;

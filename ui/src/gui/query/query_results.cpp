@@ -57,7 +57,9 @@ tk::Element query_value_cell(QueryField field, const std::string& text) {
   return tk::element(sized_text(text, 12));
 }
 
-tk::Element query_result_row(const QueryPane& pane, const QueryRow& row) {
+// A result is drawn by the query it was computed for: while the pane waits
+// for the next one, its columns, groups and links stay as they were.
+tk::Element query_result_row(const QueryResult& result, const QueryRow& row) {
   std::vector<tk::Element> name;
   name.push_back(tk::element(sized_text(row.label + life_span_suffix(row.birth, row.death), 12)));
   for (const QueryField field : row.missing) {
@@ -70,7 +72,7 @@ tk::Element query_result_row(const QueryPane& pane, const QueryRow& row) {
   std::vector<tk::Element> cells;
   cells.push_back(query_share_cell(
       tk::element(tk::row(std::move(name)).spacing(4).align_y(tk::Alignment::Center)), kQueryNameShare));
-  const auto& columns = pane.query.columns;
+  const auto& columns = result.columns;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     static const std::string kNoCell;
     const std::string& text = i < row.cells.size() ? row.cells[i] : kNoCell;
@@ -79,7 +81,7 @@ tk::Element query_result_row(const QueryPane& pane, const QueryRow& row) {
   return tk::element(tk::button(tk::row(std::move(cells)).spacing(6).width(tk::fill()))
                          .width(tk::fill())
                          .style(card_button_style)
-                         .on_press(msg(query_row_message(pane.query.entity, row))));
+                         .on_press(msg(query_row_message(result.entity, row))));
 }
 
 }  // namespace
@@ -91,7 +93,7 @@ tk::Element query_results_table(const QueryPane& pane, const QueryResult& result
     header.push_back(query_share_cell(
         sort_header_button(lookup_text("query.col.name"), keys->first, keys->second, pane.query.sort), kQueryNameShare));
   }
-  for (const QueryField field : pane.query.columns) {
+  for (const QueryField field : result.columns) {
     const auto keys = column_sort_keys(field);
     header.push_back(query_share_cell(
         sort_header_button(query_field_label(field), keys ? std::optional(keys->first) : std::nullopt,
@@ -108,16 +110,16 @@ tk::Element query_results_table(const QueryPane& pane, const QueryResult& result
   const std::uint64_t limit = pane.visible_rows;
   for (const QueryGroup& group : result.groups) {
     if (shown >= limit) break;
-    if (pane.query.group != QueryGrouping::None)
+    if (result.group != QueryGrouping::None)
       table.push_back(tk::element(
-          tk::row({tk::element(sized_text(query_group_label(pane.query.group, group.key), 17)
+          tk::row({tk::element(sized_text(query_group_label(result.group, group.key), 17)
                                    .font(tk::Font::named("Inter", tk::Weight::Bold))),
                    tk::element(sized_text(fmt::format("\xC2\xB7 {}", group.rows.size()), 12).style(muted_text_style))})
               .spacing(6)
               .align_y(tk::Alignment::Center)));
     for (const QueryRow& row : group.rows) {
       if (shown >= limit) break;
-      table.push_back(query_result_row(pane, row));
+      table.push_back(query_result_row(result, row));
       ++shown;
     }
   }

@@ -8,12 +8,15 @@
 #include "gui/app/app.hpp"
 #include "gui/state/graph_changes.hpp"
 #include "load/refs.hpp"
+#include "model/citation_lists.hpp"
 #include "notes/changed_note.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/parallel_parse.hpp"
 #include "notes/refresh.hpp"
 #include "notes/relations.hpp"
 #include "notes/walk.hpp"
+#include "places/gazetteer.hpp"
+#include "places/place_notes_scan.hpp"
 #include "notes/writer.hpp"
 #include "note_stem.hpp"
 #include "wikilink.hpp"
@@ -74,6 +77,121 @@ bool location_changed(const FamilyTree& tree, NoteKind kind, const std::string& 
   return note_path_record_changes(tree.note_paths, kind, id, stem, rel) || name_differs(tree, kind, id, stem);
 }
 
+// --- Links a load resolves by name ---------------------------------------------
+
+bool note_holds(const ChangedNote& note, NoteKind kind, const std::string& id) {
+  return std::visit(
+      [&](const auto& r) {
+        using R = std::decay_t<decltype(r)>;
+        const NoteKind held = std::is_same_v<R, Person>   ? NoteKind::Person
+                              : std::is_same_v<R, Source> ? NoteKind::Source
+                                                          : NoteKind::Research;
+        return held == kind && r.id == id;
+      },
+      note.record);
+}
+
+std::string held_note_rel_path(const FamilyTree& tree, NoteKind kind, const std::string& id) {
+  if (kind == NoteKind::Person) return person_note_rel_path(tree, id);
+  if (kind == NoteKind::Source) return source_note_rel_path(tree, id);
+  return research_note_rel_path(tree, id);
+}
+
+// Two notes hold the id: which of them the tree keeps is the load's rule
+// (the order of their paths), so only a full read answers it.
+bool id_of_several_notes(const FamilyTree& tree, const fs::path& root, NoteKind kind, const std::string& id,
+                         std::string_view rel) {
+  if (tree.duplicate_notes.contains(id)) return true;
+  const bool held = kind == NoteKind::Person   ? tree.persons.contains(id)
+                    : kind == NoteKind::Source ? tree.sources.contains(id)
+                                               : tree.research_notes.contains(id);
+  if (!held) return false;
+  const std::string at = held_note_rel_path(tree, kind, id);
+  if (at == rel) return false;
+  auto read = read_changed_note(root / fs::path(at));
+  return read && *read && note_holds(**read, kind, id);
+}
+
+// A research note's `people` entry is the person's note title as written,
+// or the id of the person (the smallest id) that title names: the entries
+// the title `title` gives, or gave to the person `gone`, are tied again as
+// the load ties them. With `out` none, only whether an entry would change;
+// else `out` (the tree itself, made writable) takes the change.
+bool retie_research_people(const FamilyTree& tree, const std::string& title, const std::string* gone,
+                           FamilyTree* out) {
+  const PersonTitleTable persons = person_title_table(tree);
+  const auto named = persons.find(title);
+  const std::string now = named == persons.end() ? title : named->second;
+  auto of_title = [&](const std::string& entry) {
+    if (entry == title || (gone && entry == *gone)) return true;
+    auto t = tree.note_titles.find(entry);
+    return t != tree.note_titles.end() && t->second == title;
+  };
+  bool changed = false;
+  for (const auto& [qid, note] : tree.research_notes)
+    for (std::size_t i = 0; i < note.people.size(); ++i) {
+      if (note.people[i] == now || !of_title(note.people[i])) continue;
+      changed = true;
+      if (!out) return true;
+      out->research_notes.at(qid).people[i] = now;
+    }
+  return changed;
+}
+
+template <class Fn>
+bool any_citation(const FamilyTree& tree, Fn&& fn) {
+  auto list_has = [&](const std::vector<SourceCitation>& list) { return std::ranges::any_of(list, fn); };
+  for (const auto& [id, person] : tree.persons) {
+    bool found = false;
+    for_each_citation_list(person, [&](const std::vector<SourceCitation>& list) { found = found || list_has(list); });
+    if (found) return true;
+  }
+  for (const auto& [id, family] : tree.families) {
+    if (list_has(family.sources)) return true;
+    for (const Event& e : family.events)
+      if (list_has(e.sources)) return true;
+  }
+  return false;
+}
+
+// A citation tied to a source keeps no text of its own: once the source is
+// gone, only a read of the notes gives back what they name it by.
+bool source_is_named(const FamilyTree& tree, const std::string& source_id) {
+  const std::string bare = strip_xref_at_signs(source_id);
+  auto ties = [&](const CitationTarget& target) {
+    const SourceId* id = target_id(target);
+    return id && id->value == bare;
+  };
+  if (any_citation(tree, [&](const SourceCitation& c) { return ties(c.target); })) return true;
+  for (const auto& [qid, note] : tree.research_notes)
+    for (const SearchAttempt& search : note.searches)
+      if (const auto* found = std::get_if<SearchAttemptFound>(&search.outcome); found && ties(found->target))
+        return true;
+  return false;
+}
+
+// Whether a citation or found search the load would tie to the new source
+// `source` (stem `stem`) is held untied: the load's own rule decides.
+bool source_would_tie(const FamilyTree& tree, const Source& source, const std::string& stem) {
+  SourceMap one;
+  one.emplace(source.id, source);
+  StemIndex stems;
+  stems.emplace(stem, source.id);
+  auto would = [&](const SourceCitation& c) {
+    SourceCitation tied = c;
+    resolve_citation_target(tied, one, stems);
+    return !(tied == c);
+  };
+  if (any_citation(tree, would)) return true;
+  const StemIndex no_persons;
+  for (const auto& [qid, note] : tree.research_notes) {
+    ResearchNote tied = note;
+    resolve_research_note_links(tied, no_persons, one, stems);
+    if (!(tied == note)) return true;
+  }
+  return false;
+}
+
 // --- One batch ----------------------------------------------------------------
 
 class BatchRefresh {
@@ -87,9 +205,52 @@ class BatchRefresh {
     return apply_updated(std::get<WatchUpdated>(event));
   }
 
+  // A batch that changed the place index rebuilds what is derived from places once.
+  void finish() {
+    if (!places_changed_) return;
+    app_.rebuild_place_state();
+    app_.refresh_quality_audit();
+  }
+
  private:
+  static bool is_place_note_rel(std::string_view rel) {
+    return first_component(rel) == kPlacesFolder && rel.find('/') == rel.rfind('/');
+  }
+
+  // A place note goes into the index as a fresh open adds it: its entry
+  // and aliases, and its path for the id when the id has none yet.
+  tk::Task apply_place(const WatchUpdated& event) {
+    VaultWorkspace* ws = app_.workspace();
+    if (!ws || !ws->place_index || is_stale(*ws, event)) return {};
+    std::optional<PlaceNote> note = read_place_note_at(ws->vault_root, event.relative_path);
+    if (!note) return {};
+    if (place_note_held(*ws->place_index, *note)) return {};
+    Gazetteer& index = app_.places_mut();
+    index.add_place_note(*note);
+    if (!note->id.empty()) index.note_paths.try_emplace(note->id, event.relative_path);
+    places_changed_ = true;
+    return {};
+  }
+
+  // The program's own writes come back too: a note the index holds as
+  // written changes nothing.
+  static bool place_note_held(const Gazetteer& index, const PlaceNote& note) {
+    Gazetteer one;
+    one.add_place_note(note);
+    if (one.entries.empty()) return true;  // a note the index takes nothing from
+    const auto& [key, entry] = *one.entries.begin();
+    auto held = index.entries.find(key);
+    if (held == index.entries.end() || !(held->second == entry)) return false;
+    if (!note.id.empty() && !index.note_paths.contains(note.id)) return false;
+    for (const auto& [alias, target] : one.alias_index) {
+      auto at = index.alias_index.find(alias);
+      if (at == index.alias_index.end() || !(at->second == target)) return false;
+    }
+    return true;
+  }
+
   tk::Task apply_updated(const WatchUpdated& event) {
-    if (!event.note) return {};
+    if (!event.note) return is_place_note_rel(event.relative_path) ? apply_place(event) : tk::Task{};
     const auto& record = event.note->record;
     const std::string& id = std::visit([](const auto& r) -> const std::string& { return r.id; }, record);
     // A note not named after its id asks for the format migration, also when
@@ -99,10 +260,17 @@ class BatchRefresh {
     VaultWorkspace* ws = app_.workspace();
     if (!ws) return {};
     if (is_stale(*ws, event)) return {};
+    const NoteKind kind = std::holds_alternative<Person>(record)   ? NoteKind::Person
+                          : std::holds_alternative<Source>(record) ? NoteKind::Source
+                                                                   : NoteKind::Research;
+    if (id_of_several_notes(*ws->tree, ws->vault_root, kind, id, event.relative_path)) return ask_full_reload();
 
     if (const auto* person = std::get_if<Person>(&record)) return apply_person(*ws, *person, event);
-    if (const auto* source = std::get_if<Source>(&record))
+    if (const auto* source = std::get_if<Source>(&record)) {
+      if (!ws->tree->sources.contains(id) && source_would_tie(*ws->tree, *source, event.file_stem))
+        return ask_full_reload();
       return apply_record(*ws, NoteKind::Source, Source(*source), event);
+    }
     ResearchNote note = std::get<ResearchNote>(record);
     prepare_research_note(*ws->tree, note);
     return apply_record(*ws, NoteKind::Research, std::move(note), event);
@@ -126,8 +294,14 @@ class BatchRefresh {
     // takes another name is read again in full, links and families with it.
     if (tree.persons.contains(read.id) && name_differs(tree, NoteKind::Person, read.id, event.file_stem))
       return ask_full_reload();
+    const bool added = !tree.persons.contains(read.id);
     Person person = prepare_refreshed_person(read, tree);
     apply_record(ws, NoteKind::Person, std::move(person), event);
+    // A new note's title may name the person in research notes.
+    if (added && retie_research_people(*ws.tree, event.file_stem, nullptr, nullptr)) {
+      FamilyTree& changed = tree_mut_changing(app_, GraphChange{});
+      retie_research_people(changed, event.file_stem, nullptr, &changed);
+    }
     return {};
   }
 
@@ -162,9 +336,12 @@ class BatchRefresh {
 
   tk::Task apply_removed(const std::string& rel) {
     VaultWorkspace* ws = app_.workspace();
-    if (!ws) return {};
+    // A place note is no person's, whatever its name.
+    if (!ws || is_place_note_rel(rel)) return {};
     std::optional<NoteRecordRef> found = find_removed_note_record(*ws->tree, rel);
     if (!found) return {};
+    // Another note of the id may win it now: the load's rule decides.
+    if (ws->tree->duplicate_notes.contains(found->id)) return ask_full_reload();
     if (auto still = find_moved_note(*ws->tree, ws->vault_root, *found, listings_)) {
       // The stem of the file found, which may be the recorded one rather
       // than the id's: a full load keeps what is on disk.
@@ -174,6 +351,14 @@ class BatchRefresh {
       }
       return {};
     }
+    if (found->kind == NoteKind::Source && source_is_named(*ws->tree, found->id)) {
+      app_.forget_note_in_graph(found->kind, found->id);
+      app_.refresh_open_tabs();
+      return ask_full_reload();
+    }
+    std::optional<std::string> title;
+    if (found->kind == NoteKind::Person)
+      if (auto t = ws->tree->note_titles.find(found->id); t != ws->tree->note_titles.end()) title = t->second;
     const bool named_by_family =
         found->kind == NoteKind::Person && std::ranges::any_of(ws->tree->families, [&](const auto& entry) {
           const Family& f = entry.second;
@@ -183,6 +368,12 @@ class BatchRefresh {
     const bool removed = app_.forget_note_in_graph(found->kind, found->id);
     // The title is the person's bookkeeping too: a full load has none for it.
     if (found->kind == NoteKind::Person) app_.tree_mut().note_titles.erase(found->id);
+    // Research notes that named the person by its title hold the title again
+    // (or the id of another person of that title).
+    if (title && retie_research_people(*ws->tree, *title, &found->id, nullptr)) {
+      FamilyTree& changed = tree_mut_changing(app_, GraphChange{});
+      retie_research_people(changed, *title, &found->id, &changed);
+    }
     if (named_by_family) {
       app_.refresh_open_tabs();
       return ask_full_reload();
@@ -257,6 +448,7 @@ class BatchRefresh {
   App& app_;
   NoteFolderListings listings_;
   bool reload_asked_ = false;
+  bool places_changed_ = false;
 };
 
 }  // namespace
@@ -266,6 +458,7 @@ std::vector<tk::Task> refresh_changed_notes(App& app, const std::vector<TreeEven
   std::vector<tk::Task> tasks;
   tasks.reserve(events.size());
   for (const TreeEvent& event : events) tasks.push_back(batch.apply(event));
+  batch.finish();
   return tasks;
 }
 

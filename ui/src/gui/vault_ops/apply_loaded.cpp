@@ -7,6 +7,7 @@
 
 #include "config/panel_layout.hpp"
 #include "config/settings_file.hpp"
+#include "files.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/profile.hpp"
 #include "gui/app/status.hpp"
@@ -208,6 +209,7 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
   const bool needs_migration = vault.needs_migration;
   const std::optional<PassRecovery> recovered = vault.recovered;
   const VaultFileTimes file_times = vault.file_times;
+  const std::optional<std::filesystem::path> vocab_kept = vault.vocab_kept;
 
   const AppConfig settings = load_app_config();
   const std::optional<std::string> kept_focus =
@@ -253,6 +255,16 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
   check_copy_staleness(app, root, file_times);
   show_deferred_status(app, root);
   check_vault_drift(app);
+  if (vocab_kept) {
+    // The program's own move of a file it could not read is no outside change.
+    std::erase(app.drift_paths, std::string(kVocabFileName));
+    std::string text = lookup_text_with_args(
+        "status.config_kept", {{"file", std::string(kVocabFileName)}, {"copy", display_path(vocab_kept->filename())}});
+    if (!app.drift_paths.empty()) text += " \u00b7 " + lookup_plural_text("status.drift_detected", app.drift_paths.size());
+    StatusLine line = StatusLine::ordinary(std::move(text));
+    line.persistent = true;
+    app.set_status(std::move(line));
+  }
   if (recovered) {
     StatusLine line = StatusLine::ordinary(
         recovered->completed

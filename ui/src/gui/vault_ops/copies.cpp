@@ -72,10 +72,12 @@ void backup_written(App& app, const BackupOutcome& outcome) {
     return;
   }
   const BackupLanded& landed = *outcome.result;
-  (void)update_app_config(
-      [&](AppConfig& config) { record_vault_backup_time(config.vaults, landed.vault_id, landed.at); });
   app.set_status(StatusLine::ordinary(lookup_plural_text(
       "status.copy_done", landed.records, {{"count", format_count(landed.records)}, {"path", landed.path}})));
+  // The copy is made; a failed note of its time says so after the copy's line.
+  report_settings_save(app, update_app_config([&](AppConfig& config) {
+    record_vault_backup_time(config.vaults, landed.vault_id, landed.at);
+  }));
 }
 
 tk::Task backup_restored(App& app, const RestoreOutcome& outcome) {

@@ -19,6 +19,7 @@
 #include "gui/jobs/era_bands.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/views/map/selection.hpp"
+#include "gui/views/map/tempo/cinema_frames.hpp"
 #include "gui/views/network/graph.hpp"
 #include "gui/views/network/view_model.hpp"
 #include "gui/views/timeline/layout.hpp"
@@ -29,6 +30,15 @@
 namespace corvane::ui {
 
 namespace {
+
+// The whole family's map draws births and deaths only; a person's map
+// starts with every group shown.
+std::set<EventBucket> opening_hidden_buckets(bool for_person) {
+  std::set<EventBucket> hidden;
+  if (!for_person)
+    for (std::uint8_t code : default_hidden_buckets()) hidden.insert(static_cast<EventBucket>(code));
+  return hidden;
+}
 
 // The steps every screen opener shares: the home picker closes, the
 // inspector gives its place back, the screen comes to the front with the
@@ -75,6 +85,7 @@ void show_map(App& app) {
   // A new map starts from the saved film settings and look.
   MapScreen map;
   seed_map_view(map.view, map.filters, app.life_story, corvane::load_app_config().map_look);
+  map.filters.hidden_buckets = opening_hidden_buckets(false);
   open_screen(app, *ws, std::move(map));
 }
 
@@ -90,6 +101,7 @@ void show_person_on_map(App& app, const std::optional<std::string>& person_id, b
   map->filters.only.reset();
   map->filters.lineage.reset();
   map->filters.lineage_root.reset();
+  map->filters.hidden_buckets = opening_hidden_buckets(person_id.has_value());
   if (person_id && life_story) {
     // The story follows the person's descendants, each through the parent
     // it was reached by.

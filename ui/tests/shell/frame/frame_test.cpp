@@ -120,6 +120,9 @@ struct Frame : ::testing::Test {
   }
   std::vector<Message> sent() { return testing::app_messages(*sim); }
   tk::Node layout(Size window = kWindow) { return tk::testing::layout_of(shell_frame_view(input()), window); }
+  // The frame's own layer, the first of the window's stack (menus and
+  // overlays stand over it).
+  tk::Node frame_layer(Size window = kWindow) { return layout(window).children.at(0); }
 };
 
 // The main row of a frame without menu or overlay: base column, then the row.
@@ -140,7 +143,7 @@ bool is_settings_toggle(const Message& message) {
 
 TEST_F(Frame, EmptyPanelListLeavesTheSettingsButtonAtTheFootOfTheLeftRail) {
   slots().clear();
-  const tk::Node root = layout();
+  const tk::Node root = frame_layer();
   const tk::Node& row = main_row(root);
   ASSERT_EQ(row.children.size(), 2u) << "left rail and body, no right rail";
   const Rect rail = tk::testing::rect_at(root, {0, 0});
@@ -159,7 +162,7 @@ TEST_F(Frame, EmptyPanelListLeavesTheSettingsButtonAtTheFootOfTheLeftRail) {
 TEST_F(Frame, EveryEntryGoesToTheRailOfItsSideInListOrder) {
   slots() = {slot_of(PanelId::Sources, false, false), slot_of(PanelId::People, true, false),
              slot_of(PanelId::Inspector, false, false), slot_of(PanelId::Tree, true, false)};
-  const tk::Node root = layout();
+  const tk::Node root = frame_layer();
   const tk::Node& row = main_row(root);
   ASSERT_EQ(row.children.size(), 3u) << "left rail, body, right rail";
   EXPECT_EQ(row.children[0].children.size(), 2u + 2u);
@@ -215,7 +218,7 @@ TEST_F(Frame, DotsTellWhatWaitsBehindAButton) {
     slots() = {slot_of(PanelId::Sources, false, false), slot_of(c.kind, false, c.open)};
     ws().edit_states.clear();
     if (c.editing) ws().edit_states.emplace(anna(), EditState{});
-    const tk::Node root = layout();
+    const tk::Node root = frame_layer();
     const tk::Node& entry = main_row(root).children.at(0).children.at(1);
     EXPECT_EQ(main_row(root).children.at(0).children.at(0).children.size(), 1u) << "sources: the button alone";
     if (c.want == Dot::None) {
@@ -266,7 +269,7 @@ TEST_F(Frame, OpennessDecidesWhetherAndHowWideACardIsDrawn) {
     openness.clear();
     if (c.sampled) openness[PanelId::People] = *c.sampled;
     const std::optional<float> shown = shown_panel_openness(slots()[0], input());
-    const tk::Node root = layout();
+    const tk::Node root = frame_layer();
     const tk::Node& row = main_row(root);
     if (!c.want_width) {
       EXPECT_FALSE(shown);
@@ -338,7 +341,7 @@ TEST_F(Frame, ExclusivePanelsHaveCardsOnlyOnTheirViews) {
     auto& s = frame();
     EXPECT_EQ(bool(s.find_text(panel_title_text(c.kind))), c.card);
     // The rail keeps the button, drawn active, whatever the view.
-    EXPECT_EQ(main_row(layout()).children.at(0).children.size(), 3u);
+    EXPECT_EQ(main_row(frame_layer()).children.at(0).children.size(), 3u);
   }
 }
 
@@ -368,7 +371,7 @@ TEST_F(Frame, CardsScrollTheBodiesThatDoNotScrollThemselves) {
 TEST_F(Frame, SidesOrderCardsAndGripsAroundTheBody) {
   slots() = {slot_of(PanelId::People, false, true, 200), slot_of(PanelId::Sources, false, true, 220),
              slot_of(PanelId::Inspector, true, true, 240), slot_of(PanelId::Anniversaries, true, true, 260)};
-  const tk::Node root = layout();
+  const tk::Node root = frame_layer();
   const tk::Node& row = main_row(root);
   // Left rail, People, Sources, body, Inspector, Anniversaries, right rail.
   ASSERT_EQ(row.children.size(), 7u);
@@ -548,7 +551,7 @@ TEST_F(Frame, TheMenuStaysInsideTheWindowNearItsEdges) {
     SCOPED_TRACE(c.name);
     d.send(m::OpenContextMenu{c.at.x, c.at.y, anna()});
     const tk::Node root = layout(c.window);
-    ASSERT_EQ(root.children.size(), 3u) << "base, backdrop, card";
+    ASSERT_EQ(root.children.size(), 5u) << "base, backdrop, card and the overlay's two empty layers";
     const Rect card = tk::testing::rect_at(root, {2, 0});
     EXPECT_FLOAT_EQ(card.width, std::min(190.0f + 8, c.window.width));
     EXPECT_FLOAT_EQ(card.x, std::max(0.0f, std::min(c.at.x, c.window.width - card.width)));

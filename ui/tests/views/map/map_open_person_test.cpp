@@ -98,3 +98,48 @@ TEST_F(MapOpenPerson, TheCinemaShowsTheStoryAloneUntilSomethingStandsOverIt) {
 }
 
 }  // namespace corvane::ui::map_open_person_test
+
+namespace corvane::ui::map_open_person_test {
+
+// The whole family's map opens on births and deaths; a person's map shows
+// every group of events.
+TEST_F(MapOpenPerson, TheWholeFamilysMapStartsWithMarriagesMigrationsAndOtherEventsHidden) {
+  const std::set<EventBucket> hidden{EventBucket::Marriage, EventBucket::Migration, EventBucket::Other};
+  d.send(m::ShowMap{});
+  ASSERT_TRUE(map());
+  EXPECT_EQ(map()->filters.hidden_buckets, hidden);
+  const auto pair = parent_and_child();
+  ASSERT_TRUE(pair);
+  d.send(m::ShowPersonMap{pair->first});
+  EXPECT_TRUE(map()->filters.hidden_buckets.empty());
+  d.send(m::ShowMap{});
+  EXPECT_EQ(map()->filters.hidden_buckets, hidden);
+}
+
+}  // namespace corvane::ui::map_open_person_test
+
+namespace corvane::ui::map_open_person_test {
+
+// The person map's family rings: each ring adds the parents, children and
+// partners of the ring before, and the geometry is built for that set.
+TEST_F(MapOpenPerson, FamilyRingsWidenThePersonMapRingByRing) {
+  const auto pair = parent_and_child();
+  ASSERT_TRUE(pair);
+  const auto& [parent, child] = *pair;
+  d.send(m::ShowPersonMap{child});
+  ASSERT_TRUE(map());
+  ASSERT_EQ(map()->filters.only, (std::set<std::string>{child}));
+  d.send(m::MapFamilyRings{1});
+  ASSERT_TRUE(map()->filters.only);
+  EXPECT_TRUE(map()->filters.only->contains(child));
+  EXPECT_TRUE(map()->filters.only->contains(parent));
+  ASSERT_TRUE(map()->selection);
+  EXPECT_EQ(map()->selection->only, map()->filters.only) << "the geometry is built from the rings";
+  const std::size_t one = map()->filters.only->size();
+  d.send(m::MapFamilyRings{3});
+  EXPECT_GE(map()->filters.only->size(), one);
+  d.send(m::MapFamilyRings{0});
+  EXPECT_EQ(map()->filters.only, (std::set<std::string>{child}));
+}
+
+}  // namespace corvane::ui::map_open_person_test

@@ -210,3 +210,24 @@ TEST(NetworkGraph, PedigreeLoopEnds) {
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// With relations switched off, a person the walk met only along a relation
+// is no node at all; with them on, it is linked.
+TEST(NetworkGraph, RelationOnlyNeighboursGoWithTheRelations) {
+  const TreeBuilder b = network_fixture();
+  const NetworkGraph off = build_network_graph(b.tree, "@I6@", {2, false, false, false, false});
+  EXPECT_FALSE(find_network_node(off, "@I9@"));
+  EXPECT_TRUE(find_network_node(off, "@I1@"));
+  EXPECT_EQ(count_kind(off, kRel), 0u);
+  const NetworkGraph on = build_network_graph(b.tree, "@I6@", {2, false, false, false, true});
+  EXPECT_TRUE(has_edge(on, "@I6@", "@I9@", kRel));
+  // Around a person reached only along relations, the focus stands alone.
+  EXPECT_EQ(node_ids(build_network_graph(b.tree, "@I9@", {2, false, false, false, false})),
+            std::vector<std::string>{"@I9@"});
+}
+
+}  // namespace
+}  // namespace corvane::ui

@@ -176,3 +176,37 @@ TEST(NetworkSimulation, DragMovesTheNodeAndIgnoresBadInput) {
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// Finite forces beyond what the sliders offer (settings edited by hand) act
+// as the nearer end of the slider's range: the network stays on the canvas.
+TEST(NetworkSimulation, HostileFiniteForcesAreHeldToTheSlidersRanges) {
+  struct Case {
+    const char* name;
+    GraphForcesConfig stored, held;
+  };
+  const Case cases[] = {
+      {"huge repel, negative link", {0.02f, 1e38f, -1e30f, 60.0f}, {0.02f, 1200.0f, 0.0f, 60.0f}},
+      {"negative centre, huge distance", {-5.0f, 320.0f, 0.06f, 1e30f}, {0.0f, 320.0f, 0.06f, 200.0f}},
+      {"huge link, tiny repel", {0.02f, -1e38f, 1e38f, 60.0f}, {0.02f, 40.0f, 0.3f, 60.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(network_effective_forces(c.stored), c.held);
+    NetworkSim stored = scattered_sim(40);
+    stored.forces = c.stored;
+    NetworkSim held = scattered_sim(40);
+    held.forces = c.held;
+    for (int i = 0; i < 50; ++i) {
+      network_sim_step(stored);
+      network_sim_step(held);
+    }
+    EXPECT_EQ(stored.positions, held.positions);
+    for (const tk::Point& p : stored.positions) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui

@@ -279,27 +279,32 @@ tk::Element shell_frame_view(ShellFrameInput input) {
   tk::Element layer = tk::element(std::move(main));
   if (input.resizing) layer = tk::element(tk::stack({std::move(layer), panel_drag_layer()}));
   tk::Element base = tk::element(tk::column({std::move(layer)}).width(tk::fill()));
+  // The window stays one stack of the same five layers whether a menu or an
+  // overlay stands over it or not: the frame below keeps its place in the
+  // tree, and with it every list's scroll position.
+  auto nothing = [] { return tk::element(tk::Space(tk::Length::fixed(0), tk::Length::fixed(0))); };
+  tk::Element menu_backdrop = nothing(), menu_card = nothing(), overlay_backdrop = nothing(),
+              overlay_holder = nothing();
 
   if (input.context_menu) {
-    tk::Element backdrop = tk::element(tk::mouse_area(full_space()).on_press(msg(m::CloseContextMenu{})));
-    tk::Element card = at_cursor_wrapper(person_context_menu(input), {input.context_menu->x, input.context_menu->y});
-    base = tk::element(tk::stack({std::move(base), std::move(backdrop), std::move(card)}));
+    menu_backdrop = tk::element(tk::mouse_area(full_space()).on_press(msg(m::CloseContextMenu{})));
+    menu_card = at_cursor_wrapper(person_context_menu(input), {input.context_menu->x, input.context_menu->y});
   }
 
   if (input.overlay) {
     OverlayBody shown = overlay_view(*input.overlay, input.family, input.overlay_inputs);
-    tk::Element backdrop = tk::element(
+    overlay_backdrop = tk::element(
         tk::mouse_area(tk::container(full_space()).width(tk::fill()).height(tk::fill()).style(modal_backdrop_style))
             .on_press(msg(m::CloseModal{})));
-    tk::Element holder = tk::element(tk::container(std::move(shown.body))
+    overlay_holder = tk::element(tk::container(std::move(shown.body))
                                          .width(tk::fill())
                                          .height(tk::fill())
                                          .padding(tk::Padding(12, 0))
                                          .center_x()
                                          .align_y(shown.full_size ? tk::Alignment::Start : tk::Alignment::Center));
-    base = tk::element(tk::stack({std::move(base), std::move(backdrop), std::move(holder)}));
   }
-  return base;
+  return tk::element(tk::stack({std::move(base), std::move(menu_backdrop), std::move(menu_card),
+                                std::move(overlay_backdrop), std::move(overlay_holder)}));
 }
 
 }  // namespace corvane::ui

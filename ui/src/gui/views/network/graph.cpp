@@ -35,6 +35,31 @@ class NetworkEdgeSink {
   std::unordered_set<NetworkEdgeKey, NetworkEdgeKeyHash> seen_;
 };
 
+// The walk as it would be without relations: what it reached within `steps`
+// steps of the focus along families alone; a person met only along a
+// relation is left out.
+RelationshipWalk walk_without_relations(RelationshipWalk walk, std::uint32_t focus, std::uint32_t steps) {
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> next_to;
+  for (const auto& e : walk.edges) {
+    if (e.kind == RelationshipEdgeKind::RelatedTo) continue;
+    next_to[e.from].push_back(e.to);
+    next_to[e.to].push_back(e.from);
+  }
+  std::unordered_set<std::uint32_t> kept{focus};
+  std::vector<std::uint32_t> frontier{focus}, next;
+  for (std::uint32_t step = 0; step < steps && !frontier.empty(); ++step) {
+    next.clear();
+    for (std::uint32_t k : frontier)
+      if (auto it = next_to.find(k); it != next_to.end())
+        for (std::uint32_t n : it->second)
+          if (kept.insert(n).second) next.push_back(n);
+    std::swap(frontier, next);
+  }
+  std::erase_if(walk.nodes, [&](std::uint32_t k) { return !kept.contains(k); });
+  std::erase_if(walk.edges, [&](const RelationshipWalkEdge& e) { return !kept.contains(e.from) || !kept.contains(e.to); });
+  return walk;
+}
+
 }  // namespace
 
 NetworkGraph build_network_graph(const FamilyTree& tree, std::optional<std::string_view> focus,
@@ -45,7 +70,9 @@ NetworkGraph build_network_graph(const FamilyTree& tree, std::optional<std::stri
 NetworkGraph build_network_graph(const RelationshipIndex& vault, std::optional<std::string_view> focus,
                                  const NetworkOptions& options) {
   const std::uint32_t depth = std::clamp<std::uint32_t>(options.depth, 1, 8);
-  const RelationshipWalk walk = focus ? vault.walk_from(*focus, 2 * depth) : vault.walk_all();
+  RelationshipWalk walk = focus ? vault.walk_from(*focus, 2 * depth) : vault.walk_all();
+  if (focus && !options.relations)
+    if (const auto key = vault.key_of(*focus)) walk = walk_without_relations(std::move(walk), *key, 2 * depth);
   NetworkGraph g;
   if (walk.nodes.empty()) return g;
 

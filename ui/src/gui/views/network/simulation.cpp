@@ -5,6 +5,8 @@
 #include <numbers>
 #include <thread>
 
+#include "gui/kit/panel.hpp"
+
 namespace corvane::ui {
 namespace {
 
@@ -255,9 +257,17 @@ std::vector<tk::Vector> net_to_float(const std::vector<NetVec>& v) {
 
 GraphForcesConfig network_effective_forces(const GraphForcesConfig& forces) {
   const GraphForcesConfig defaults;
-  auto pick = [](float v, float d) { return std::isfinite(v) ? v : d; };
-  return {pick(forces.center, defaults.center), pick(forces.repel, defaults.repel), pick(forces.link, defaults.link),
-          pick(forces.link_dist, defaults.link_dist)};
+  // A value not a number falls back; a finite one (settings edited by hand)
+  // is held to the range its slider offers, so no force flings the network
+  // off the canvas.
+  auto pick = [](float v, float d, GraphForceKind kind) {
+    const ForceRange range = graph_force_range(kind);
+    return std::clamp(std::isfinite(v) ? v : d, range.min, range.max);
+  };
+  return {pick(forces.center, defaults.center, GraphForceKind::Center),
+          pick(forces.repel, defaults.repel, GraphForceKind::Repel),
+          pick(forces.link, defaults.link, GraphForceKind::Link),
+          pick(forces.link_dist, defaults.link_dist, GraphForceKind::LinkDist)};
 }
 
 NetworkSim network_initial_positions(std::size_t n, std::vector<std::pair<std::uint32_t, std::uint32_t>> edges,
