@@ -154,7 +154,7 @@ TEST_F(JournalTest, AnOrphanedPassIsUndoneAtTheNextOpen) {
 TEST_F(JournalTest, APassBeginningOverAnOrphanedJournalUndoesItFirst) {
   put(vault_ / "Persons/I1.md", "old");
   const auto before = vault_state(vault_);
-  PassJournal plan{"import", 0, vault_backup_folder_name() + "/1-import", false, "", {"Persons/I2.md"}, {}, {}};
+  PassJournal plan{"import", 0, vault_backup_folder_name() + "/1-import", false, "", {"Persons/I2.md"}, {}, {}, false, ""};
   auto pass = JournaledPass::begin(vault_, plan);
   ASSERT_TRUE(pass.has_value());
   ASSERT_TRUE(pass->keep_copy("Persons/I1.md").has_value());
@@ -165,7 +165,7 @@ TEST_F(JournalTest, APassBeginningOverAnOrphanedJournalUndoesItFirst) {
   put(pass_journal_path(vault_), text);
   orphan_journal(vault_);
 
-  auto next = JournaledPass::begin(vault_, PassJournal{"queries-resave", 0, "", false, "", {}, {}, {}});
+  auto next = JournaledPass::begin(vault_, PassJournal{"queries-resave", 0, "", false, "", {}, {}, {}, false, ""});
   ASSERT_TRUE(next.has_value()) << next.error().message;
   EXPECT_EQ(vault_state(vault_), before);
   next->close();
@@ -186,7 +186,7 @@ TEST_F(JournalTest, AFinishedPassIsCompletedAndARunningOneLeftAlone) {
   // second pass does not write over its journal.
   EXPECT_FALSE(recover_unfinished_pass(vault_).has_value());
   EXPECT_EQ(slurp(vault_ / "Persons/I1.md"), "new");
-  auto second = JournaledPass::begin(vault_, PassJournal{"queries-resave", 0, "", false, "", {}, {}, {}});
+  auto second = JournaledPass::begin(vault_, PassJournal{"queries-resave", 0, "", false, "", {}, {}, {}, false, ""});
   ASSERT_FALSE(second.has_value());
   EXPECT_NE(second.error().message.find("merge"), std::string::npos) << second.error().message;
 
