@@ -70,6 +70,14 @@ inline std::string slurp(const fs::path& p) {
 }
 
 // Writes `bytes` to `p`, creating its folders.
+// `text` with every `from` replaced by `to`, left to right.
+inline std::string replaced_all(std::string text, std::string_view from, std::string_view to) {
+  if (from.empty()) return text;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 inline void spit(const fs::path& p, std::string_view bytes) {
   if (p.has_parent_path()) fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);

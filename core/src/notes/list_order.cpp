@@ -18,7 +18,9 @@ namespace {
 std::string link_target_of(std::string_view text) { return std::string(text::trim(parse_wikilink(text).target)); }
 
 // Stable: each entry's place is that of the first unclaimed equal key among
-// `old_keys`; unmatched entries after every matched one, in their order.
+// `old_keys`. An entry that matches none takes the first place left over
+// (one that replaces another, as a merged person does, stands where that one
+// stood); the rest follow every matched one, in their order.
 template <class T, class Key, class KeyOf>
 void order_like(std::vector<T>& list, const std::vector<Key>& old_keys, KeyOf key_of) {
   if (list.size() < 2 || old_keys.empty()) return;
@@ -35,6 +37,14 @@ void order_like(std::vector<T>& list, const std::vector<Key>& old_keys, KeyOf ke
         break;
       }
     rank.emplace_back(place, i);
+  }
+  std::size_t left_over = 0;
+  for (auto& [place, own] : rank) {
+    if (place != old_keys.size()) continue;
+    while (left_over < old_keys.size() && claimed[left_over]) ++left_over;
+    if (left_over == old_keys.size()) break;
+    claimed[left_over] = true;
+    place = left_over;
   }
   std::vector<std::size_t> order(list.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -492,7 +492,9 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
   // The files, by the walk and the settings files at the top.
   std::vector<WalkedFile> files;
   if (!walk_like_git_add(vault, files)) return std::nullopt;
-  for (const std::string& name : vault_committed_files()) {
+  // Without counters.toml: a pass that makes its first commit raises the
+  // counters after it, and the next commit holds them.
+  for (const std::string& name : vault_settings_files()) {
     struct stat st {};
     if (::lstat((vault / name).c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) continue;  // a folder of that name is left alone

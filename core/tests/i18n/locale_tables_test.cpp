@@ -71,7 +71,7 @@ constexpr SectionCount kSections[] = {
     {"screen", 7},
     {"lang", 1},
     {"title", 1},
-    {"edit", 22},
+    {"edit", 24},
     {"field", 27},
     {"section", 15},
     {"relation", 10},
@@ -81,10 +81,10 @@ constexpr SectionCount kSections[] = {
     {"hint", 10},
     {"msg", 9},
     {"confirm", 23},
-    {"status", 164},
+    {"status", 167},
     {"place", 4},
     {"map", 269},
-    {"mappacks", 13},
+    {"mappacks", 15},
     {"mapedit", 60},
     {"feast", 28},
     {"presence", 4},
@@ -388,8 +388,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1912u);
-    EXPECT_EQ(doc.entries.size(), 1912u);
+    EXPECT_EQ(total, 1919u);
+    EXPECT_EQ(doc.entries.size(), 1919u);
   }
 }
 

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "gui/panels/sources.hpp"
 #include "i18n/locale.hpp"
@@ -15,16 +12,8 @@
 namespace corvane::ui {
 namespace {
 
-namespace fs = std::filesystem;
-
 struct ComboKeys : ::testing::Test {
-  testing::Driver d{[](testing::ScratchHome& home) {
-    const fs::path vault = home.root() / "Example";
-    fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
-    home.write_settings(fmt::format(
-        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
-        vault.string()));
-  }};
+  testing::Driver d{[](testing::ScratchHome& home) { home.copy_example_vault(); }};
   void SetUp() override {
     d.start();
     ASSERT_TRUE(d.app().vault_open());

@@ -39,9 +39,7 @@ std::string swapped_in(std::string text, std::string_view first, std::string_vie
 }
 
 std::string all_replaced(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
+  return corvane::testing::replaced_all(std::move(text), from, to);
 }
 
 struct SaveKeepsNotes : ::testing::Test {

@@ -16,6 +16,7 @@
 #include "gui/handlers/edit_form.hpp"
 #include "history/git_vault.hpp"
 #include "support/app_status.hpp"
+#include "support/committed_example.hpp"
 #include "support/driver.hpp"
 #include "person_title_links.hpp"
 #include "test_support.hpp"
@@ -28,42 +29,14 @@ namespace fs = std::filesystem;
 using corvane::testing::slurp;
 using corvane::testing::spit;
 
-std::string replaced(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
+using corvane::testing::replaced_all;
 
 // The example family, committed, opened with autocommit on.
-struct SavedPersonVault : ::testing::Test {
-  fs::path vault;
-  std::unique_ptr<testing::Driver> d;
-
-  void SetUp() override {
-    d = std::make_unique<testing::Driver>([&](testing::ScratchHome& home) {
-      vault = home.root() / "Example";
-      fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
-      testing::commit_all(vault, "first");
-      home.write_settings(fmt::format(
-          "update_check = false\nautocommit = true\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
-          vault.string()));
-    });
-    d->start();
-    ASSERT_TRUE(d->app().vault_open());
-  }
-  App& app() { return d->app(); }
-  VaultWorkspace& ws() { return *d->app().workspace(); }
-  std::string status() const { return testing::status_text(d->app()); }
-  std::string note(const fs::path& rel) { return slurp(vault / rel); }
+struct SavedPersonVault : testing::CommittedExampleVault {
   void edit(const std::string& id) {
     ws().selected_person = id;
     d->send(m::BeginEdit{});
     ASSERT_EQ(ws().edited_person, id);
-  }
-  std::vector<std::string> messages() {
-    std::vector<std::string> out;
-    for (const GitCommit& c : testing::commits_of(vault)) out.push_back(c.subject);
-    return out;
   }
   // Moves a file's time on, as an editor saving it a little later would.
   void touch_later(const fs::path& file) {
@@ -81,10 +54,10 @@ TEST_F(SavedPersonVault, ANameChangeWritesTheNoteAndTheRelativesRetitledNotesAnd
   EXPECT_FALSE(ws().edited_person) << "the form closes";
   EXPECT_EQ(ws().tree->persons.at("@I1@").name.given, "Wojtek");
   // The note and every note linking to it, byte for byte as before but the name.
-  EXPECT_EQ(note("Persons/I1.md"), replaced(replaced(i1, "Wojciech Wrona", "Wojtek Wrona"), "given: Wojciech", "given: Wojtek"));
-  EXPECT_EQ(note("Persons/I2.md"), replaced(i2, "[[I1|Wojciech Wrona]]", "[[I1|Wojtek Wrona]]"));
+  EXPECT_EQ(note("Persons/I1.md"), replaced_all(replaced_all(i1, "Wojciech Wrona", "Wojtek Wrona"), "given: Wojciech", "given: Wojtek"));
+  EXPECT_EQ(note("Persons/I2.md"), replaced_all(i2, "[[I1|Wojciech Wrona]]", "[[I1|Wojtek Wrona]]"));
   EXPECT_NE(i5.find("[[I1|Wojciech Wrona]]"), std::string::npos) << "a child of the couple links its father";
-  EXPECT_EQ(note("Persons/I5.md"), replaced(i5, "[[I1|Wojciech Wrona]]", "[[I1|Wojtek Wrona]]"));
+  EXPECT_EQ(note("Persons/I5.md"), replaced_all(i5, "[[I1|Wojciech Wrona]]", "[[I1|Wojtek Wrona]]"));
   ASSERT_FALSE(messages().empty());
   EXPECT_EQ(messages().front(), "Saved: Wojtek Wrona");
 }
@@ -179,7 +152,7 @@ TEST_F(SavedPersonVault, ANoteChangedOnDiskAfterEditIsNotOverwrittenIsNamedAndTh
 TEST_F(SavedPersonVault, ARelativesNoteLeftAloneIsReadBackSoTheGraphShowsTheFile) {
   edit("@I1@");
   const fs::path file = vault / "Persons" / "I2.md";
-  const std::string outside = replaced(note("Persons/I2.md"), "sex: female\n", "sex: female\nnickname: Kasia\n");
+  const std::string outside = replaced_all(note("Persons/I2.md"), "sex: female\n", "sex: female\nnickname: Kasia\n");
   spit(file, outside);
   touch_later(file);
   d->send(m::EditGiven{"Wojtek"});

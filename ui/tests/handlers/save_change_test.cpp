@@ -19,6 +19,7 @@
 #include "notes/changed_note.hpp"
 #include "support/app_status.hpp"
 #include "vault/journal.hpp"
+#include "support/committed_example.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 #include "vault_ops/vault_ops_support.hpp"
@@ -30,38 +31,9 @@ namespace fs = std::filesystem;
 using corvane::testing::slurp;
 using corvane::testing::spit;
 
-std::string replaced(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
+using corvane::testing::replaced_all;
 
-struct SaveChange : ::testing::Test {
-  fs::path vault;
-  std::unique_ptr<testing::Driver> d;
-
-  void SetUp() override {
-    d = std::make_unique<testing::Driver>([&](testing::ScratchHome& home) {
-      vault = home.root() / "Example";
-      fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
-      testing::commit_all(vault, "first");
-      home.write_settings(fmt::format(
-          "update_check = false\nautocommit = true\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
-          vault.string()));
-    });
-    d->start();
-    ASSERT_TRUE(d->app().vault_open());
-  }
-  App& app() { return d->app(); }
-  VaultWorkspace& ws() { return *d->app().workspace(); }
-  std::string status() const { return testing::status_text(d->app()); }
-  std::string note(const fs::path& rel) { return slurp(vault / rel); }
-  std::vector<std::string> messages() {
-    std::vector<std::string> out;
-    for (const GitCommit& c : testing::commits_of(vault)) out.push_back(c.subject);
-    return out;
-  }
-
+struct SaveChange : testing::CommittedExampleVault {
   // Another editor writes the note a little later than the program did,
   // and the watcher hands the window what it read.
   void edit_outside(const std::string& rel, const std::string& text) {
@@ -129,7 +101,7 @@ TEST_F(SaveChange, AnOutsideEditOfARelativeReadInIsNoConflictForTheRename) {
   type_under(sim, lookup_text("field.given_name"), "X");
   save(sim);
   EXPECT_EQ(status(), "Saved.");
-  EXPECT_EQ(note("Persons/I2.md"), replaced(outside, "[[I1|Wojciech Wrona]]", "[[I1|WojciechX Wrona]]"));
+  EXPECT_EQ(note("Persons/I2.md"), replaced_all(outside, "[[I1|Wojciech Wrona]]", "[[I1|WojciechX Wrona]]"));
 }
 
 // An outside change of the edited note refuses the save whole: the
@@ -143,7 +115,7 @@ TEST_F(SaveChange, ARefusedSaveWritesNoRelativeAndMakesNoCommit) {
   tk::testing::Simulator& sim = open_form("@I1@");
   type_under(sim, lookup_text("field.given_name"), "X");
   // Another editor changes the date of death while the form is open.
-  const std::string outside = replaced(note("Persons/I1.md"), "died: 1905-11-02", "died: 1905-11-03");
+  const std::string outside = replaced_all(note("Persons/I1.md"), "died: 1905-11-02", "died: 1905-11-03");
   spit(vault / "Persons/I1.md", outside);
   fs::last_write_time(vault / "Persons/I1.md", fs::last_write_time(vault / "Persons/I1.md") + std::chrono::seconds(5));
   save(sim);

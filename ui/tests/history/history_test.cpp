@@ -223,7 +223,9 @@ TEST_F(HistoryVault, TheHistoryButtonsOpenTheScreenWithItsFilesAndTheSelectedFil
   ASSERT_TRUE(click_newest(lookup_text("history.diff_changes")));
   EXPECT_TRUE(shows(lookup_text_with_args("history.diff_in", {{"s", second.subject}})));
   EXPECT_EQ(ws().main_tab.as<HistoryDiffScreen>()->to, second.hash);
-  EXPECT_TRUE(shows(lookup_plural_text("diff.count", 1)));
+  // The open set up counters.toml; the snapshot commits it with the note.
+  EXPECT_TRUE(shows(lookup_plural_text("diff.count", 2)));
+  EXPECT_TRUE(shows("A  counters.toml"));
   EXPECT_TRUE(shows("M  Persons/I1.md"));
   EXPECT_TRUE(shows_line("+name: Anna Nowak"));
 

@@ -447,9 +447,10 @@ tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relati
 
 namespace {
 
-// The job's notes in the order they are written: the edited person's
-// first (a new person's note before any note links to it), then the new
-// places and sources, then the relatives.
+// The job's notes in the order they are written: the new places and
+// sources, the relatives, then the edited person's, whose time is so the
+// latest of the save (the recent persons list it first). The pass's journal
+// makes the order no matter after a kill.
 NoteWriteOutcome write_saved_notes(PersonSaveJob& job) {
   VaultWriteSession& session = job.session;
   const fs::path& root = session.root;
@@ -510,7 +511,6 @@ NoteWriteOutcome write_saved_notes(PersonSaveJob& job) {
     merge_note_write_reports(outcome, write_note_batch_persons(writing, {note}, job.source_links));
     pass_step_boundary();
   };
-  if (!persons.empty() && persons.front()->person.id == job.person_id) write_person(*persons.front());
   for (std::size_t i = 0; i < job.new_places.size() && !failed(); ++i) {
     merge_note_write_reports(outcome, write_note_batch_places(writing, job.new_places[i], LoadedNoteState::absent()));
     pass_step_boundary();
@@ -524,6 +524,7 @@ NoteWriteOutcome write_saved_notes(PersonSaveJob& job) {
     if (failed()) break;
     if (note->person.id != job.person_id) write_person(*note);
   }
+  if (!failed() && !persons.empty() && persons.front()->person.id == job.person_id) write_person(*persons.front());
   if (failed()) {
     if (const auto left = undo.roll_back(writing); !left.empty())
       LOG_WARN(kEditingLog, "save of {}: {} note(s) could not be put back", job.person_id, left.size());
