@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iterator>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -128,6 +131,29 @@ TEST_F(PhotoTags, TaggingCutsTheBoxOutCitesThePhotoAndReTaggingReplaces) {
   d.app().status.reset();
   d.send(m::PhotoTagRemove{"@I1@"});
   EXPECT_EQ(status(), "");
+}
+
+// A tag is one change: with the person's note changed outside since it was
+// read, it is refused before anything is written, and the outside text stays.
+TEST_F(PhotoTags, ATagOnANoteChangedOutsideWritesNothing) {
+  write_picture(vault / "Media" / "Wrona family 1890.png", 1000, 800);
+  show(vault / "Media" / "Wrona family 1890.png");
+  const fs::path note = vault / "Persons" / "I1.md";
+  const std::string outside = slurp(note) + "\nA line from another editor.\n";
+  const auto before = fs::last_write_time(note);
+  spit(note, outside);
+  fs::last_write_time(note, before + std::chrono::seconds(5));
+  const std::size_t sources = ws().tree->sources.size();
+  const std::size_t source_notes = std::distance(fs::directory_iterator(vault / "Sources"), fs::directory_iterator());
+
+  tag("@I1@", 0.25f, 0.1f, 0.5f, 0.5f);
+  EXPECT_NE(status().find("I1.md"), std::string::npos) << status();
+  EXPECT_EQ(slurp(note), outside);
+  EXPECT_FALSE(fs::exists(vault / "Media" / "portraits" / "I1_Wrona_family_1890.jpg")) << "no crop left behind";
+  EXPECT_EQ(std::distance(fs::directory_iterator(vault / "Sources"), fs::directory_iterator()), source_notes)
+      << "no source note left behind";
+  EXPECT_EQ(ws().tree->sources.size(), sources);
+  EXPECT_TRUE(person("@I1@").photo_tags().empty());
 }
 
 TEST_F(PhotoTags, ThePortraitMovesTheCutOutToTheFront) {

@@ -16,6 +16,8 @@
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "note_stem.hpp"
+#include "model/labels.hpp"
+#include "notes/note_paths.hpp"
 #include "notes/writer.hpp"
 #include "text.hpp"
 #include "tk/image.hpp"
@@ -130,6 +132,36 @@ std::variant<std::monostate, PhotoOpening, tk::Task> open_photo_operation(App& a
   return PhotoOpening{root, std::move(*photo)};
 }
 
+// The guarded write's refusal, when the person's note changed on disk since
+// it was read (or last written here).
+std::optional<Error> person_note_changed_outside(const FamilyTree& tree, const std::string& person_id,
+                                                 const fs::path& root) {
+  const std::string rel = person_note_rel_path(tree, person_id);
+  if (rel.empty()) return std::nullopt;
+  VaultWriteSession session = begin_vault_write(root);
+  const bool changed = note_changed_on_disk(session, rel, loaded_note_state(tree, NoteKind::Person, person_id));
+  end_vault_write(std::move(session));
+  if (!changed) return std::nullopt;
+  NoteWriteOutcome outcome;
+  outcome.conflicts.push_back(WrittenNote{person_id, person_label_or_id(tree, person_id), rel});
+  Status refused = note_write_report_error(std::move(outcome));
+  return refused ? std::nullopt : std::optional(refused.error());
+}
+
+// What a tag whose note could not be written leaves behind goes again: its
+// portrait crop and the source note it made for the photo.
+void take_back_tag_files(FamilyTree& tree, const fs::path& root, const std::optional<std::string>& new_cut,
+                         const std::optional<std::string>& new_source) {
+  std::error_code ec;
+  if (new_cut)
+    if (const auto file = vault_relative_media_path(root, *new_cut, {})) fs::remove(*file, ec);
+  if (new_source) {
+    const std::string rel = source_note_rel_path(tree, *new_source);
+    if (const auto file = checked_note_path(root, rel)) fs::remove(*file, ec);
+    tree.sources.erase(*new_source);
+  }
+}
+
 void show_outcome(App& app, const Status& written, std::string ok) {
   if (written) app.set_status(StatusLine::ordinary(std::move(ok)));
   else app.set_status(status_line_error(written.error().message));
@@ -192,17 +224,26 @@ tk::Task tag_person_on_photo(App& app, const std::string& person_id) {
   if (auto* task = std::get_if<tk::Task>(&opening)) return std::move(*task);
   auto* open = std::get_if<PhotoOpening>(&opening);
   if (!open) return {};
-  const CitedSource source = source_for_photo(app, open->photo, open->root);
-  FamilyTree& tree = app.tree_mut();
-  const auto found = tree.persons.find(person_id);
-  if (found == tree.persons.end()) {
-    if (source.write_error) app.set_status(*source.write_error);
+  if (!app.tree_mut().persons.contains(person_id)) return {};
+  // A tag is one change: a person's note changed outside since it was read
+  // refuses it before the portrait crop or a new source note is written.
+  if (auto refused = person_note_changed_outside(app.tree_mut(), person_id, open->root)) {
+    show_outcome(app, std::unexpected(std::move(*refused)), {});
     return {};
   }
+  const std::size_t sources_before = app.tree_mut().sources.size();
+  const CitedSource source = source_for_photo(app, open->photo, open->root);
+  const bool made_source = app.tree_mut().sources.size() > sources_before && !source.write_error;
+  FamilyTree& tree = app.tree_mut();
+  const auto found = tree.persons.find(person_id);
   Person& person = found->second;
+  const Person untagged = person;
   std::erase_if(person.photo_tags_mut(), [&](const PhotoTag& t) { return t.photo == open->photo; });
   PhotoTag tag{open->photo, box[0], box[1], box[2], box[3], {}};
   person.photo_tags_mut().push_back(tag);
+  std::error_code crop_ec;
+  const auto crop_file = vault_relative_media_path(open->root, tag_portrait_path(person_id, tag.photo), {});
+  const bool crop_existed = crop_file && fs::exists(*crop_file, crop_ec);
   const std::optional<std::string> cut = save_tag_portrait(open->root, tag, person_id);
   const std::string entry = cut ? *cut : open->photo;
   if (std::ranges::find(person.media, entry) == person.media.end()) person.media.push_back(entry);
@@ -216,6 +257,11 @@ tk::Task tag_person_on_photo(App& app, const std::string& person_id) {
   }
   const Person copy = person;
   const Status written = write_person_to_vault(tree, copy, open->root);
+  if (!written) {
+    take_back_tag_files(tree, open->root, crop_existed ? std::nullopt : cut,
+                        made_source ? std::optional(source.id) : std::nullopt);
+    tree.persons.at(person_id) = untagged;
+  }
   if (source.write_error) app.set_status(*source.write_error);
   show_outcome(app, written,
                cited.empty() ? lookup_text("photo.tagged")
