@@ -83,6 +83,31 @@ TEST(Layout, WrappingRowBreaksLinesWithLineSpacing) {
   EXPECT_FLOAT_EQ(n.size.width, 150);
 }
 
+// With a least width, a filling child takes the rest of its line while
+// that much is left there (a slider beside its buttons), else a whole line
+// of its own; without one it keeps its old rule (a whole line).
+TEST(Layout, WrappingRowGivesAFillingChildTheRestOfItsLineOrALineOfItsOwn) {
+  struct Case {
+    float width, min_fill;
+    Rect fill;
+  } cases[] = {
+      {300, 150, {110, 0, 190, 20}},  // 300 - 100 - 10 = 190 >= 150: beside
+      {240, 150, {0, 24, 240, 20}},   // 130 left < 150: next line, whole width
+      {300, 0, {0, 24, 300, 20}},     // no least width: a line of its own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    auto w = wrapping_row({box(fixed(100), fixed(20)), box(fill(), fixed(20))})
+                 .spacing(10)
+                 .line_spacing(4)
+                 .min_fill(c.min_fill)
+                 .width(fixed(c.width));
+    Node n = layout_of(element(w), {800, 600});
+    expect_rect(rect_at(n, {0}), {0, 0, 100, 20});
+    expect_rect(rect_at(n, {1}), c.fill);
+  }
+}
+
 TEST(Layout, NestedScrollablesMeasureContentBeyondTheirViewport) {
   std::vector<Element> rows;
   for (int i = 0; i < 20; ++i) rows.push_back(box(fill(), fixed(30)));
@@ -127,6 +152,16 @@ TEST(Layout, TextWrapsWithinMaxWidthAndGrowsByLineHeight) {
                            {2000, 500});
   EXPECT_GE(wrapped.size.height, 40);
   EXPECT_LE(wrapped.children[0].size.width, w * 0.6f);
+}
+
+TEST(Layout, ARadioLabelWiderThanItsRoomWrapsInsteadOfRunningOver) {
+  const std::string label = "Source status (green = cited, red = missing)";
+  const Node free = layout_of(element(radio(label, false, std::nullopt).text_size(14)), {2000, 500});
+  ASSERT_GT(free.size.width, 200);
+  const Node narrow =
+      layout_of(element(container(radio(label, false, std::nullopt).text_size(14)).max_width(200)), {2000, 500});
+  EXPECT_LE(narrow.children[0].size.width, 200);
+  EXPECT_GT(narrow.children[0].size.height, free.size.height * 1.5f);
 }
 
 TEST(Layout, ACheckboxLabelWiderThanItsRoomWrapsInsteadOfRunningOver) {

@@ -116,7 +116,7 @@ Interaction Button::mouse_interaction(const Tree& t, Layout l, Cursor c, const R
 // ----- Checkbox -----
 namespace {
 // A label wider than the room beside the box wraps at words instead of
-// running past its container.
+// running past its container (check boxes and radios alike).
 bool checkbox_label_wraps(std::string_view label, float text_size, float room) {
   return measure_line(label, {}, text_size).width > room + 0.5f;
 }
@@ -170,6 +170,9 @@ Interaction Checkbox::mouse_interaction(const Tree&, Layout l, Cursor c, const R
 // ----- Radio -----
 Node Radio::layout(Tree&, const Limits& limits) {
   Size label = measure_line(label_, {}, text_size_);
+  const float room = limits.max.width - size_ - spacing_;
+  if (!label_.empty() && std::isfinite(room) && room > 0 && label.width > room + 0.5f)
+    label = measure_paragraph(label_, {}, text_size_, {}, room, Wrapping::Word);
   Size intrinsic{size_ + (label_.empty() ? 0 : spacing_ + label.width), std::max(size_, label.height)};
   return Node(limits.resolve(Length::shrink(), Length::shrink(), intrinsic));
 }
@@ -186,6 +189,7 @@ void Radio::draw(const Tree&, Renderer& r, const Theme& th, Color tc, Layout l, 
   Rect lb(box.right() + spacing_, b.y, std::max(0.f, b.width - size_ - spacing_), b.height);
   auto t = label_text(label_, text_size_, s.text_color.value_or(tc), lb);
   t.align_y = Alignment::Center;
+  if (checkbox_label_wraps(label_, text_size_, lb.width)) t.wrapping = Wrapping::Word;
   r.fill_text(std::move(t), lb);
 }
 void Radio::operate(Tree&, Layout l, Operation& op) {

@@ -325,6 +325,20 @@ Size measure_paragraph(std::string_view text, const Font& font, float size, Line
     t.wrapping = wrapping;
     float w = qt::lay_out(layout, t, key.max_width, nullptr);
     result = {std::ceil(w), float(layout.lineCount()) * lh.to_pixels(size)};
+    // A wrapped text is drawn at the width measured here, and Qt breaks a
+    // line whose last glyph overhangs its advance (Fraunces' letters do)
+    // before the natural width: widen to the first whole pixel at which the
+    // lines stay as they are, else the text drawn takes a line more than
+    // the box laid out for it.
+    if (wrapping != Wrapping::None) {
+      const int lines = layout.lineCount();
+      for (int extra = 0; extra < 8 && result.width < key.max_width; ++extra) {
+        QTextLayout again(s, qt::make_font(font, size));
+        qt::lay_out(again, t, result.width, nullptr);
+        if (again.lineCount() <= lines) break;
+        result.width = std::min(key.max_width, result.width + 1);
+      }
+    }
   }
   std::unique_lock lock(g_cache_mutex);
   // Measured with fonts that changed meanwhile: not kept.

@@ -63,15 +63,21 @@ Node Wrap::layout(Tree& tree, const Limits& limits) {
       nodes[k].position.y += off;
     }
   };
+  auto new_line = [&](std::size_t i) {
+    finish_line(i);
+    y += line_h + line_spacing_;
+    x = 0;
+    line_h = 0;
+    line_start = i;
+  };
   for (std::size_t i = 0; i < children_.size(); ++i) {
-    Node n = children_[i]->layout(tree.children[i], Limits({0, 0}, {max_w, inner.max.height}));
-    if (i > line_start && x + n.size.width > max_w) {
-      finish_line(i);
-      y += line_h + line_spacing_;
-      x = 0;
-      line_h = 0;
-      line_start = i;
+    float room = max_w;
+    if (min_fill_ > 0 && children_[i]->width().is_fill()) {
+      if (i > line_start && max_w - x < min_fill_) new_line(i);
+      room = std::max(0.0f, max_w - x);
     }
+    Node n = children_[i]->layout(tree.children[i], Limits({0, 0}, {room, inner.max.height}));
+    if (i > line_start && x + n.size.width > max_w) new_line(i);
     n.position = {padding_.left + x, padding_.top + y};
     x += n.size.width;
     used_w = std::max(used_w, x);

@@ -1,5 +1,6 @@
 #include "gui/form/section_card.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "model/labels.hpp"
 #include "model/records.hpp"
 #include "text.hpp"
+#include "tk/text.hpp"
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {
@@ -26,16 +28,26 @@ constexpr std::size_t kSummaryKept = 43;
 
 tk::Element form_section_card(SectionCardInput input, Message toggle, tk::Element body) {
   std::vector<tk::Element> header;
-  header.push_back(icon_title_row(input.icon, std::move(input.title)));
-  // The summary takes what the row leaves, right-aligned, and wraps there
-  // rather than pushing the counts and the arrow over each other.
-  if (!input.expanded && input.summary)
-    header.push_back(tk::element(sized_text(std::move(*input.summary), 11)
-                                     .style(faint_text_style)
-                                     .width(tk::fill())
-                                     .align_x(tk::Alignment::End)));
-  else
-    header.push_back(tk::element(tk::Space(tk::fill(), tk::shrink())));
+  // The title and the summary share what the counts and the arrow leave:
+  // the summary, right-aligned, takes the rest of the title's line when it
+  // fits there whole, else a line of its own under the title, so that
+  // neither is drawn over the other in a narrow panel.
+  std::vector<tk::Element> title_and_summary;
+  title_and_summary.push_back(icon_title_row(input.icon, std::move(input.title)));
+  float summary_width = 0;
+  if (!input.expanded && input.summary) {
+    summary_width = tk::measure_line(*input.summary, {}, 11, tk::LineHeight::factor(1.3f)).width + 1;
+    title_and_summary.push_back(tk::element(sized_text(std::move(*input.summary), 11)
+                                                .style(faint_text_style)
+                                                .width(tk::fill())
+                                                .align_x(tk::Alignment::End)));
+  }
+  header.push_back(tk::element(tk::wrapping_row(std::move(title_and_summary))
+                                   .spacing(8)
+                                   .line_spacing(2)
+                                   .min_fill(std::max(summary_width, 1.0f))
+                                   .align_y(tk::Alignment::Center)
+                                   .width(tk::fill())));
   if (input.change_count > 0) {
     header.push_back(tk::element(sized_text(lookup_plural_text("form.changes", input.change_count), 11)
                                      .font(tk::Font::named("Inter", tk::Weight::Semibold))

@@ -494,6 +494,28 @@ TEST(MapPaint, FanRows) {
   EXPECT_FLOAT_EQ(fan.items[0].rect.width, 150.5f);
 }
 
+// A crowded place near an edge of the canvas keeps every row on it (the
+// Playback card lies above the canvas, and hid the top rows there); the
+// leader lines still start at the place.
+TEST(MapPaint, FanRowsStayOnTheCanvasNearItsEdges) {
+  for (const float y : {6.0f, 200.0f, 394.0f}) {
+    SCOPED_TRACE(y);
+    PaintBench b;
+    for (int i = 0; i < 20; ++i) b.layout->events.push_back(paint_event("@" + std::to_string(i) + "@", 400, y));
+    b.canvas.place_grouping = true;
+    const FanLayout fan = layout_fan(b.canvas, paint_group(b.layout->events, 400, y), kPaintSize.width, kPaintSize.height);
+    ASSERT_EQ(fan.items.size(), 20u);
+    EXPECT_FLOAT_EQ(fan.centre.y, y);
+    for (const FanItem& item : fan.items) {
+      EXPECT_GE(item.rect.y, 0) << item.caption;
+      EXPECT_LE(item.rect.bottom(), kPaintSize.height) << item.caption;
+    }
+    if (y == 200.0f) {
+      EXPECT_FLOAT_EQ(fan.items.front().rect.y, y + fan.slots.front().y) << "room enough: not moved";
+    }
+  }
+}
+
 TEST(MapPaint, FanEntriesPerPersonOrEvent) {
   std::vector<LaidOutEvent> events;
   for (int i = 0; i < 30; ++i) events.push_back(paint_event("@" + std::to_string(i % 3) + "@", 400, 200, EventKind::Residence, 1900 + i));

@@ -597,6 +597,10 @@ std::uint8_t map_selected_speed(const MapViewState& view, std::uint8_t speed) {
 
 namespace {
 
+// The least width the year's row keeps beside the play button and the
+// speed pills: "Year", a slider a person can still drag, the year.
+constexpr float kMapYearRowMinWidth = 260;
+
 tk::Element header_pill(std::string label, Message message, tk::Padding padding = tk::Padding(3, 8)) {
   return tk::element(
       tk::button(screen_text(std::move(label), 12)).padding(padding).style(pill_button_style).on_press(msg(std::move(message))));
@@ -779,7 +783,8 @@ tk::Element map_screen_view(const MapScreenInputs& in) {
     label.align_x(tk::Alignment::Center).align_y(tk::Alignment::Center).width(tk::fill());
     tk::Button pill = tk::button(std::move(label))
                           .width(tk::fixed(36))
-                          .padding(tk::Padding(3, 8))
+                          // 8 a side left "×12" and "×48" 20 px of the 23 to 25 they need.
+                          .padding(tk::Padding(3, 4))
                           .style([on = speed == selected](const tk::Theme& th, tk::Status st) {
                             return selectable_pill_style(th, st, on ? 1 : 0);
                           });
@@ -787,10 +792,14 @@ tk::Element map_screen_view(const MapScreenInputs& in) {
     pills.push_back(tk::element(std::move(pill)));
   }
   controls.push_back(tk::element(tk::row(std::move(pills)).spacing(4).align_y(tk::Alignment::Center)));
-  controls.push_back(muted(lookup_text("map.year"), 13));
+  // The year, its slider and the shown year stay together; where the
+  // play button and the pills leave the slider too little room (the side
+  // panels open at 1024 px) they move onto a line of their own.
+  std::vector<tk::Element> year;
+  year.push_back(muted(lookup_text("map.year"), 13));
   const MapYearSlider slider =
       map_year_slider(layout, screen.filters, eras.get(), life_story, v.whole_story, story_stop_months(layout));
-  controls.push_back(tk::element(tk::slider(static_cast<float>(slider.min), static_cast<float>(slider.max),
+  year.push_back(tk::element(tk::slider(static_cast<float>(slider.min), static_cast<float>(slider.max),
                                             static_cast<float>(slider.value),
                                             [](float value) {
                                               return msg(m::MapYearChanged{static_cast<std::int32_t>(std::lround(value))});
@@ -798,10 +807,16 @@ tk::Element map_screen_view(const MapScreenInputs& in) {
                                      .step(1)
                                      .height(16)
                                      .width(tk::fill())));
-  controls.back() = tk::element(tk::container(std::move(controls.back())).width(tk::fill()).id("map-year-slider"));
-  controls.push_back(tk::element(screen_text(fmt::format("{}", slider.displayed_year), 14)));
-  tk::Element control_row = tk::element(
-      tk::row(std::move(controls)).spacing(12).padding(tk::Padding(0, 8)).align_y(tk::Alignment::Center).width(tk::fill()));
+  year.back() = tk::element(tk::container(std::move(year.back())).width(tk::fill()).id("map-year-slider"));
+  year.push_back(tk::element(screen_text(fmt::format("{}", slider.displayed_year), 14)));
+  controls.push_back(tk::element(tk::row(std::move(year)).spacing(12).align_y(tk::Alignment::Center).width(tk::fill())));
+  tk::Element control_row = tk::element(tk::wrapping_row(std::move(controls))
+                                            .spacing(12)
+                                            .line_spacing(6)
+                                            .min_fill(kMapYearRowMinWidth)
+                                            .padding(tk::Padding(0, 8))
+                                            .align_y(tk::Alignment::Center)
+                                            .width(tk::fill()));
   tk::Element playback_content = std::move(control_row);
   if (auto era = map_era_label(eras.get(), slider.displayed_year)) {
     tk::Text label = screen_text(*era, 13);

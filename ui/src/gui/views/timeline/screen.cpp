@@ -14,6 +14,7 @@
 #include "gui/views/timeline/canvas.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
+#include "tk/text.hpp"
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {
@@ -27,20 +28,28 @@ tk::Element timeline_screen_view(const TimelineScreen& screen, TimelineScreenFla
                                      {{"from", fmt::format("{}", layout->min_year)},
                                       {"to", fmt::format("{}", layout->max_year)},
                                       {"people", lookup_plural_text("count.people", layout->lanes.size())}});
-  tk::Element top = tk::element(
-      tk::row({screen_bar_button("← " + lookup_text("nav.back"),
-                                   flags.back ? std::optional<Message>(m::NavBack{}) : std::nullopt, "timeline-back"),
-               screen_bar_button(lookup_text("nav.forward") + " →",
-                                   flags.forward ? std::optional<Message>(m::NavForward{}) : std::nullopt,
-                                   "timeline-forward"),
-               tk::element(sized_text(std::move(title), 15)),
-               tk::element(sized_text(std::move(overview), 12).style(muted_text_style).width(tk::fill())),
-               screen_bar_button("−", m::ZoomStep{false}, "timeline-zoom-out"),
-               screen_bar_button("+", m::ZoomStep{true}, "timeline-zoom-in")})
+  // The zoom buttons keep their room; in a narrow middle (both side panels
+  // open) the title and the overview wrap onto further lines before them.
+  const float overview_width = tk::measure_line(overview, {}, 12, tk::LineHeight::factor(1.3f)).width + 1;
+  tk::Element lead = tk::element(
+      tk::wrapping_row({screen_bar_button("← " + lookup_text("nav.back"),
+                                          flags.back ? std::optional<Message>(m::NavBack{}) : std::nullopt, "timeline-back"),
+                        screen_bar_button(lookup_text("nav.forward") + " →",
+                                          flags.forward ? std::optional<Message>(m::NavForward{}) : std::nullopt,
+                                          "timeline-forward"),
+                        tk::element(sized_text(std::move(title), 15)),
+                        tk::element(sized_text(std::move(overview), 12).style(muted_text_style).width(tk::fill()))})
           .spacing(8)
-          .padding(tk::Padding(6, 12))
+          .line_spacing(4)
+          .min_fill(overview_width)
           .align_y(tk::Alignment::Center)
           .width(tk::fill()));
+  tk::Element top = tk::element(tk::row({std::move(lead), screen_bar_button("−", m::ZoomStep{false}, "timeline-zoom-out"),
+                                         screen_bar_button("+", m::ZoomStep{true}, "timeline-zoom-in")})
+                                    .spacing(8)
+                                    .padding(tk::Padding(6, 12))
+                                    .align_y(tk::Alignment::Center)
+                                    .width(tk::fill()));
   tk::Element body;
   if (!layout) {
     body = screen_notice(lookup_text("status.computing"), "timeline-notice");

@@ -66,6 +66,20 @@ FanLayout layout_fan(const MapCanvas& canvas, const MapPlaceGroup& group, float 
     out.more_rect = tk::Rect(out.centre.x + slot.x, out.centre.y + slot.y, slot.width, slot.height);
     out.more_text = std::move(more);
   }
+  // A place near the top or bottom edge keeps its rows on the canvas (the
+  // Playback card lies just above it): the columns move together, the
+  // leader lines still start at the place.
+  float top = out.more_rect.y, bottom = out.more_rect.bottom();
+  if (out.hidden == 0) top = bottom = out.items.empty() ? 0.0f : out.items.front().rect.y;
+  for (const FanItem& item : out.items) top = std::min(top, item.rect.y), bottom = std::max(bottom, item.rect.bottom());
+  const float margin = 4;
+  float shift = 0;
+  if (top < margin) shift = margin - top;
+  else if (bottom > height - margin) shift = std::max(margin - top, height - margin - bottom);
+  if (shift != 0) {
+    for (FanItem& item : out.items) item.rect.y += shift;
+    if (out.hidden > 0) out.more_rect.y += shift;
+  }
   return out;
 }
 

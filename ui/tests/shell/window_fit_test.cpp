@@ -1,0 +1,367 @@
+// Every screen, side panel, dialog and overlay of the window, on a copy of
+// the example vault, at 1024 x 768: no button lies outside the window where
+// nothing scrolls it into view, none is squeezed to nothing, and no label is
+// wider (or, wrapped, taller) than the box it is drawn in. A fault is listed
+// with the screen, the text or control, and where it lies. At the smallest
+// window the settings allow (200 px a side) the same walk asks only that
+// every button can be reached; that run is left out for now (see below).
+// It runs in a child process, as it registers the window's fonts: the
+// widths are the ones the window measures.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../kit/run_in_child.hpp"
+#include "gallery/gallery_support.hpp"
+#include "gui/app/app.hpp"
+#include "gui/app/messages/dispatcher.hpp"
+#include "gui/app/messages/shell.hpp"
+#include "gui/app/place_review.hpp"
+#include "i18n/locale.hpp"
+#include "support/driver.hpp"
+#include "test_support.hpp"
+#include "tk/draw.hpp"
+#include "tk/platform.hpp"
+#include "tk/render.hpp"
+#include "tk/text.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FitSeen : tk::Operation {
+  struct Control {
+    std::string kind;
+    tk::Rect bounds;
+  };
+  std::vector<Control> controls;
+  std::vector<std::pair<tk::Rect, tk::Rect>> scrollables;  // viewport, content
+  void control(std::string_view kind, tk::Rect bounds, bool) override { controls.push_back({std::string(kind), bounds}); }
+  void scrollable(tk::Scrollable&, const std::string*, tk::Rect bounds, tk::Rect content) override {
+    scrollables.emplace_back(bounds, content);
+  }
+};
+
+bool fit_inside(const tk::Rect& outer, const tk::Rect& r, float slack = 0.5f) {
+  return r.x >= outer.x - slack && r.y >= outer.y - slack && r.right() <= outer.right() + slack &&
+         r.bottom() <= outer.bottom() + slack;
+}
+
+// A scroll area reaches what lies in its content; it brings it into view
+// when its viewport lies inside the window, or inside a scroll area that
+// does so in turn.
+bool fit_reachable(const tk::Rect& screen, const FitSeen& seen, const tk::Rect& r, int depth = 0) {
+  if (fit_inside(screen, r)) return true;
+  if (depth > 6) return false;
+  for (const auto& [port, content] : seen.scrollables)
+    if (fit_inside(content, r, 1) && !(port == r) && fit_reachable(screen, seen, port, depth + 1)) return true;
+  return false;
+}
+
+// Glyphs drawn as marks rather than words (the side panels' resize grip
+// "⋮", arrows, the close cross): their box is the mark's own narrow strip,
+// and the font's advance (17 px for the grip in a 10 px box) is mostly
+// empty side bearing; the dots themselves lie inside the box.
+bool fit_is_mark(std::string_view s) {
+  // One character, not a letter or digit of the Latin, Greek or Cyrillic scripts.
+  if (s.empty() || s.size() > 4) return false;
+  const unsigned char c = static_cast<unsigned char>(s[0]);
+  if (c < 0x80) return false;
+  const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  return len == s.size() && len >= 3;
+}
+
+std::vector<std::string> fit_faults(tk::testing::Simulator& view, tk::Size window, bool labels) {
+  std::vector<std::string> faults;
+  const tk::Rect screen(0, 0, window.width, window.height);
+  FitSeen seen;
+  view.ui().operate(seen);
+  for (const auto& c : seen.controls) {
+    // A control squeezed to nothing (a slider beside too much) is no more
+    // reachable than one outside the window.
+    if (c.bounds.width < 1 || c.bounds.height < 1) {
+      faults.push_back(fmt::format("{} at ({:.0f}, {:.0f}) has no room: {:.0f}x{:.0f}", c.kind, c.bounds.x, c.bounds.y,
+                                   c.bounds.width, c.bounds.height));
+      continue;
+    }
+    if (!fit_reachable(screen, seen, c.bounds))
+      faults.push_back(fmt::format("{} at ({:.0f}, {:.0f}) {:.0f}x{:.0f} lies outside the window", c.kind, c.bounds.x,
+                                   c.bounds.y, c.bounds.width, c.bounds.height));
+  }
+  if (!labels) return faults;
+  tk::DrawList list;
+  view.ui().draw(list, view.theme());
+  for (const auto& op : list.ops()) {
+    const auto* t = std::get_if<tk::op::Text>(&op);
+    if (!t || t->text.anchored || t->text.content.empty()) continue;
+    const tk::TextPrimitive& p = t->text;
+    if (fit_is_mark(p.content)) continue;
+    // Drawn wholly outside its clip (scrolled away): nothing of it shows.
+    if (p.bounds.y >= t->clip.bottom() || p.bounds.bottom() <= t->clip.y || p.bounds.x >= t->clip.right()) continue;
+    if (p.bounds.width < 1) {
+      faults.push_back(fmt::format("\"{}\" at ({:.0f}, {:.0f}) has no room", p.content, p.bounds.x, p.bounds.y));
+      continue;
+    }
+    const bool one_line = p.wrapping == tk::Wrapping::None;
+    const bool finite = std::isfinite(p.bounds.width);
+    const tk::Size line = tk::measure_line(p.content, p.font, p.size, p.line_height);
+    const tk::Size need =
+        one_line || !finite ? line
+                            : tk::measure_paragraph(p.content, p.font, p.size, p.line_height, p.bounds.width, p.wrapping);
+    if (finite && need.width > p.bounds.width + 1)
+      faults.push_back(fmt::format("\"{}\" at ({:.0f}, {:.0f}) needs {:.0f} px, has {:.0f}", p.content, p.bounds.x,
+                                   p.bounds.y, need.width, p.bounds.width));
+    else if (!one_line && std::isfinite(p.bounds.height) && need.height > p.bounds.height + 1)
+      faults.push_back(fmt::format("\"{}\" at ({:.0f}, {:.0f}) needs {:.0f} px of height at {:.0f} px wide, has {:.0f}",
+                                   p.content, p.bounds.x, p.bounds.y, need.height, p.bounds.width, p.bounds.height));
+    else if (p.bounds.x + std::min(need.width, finite ? p.bounds.width : need.width) > t->clip.right() + 1)
+      faults.push_back(fmt::format("\"{}\" at ({:.0f}, {:.0f}) is cut at x = {:.0f}", p.content, p.bounds.x,
+                                   p.bounds.y, t->clip.right()));
+  }
+  return faults;
+}
+
+// A person whose given names wrap the header card's title onto three lines.
+constexpr const char* kLongNamed =
+    "---\ntype: person\ngiven: Joan Lorinda\nsurname: Webb\nsex: female\nborn: 1901-03-04\n"
+    "birthplace: '[[L1|Lipowiec]]'\ngedcom_id: '@I90@'\n---\n";
+
+struct WindowFitRun {
+  testing::Driver d{[](testing::ScratchHome& home) {
+    const fs::path vault = home.copy_example_vault();
+    corvane::testing::spit(vault / "Persons" / "I90.md", kLongNamed);
+  }};
+  std::vector<std::string> all;
+
+  VaultWorkspace& ws() { return *d.app().workspace(); }
+  void settle() { d.advance(std::chrono::milliseconds(1000)); }
+  // 1024 x 768: buttons and labels; the smallest window: buttons only.
+  tk::Size window{1024, 768};
+  bool smallest() const { return window.width < 1024; }
+  void check(const std::string& where) {
+    auto& view = d.view(window);
+    for (std::string& f : fit_faults(view, window, !smallest()))
+      all.push_back(fmt::format("{} at {:.0f}x{:.0f}: {}", where, window.width, window.height, f));
+  }
+  // The window as drawn at 1024 x 768, to look at: build/gallery/window_fit_<name>.png.
+  void picture(const std::string& name) {
+    if (smallest()) return;
+    const fs::path dir = gallery::gallery_dir();
+    fs::create_directories(dir);
+    const tk::Snapshot shot = tk::render_element(d.app().view(), {1024, 768}, d.app().theme());
+    EXPECT_TRUE(tk::save_png(shot, dir / ("window_fit_" + name + ".png"))) << name;
+  }
+  void toggle(ShortcutAction action) {
+    d.send(m::Shortcut{action});
+    settle();
+  }
+};
+
+const std::vector<const char*> kFitPlaces = {"Home",     "Tree",          "Network",    "Map",
+                                             "Timeline", "Year snapshot", "Statistics", "Research health",
+                                             "Registry"};
+
+const std::vector<std::pair<const char*, ShortcutAction>> kFitPanels = {
+    {"people", ShortcutAction::TogglePeople},
+    {"inspector", ShortcutAction::ToggleInspector},
+    {"filters", ShortcutAction::ToggleFilters},
+    {"settings", ShortcutAction::ToggleSettings},
+    {"sources", ShortcutAction::ToggleSources},
+    {"research log", ShortcutAction::ToggleResearchLog},
+    {"health", ShortcutAction::ToggleHealth},
+    {"vocabulary", ShortcutAction::ToggleVocabulary},
+    {"anniversaries", ShortcutAction::ToggleAnniversaries},
+    {"places", ShortcutAction::TogglePlaces},
+    {"map packs", ShortcutAction::ToggleMapPacks},
+    {"map editor", ShortcutAction::ToggleMapEditor},
+    {"graph panel", ShortcutAction::ToggleGraphPanel},
+    {"tree panel", ShortcutAction::ToggleTreePanel},
+};
+
+std::string fit_report(std::vector<std::string> all) {
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  std::string text = fmt::format("{} faults:\n", all.size());
+  for (const auto& f : all) text += f + "\n";
+  return all.empty() ? std::string() : text;
+}
+
+void fit_start(WindowFitRun& run) {
+  tk::init_platform(true);
+  gallery::register_window_fonts();
+  if (::testing::Test::HasFatalFailure()) return;
+  set_locale("en");
+  run.d.start();
+  ASSERT_TRUE(run.d.app().vault_open());
+  run.ws().selected_person = "@I90@";
+}
+
+void fit_screens_and_panels(WindowFitRun& run) {
+  for (const char* place : kFitPlaces) {
+    // The switcher's buttons, clicked as a person does.
+    ASSERT_TRUE(run.d.view({1024, 768}).click(place)) << place;
+    run.settle();
+    run.ws().selected_person = "@I90@";
+    run.check(place);
+    for (const auto& [panel, toggle] : kFitPanels) {
+      run.toggle(toggle);
+      run.check(fmt::format("{} + {}", place, panel));
+      if (std::string_view(place) == "Tree" && std::string_view(panel) == "tree panel") run.picture("tree_panel");
+      if (std::string_view(place) == "Network" && std::string_view(panel) == "graph panel") run.picture("graph_panel");
+      run.toggle(toggle);
+      // The settings and vocabulary keys open the settings page, which
+      // the same key does not close: closed as Escape would.
+      run.ws().overlay.reset();
+    }
+    // The two side panels together leave the least room for the middle.
+    run.toggle(ShortcutAction::ToggleInspector);
+    run.toggle(ShortcutAction::ToggleFilters);
+    run.check(fmt::format("{} + inspector + filters", place));
+    if (std::string_view(place) == "Map") run.picture("map_inspector_filters");
+    if (std::string_view(place) == "Timeline") run.picture("timeline_inspector_filters");
+    run.toggle(ShortcutAction::ToggleFilters);
+    run.toggle(ShortcutAction::ToggleInspector);
+  }
+}
+
+void fit_dialogs_and_overlays(WindowFitRun& run) {
+  auto& d = run.d;
+  auto close_overlay = [&] {
+    run.ws().overlay.reset();
+    run.settle();
+  };
+  // A confirmation: deleting a person asks first.
+  d.send(m::DeletePerson{"@I90@"});
+  run.settle();
+  EXPECT_TRUE(run.ws().overlay.has_value()) << "the delete question";
+  run.check("delete confirmation");
+  close_overlay();
+  // Every section of the settings page.
+  for (SettingsSection section :
+       {SettingsSection::General, SettingsSection::Archive, SettingsSection::Data, SettingsSection::Places,
+        SettingsSection::Workspace, SettingsSection::Shortcuts, SettingsSection::Window, SettingsSection::Vocabulary,
+        SettingsSection::About}) {
+    run.ws().overlay = SettingsOverlay{section, std::nullopt};
+    run.settle();
+    run.check(fmt::format("settings {}", static_cast<int>(section)));
+    close_overlay();
+  }
+  // The place review.
+  d.send(place_review_message(place_review::Open{}));
+  run.settle();
+  run.check("place review");
+  close_overlay();
+  // The person edit form.
+  d.send(m::BeginEdit{});
+  run.settle();
+  run.check("edit form");
+  run.picture("edit_form");
+  d.send(m::CancelEdit{});
+  run.settle();
+  close_overlay();
+  // A person with citations: the collapsed sections carry long summaries.
+  run.ws().selected_person = "@I1@";
+  d.send(m::BeginEdit{});
+  run.settle();
+  run.check("edit form with sources");
+  run.picture("edit_form_sources");
+  d.send(m::CancelEdit{});
+  run.settle();
+  run.ws().selected_person = "@I90@";
+  // The source form, new and of a source in use, and the research form.
+  d.send(m::NewSource{});
+  run.settle();
+  run.check("new source form");
+  d.send(m::CancelSourceEdit{});
+  run.settle();
+  d.send(m::EditSource{"S1"});
+  run.settle();
+  run.check("source form");
+  d.send(m::CancelSourceEdit{});
+  run.settle();
+  d.send(m::NewResearch{});
+  run.settle();
+  run.check("new research form");
+  d.send(m::CancelResearchEdit{});
+  run.settle();
+  d.send(m::EditResearchNote{"Q1"});
+  run.settle();
+  run.check("research form");
+  d.send(m::CancelResearchEdit{});
+  run.settle();
+  run.picture("inspector");
+  // The life story's Cinema tab with a riddle card told by its note: the
+  // longest notes of the side panel.
+  d.send(m::ShowLifeStory{"@I1@"});
+  run.settle();
+  run.toggle(ShortcutAction::ToggleFilters);
+  for (Message m : {Message(m::MapFiltersTab{MapFiltersSection::Cinema}), Message(m::MapSetTitleCard{TitleCard::Riddle}),
+                    Message(m::MapFiltersMore{MapMoreSection::Cards, true}), Message(m::MapSetRiddleHint{RiddleHint::Note}),
+                    Message(m::MapToggleCaptionNotes{true})})
+    d.send(std::move(m));
+  run.settle();
+  run.check("life story cinema riddle");
+  if (!run.smallest()) {
+    // The note's warning stands above the call-to-action box, not over it.
+    auto& view = d.view(run.window);
+    const auto warning = view.find_text(lookup_text("map.riddle_hint_note_warn"));
+    const auto call = view.find_text(lookup_text("map.riddle_call"));
+    ASSERT_TRUE(warning && call);
+    EXPECT_LE(warning->bounds.bottom(), call->bounds.y + 0.5f)
+        << "warning " << warning->bounds.y << "+" << warning->bounds.height << ", box at " << call->bounds.y;
+  }
+  run.picture("cinema_riddle");
+}
+
+TEST(WindowFitChild, ScreensAndPanels) {
+  if (!testing::in_child()) GTEST_SKIP() << "runs inside WindowFit.EveryScreenPanelAndDialog";
+  WindowFitRun run;
+  fit_start(run);
+  if (::testing::Test::HasFatalFailure()) return;
+  fit_screens_and_panels(run);
+  EXPECT_EQ(fit_report(run.all), "");
+}
+
+TEST(WindowFitChild, DialogsAndOverlays) {
+  if (!testing::in_child()) GTEST_SKIP() << "runs inside WindowFit.EveryScreenPanelAndDialog";
+  WindowFitRun run;
+  fit_start(run);
+  if (::testing::Test::HasFatalFailure()) return;
+  fit_dialogs_and_overlays(run);
+  EXPECT_EQ(fit_report(run.all), "");
+}
+
+// Left out of the run until the window can be used at 200 x 200: there
+// every screen squeezes its fixed-width parts to nothing instead of letting
+// them scroll or wrap (the switcher and rail buttons, the side panels'
+// header buttons, the settings and dictionary rows, the people list's
+// search field all come out 0 px wide or high), and nothing scrolls the
+// window's width. Run it by hand with --gtest_also_run_disabled_tests.
+TEST(WindowFitChild, DISABLED_SmallestWindowReachesEveryButton) {
+  if (!testing::in_child()) GTEST_SKIP() << "runs inside WindowFit.EveryScreenPanelAndDialog";
+  WindowFitRun run;
+  run.window = {200, 200};
+  fit_start(run);
+  if (::testing::Test::HasFatalFailure()) return;
+  fit_screens_and_panels(run);
+  fit_dialogs_and_overlays(run);
+  EXPECT_EQ(fit_report(run.all), "");
+}
+
+TEST(WindowFit, EveryScreenPanelAndDialog) {
+  if (testing::in_child()) GTEST_SKIP();
+  EXPECT_EQ(testing::run_in_child("WindowFitChild.*", {"QT_QPA_PLATFORM=offscreen"}), 0);
+}
+
+}  // namespace
+}  // namespace corvane::ui
