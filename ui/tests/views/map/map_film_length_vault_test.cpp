@@ -67,7 +67,9 @@ struct FilmLengthVault : ::testing::Test {
   MapScreen* map() { return d.app().workspace()->main_tab.as<MapScreen>(); }
   // The life story opened afresh with an Auto film and the side panel's
   // Cinema tab shown.
+  float window_height = 0;
   void open_story(tk::Size window) {
+    window_height = window.height;
     d.send(m::ShowLifeStory{kFilmLengthPerson});
     ASSERT_TRUE(map() && map()->layout && map()->life_story);
     map()->view.film_length = film::Auto{};
@@ -93,7 +95,12 @@ struct FilmLengthVault : ::testing::Test {
   // Clicks the first text of that label below the "Legacy" heading.
   bool click_legacy(const std::string& label) {
     sim->rebuild();
-    const std::optional<tk::testing::Found> heading = sim->find_text(lookup_text("map.legacy"));
+    std::optional<tk::testing::Found> heading = sim->find_text(lookup_text("map.legacy"));
+    for (int i = 0; i < 40 && heading && heading->bounds.y > window_height - 140; ++i) {
+      sim->scroll_at({heading->bounds.x, window_height - 60}, -3);
+      sim->rebuild();
+      heading = sim->find_text(lookup_text("map.legacy"));
+    }
     if (!heading) return false;
     for (const tk::testing::Found& f : sim->all_texts())
       if (f.text == label && f.bounds.y > heading->bounds.y) {
@@ -109,6 +116,7 @@ struct FilmLengthVault : ::testing::Test {
       if (f.text.starts_with("Length:")) return f.text;
     return std::nullopt;
   }
+  void check_cases(tk::Size window);
   // Plays the film from ▶ and gives the seconds until the end card shows.
   std::optional<double> end_card_after() {
     const Instant pressed = d.app().clock->now();
@@ -139,14 +147,20 @@ struct FilmLengthCase {
 // this; the tab and the tool show the same figure exactly.
 constexpr double kPlayedSlack = 1.6;
 
-TEST_F(FilmLengthVault, TheLengthLineTheToolAndThePlayedFilmAgree) {
+TEST_F(FilmLengthVault, TheLengthLineTheToolAndThePlayedFilmAgree) { check_cases({1280, 1400}); }
+
+// On a small screen the panel scrolls to its Legacy section; the map's
+// frame, and with it the express time map, is smaller.
+TEST_F(FilmLengthVault, TheSameOnASmallWindow) { check_cases({1024, 768}); }
+
+void FilmLengthVault::check_cases(tk::Size window) {
   const std::string vault = (d.home().root() / "Example").string();
   std::optional<std::string> off_line[2];
   for (const FilmLengthCase c : {FilmLengthCase{"Off", "off", false}, FilmLengthCase{"Auto", "auto", false},
                                  FilmLengthCase{"3 s", "3", false}, FilmLengthCase{"Off", "off", true},
                                  FilmLengthCase{"Auto", "auto", true}, FilmLengthCase{"3 s", "3", true}}) {
     SCOPED_TRACE(fmt::format("legacy {}, express {}", c.legacy_pill, c.express));
-    open_story({1280, 1400});
+    open_story(window);
     if (c.express) {
       ASSERT_TRUE(sim->click(lookup_text("map.express")));
     }
