@@ -45,8 +45,12 @@ std::optional<FilmTime> film_length_to_end_card(const FilmLengthInput& in) {
         map_playback_plan_input(film, options, in.focus, in.geometry, &layout, camera, FilmFit{}, false);
     if (!input) return std::nullopt;
     const StoryPlan plan = compute_film_plan(*input);
-    const std::int32_t after = legacy_from ? *legacy_from : std::numeric_limits<std::int32_t>::min();
-    const std::optional<FilmTime> played = story_film_length(compute_story_plan(plan, after, false, 0, 1, true));
+    // The legacy part of an express film is the plan's tail: the time map
+    // has played the stops up to its start.
+    const std::optional<FilmTime> played =
+        story_film_length(legacy_from ? tail_timing(plan, *legacy_from, true)
+                                      : compute_story_plan(plan, std::numeric_limits<std::int32_t>::min(), false, 0,
+                                                           1, true));
     if (!played) return std::nullopt;
     length += *played;
   }
