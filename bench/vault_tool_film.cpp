@@ -1,9 +1,10 @@
 // corvane-vault-tool film VAULT PERSON [--seconds N | --auto | --unlimited]
 // [--express] [--whole] [--legacy off|auto|N] [--legacy-card]
-// [--generations G]: plans a person's life-story film as the map tab would
-// from its start and prints the stops, the tail and the length that the
-// film-length job measures; for an express film, the anchors of its time
-// map (measured for a 1280 x 800 map).
+// [--generations G] [--no-title-card] [--frame WxH]: plans a person's
+// life-story film as the map tab would from its start and prints the stops,
+// the tail and the film's length from ▶ to the end card, as the Cinema tab's
+// length line shows it; for an express film, the anchors of its time map
+// (measured for a 1280 x 800 map unless --frame says otherwise).
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "gui/views/map/framing.hpp"
 #include "gui/views/map/legacy.hpp"
 #include "gui/views/map/playback/frames.hpp"
+#include "gui/views/map/playback/length.hpp"
 #include "gui/views/map/playback/start.hpp"
 #include "vault_tool_map_options.hpp"
 #include "vault_tool_numbers.hpp"
@@ -31,7 +33,7 @@ namespace {
 int film_usage() {
   fmt::print(stderr,
              "usage: corvane-vault-tool film <vault> <person> [--seconds N | --auto | --unlimited] [--express] "
-             "[--whole] [--legacy off|auto|N] [--legacy-card] [--generations G]\n");
+             "[--whole] [--legacy off|auto|N] [--legacy-card] [--generations G] [--no-title-card] [--frame WxH]\n");
   return 2;
 }
 
@@ -41,7 +43,7 @@ std::string film_month_text(std::int32_t index) {
   return fmt::format("{}-{:02}", year, month);
 }
 
-// The map the express time map is measured for.
+// The map the express time map is measured for, unless told.
 constexpr tk::Size kFilmToolFrame{1280, 800};
 
 double film_tool_seconds(ui::FilmTime t) { return std::chrono::duration<double>(t).count(); }
@@ -59,6 +61,8 @@ int film_command(int argc, char** argv) {
   ui::MapFilmSettings film;
   film.legacy_card = false;
   std::uint8_t generations = 3;
+  bool title_card = true;
+  tk::Size frame = kFilmToolFrame;
   for (int i = 4; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
@@ -82,6 +86,16 @@ int film_command(int argc, char** argv) {
       else return film_usage();
     } else if (arg == "--legacy-card") {
       film.legacy_card = true;
+    } else if (arg == "--no-title-card") {
+      title_card = false;
+    } else if (arg == "--frame" && has_value) {
+      const std::string_view v = argv[++i];
+      const std::size_t x = v.find('x');
+      if (x == std::string_view::npos) return film_usage();
+      const auto w = whole_number<std::uint16_t>(v.substr(0, x));
+      const auto h = whole_number<std::uint16_t>(v.substr(x + 1));
+      if (!w || !h || *w == 0 || *h == 0) return film_usage();
+      frame = tk::Size{static_cast<float>(*w), static_cast<float>(*h)};
     } else if (arg == "--generations" && has_value) {
       const auto g = whole_number<std::uint8_t>(argv[++i]);
       if (!g) return film_usage();
@@ -130,11 +144,7 @@ int film_command(int argc, char** argv) {
   if (plan.legacy_hold_mark)
     out += fmt::format("legacy hold at {}: {} s\n", film_month_text(plan.legacy_hold_mark->first),
                        film_tool_seconds(plan.legacy_hold_mark->second));
-  const std::optional<ui::FilmTime> length = ui::film_length_job(*input);
-  if (!length) {
-    fmt::print(stderr, "error: the film's length overflows\n");
-    return 1;
-  }
+  std::optional<ui::FilmTime> express_map;
   if (film.express && !film.whole_story && !std::holds_alternative<ui::film::Unlimited>(film.film_length)) {
     // The time map as the tab builds it when the film starts, over the
     // whole story's framing schedule.
@@ -146,14 +156,29 @@ int film_command(int argc, char** argv) {
     ui::MapPlayback playback;
     playback.film = film;
     const std::optional<ui::FilmTimeMap> map =
-        ui::express_film_time_map(playback, story, whole, camera.zoom, kFilmToolFrame.width, kFilmToolFrame.height);
+        ui::express_film_time_map(playback, story, whole, camera.zoom, frame.width, frame.height);
     if (map) {
+      express_map = map->start + map->length;
       out += fmt::format("express map from {} to {} over {} s{}\n", film_month_text(map->from), film_month_text(map->to),
                          film_tool_seconds(map->start + map->length), playback.captions_cut ? " (captions cut)" : "");
       if (map->anchors)
         for (const ui::TimeAnchor& a : *map->anchors)
           out += fmt::format("anchor {} at {} s\n", film_month_text(a.month), film_tool_seconds(a.time));
     }
+    film.auto_length = playback.film.auto_length;
+  }
+  ui::FilmLengthInput measured;
+  measured.film = &film;
+  measured.title_card = title_card;
+  measured.options = args.request;
+  measured.focus = args.root;
+  measured.geometry = geometry;
+  measured.layout = &built->layout;
+  measured.express_map = express_map;
+  const std::optional<ui::FilmTime> length = ui::film_length_to_end_card(measured);
+  if (!length) {
+    fmt::print(stderr, "error: the film's length cannot be measured\n");
+    return 1;
   }
   out += fmt::format("length {} s\n", film_tool_seconds(*length));
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {

@@ -381,10 +381,16 @@ TEST_F(MapPanelView, CinemaFilmLengthsExpressAndLegacy) {
   EXPECT_FALSE(shows("The captions do not fit in 15 s — choose Auto or a longer film"));
   EXPECT_TRUE(shows(lookup_text("map.road_tempo")));
   EXPECT_TRUE(shows(lookup_text("map.auto_length_unknown")));
+  // The measure from ▶ to the end card, the title card's 2.5 s included,
+  // rounded half away from zero.
   view.auto_length = 41.6;
+  view.length_to_end_card = 44.1;
   view.opening_card = true;
   draw();
   EXPECT_TRUE(shows("Length: ≈ 44 s"));
+  view.length_to_end_card = 44.5;
+  draw();
+  EXPECT_TRUE(shows("Length: ≈ 45 s"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/playback/direct.hpp"
 #include "gui/views/map/playback/fit.hpp"
+#include "gui/views/map/playback/length.hpp"
 #include "gui/views/map/playback/start.hpp"
 #include "gui/views/map/reading.hpp"
 #include "gui/views/map/render/caption.hpp"
@@ -512,6 +513,44 @@ void map_anim_frame(App& app, Instant at) {
   give_film(*map, film);
 }
 
+// The length line of an Auto film: measured again whenever a setting,
+// the selection or the express time map it depends on changes.
+static void measure_film_length(App& app, MapScreen& map, const std::optional<FilmTime>& express_map) {
+  if (!std::holds_alternative<film::Auto>(map.view.film_length) || !map.layout) {
+    map.view.length_to_end_card.reset();
+    return;
+  }
+  MapFilm& film = take_film(map);
+  // The legacy hold depends on the descendants the legacy part shows.
+  count_film_descendants(app, map, film);
+  const std::shared_ptr<const MapGeometry> geometry = map.geometry_job.result ? *map.geometry_job.result : nullptr;
+  FilmLengthKey key;
+  key.plan.geometry = geometry.get();
+  key.plan.request = film_layout_request(map);
+  key.plan.request.year = 0;  // the film is measured from its start
+  key.plan.request.month = 0;
+  key.plan.focus = map.person;
+  key.plan.film = film.playback.film;
+  key.title_card = map.view.opening_card;
+  key.express_map = express_map;
+  if (film.length_key != key) {
+    FilmLengthInput in;
+    in.film = &film.playback.film;
+    in.title_card = map.view.opening_card;
+    in.options = film_layout_request(map);
+    in.focus = map.person;
+    in.geometry = geometry;
+    in.layout = map.layout.get();
+    in.express_map = express_map;
+    film.length_to_end_card = film_length_to_end_card(in);
+    film.length_key = std::move(key);
+  }
+  map.view.length_to_end_card = film.length_to_end_card
+                                    ? std::optional(std::chrono::duration<double>(*film.length_to_end_card).count())
+                                    : std::nullopt;
+  give_film(map, film);
+}
+
 void map_playback_upkeep(App& app) {
   MapScreen* map = playback_map(app);
   if (!map || !map->life_story || !map->layout) return;
@@ -522,11 +561,13 @@ void map_playback_upkeep(App& app) {
     if (map->film) map->film->playback.run.reset();
     seek_map_to_month(app, map->filters.year, map->filters.month);
   }
+  std::optional<FilmTime> express_map;
   if (map->view.express && !map->view.whole_story && !std::holds_alternative<film::Unlimited>(map->view.film_length)) {
     MapFilm& film = take_film(*map);
-    (void)film_express_time_map(*map, film);
+    if (const std::optional<FilmTimeMap> t = film_express_time_map(*map, film)) express_map = t->start + t->length;
     give_film(*map, film);
   }
+  measure_film_length(app, *map, express_map);
 }
 
 LineageSpanAnswer map_focus_lineage_span(App& app, bool afterlife, bool without_legacy, std::uint8_t generations) {

@@ -123,10 +123,11 @@ tk::Element cinema_film_section(const MapViewState& v) {
                          .width(tk::fill()))},
         2));
     std::string length = lookup_text("map.auto_length_unknown");
-    if (v.auto_length) {
-      const double seconds = *v.auto_length + (v.opening_card ? 2.5 : 0.0);
-      length = lookup_text_with_args("map.auto_length", {{"n", fmt_u(static_cast<std::uint64_t>(std::round(seconds)))}});
-    }
+    // From ▶ to the end card, as the film plays it: the title card, the
+    // stops, the tail and the legacy part.
+    if (v.length_to_end_card)
+      length = lookup_text_with_args("map.auto_length",
+                                     {{"n", fmt_u(static_cast<std::uint64_t>(std::round(*v.length_to_end_card)))}});
     rows.push_back(map_panel_muted(std::move(length)));
   }
   return panel_section_with_child("timeline", lookup_text("map.film"), map_panel_column(std::move(rows), 6));

@@ -32,6 +32,9 @@ struct MapViewState {
   // the Auto film's computed length in seconds, once known.
   bool stands_cut = false;
   std::optional<double> auto_length;
+  // The Auto film's length in seconds from ▶ to the end card, as the film
+  // plays it (title card and legacy part included), once measured.
+  std::optional<double> length_to_end_card;
 
   // Cards and riddle.
   bool opening_card = true;

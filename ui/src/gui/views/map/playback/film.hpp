@@ -32,6 +32,14 @@ struct FilmPlanKey {
   bool operator==(const FilmPlanKey&) const = default;
 };
 
+// What the film's length from ▶ to the end card was measured from.
+struct FilmLengthKey {
+  FilmPlanKey plan;
+  bool title_card = false;
+  std::optional<FilmTime> express_map;
+  bool operator==(const FilmLengthKey&) const = default;
+};
+
 struct MapFilm {
   MapPlayback playback;
   MapCamera camera;
@@ -63,6 +71,9 @@ struct MapFilm {
   std::vector<EraSpan> eras;
   // Whose descendants the per-generation counts are.
   std::optional<std::string> counted_person;
+  // The film's length from ▶ to the end card, and what it was measured from.
+  std::optional<FilmLengthKey> length_key;
+  std::optional<FilmTime> length_to_end_card;
   // The camera as the tab had it when a handler took it.
   std::optional<CameraPose> pulled;
 };

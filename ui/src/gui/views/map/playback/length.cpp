@@ -1,0 +1,61 @@
+#include "gui/views/map/playback/length.hpp"
+
+#include <limits>
+#include <tuple>
+#include <variant>
+
+#include "gui/views/map/cinema.hpp"
+#include "gui/views/map/framing.hpp"
+#include "gui/views/map/legacy/plan.hpp"
+#include "gui/views/map/order.hpp"
+#include "gui/views/map/playback/clocks.hpp"
+#include "gui/views/map/playback/frames.hpp"
+
+namespace corvane::ui {
+
+std::optional<FilmTime> film_length_to_end_card(const FilmLengthInput& in) {
+  if (!in.film || !in.layout) return std::nullopt;
+  const MapFilmSettings& film = *in.film;
+  const MapLayout& layout = *in.layout;
+  const bool express = film.express && !film.whole_story && !std::holds_alternative<film::Unlimited>(film.film_length);
+  const std::int32_t last = month_number(layout.max_year, 12);
+  FilmTime length{0};
+  // An express film whose legacy length is Auto runs its time map to the
+  // last story stop; the legacy part after it is drawn frame by frame, as
+  // a film that is not express draws it.
+  std::optional<std::int32_t> legacy_from;
+  if (express) {
+    if (!in.express_map) return std::nullopt;
+    length = *in.express_map;
+    if (const std::optional<LegacyHold> hold = film_legacy_hold(film, film.journey_generations))
+      length += hold->tail_time();
+    else if (std::holds_alternative<legacy::Auto>(film.legacy_length))
+      if (const std::optional<std::int32_t> k = last_stop_below_bound(layout); k && *k < last) legacy_from = *k;
+  }
+  if (!express || legacy_from) {
+    const std::int32_t start = film_start_month(layout, film.whole_story);
+    MapLayoutRequest options = in.options;
+    std::tie(options.year, options.month) = month_of_index(start);
+    // The camera where the tab puts it when the map arrives: the layout framed.
+    const Framing framing = framing_of_layout(layout);
+    MapCamera camera;
+    camera.zoom = framing.zoom;
+    camera.pan = {framing.pan_x, framing.pan_y};
+    const std::optional<StoryPlanInput> input =
+        map_playback_plan_input(film, options, in.focus, in.geometry, &layout, camera, FilmFit{}, false);
+    if (!input) return std::nullopt;
+    const StoryPlan plan = compute_film_plan(*input);
+    // The legacy part of an express film is the plan's tail: the time map
+    // has played the stops up to its start.
+    const std::optional<FilmTime> played =
+        story_film_length(legacy_from ? tail_timing(plan, *legacy_from, true)
+                                      : compute_story_plan(plan, std::numeric_limits<std::int32_t>::min(), false, 0,
+                                                           1, true));
+    if (!played) return std::nullopt;
+    length += *played;
+  }
+  if (in.title_card) length += kFilmTitleCardTime;
+  return length;
+}
+
+}  // namespace corvane::ui

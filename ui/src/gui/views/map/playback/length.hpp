@@ -1,0 +1,37 @@
+#pragma once
+// How long a life-story film runs from the press of ▶ to its end card, the
+// title card, the stops, the tail and the legacy part included: the one
+// measure the Cinema tab's length line and the vault tool show.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "gui/app/screens/map_playback.hpp"
+#include "gui/views/map/layout.hpp"
+
+namespace corvane::ui {
+
+struct MapGeometry;
+
+inline constexpr FilmTime kFilmTitleCardTime = std::chrono::milliseconds(2500);
+
+struct FilmLengthInput {
+  const MapFilmSettings* film = nullptr;
+  // The title card opens the film.
+  bool title_card = false;
+  // The map request; the film is measured from its first month, where ▶
+  // after a restart puts it.
+  MapLayoutRequest options;
+  std::optional<std::string> focus;
+  std::shared_ptr<const MapGeometry> geometry;
+  const MapLayout* layout = nullptr;
+  // An express film's time map, start + length, as measured for the frame
+  // it plays in.
+  std::optional<FilmTime> express_map;
+};
+
+// None when the film cannot be measured (no layout or geometry, an express
+// film without its time map, a sum that overflows).
+std::optional<FilmTime> film_length_to_end_card(const FilmLengthInput& in);
+
+}  // namespace corvane::ui
