@@ -69,6 +69,30 @@ inline std::optional<platform::ProcessOutput> run_kill_child(const KillChild& ch
   return std::move(*out);
 }
 
+// The vault before the pass and after it ran through, each as one open
+// leaves it, and how long the run took: what every kill is held against.
+struct PassStates {
+  VaultFiles old_state, new_state;
+  std::chrono::milliseconds run_time{0};
+  std::string run_output;  // the uninterrupted child's output
+  bool ran = false;        // it started and ended with 0
+};
+
+inline PassStates run_pass_through(const fs::path& base, const KillChild& child) {
+  PassStates states;
+  child.prepare(base / "old");
+  states.old_state = files_after_open(base / "old");
+  child.prepare(base / "new");
+  const auto started = std::chrono::steady_clock::now();
+  const auto ran = run_kill_child(child, base / "new", 0);
+  states.run_time =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  states.ran = ran && ran->exit_code == 0;
+  if (ran) states.run_output = ran->stdout_text;
+  states.new_state = files_after_open(base / "new");
+  return states;
+}
+
 // The outcome of each kill, in step order.
 struct KillTable {
   std::vector<std::pair<int, std::string>> rows;  // step, "old" / "new" / "mixed"

@@ -72,15 +72,11 @@ TEST(PlaceMergeKill, KilledAtEveryStepIsOldOrNewAfterOneOpen) {
   corvane::testing::IsolatedGitConfig git_config;
   const fs::path base = corvane::testing::fresh_test_dir("place-merge-kill");
   const testing_kill::KillChild child{"PlaceMergeKillChild.MergeCracow", [](const fs::path& v) { write_merge_vault(v); }};
-  child.prepare(base / "old");
-  const auto old_state = testing_kill::files_after_open(base / "old");
-  child.prepare(base / "new");
-  const auto started = std::chrono::steady_clock::now();
-  const auto ran = testing_kill::run_kill_child(child, base / "new", 0);
-  const auto run_time =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-  ASSERT_TRUE(ran && ran->exit_code == 0) << (ran ? ran->stdout_text : std::string());
-  const auto new_state = testing_kill::files_after_open(base / "new");
+  const testing_kill::PassStates states = testing_kill::run_pass_through(base, child);
+  ASSERT_TRUE(states.ran) << states.run_output;
+  const testing_kill::VaultFiles& old_state = states.old_state;
+  const testing_kill::VaultFiles& new_state = states.new_state;
+  const std::chrono::milliseconds run_time = states.run_time;
   EXPECT_TRUE(old_state.contains("Places/L2.md"));
   EXPECT_FALSE(new_state.contains("Places/L2.md"));
   for (int i = 1; i <= kReferences; ++i) {

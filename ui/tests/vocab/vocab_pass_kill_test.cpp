@@ -89,12 +89,10 @@ TEST(VocabRenameKill, ARelationMergeKilledAtEveryStepIsOldOrNew) {
   const fs::path base = corvane::testing::fresh_test_dir("vocab-merge-kill");
   const testing_kill::KillChild child{"VocabRenameKillChild.MergeLodgerIntoBoarder",
                                       [](const fs::path& v) { write_lodger_vault(v); }};
-  child.prepare(base / "old");
-  const auto old_state = testing_kill::files_after_open(base / "old");
-  child.prepare(base / "new");
-  const auto ran = testing_kill::run_kill_child(child, base / "new", 0);
-  ASSERT_TRUE(ran && ran->exit_code == 0) << (ran ? ran->stdout_text : std::string());
-  const auto new_state = testing_kill::files_after_open(base / "new");
+  const testing_kill::PassStates states = testing_kill::run_pass_through(base, child);
+  ASSERT_TRUE(states.ran) << states.run_output;
+  const testing_kill::VaultFiles& old_state = states.old_state;
+  const testing_kill::VaultFiles& new_state = states.new_state;
   ASSERT_NE(old_state.at("vocab.toml"), new_state.at("vocab.toml"));
   EXPECT_NE(new_state.at("Persons/I2.md").find("Boarder"), std::string::npos) << new_state.at("Persons/I2.md");
 
@@ -110,15 +108,11 @@ TEST(VocabRenameKill, KilledAtEveryStepIsOldOrNewAfterOneOpen) {
   const fs::path base = corvane::testing::fresh_test_dir("vocab-rename-kill");
   const testing_kill::KillChild child{"VocabRenameKillChild.RenameArmyService",
                                       [](const fs::path& v) { write_army_vault(v); }};
-  child.prepare(base / "old");
-  const auto old_state = testing_kill::files_after_open(base / "old");
-  child.prepare(base / "new");
-  const auto started = std::chrono::steady_clock::now();
-  const auto ran = testing_kill::run_kill_child(child, base / "new", 0);
-  const auto run_time =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-  ASSERT_TRUE(ran && ran->exit_code == 0) << (ran ? ran->stdout_text : std::string());
-  const auto new_state = testing_kill::files_after_open(base / "new");
+  const testing_kill::PassStates states = testing_kill::run_pass_through(base, child);
+  ASSERT_TRUE(states.ran) << states.run_output;
+  const testing_kill::VaultFiles& old_state = states.old_state;
+  const testing_kill::VaultFiles& new_state = states.new_state;
+  const std::chrono::milliseconds run_time = states.run_time;
   ASSERT_NE(old_state.at("vocab.toml"), new_state.at("vocab.toml"));
   for (int i = 1; i <= kNotes; ++i) {
     const std::string rel = fmt::format("Persons/I{}.md", i);
