@@ -236,12 +236,16 @@ bool parse_map_tool_args(int argc, char** argv, int first, MapToolArgs& args,
 }
 
 std::optional<MapToolLayout> map_tool_layout(const std::filesystem::path& vault, MapToolArgs& args) {
-  // The region names that label the map's places (the installed pack's, or
-  // the built-in table unpacked) are made ready while the vault is read: in
-  // the window they are long ready when the map opens.
-  std::thread names_ready([] { effective_admin_names(installed_place_pack()); });
+  // The place index and the region names that label the map's places (the
+  // installed pack's, or the built-in table unpacked) are made ready while
+  // the vault is read: in the window they are long ready when the map opens.
+  Gazetteer places;
+  std::thread places_ready([&] {
+    effective_admin_names(installed_place_pack());
+    places = load_place_index(vault);
+  });
   auto loaded = read_family_tree_read_only(vault);
-  names_ready.join();
+  places_ready.join();
   if (!loaded) {
     fmt::print(stderr, "error: {}\n", loaded.error().display());
     return std::nullopt;
@@ -263,7 +267,6 @@ std::optional<MapToolLayout> map_tool_layout(const std::filesystem::path& vault,
     args.selection.lineage = std::move(lineage);
     args.selection.lineage_root = *args.root;
   }
-  const Gazetteer places = load_place_index(vault);
   ui::MapGeometryInput input;
   input.tree = &tree;
   input.places = &places;
