@@ -122,6 +122,11 @@ BENCHMARK(BM_QueryScreenFrame)->Unit(benchmark::kMillisecond);
 // The Registry as the window drives it: a message handled, the job pass,
 // the pane's job run and its answer delivered until nothing is due, then a
 // 1280 x 800 frame of the whole window.
+// Where the bench's streams send: nowhere.
+struct DropSink : tk::Sink {
+  void send(tk::Message) override {}
+};
+
 struct RegistryAppBench {
   ui::App app;
   tk::UserInterface user{tk::Size{1280, 800}};
@@ -145,6 +150,15 @@ struct RegistryAppBench {
   void run(tk::Task task, benchmark::State* gui_only) {
     for (int round = 0; round < 16; ++round) {
       for (tk::task::Action& action : task.actions()) {
+        // A stream runs on the runtime's thread (the Registry's free the
+        // results it replaced), off the GUI thread's clock.
+        if (auto* stream = std::get_if<tk::task::Stream>(&action)) {
+          if (gui_only) gui_only->PauseTiming();
+          DropSink sink;
+          stream->produce(sink);
+          if (gui_only) gui_only->ResumeTiming();
+          continue;
+        }
         auto* job = std::get_if<tk::task::Job>(&action);
         if (!job) continue;
         if (gui_only) gui_only->PauseTiming();

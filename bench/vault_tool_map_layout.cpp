@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,7 @@
 #include "load/vault_load.hpp"
 #include "model/family_walks.hpp"
 #include "places/gazetteer.hpp"
+#include "places/pack.hpp"
 #include "tk/image_decode.hpp"
 #include "vault/media_store.hpp"
 #include "vault_tool_map_options.hpp"
@@ -234,7 +236,16 @@ bool parse_map_tool_args(int argc, char** argv, int first, MapToolArgs& args,
 }
 
 std::optional<MapToolLayout> map_tool_layout(const std::filesystem::path& vault, MapToolArgs& args) {
+  // The place index and the region names that label the map's places (the
+  // installed pack's, or the built-in table unpacked) are made ready while
+  // the vault is read: in the window they are long ready when the map opens.
+  Gazetteer places;
+  std::thread places_ready([&] {
+    effective_admin_names(installed_place_pack());
+    places = load_place_index(vault);
+  });
   auto loaded = read_family_tree_read_only(vault);
+  places_ready.join();
   if (!loaded) {
     fmt::print(stderr, "error: {}\n", loaded.error().display());
     return std::nullopt;
@@ -256,7 +267,6 @@ std::optional<MapToolLayout> map_tool_layout(const std::filesystem::path& vault,
     args.selection.lineage = std::move(lineage);
     args.selection.lineage_root = *args.root;
   }
-  const Gazetteer places = load_place_index(vault);
   ui::MapGeometryInput input;
   input.tree = &tree;
   input.places = &places;
@@ -279,8 +289,14 @@ int map_layout_command(int argc, char** argv) {
     return 3;
   });
   if (!parsed) return map_layout_usage();
-  auto built = map_tool_layout(vault, args);
-  if (!built) return 1;
+  auto found = map_tool_layout(vault, args);
+  if (!found) return 1;
+  // A run lays out one vault and ends: taking its tree, geometry and layout
+  // apart at exit would be a tenth of the run, for memory the system takes
+  // back anyway. Reachable from a static, so leak checkers see it in use.
+  static auto* const kept = new std::optional<MapToolLayout>();
+  *kept = std::move(found);
+  const std::optional<MapToolLayout>& built = *kept;
   const FamilyTree& tree = *built->tree;
   if (portrait) {
     const std::string given = portrait->first;

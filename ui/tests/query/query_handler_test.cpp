@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "gui/app/app.hpp"
 #include "gui/app/messages/query.hpp"
+#include "gui/app/messages/views.hpp"
 #include "gui/app/messages/wrappers.hpp"
 #include "gui/app/screens/query.hpp"
 #include "query/store.hpp"
@@ -222,6 +224,67 @@ TEST_F(QueryHandlerFixture, JobAnswersInstallOnlyTheAwaitedRunOfTheCurrentData) 
   // An answer for a closed pane finds none.
   d.send(m::QueryRecomputed{id + 1000, current, result});
   EXPECT_EQ(d.app().find_query_pane(id + 1000), nullptr);
+}
+
+// The result a pane drops (a newer answer installed, the screen replaced by
+// a fresh one) outlives the handler: the returned task frees it when its
+// stream runs on the runtime's thread, never the GUI thread in the handler.
+struct NoSink : tk::Sink {
+  void send(tk::Message) override {}
+};
+
+std::size_t run_streams(tk::Task& task) {
+  std::size_t n = 0;
+  NoSink sink;
+  for (tk::task::Action& action : task.actions())
+    if (auto* stream = std::get_if<tk::task::Stream>(&action)) {
+      stream->produce(sink);
+      ++n;
+    }
+  return n;
+}
+
+tk::Task& task_of(HandlerOutcome& out) { return std::get<HandlerOutcome::Consumed>(out.value).task; }
+
+TEST_F(QueryHandlerFixture, ReplacedResultsAreFreedByTheTaskNotTheHandler) {
+  d.send(m::ShowQuery{QueryEntityKind::People});
+  std::weak_ptr<const QueryResult> first = *pane().job.result;
+  ASSERT_FALSE(first.expired());
+
+  // A newer answer installed.
+  const JobToken token = pane().job.begin(ws().data_revision);
+  auto newer = std::make_shared<const QueryResult>(QueryResult{QueryEntityKind::People, {}, QueryGrouping::None, 42, {}});
+  HandlerOutcome out = handle_query_message(d.app(), Message(m::QueryRecomputed{pane().id, token, newer}));
+  newer.reset();
+  EXPECT_EQ(total(), 42u);
+  EXPECT_FALSE(first.expired());
+  EXPECT_EQ(run_streams(task_of(out)), 1u);
+  EXPECT_TRUE(first.expired());
+
+  // A fresh screen over the one in front and over a parked one.
+  std::weak_ptr<const QueryResult> shown = *pane().job.result;
+  HandlerOutcome fresh = handle_query_message(d.app(), Message(m::ShowQuery{QueryEntityKind::Places}));
+  EXPECT_FALSE(shown.expired());
+  run_streams(task_of(fresh));
+  EXPECT_TRUE(shown.expired());
+  std::weak_ptr<const QueryResult> parked = *pane().job.result;
+  d.send(m::ShowStats{});
+  ASSERT_EQ(screen(), nullptr);
+  EXPECT_FALSE(parked.expired());
+  HandlerOutcome again = handle_query_message(d.app(), Message(m::ShowQuery{QueryEntityKind::People}));
+  EXPECT_FALSE(parked.expired());
+  run_streams(task_of(again));
+  EXPECT_TRUE(parked.expired());
+  EXPECT_EQ(total(), 5u);
+
+  // An answer the pane does not wait for frees nothing of the pane's.
+  std::weak_ptr<const QueryResult> kept = *pane().job.result;
+  JobToken other = pane().job.begin(ws().data_revision);
+  other.generation += 7;
+  HandlerOutcome dropped = handle_query_message(
+      d.app(), Message(m::QueryRecomputed{pane().id, other, std::make_shared<const QueryResult>()}));
+  EXPECT_EQ(run_streams(task_of(dropped)), 0u);
+  EXPECT_FALSE(kept.expired());
 }
 
 TEST_F(QueryHandlerFixture, MessagesWithoutAQueryScreenAreConsumedWithoutEffect) {

@@ -1,13 +1,16 @@
 #include "gui/handlers/query.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "gui/app/messages/query.hpp"
 #include "gui/handlers/query_csv.hpp"
 #include "gui/handlers/query_saved.hpp"
 #include "gui/jobs/deliver.hpp"
+#include "gui/jobs/vault_load.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/state/tabs.hpp"
 #include "query/presets.hpp"
@@ -80,16 +83,24 @@ QueryPane new_query_pane(const VaultWorkspace& ws, SavedQuery query, SavedQueryL
 }
 
 // ShowQuery and ShowPlaceQuery: a fresh one-pane screen in the main tab,
-// the saved queries read from the vault again.
-void open_query_screen(App& app, SavedQuery query) {
+// the saved queries read from the vault again. The screen it replaces (in
+// front or parked) may hold the rows of a whole vault: a worker frees them.
+tk::Task open_query_screen(App& app, SavedQuery query) {
   VaultWorkspace* ws = app.workspace();
-  if (!ws) return;
+  if (!ws) return {};
+  std::vector<Shared<corvane::QueryResult>> replaced;
+  for_each_screen_of_kind<QueryScreen>(*ws, [&](const QueryScreen& old) {
+    for (const QueryPane& pane : old.panes)
+      if (pane.job.result && *pane.job.result) replaced.push_back(*pane.job.result);
+  });
   QueryScreen screen;
   screen.panes.push_back(new_query_pane(*ws, std::move(query), load_saved_queries(ws->vault_root)));
   app.founder_picker_open = false;
   hide_inspector_panel(*ws);
   app.show_screen_in_tab(std::move(screen));
   app.apply_view_panel_layout();
+  if (replaced.empty()) return {};
+  return free_off_gui_thread(std::move(replaced));
 }
 
 // An edit of the pane's query: the preset and the saved entry no longer
@@ -269,8 +280,7 @@ QueryPane* App::find_query_pane(std::uint64_t pane_id) {
 
 HandlerOutcome handle_query_message(App& app, Message message) {
   if (auto* m = message.get_if<m::ShowQuery>()) {
-    open_query_screen(app, SavedQuery::for_entity(m->v0));
-    return HandlerOutcome::consumed();
+    return HandlerOutcome::consumed(open_query_screen(app, SavedQuery::for_entity(m->v0)));
   }
   if (auto* m = message.get_if<m::ShowPlaceQuery>()) {
     SavedQuery query = SavedQuery::for_entity(QueryEntityKind::People);
@@ -279,16 +289,21 @@ HandlerOutcome handle_query_message(App& app, Message message) {
     filter.op = QueryOp::Equals;
     filter.value = std::move(m->v0);
     query.root.children.emplace_back().value = std::move(filter);
-    open_query_screen(app, std::move(query));
-    return HandlerOutcome::consumed();
+    return HandlerOutcome::consumed(open_query_screen(app, std::move(query)));
   }
   if (auto* m = message.get_if<m::QueryRecomputed>()) {
-    if (QueryPane* pane = app.find_query_pane(m->v0))
+    tk::Task freeing;
+    if (QueryPane* pane = app.find_query_pane(m->v0)) {
+      std::optional<Shared<corvane::QueryResult>> replaced = pane->job.result;
       if (deliver_result(app, pane->job, m->v1, std::move(m->v2))) {
         pane->visible_rows = kQueryVisibleRows;
         pane->scroll = 0.0f;
+        // The rows of a whole vault take milliseconds to free: a worker
+        // drops the replaced result, not the GUI thread.
+        if (replaced) freeing = free_off_gui_thread(std::move(*replaced));
       }
-    return HandlerOutcome::consumed();
+    }
+    return HandlerOutcome::consumed(std::move(freeing));
   }
   if (auto* m = message.get_if<m::QueryRecomputeFailed>()) {
     tk::Task wake;

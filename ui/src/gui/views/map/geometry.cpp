@@ -7,6 +7,7 @@
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_group.h>
 
 #include "dates/display.hpp"
 #include "dates/stored_form.hpp"
@@ -410,6 +411,14 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
   for (std::optional<PersonDraw>& draft : drafts)
     if (draft) g.draws.push_back(std::move(*draft));
 
+  // The vault's year span and its places' uses read only the vault and the
+  // place index: a worker works them out while steps 8 to 11 run.
+  decltype(vault_year_span(tree)) vault_span;
+  decltype(collect_place_uses(tree, places)) place_uses;
+  oneapi::tbb::task_group vault_reads;
+  if (!selection.year_span) vault_reads.run([&] { vault_span = vault_year_span(tree); });
+  vault_reads.run([&] { place_uses = collect_place_uses(tree, places); });
+
   // 8. Occupancy, each event's rank in its cell, and the index.
   for (std::size_t d = 0; d < g.draws.size(); ++d)
     for (std::size_t e = 0; e < g.draws[d].events.size(); ++e) {
@@ -497,16 +506,18 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
     }
   }
 
+  vault_reads.wait();
+
   // 12. Year range.
   std::pair<std::int32_t, std::int32_t> span{0, 0};
   if (selection.year_span) span = *selection.year_span;
-  else if (auto v = vault_year_span(tree)) span = *v;
+  else if (vault_span) span = *vault_span;
   const std::int32_t now = input.current_year ? *input.current_year : current_year();
   g.max_year = std::min(span.second, now);
   g.min_year = std::min(span.first, g.max_year);
 
   // 13. Places with coordinates.
-  for (const PlaceUse& use : collect_place_uses(tree, places)) {
+  for (const PlaceUse& use : place_uses) {
     if (!use.has_map_coord && !use.off_map) ++g.waiting_places;
     MapPlaceKey key = use.note_id ? MapPlaceKey{MapPlaceKey::Form::Note, *use.note_id}
                                   : MapPlaceKey{MapPlaceKey::Form::Entry, place_name_key(use.name)};
