@@ -130,8 +130,15 @@ void UserInterface::keep_one_focus(std::optional<Point> press) {
     }
   } focused;
   operate(focused);
-  if (focused.items.size() < 2) return;
   auto pressed = [&](const Rect& bounds) { return bounds.contains(*press); };
+  // A button keeps the focus Tab gave it only until a press elsewhere, even
+  // one that a widget before it captured.
+  std::erase_if(focused.items, [&](const auto& it) {
+    if (it.first->takes_text() || pressed(it.second)) return false;
+    it.first->unfocus();
+    return true;
+  });
+  if (focused.items.size() < 2) return;
   if (std::none_of(focused.items.begin(), focused.items.end(), [&](const auto& it) { return pressed(it.second); })) return;
   for (auto& [f, bounds] : focused.items)
     if (!pressed(bounds)) f->unfocus();
@@ -182,7 +189,7 @@ bool UserInterface::is_focused(const std::string& id) {
 bool UserInterface::text_focused() {
   CollectFocusables c;
   operate(c);
-  for (auto& it : c.items) if (it.first->is_focused()) return true;
+  for (auto& it : c.items) if (it.first->is_focused() && it.first->takes_text()) return true;
   return false;
 }
 

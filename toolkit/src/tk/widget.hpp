@@ -77,6 +77,9 @@ class Focusable {
   virtual bool is_focused() const = 0;
   virtual void focus() = 0;
   virtual void unfocus() = 0;
+  // Whether typing goes to the widget (a text field, not a button); the
+  // window turns the input method on only for these.
+  virtual bool takes_text() const { return true; }
 };
 
 class Scrollable {
