@@ -187,3 +187,43 @@ TEST(FocusOrder, TheFocusedButtonWearsTheThemesRing) {
       tk::save_png(focused, std::filesystem::path(dir) / (theme.is_dark() ? "focus_dark.png" : "focus_light.png"));
   }
 }
+
+// Over a modal layer (a dialog over a backdrop) Tab and Shift+Tab go round
+// the dialog alone, not beneath it nor after it (a status line below), and
+// what had the focus beneath lets go; without the modal mark every layer
+// and what follows is in the order.
+TEST(FocusOrder, AModalTopLayerKeepsTheFocusOrderToItself) {
+  for (const bool modal : {true, false}) {
+    SCOPED_TRACE(modal ? "modal" : "plain");
+    Simulator sim([&] {
+      auto input = [](const char* id) {
+        return tk::element(tk::text_input(id, "").id(id).on_input([](std::string s) { return tk::msg(Typed{std::move(s)}); }));
+      };
+      auto button = [](const char* label) {
+        return tk::element(tk::button(tk::text(label)).id(label).on_press(tk::msg(Pressed{label})));
+      };
+      tk::Element base = tk::element(tk::column({input("a"), button("one")}).padding(20).width(tk::fill()).height(tk::fill()));
+      tk::Element backdrop = tk::element(tk::container(tk::text("")).width(tk::fill()).height(tk::fill()));
+      tk::Element dialog = tk::element(tk::container(tk::column({input("c"), button("ok")})).padding(200));
+      tk::Element layers = tk::element(tk::stack({std::move(base), std::move(backdrop), std::move(dialog)}).modal(modal));
+      return tk::element(tk::column({std::move(layers), button("after")}));
+    });
+    auto focused = [&] {
+      std::vector<std::string> out;
+      for (const char* id : {"a", "one", "c", "ok", "after"}) if (sim.ui().is_focused(id)) out.push_back(id);
+      return out;
+    };
+    sim.ui().focus("a");
+    const std::vector<std::string> forward =
+        modal ? std::vector<std::string>{"c", "ok", "c"} : std::vector<std::string>{"one", "c", "ok", "after", "a"};
+    for (const std::string& want : forward) {
+      sim.ui().focus_next();
+      EXPECT_EQ(focused(), std::vector<std::string>{want});
+    }
+    sim.ui().focus_previous();
+    const std::string last = modal ? "ok" : "after";
+    EXPECT_EQ(focused(), std::vector<std::string>{last}) << "Shift+Tab goes round the other way";
+    sim.tap_key(tk::NamedKey::Enter);
+    EXPECT_EQ(presses(sim), std::vector<std::string>{last});
+  }
+}

@@ -10,6 +10,8 @@
 
 namespace tk {
 
+struct CollectFocusOrder;
+
 class UserInterface {
  public:
   explicit UserInterface(Size window = {1024, 768});
@@ -53,6 +55,7 @@ class UserInterface {
 
  private:
   void refresh_overlay();
+  void collect_focus_order(CollectFocusOrder& order);
   // After a captured press: a press stops at the widget that captures it,
   // so an input that had the focus may never see it. When two are focused
   // then, those away from the press let go.

@@ -283,7 +283,8 @@ tk::Element shell_frame_view(ShellFrameInput input) {
   if (input.context_menu) {
     tk::Element backdrop = tk::element(tk::mouse_area(full_space()).on_press(msg(m::CloseContextMenu{})));
     tk::Element card = at_cursor_wrapper(person_context_menu(input), {input.context_menu->x, input.context_menu->y});
-    base = tk::element(tk::stack({std::move(base), std::move(backdrop), std::move(card)}));
+    // Tab stays inside the menu: nothing under the backdrop takes the focus.
+    base = tk::element(tk::stack({std::move(base), std::move(backdrop), std::move(card)}).modal(true));
   }
 
   if (input.overlay) {
@@ -297,7 +298,8 @@ tk::Element shell_frame_view(ShellFrameInput input) {
                                          .padding(tk::Padding(12, 0))
                                          .center_x()
                                          .align_y(shown.full_size ? tk::Alignment::Start : tk::Alignment::Center));
-    base = tk::element(tk::stack({std::move(base), std::move(backdrop), std::move(holder)}));
+    // Tab stays inside the dialog: nothing under the backdrop takes the focus.
+    base = tk::element(tk::stack({std::move(base), std::move(backdrop), std::move(holder)}).modal(true));
   }
   return base;
 }
