@@ -63,11 +63,26 @@ void Text::operate(Tree&, Layout l, Operation& op) { op.text(nullptr, content_, 
 
 // ----- Button -----
 namespace {
-struct ButtonState { bool pressed = false; };
+// Tab gives an enabled button the keyboard focus (a click does not: Space
+// then keeps its meaning for the window); Space or Enter presses it.
+struct ButtonState final : Focusable {
+  bool pressed = false;
+  bool focused = false;
+  bool is_focused() const override { return focused; }
+  void focus() override { focused = true; }
+  void unfocus() override { focused = false; }
+  bool takes_text() const override { return false; }
+};
+bool presses_focused_button(const event::KeyPressed& k) {
+  if (k.modifiers.control() || k.modifiers.alt() || k.modifiers.logo()) return false;
+  return k.key.is(NamedKey::Space) || k.key.is(NamedKey::Enter);
 }
+}  // namespace
 Tag Button::tag() const { return Tag::of(typeid(ButtonState)); }
 std::any Button::state() const { return ButtonState{}; }
 Node Button::layout(Tree& tree, const Limits& limits) {
+  // A button that turns disabled lets go of the focus.
+  if (!on_press_) tree.get<ButtonState>().focused = false;
   return padded_layout(limits, width_, height_, kInfinity, kInfinity, padding_, Alignment::Start, Alignment::Start,
                        content_, tree.children[0]);
 }
@@ -82,9 +97,16 @@ void Button::draw(const Tree& t, Renderer& r, const Theme& th, Color, Layout l, 
   if (clip_) r.push_clip(clip);
   content_->draw(t.children[0], r, th, s.text_color, l.child(0), c, clip);
   if (clip_) r.pop_clip();
+  if (st.focused && on_press_) {
+    const Border ring = style::focus_ring(th, s.border.radius);
+    const float grow = ring.width + 1;
+    r.fill_quad(Rect(b.x - grow, b.y - grow, b.width + 2 * grow, b.height + 2 * grow), Background(), ring);
+  }
 }
 void Button::operate(Tree& tree, Layout l, Operation& op) {
   if (id_) op.container(&*id_, l.bounds());
+  // Only an enabled button is in the focus order: Tab skips a disabled one.
+  if (on_press_) op.focusable(tree.get<ButtonState>(), id(), l.bounds());
   op.control("button", l.bounds(), on_press_.has_value());
   content_->operate(tree.children[0], l.child(0), op);
 }
@@ -92,7 +114,11 @@ EventStatus Button::on_event(Tree& tree, const Event& e, Layout l, Cursor c, She
   if (content_->on_event(tree.children[0], e, l.child(0), c, s, v) == EventStatus::Captured) return EventStatus::Captured;
   auto& st = tree.get<ButtonState>();
   Rect b = l.bounds();
-  if (!on_press_) { st.pressed = false; return EventStatus::Ignored; }
+  if (!on_press_) { st.pressed = false; st.focused = false; return EventStatus::Ignored; }
+  if (is_left_press(e) && st.focused && !c.is_over(b)) {
+    st.focused = false;
+    s.request_redraw();
+  }
   if (is_left_press(e) && c.is_over(b)) {
     st.pressed = true;
     s.request_redraw();
@@ -102,6 +128,11 @@ EventStatus Button::on_event(Tree& tree, const Event& e, Layout l, Cursor c, She
     st.pressed = false;
     s.request_redraw();
     if (c.is_over(b)) s.publish(*on_press_);
+    return EventStatus::Captured;
+  }
+  if (auto* k = std::get_if<event::KeyPressed>(&e); k && st.focused && presses_focused_button(*k)) {
+    // A held key repeats its press; the button sends its message once.
+    if (!k->repeat) s.publish(*on_press_);
     return EventStatus::Captured;
   }
   if (std::holds_alternative<event::CursorMoved>(e)) s.request_redraw();

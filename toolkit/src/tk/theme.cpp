@@ -118,6 +118,13 @@ ButtonStyle text_button(const Theme& t, Status st) {
   return s;
 }
 
+Border focus_ring(const Theme& t, Radius r) {
+  // The colour of a focused text field's border, so one mark means focus.
+  const float grow = 3;  // the ring's width and a pixel of gap
+  return {t.extended().primary.strong.color, 2,
+          Radius{r.top_left + grow, r.top_right + grow, r.bottom_right + grow, r.bottom_left + grow}};
+}
+
 TextInputStyle text_input(const Theme& t, Status st) {
   const auto& e = t.extended();
   TextInputStyle s;

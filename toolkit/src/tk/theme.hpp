@@ -203,6 +203,9 @@ ButtonStyle primary(const Theme&, Status);
 ButtonStyle secondary(const Theme&, Status);
 ButtonStyle danger(const Theme&, Status);
 ButtonStyle text_button(const Theme&, Status);
+// The ring around a button that has the keyboard focus, whatever its own
+// style: drawn just outside it, so it shows on filled and bare buttons alike.
+Border focus_ring(const Theme&, Radius button_radius);
 TextInputStyle text_input(const Theme&, Status);
 CheckboxStyle checkbox(const Theme&, Status, bool);
 RadioStyle radio(const Theme&, Status, bool);

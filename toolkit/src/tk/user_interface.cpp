@@ -121,6 +121,21 @@ struct FindScrollable : Operation {
 };
 }  // namespace
 
+// The focus order: what the last modal layer holds, else everything;
+// `beneath` holds the rest (the layers under it, the widgets after it),
+// which only lets go of the focus.
+struct CollectFocusOrder : Operation {
+  std::vector<Focusable*> items, beneath;
+  bool after_modal = false;
+  void focusable(Focusable& f, const std::string*, Rect) override { (after_modal ? beneath : items).push_back(&f); }
+  void modal_layer() override {
+    beneath.insert(beneath.end(), items.begin(), items.end());
+    items.clear();
+    after_modal = false;
+  }
+  void modal_layer_end() override { after_modal = true; }
+};
+
 void UserInterface::keep_one_focus(std::optional<Point> press) {
   if (!press) return;
   struct CollectFocused : Operation {
@@ -130,8 +145,15 @@ void UserInterface::keep_one_focus(std::optional<Point> press) {
     }
   } focused;
   operate(focused);
-  if (focused.items.size() < 2) return;
   auto pressed = [&](const Rect& bounds) { return bounds.contains(*press); };
+  // A button keeps the focus Tab gave it only until a press elsewhere, even
+  // one that a widget before it captured.
+  std::erase_if(focused.items, [&](const auto& it) {
+    if (it.first->takes_text() || pressed(it.second)) return false;
+    it.first->unfocus();
+    return true;
+  });
+  if (focused.items.size() < 2) return;
   if (std::none_of(focused.items.begin(), focused.items.end(), [&](const auto& it) { return pressed(it.second); })) return;
   for (auto& [f, bounds] : focused.items)
     if (!pressed(bounds)) f->unfocus();
@@ -146,24 +168,34 @@ void UserInterface::focus(const std::string& id) {
   }
 }
 
+void UserInterface::collect_focus_order(CollectFocusOrder& c) {
+  if (!root_) return;
+  root_->operate(tree_, Layout(layout_), c);
+  // An overlay (a menu that drops down) belongs to the widget that opened it.
+  c.after_modal = false;
+  if (overlay_) overlay_->element->operate(overlay_tree_, Layout(overlay_->node), c);
+}
+
 void UserInterface::focus_next() {
-  CollectFocusables c;
-  operate(c);
+  CollectFocusOrder c;
+  collect_focus_order(c);
+  for (Focusable* f : c.beneath) if (f->is_focused()) f->unfocus();
   if (c.items.empty()) return;
   std::size_t cur = c.items.size();
-  for (std::size_t i = 0; i < c.items.size(); ++i) if (c.items[i].first->is_focused()) { cur = i; break; }
-  for (auto& it : c.items) if (it.first->is_focused()) it.first->unfocus();
-  c.items[cur >= c.items.size() ? 0 : (cur + 1) % c.items.size()].first->focus();
+  for (std::size_t i = 0; i < c.items.size(); ++i) if (c.items[i]->is_focused()) { cur = i; break; }
+  for (Focusable* f : c.items) if (f->is_focused()) f->unfocus();
+  c.items[cur >= c.items.size() ? 0 : (cur + 1) % c.items.size()]->focus();
 }
 
 void UserInterface::focus_previous() {
-  CollectFocusables c;
-  operate(c);
+  CollectFocusOrder c;
+  collect_focus_order(c);
+  for (Focusable* f : c.beneath) if (f->is_focused()) f->unfocus();
   if (c.items.empty()) return;
   std::size_t n = c.items.size(), cur = n;
-  for (std::size_t i = 0; i < n; ++i) if (c.items[i].first->is_focused()) { cur = i; break; }
-  for (auto& it : c.items) if (it.first->is_focused()) it.first->unfocus();
-  c.items[cur >= n ? n - 1 : (cur + n - 1) % n].first->focus();
+  for (std::size_t i = 0; i < n; ++i) if (c.items[i]->is_focused()) { cur = i; break; }
+  for (Focusable* f : c.items) if (f->is_focused()) f->unfocus();
+  c.items[cur >= n ? n - 1 : (cur + n - 1) % n]->focus();
 }
 
 void UserInterface::unfocus() {
@@ -182,7 +214,7 @@ bool UserInterface::is_focused(const std::string& id) {
 bool UserInterface::text_focused() {
   CollectFocusables c;
   operate(c);
-  for (auto& it : c.items) if (it.first->is_focused()) return true;
+  for (auto& it : c.items) if (it.first->is_focused() && it.first->takes_text()) return true;
   return false;
 }
 

@@ -10,6 +10,8 @@
 
 namespace tk {
 
+struct CollectFocusOrder;
+
 class UserInterface {
  public:
   explicit UserInterface(Size window = {1024, 768});
@@ -38,7 +40,8 @@ class UserInterface {
   bool has_overlay() const { return overlay_.has_value(); }
   std::optional<Rect> overlay_bounds() const;
 
-  // Widget operations.
+  // Widget operations. The focus order is the reading order of the text
+  // fields and enabled buttons.
   void focus(const std::string& id);
   void focus_next();
   void focus_previous();
@@ -46,11 +49,13 @@ class UserInterface {
   void scroll_to(const std::string& id, float offset_y);
   void snap_to(const std::string& id, float relative_y);
   bool is_focused(const std::string& id);
-  // Whether any text field has keyboard focus (the window routes IME then).
+  // Whether any text field has keyboard focus (the window routes IME then);
+  // a focused button is no text field.
   bool text_focused();
 
  private:
   void refresh_overlay();
+  void collect_focus_order(CollectFocusOrder& order);
   // After a captured press: a press stops at the widget that captures it,
   // so an input that had the focus may never see it. When two are focused
   // then, those away from the press let go.

@@ -77,6 +77,9 @@ class Focusable {
   virtual bool is_focused() const = 0;
   virtual void focus() = 0;
   virtual void unfocus() = 0;
+  // Whether typing goes to the widget (a text field, not a button); the
+  // window turns the input method on only for these.
+  virtual bool takes_text() const { return true; }
 };
 
 class Scrollable {
@@ -107,6 +110,11 @@ class Operation {
   virtual void text_input(TextEditable& state, const std::string* id, Rect bounds) { (void)state; (void)id; (void)bounds; }
   virtual void text(const std::string* id, std::string_view content, Rect bounds) { (void)id; (void)content; (void)bounds; }
   virtual void custom(std::any& state, const std::string* id) { (void)state; (void)id; }
+  // What follows is a modal layer (Stack::modal): the widgets reported
+  // before it lie beneath, out of the keyboard focus order.
+  virtual void modal_layer() {}
+  // The modal layer is over: the widgets reported after it lie outside it.
+  virtual void modal_layer_end() {}
   // A control that can be pressed reports here so tests can find it by label.
   virtual void control(std::string_view kind, Rect bounds, bool enabled) { (void)kind; (void)bounds; (void)enabled; }
 };

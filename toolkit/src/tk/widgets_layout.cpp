@@ -145,6 +145,17 @@ EventStatus Stack::on_event(Tree& tree, const Event& e, Layout l, Cursor c, Shel
   return EventStatus::Ignored;
 }
 
+void Stack::operate(Tree& tree, Layout l, Operation& op) {
+  if (!modal_ || children_.size() < 2) { Widget::operate(tree, l, op); return; }
+  if (const auto* i = id()) op.container(i, l.bounds());
+  const std::size_t modal = modal_index_ ? std::min(*modal_index_, children_.size() - 1) : children_.size() - 1;
+  for (std::size_t k = 0; k < children_.size() && k < tree.children.size() && k < l.child_count(); ++k) {
+    if (k == modal) op.modal_layer();
+    children_[k]->operate(tree.children[k], l.child(k), op);
+    if (k == modal) op.modal_layer_end();
+  }
+}
+
 // ----- Opaque -----
 Node Opaque::layout(Tree& tree, const Limits& limits) { return content_->layout(tree.children[0], limits); }
 void Opaque::draw(const Tree& t, Renderer& r, const Theme& th, Color tc, Layout l, Cursor c, const Rect& v) const {

@@ -278,6 +278,99 @@ TEST_F(ResearchEditorWindow, ALongQuestionKeepsItsFooterInTheWindowAndSavesByCli
   EXPECT_EQ(written, 4u);
 }
 
+// The rectangles of the widgets that hold the keyboard focus.
+std::vector<tk::Rect> focused_rects(tk::testing::Simulator& sim) {
+  struct Focused : tk::Operation {
+    std::vector<tk::Rect> rects;
+    void focusable(tk::Focusable& f, const std::string*, tk::Rect bounds) override {
+      if (f.is_focused()) rects.push_back(bounds);
+    }
+  } op;
+  sim.ui().operate(op);
+  return op.rects;
+}
+
+// Whether the one focused widget is the button labelled `label`.
+bool focus_is_on(tk::testing::Simulator& sim, const std::string& label) {
+  const auto found = sim.find_text(label);
+  const std::vector<tk::Rect> rects = focused_rects(sim);
+  return found && rects.size() == 1 && rects[0].contains(found->bounds.center());
+}
+
+// From the last input of the form, Tab goes to Cancel and then to Save,
+// Shift+Tab back to Cancel and to the input (typing reaches it), and Enter
+// on Save writes the note; in a tall window and at 1024x768, where the
+// input is scrolled to first.
+TEST_F(ResearchEditorWindow, TabReachesCancelAndSaveFromTheLastInputAndEnterSaves) {
+  const tk::Size windows[] = {{1280, 4000}, {1024, 768}};
+  int n = 0;
+  for (const tk::Size window : windows) {
+    SCOPED_TRACE(::testing::Message() << window.width << "x" << window.height);
+    click(lookup_text("research_log.new"));
+    ASSERT_TRUE(log().draft);
+    const std::string title = "Keyboard question " + std::to_string(++n);
+    type_at(lookup_text("research_log.field.title"), title);
+    tk::testing::Simulator& s = d.view(window);
+    const std::string notes_label = lookup_text("research_log.field.notes");
+    auto notes = s.find_text(notes_label);
+    ASSERT_TRUE(notes);
+    for (int turns = 0; notes && notes->bounds.bottom() + 40 > window.height - 120 && turns < 40; ++turns) {
+      s.scroll_at({notes->bounds.x + 10, window.height / 3.f}, -3);
+      notes = s.find_text(notes_label);
+    }
+    ASSERT_TRUE(notes);
+    s.click_at({notes->bounds.x + 10, notes->bounds.bottom() + 16});
+    s.type("By keys");
+    ASSERT_EQ(log().draft->notes, "By keys") << "the last input has the caret";
+
+    s.tap_key(tk::NamedKey::Tab);
+    EXPECT_TRUE(focus_is_on(s, lookup_text("action.cancel")));
+    s.tap_key(tk::NamedKey::Tab);
+    EXPECT_TRUE(focus_is_on(s, lookup_text("action.save")));
+    s.tap_key(tk::NamedKey::Tab, tk::Modifiers{tk::Modifiers::kShift});
+    EXPECT_TRUE(focus_is_on(s, lookup_text("action.cancel")));
+    s.tap_key(tk::NamedKey::Tab, tk::Modifiers{tk::Modifiers::kShift});
+    s.type(" only");
+    EXPECT_EQ(log().draft->notes, "By keys only") << "Shift+Tab came back to the input";
+    s.tap_key(tk::NamedKey::Tab);
+    s.tap_key(tk::NamedKey::Tab);
+    ASSERT_TRUE(focus_is_on(s, lookup_text("action.save")));
+    s.tap_key(tk::NamedKey::Enter);
+    ASSERT_FALSE(log().draft) << "saved";
+    EXPECT_EQ(testing::status_text(d.app()), lookup_text("msg.saved"));
+    EXPECT_EQ(log().open_note, fmt::format("@Q{}@", n + 1));
+    const fs::path note = vault / "Research" / fmt::format("Q{}.md", n + 1);
+    const std::string written = slurp(note);
+    EXPECT_NE(written.find("title: " + title), std::string::npos) << written;
+    EXPECT_NE(written.find("By keys only"), std::string::npos) << written;
+    click(lookup_text("action.back"));
+  }
+}
+
+// Without a title or a question Save is disabled: Tab passes from Cancel
+// over it, and Shift+Tab from Cancel goes back to the input.
+TEST_F(ResearchEditorWindow, TabSkipsADisabledSave) {
+  click(lookup_text("research_log.new"));
+  ASSERT_TRUE(log().draft);
+  tk::testing::Simulator& s = sim();
+  ASSERT_TRUE(s.find_text(lookup_text("research_log.needs_save")));
+  const auto notes = s.find_text(lookup_text("research_log.field.notes"));
+  ASSERT_TRUE(notes);
+  s.click_at({notes->bounds.x + 10, notes->bounds.bottom() + 16});
+  s.type("n");
+  s.tap_key(tk::NamedKey::Tab);
+  ASSERT_TRUE(focus_is_on(s, lookup_text("action.cancel")));
+  s.tap_key(tk::NamedKey::Tab);
+  EXPECT_FALSE(focus_is_on(s, lookup_text("action.save")));
+  EXPECT_LE(focused_rects(s).size(), 1u);
+  s.tap_key(tk::NamedKey::Tab, tk::Modifiers{tk::Modifiers::kShift});
+  ASSERT_TRUE(focus_is_on(s, lookup_text("action.cancel")));
+  s.tap_key(tk::NamedKey::Tab, tk::Modifiers{tk::Modifiers::kShift});
+  s.type("o");
+  EXPECT_EQ(log().draft->notes, "no");
+  EXPECT_FALSE(fs::exists(vault / "Research" / "Q2.md"));
+}
+
 TEST_F(ResearchEditorWindow, ANoteChangedOnDiskIsLeftAloneTheDraftComesBackAndASecondSaveWrites) {
   click("Zofia's birth parents");
   click(lookup_text("action.edit"));

@@ -14,6 +14,7 @@
 #include "places/gazetteer.hpp"
 #include "places/place_decision_writes.hpp"
 #include "places/place_index_notes.hpp"
+#include "places/place_index_pass.hpp"
 #include "text.hpp"
 
 namespace corvane::ui {
@@ -194,8 +195,10 @@ void persist_place_index(App& app, const std::set<std::string>& left_keys) {
   VaultWorkspace* ws = app.workspace();
   if (!ws) return;
   VaultWriteSession session = begin_vault_write(ws->vault_root);
+  // Several notes change at once: one journaled pass, so a kill leaves
+  // them all old or all new, and a failure puts back those written.
   Status written = note_write_report_error(
-      write_place_index_notes(session, *ws->place_index, PlaceIndexNotesScope{left_keys, {}, {}}));
+      write_place_index_pass(session, *ws->place_index, PlaceIndexNotesScope{left_keys, {}, {}}));
   end_vault_write(std::move(session));
   if (!written)
     app.set_status(status_line_error(

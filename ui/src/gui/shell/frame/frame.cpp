@@ -303,8 +303,13 @@ tk::Element shell_frame_view(ShellFrameInput input) {
                                          .center_x()
                                          .align_y(shown.full_size ? tk::Alignment::Start : tk::Alignment::Center));
   }
-  return tk::element(tk::stack({std::move(base), std::move(menu_backdrop), std::move(menu_card),
-                                std::move(overlay_backdrop), std::move(overlay_holder)}));
+  tk::Stack window = tk::stack({std::move(base), std::move(menu_backdrop), std::move(menu_card),
+                                std::move(overlay_backdrop), std::move(overlay_holder)});
+  // Tab stays inside the dialog or the menu shown: nothing under its
+  // backdrop takes the focus.
+  if (input.overlay) window.modal_layer(4);
+  else if (input.context_menu) window.modal_layer(2);
+  return tk::element(std::move(window));
 }
 
 }  // namespace corvane::ui
