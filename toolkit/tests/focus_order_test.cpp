@@ -227,3 +227,28 @@ TEST(FocusOrder, AModalTopLayerKeepsTheFocusOrderToItself) {
     EXPECT_EQ(presses(sim), std::vector<std::string>{last});
   }
 }
+
+// A stack that keeps its shape with empty upper layers: the layer it names
+// as modal holds the focus order, not the empty top one.
+TEST(FocusOrder, TheModalLayerNamedByItsPlaceHoldsTheFocusOrder) {
+  Simulator sim([&] {
+    auto button = [](const char* label) {
+      return tk::element(tk::button(tk::text(label)).id(label).on_press(tk::msg(Pressed{label})));
+    };
+    auto nothing = [] { return tk::element(tk::Space(tk::Length::fixed(0), tk::Length::fixed(0))); };
+    tk::Element base = tk::element(tk::column({button("under")}).padding(20).width(tk::fill()).height(tk::fill()));
+    tk::Element menu = tk::element(tk::container(tk::column({button("copy"), button("open")})).padding(200));
+    tk::Stack layers = tk::stack({std::move(base), nothing(), std::move(menu), nothing(), nothing()});
+    layers.modal_layer(2);
+    return tk::element(std::move(layers));
+  });
+  auto focused = [&] {
+    std::vector<std::string> out;
+    for (const char* id : {"under", "copy", "open"}) if (sim.ui().is_focused(id)) out.push_back(id);
+    return out;
+  };
+  for (const char* want : {"copy", "open", "copy"}) {
+    sim.ui().focus_next();
+    EXPECT_EQ(focused(), std::vector<std::string>{want});
+  }
+}
