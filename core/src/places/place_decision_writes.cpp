@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "edit/journaled_note_writes.hpp"
 #include "edit/note_writes.hpp"
 #include "files.hpp"
 #include "logging.hpp"
 #include "model/place_name_key.hpp"
-#include "notes/list_order.hpp"
 #include "notes/list_order.hpp"
 #include "notes/note_file.hpp"
 #include "notes/note_paths.hpp"
@@ -17,8 +17,6 @@
 #include "platform/file_ops.hpp"
 #include "text.hpp"
 #include "vault/git_commit.hpp"
-#include "vault/journal.hpp"
-#include "vault/safety_net.hpp"
 
 namespace corvane {
 
@@ -52,35 +50,14 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
   // change (or notes it as new), so a kill half way is undone, or once every
   // note is written, completed, at the next open; the journal in memory
   // puts the notes back after a failure here.
-  PassJournal plan;
-  plan.pass = "place-change";
-  plan.entry = text::decode_utf8_lossy(
-      safety_net_entry_path(session.root, "place-change").lexically_relative(session.root).generic_string());
-  plan.commit_message = commit.message.value_or(std::string());
-  auto pass = JournaledPass::begin(session.root, std::move(plan));
+  auto pass = JournaledNoteWrites::begin(session, "place-change", commit.message.value_or(std::string()));
   if (!pass) {
     result.failed_note = kPlacesFolder;
     result.error = pass.error().message;
     return result;
   }
-  NoteWriteJournal journal;
-  NoteWriteJournal* carried = session.journal;
-  // A caller's own journal hands on its hook (tests fail a step with it).
-  std::function<Status(std::string_view)> carried_hook = carried ? carried->before_change : nullptr;
-  journal.before_change = [&](std::string_view rel) -> Status {
-    std::error_code ec;
-    const bool there = std::filesystem::exists(
-        std::filesystem::symlink_status(session.root / std::filesystem::path(std::string(rel)), ec));
-    Status kept = there ? pass->keep_copy(rel) : pass->update({std::string(rel)}, {});
-    if (!kept) return kept;
-    if (carried_hook) return carried_hook(rel);
-    return {};
-  };
-  session.journal = &journal;
-  // One flush for the whole change at its end, not one per note: a merge
-  // moving a thousand references writes a thousand person notes.
-  const bool caller_skips_flush = session.skip_flush;
-  session.skip_flush = true;
+  JournaledNoteWrites& writes = **pass;
+  NoteWriteJournal& journal = writes.journal();
 
   bool failed = false;
   // Notes put back as they were, byte for byte.
@@ -164,25 +141,20 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
     failed = first_place_decision_failure(outcome, result);
   }
 
-  if (!failed && !caller_skips_flush) {
-    std::vector<std::filesystem::path> files;
-    for (const NoteWriteJournal::Kept& kept : journal.kept()) files.push_back(session.root / std::filesystem::path(kept.rel));
-    if (Status flushed = flush_written_files(session.root, files); !flushed) {
+  if (!failed)
+    if (Status flushed = writes.flush(); !flushed) {
       failed = true;
       result.failed_note = kPlacesFolder;
       result.error = flushed.error().message;
     }
-  }
-  session.skip_flush = caller_skips_flush;
 
   if (failed) {
     LOG_ERROR(kPlaceDecisionLog, "place change failed at {}: {}; putting {} notes back", result.failed_note,
               result.error, journal.notes().size());
-    result.not_restored = journal.roll_back(session);
+    // What could be put back is; the rest keeps its new text, as said.
+    result.not_restored = writes.roll_back();
     for (const std::string& rel : result.not_restored)
       LOG_ERROR(kPlaceDecisionLog, "{} could not be put back and keeps its new text", rel);
-    // What could be put back is; the rest keeps its new text, as said.
-    pass->close(false);
     if (!result.not_restored.empty() && commit.interrupted) {
       auto committed = log_failed_place_commit(git_commit_vault(session.root, commit.interrupted(result.not_restored.size())));
       if (!committed && committed.error().kind != GitErrorKind::NotFound) result.commit_error = committed.error();
@@ -192,14 +164,13 @@ PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const
     result.written_persons = std::move(persons);
     result.before = journal.kept();
     // Every note is written: from here a kill is completed, not undone.
-    (void)pass->mark_finished();
+    writes.mark_finished();
     if (commit.message) {
       auto committed = log_failed_place_commit(git_commit_vault(session.root, *commit.message));
       if (!committed && committed.error().kind != GitErrorKind::NotFound) result.commit_error = committed.error();
     }
   }
-  if (pass->journal().finished) pass->close(false);
-  session.journal = carried;
+  if (writes.finished()) writes.close();
   return result;
 }
 
