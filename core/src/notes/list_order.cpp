@@ -110,6 +110,18 @@ std::vector<std::string> all_links(const LinkGroups& groups) {
   return out;
 }
 
+// The note's own order of each list, read from the note on disk.
+void keep_list_order_of(PersonRelationLists& lists, const PersonFrontmatter& old) {
+  order_groups(lists.parents, old.parents);
+  order_groups(lists.adoptive_parents, old.adoptive_parents);
+  order_groups(lists.step_parents, old.step_parents);
+  order_groups(lists.foster_parents, old.foster_parents);
+  order_unions(lists.marriages, old.marriages);
+  order_unions(lists.remarriages, old.remarriages);
+  order_unions(lists.parent_union_details, old.parent_union_details);
+  order_like(lists.parent_unions, old.parent_unions, [](const std::string& t) { return t; });
+}
+
 }  // namespace
 
 void keep_note_link_texts(PersonRelationLists& lists, std::string_view on_disk) {
@@ -135,7 +147,7 @@ void keep_note_link_texts(PersonRelationLists& lists, std::string_view on_disk) 
       keep_texts(one, spouses);
       m.spouse = std::move(one.front());
     }
-  keep_note_list_order(lists, on_disk);
+  keep_list_order_of(lists, old);
 }
 
 void keep_note_list_order(PersonRelationLists& lists, std::string_view on_disk) {
@@ -143,15 +155,7 @@ void keep_note_list_order(PersonRelationLists& lists, std::string_view on_disk) 
   if (!block) return;
   auto read = read_person_front_matter(*block);
   if (!read) return;
-  const PersonFrontmatter& old = *read;
-  order_groups(lists.parents, old.parents);
-  order_groups(lists.adoptive_parents, old.adoptive_parents);
-  order_groups(lists.step_parents, old.step_parents);
-  order_groups(lists.foster_parents, old.foster_parents);
-  order_unions(lists.marriages, old.marriages);
-  order_unions(lists.remarriages, old.remarriages);
-  order_unions(lists.parent_union_details, old.parent_union_details);
-  order_like(lists.parent_unions, old.parent_unions, [](const std::string& t) { return t; });
+  keep_list_order_of(lists, *read);
 }
 
 }  // namespace corvane
