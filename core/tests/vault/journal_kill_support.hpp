@@ -6,6 +6,7 @@
 // exactly its old state or its new one, every file byte for byte.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,11 @@
 #include <vector>
 
 #include <fmt/format.h>
+
+#if defined(__linux__)
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#endif
 
 #include "load/vault_load.hpp"
 #include "platform/process.hpp"
@@ -29,10 +35,31 @@ namespace fs = std::filesystem;
 // Vault-relative path -> bytes.
 using VaultFiles = std::map<std::string, std::string>;
 
+// A killed child may leave a process of its own running (a git commit it
+// had started), which goes on writing the vault after the kill. This
+// process takes such orphans in (a subreaper), and every check of a vault
+// first waits for them to end, as a person reopening the vault would find
+// them ended; otherwise the check races their writes and the cleanup.
+inline void adopt_orphans() {
+#if defined(__linux__)
+  static const bool adopted = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  (void)adopted;
+#endif
+}
+
+inline void wait_for_orphans() {
+#if defined(__linux__)
+  int status = 0;
+  while (::waitpid(-1, &status, 0) > 0 || errno == EINTR) {
+  }
+#endif
+}
+
 // The vault's files after one open, which completes or undoes a pass cut
 // off. Dot-folders (history, safety net) are left out, and the counters:
 // numbers handed out stay handed out, also when the pass is undone.
 inline VaultFiles files_after_open(const fs::path& vault) {
+  wait_for_orphans();
   EXPECT_TRUE(read_family_tree(vault).has_value());
   VaultFiles out;
   for (auto it = fs::recursive_directory_iterator(vault); it != fs::recursive_directory_iterator(); ++it) {
@@ -59,6 +86,7 @@ inline fs::path kill_child_temp(const fs::path& vault) { return vault.string() +
 // Runs the child on `vault`; it ends at boundary `step`, or runs through
 // for 0. No value when it could not be started.
 inline std::optional<platform::ProcessOutput> run_kill_child(const KillChild& child, const fs::path& vault, int step) {
+  adopt_orphans();
   fs::create_directories(kill_child_temp(vault));
   platform::ProcessOptions options;
   options.env = {{"CORVANE_TEST_CHILD_VAULT", vault.string()}, {"TMPDIR", kill_child_temp(vault).string()}};
@@ -67,6 +95,34 @@ inline std::optional<platform::ProcessOutput> run_kill_child(const KillChild& ch
                                    options);
   if (!out) return std::nullopt;
   return std::move(*out);
+}
+
+// How many step boundaries the child's pass has: the largest step at which
+// a kill still lands (found by doubling, then halving), each probe on a
+// fresh old vault under `base`. 0 when even the first one is passed by.
+inline int count_pass_boundaries(const fs::path& base, const KillChild& child) {
+  int probes = 0;
+  const auto killed_at = [&](int step) {
+    const fs::path vault = base / fmt::format("probe-{}", ++probes);
+    child.prepare(vault);
+    const auto out = run_kill_child(child, vault, step);
+    EXPECT_TRUE(out.has_value());
+    wait_for_orphans();
+    fs::remove_all(vault);
+    fs::remove_all(kill_child_temp(vault));
+    return out && !out->exit_code;
+  };
+  if (!killed_at(1)) return 0;
+  int low = 1, high = 2;  // killed at low, not yet known at high
+  while (high < 4096 && killed_at(high)) {
+    low = high;
+    high *= 2;
+  }
+  while (high - low > 1) {
+    const int mid = low + (high - low) / 2;
+    (killed_at(mid) ? low : high) = mid;
+  }
+  return low;
 }
 
 // The vault before the pass and after it ran through, each as one open
@@ -148,6 +204,7 @@ inline KillTable kill_at_every_step(const fs::path& base, const KillChild& child
 inline void kill_at_random_moments(const fs::path& base, const KillChild& child, const VaultFiles& old_state,
                                    const VaultFiles& new_state, int count, std::chrono::milliseconds run_time,
                                    KillTable& table) {
+  adopt_orphans();
   std::mt19937 random(1);
   for (int i = 0; i < count; ++i) {
     const fs::path vault = base / fmt::format("random-{}", i);

@@ -3,6 +3,7 @@
 // step boundary of the save's pass, then by SIGKILL after a random delay
 // within the save. After each kill and one open the vault holds either
 // every note as it was or every note as the save leaves it.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -113,7 +114,6 @@ struct KillCase {
   const char* name;
   const char* child;
   void (*prepare)(const fs::path&);
-  int stride;  // the step boundaries killed at: 1, 1 + stride, ...
 };
 
 class SaveKill : public ::testing::TestWithParam<KillCase> {};
@@ -159,21 +159,21 @@ TEST_P(SaveKill, EveryKillLeavesTheVaultBeforeOrAfterTheSave) {
     fs::remove_all(testing_kill::kill_child_temp(vault));
   };
 
-  // The boundaries the pass has: the full run counts them.
-  int steps = 0;
-  for (int step = 1; step < 500; step += c.stride) {
+  // The pass's boundaries, at most kKills / 2 of them spread evenly from
+  // the first to the last: the last lies past the pass's point of no
+  // return, so the kills see both sides however slow the machine is.
+  const int steps = testing_kill::count_pass_boundaries(base, child);
+  ASSERT_GT(steps, 0);
+  const int boundary_kills = std::min(steps, kKills / 2);
+  for (int i = 0; i < boundary_kills; ++i) {
+    const int step = boundary_kills == 1 ? steps : 1 + static_cast<int>(
+        static_cast<long>(steps - 1) * i / (boundary_kills - 1));
     const fs::path vault = base / fmt::format("count-{}", step);
     child.prepare(vault);
     auto out = testing_kill::run_kill_child(child, vault, step);
     ASSERT_TRUE(out);
-    if (out->exit_code) {
-      fs::remove_all(vault);
-      fs::remove_all(testing_kill::kill_child_temp(vault));
-      break;
-    }
-    steps = step;
+    ASSERT_FALSE(out->exit_code) << "step " << step << " of " << steps << " was passed by: " << out->stdout_text;
     check(vault, fmt::format("at step {}", step));
-    if (table.killed == kKills / 2) break;
   }
   std::mt19937 random(20261228);
   // Past the save's length too: a kill after its pass has closed.
@@ -197,7 +197,7 @@ TEST_P(SaveKill, EveryKillLeavesTheVaultBeforeOrAfterTheSave) {
     }
     check(vault, fmt::format("after {} us", us));
   }
-  std::cout << c.name << ": killed at step boundaries up to " << steps << ", then at random moments\n" << table.text();
+  std::cout << c.name << ": killed at " << boundary_kills << " of " << steps << " step boundaries, then at random moments\n" << table.text();
   EXPECT_EQ(table.killed, kKills) << table.text();
   EXPECT_GT(table.old_count, 0) << table.text();
   EXPECT_GT(table.new_count, 0) << table.text();
@@ -205,8 +205,8 @@ TEST_P(SaveKill, EveryKillLeavesTheVaultBeforeOrAfterTheSave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveKill,
-                         ::testing::Values(KillCase{"spouse", "NewSpouse", write_example_vault, 1},
-                                           KillCase{"rename50", "RenameWithFiftyChildren", write_large_family, 5}),
+                         ::testing::Values(KillCase{"spouse", "NewSpouse", write_example_vault},
+                                           KillCase{"rename50", "RenameWithFiftyChildren", write_large_family}),
                          [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
