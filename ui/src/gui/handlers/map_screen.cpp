@@ -9,6 +9,7 @@
 #include "gui/handlers/map_editor/map_editor.hpp"
 #include "gui/jobs/deliver.hpp"
 #include "gui/views/map/canvas.hpp"
+#include "gui/views/map/framing.hpp"
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/legacy.hpp"
 #include "gui/views/map/playback/clocks.hpp"
@@ -37,6 +38,18 @@ tk::Vector covered_map_pan(const MapScreen& map, tk::Vector pan) {
   return clamp_map_pan(pan, map.zoom, map.stage->viewport, map.stage->world);
 }
 
+// The camera fitted to the laid events: the film frame's framing, scaled
+// to the canvas once the canvas has told its size, never below covering it.
+void fit_map_camera(MapScreen& map) {
+  if (!map.layout || map.layout->events.empty()) return;
+  const Framing f = framing_of_layout(*map.layout);
+  float zoom = f.zoom;
+  if (map.stage && map.stage->viewport.width > 0 && map.stage->viewport.height > 0)
+    zoom *= std::min(map.stage->viewport.width / 770.0f, map.stage->viewport.height / 504.0f);
+  map.zoom = std::max(zoom, map.min_zoom);
+  map.pan = covered_map_pan(map, {f.pan_x * map.zoom / f.zoom, f.pan_y * map.zoom / f.zoom});
+}
+
 void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready) {
   for_each_screen_of_kind<MapScreen>(ws, [&](MapScreen& map) {
     if (!ready.v1 || !deliver_result(app, map.geometry_job, ready.v0, ready.v1)) return;
@@ -54,7 +67,13 @@ void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready)
       map.filters.year = ready.v1->max_year;
       map.filters.month = 12;
     }
+    const bool first_layout = !map.layout;
     map.layout = std::make_shared<const MapLayout>(compute_map_layout(*ready.v1, film_layout_request(map)));
+    // The map opens fitted to what it shows (a family in one country opens
+    // on that country, not on the whole world); a later geometry keeps the
+    // camera the person has moved. The canvas's stage raises the zoom to
+    // cover it and keeps the pan on the world.
+    if (first_layout) fit_map_camera(map);
     map.cache.clear();
     if (map.render_cache) {
       map.render_cache->base_map.clear();
@@ -107,6 +126,7 @@ std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
   if (const auto* m = message.get_if<m::MapStage>()) {
     MapScreen* map = shown_map_canvas(app);
     if (!map || !m->v0) return std::nullopt;
+    const bool first_stage = !map->stage;
     map->stage = *m->v0;
     const float cover = map_cover_zoom(map->stage->viewport);
     if (cover > 0) {
@@ -114,6 +134,9 @@ std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
       map->zoom = std::max(map->zoom, cover);
     }
     map->pan = covered_map_pan(*map, map->pan);
+    // The first size the canvas tells refits the camera opened on the film
+    // frame's framing to the canvas as it is.
+    if (first_stage) fit_map_camera(*map);
     clear_map_strokes(*map);
     return tk::Task{};
   }

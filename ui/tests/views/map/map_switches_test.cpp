@@ -371,6 +371,10 @@ TEST_F(MapSwitches, TheFanListsPersonsOrEvents) {
   ASSERT_TRUE(click_nth(lookup_text("map.points_places"), 0));
   ASSERT_EQ(map()->filters.points, MapPoints::Places);
   drawn();
+  // The whole world, where Lipowiec's births share one pin (the map opens
+  // fitted to the family, closer in).
+  d.send(m::Zoom{map()->min_zoom, {0, 0}});
+  drawn();
   const auto canvas = sim->find_id("map-canvas");
   ASSERT_TRUE(canvas);
   const tk::Size viewport{canvas->bounds.width, canvas->bounds.height};
