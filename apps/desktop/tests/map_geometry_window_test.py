@@ -40,8 +40,19 @@ STILL = (320, 80, 740, 540)
 # around the middle where the placeholder's one word stands.
 BODY = (60, 80, 964, 740)
 WORD = (380, 350, 650, 420)
+# The map screen's own marks at their places (the window at its first size,
+# no side panel open): the switcher's "Map" chip lit, and the playback
+# card's "Play" button, which is drawn with the canvas, never with the
+# placeholder; below the card, the canvas covered by the map's ground
+# (paper-toned land, sea). The map opens fitted to the family, inland, so
+# the sea alone cannot tell it.
+MAP_CHIP = (318, 8, 378, 27)
+CHIP_LIT = (214, 219, 207)
+PLAY = (76, 124, 134, 146)
+ACCENT = (47, 107, 79)
+CANVAS = (60, 170, 964, 740)
 SEA = (212, 224, 232)
-LAND = (244, 237, 223)
+LAND = (240, 233, 220)
 # How long the closed tab's run is given to answer (it took 2-3 s on two
 # loaded cores) before the window counts as having dropped it.
 DROPPED_AFTER = 12.0
@@ -51,29 +62,41 @@ def near(a, b, tolerance=3):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
+def share(pixels, width, box, colour, tolerance, step=1):
+    """The share of the pixels in `box` (read every `step`) near `colour`."""
+    hits = total = 0
+    for y in range(box[1], box[3], step):
+        for x in range(box[0], box[2], step):
+            i = (y * width + x) * 3
+            hits += near((pixels[i], pixels[i + 1], pixels[i + 2]), colour, tolerance)
+            total += 1
+    return hits / total
+
+
 def looks(png, step=2):
-    """'map' when sea and land cover the window, 'placeholder' when the body
-    is one colour but for a little ink in the middle, else 'other'; `step`
-    is the spacing of the pixels read (the counts are scaled to it)."""
+    """'map' when the map screen's chip is lit and its playback card and
+    canvas are drawn, 'placeholder' when the body is one colour but for a
+    little ink in the middle, else 'other'; `step` is the spacing of the
+    pixels read (the counts are scaled to it)."""
     width, height, pixels = read_ppm(png) if isinstance(png, str) else png
-    sea = land = ink = stray = 0
+    ink = stray = ground_pixels = total = 0
     x0, y0 = BODY[0], BODY[1]
     ground = tuple(pixels[(y0 * width + x0) * 3:(y0 * width + x0) * 3 + 3])
     for y in range(BODY[1], BODY[3], step):
         for x in range(BODY[0], BODY[2], step):
             i = (y * width + x) * 3
             c = (pixels[i], pixels[i + 1], pixels[i + 2])
-            if near(c, SEA):
-                sea += 1
-            elif near(c, LAND):
-                land += 1
+            if CANVAS[0] <= x < CANVAS[2] and CANVAS[1] <= y < CANVAS[3]:
+                total += 1
+                ground_pixels += near(c, SEA, 12) or near(c, LAND, 24)
             if not near(c, ground, 12):
                 if WORD[0] <= x < WORD[2] and WORD[1] <= y < WORD[3]:
                     ink += 1
                 else:
                     stray += 1
     scale = (2 / step) ** 2
-    if sea > 5000 * scale and land > 5000 * scale:
+    if (share(pixels, width, MAP_CHIP, CHIP_LIT, 4) > 0.5 and share(pixels, width, PLAY, ACCENT, 4) > 0.6
+            and ground_pixels > 0.5 * total):
         return "map"
     if 0 < ink < 2000 * scale and stray < 50 * scale:
         return "placeholder"
@@ -214,6 +237,8 @@ def steps(wid):
     run = frames_until(frames, lambda k: k == "map", 60)
     kinds = [k for _, k, _ in run]
     print("after Ctrl+3:", " ".join(f"{t:.1f}:{k}" for t, k, _ in run))
+    if run:
+        save_frame(run[-1][2], "map-geometry-map.png")
     if check(kinds and kinds[-1] == "map", "Ctrl+3 ends on the map"):
         placeholders = [r for r in run if r[1] == "placeholder"]
         if check(placeholders, f"with \"Computing…\" before it ({len(placeholders)} frames)"):

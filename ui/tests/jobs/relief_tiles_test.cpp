@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "../views/map/map_wheel.hpp"
 #include "../views/map/relief_fixture.hpp"
 #include "gui/app/messages/views.hpp"
 #include "gui/views/map/canvas.hpp"
@@ -70,6 +71,8 @@ TEST_F(ReliefJob, TheViewsTilesAreDecodedOnceInTheBackground) {
   EXPECT_EQ(relief_answers(d.send(m::AnimationTick{})), 0u) << "look off: nothing asked";
   EXPECT_TRUE(tables().decoded.empty());
 
+  // Wheeled out to the whole world (the map opens fitted to Innsbruck).
+  ASSERT_TRUE(map_testing::wheel_out_to_the_whole_world(d.view({1280, 800}), *map()));
   const auto handled = d.send(m::MapLook{std::make_shared<const LookChange>(LookChange{LookSwitch::Relief, true})});
   EXPECT_EQ(relief_answers(handled), 1u) << "one job for the whole view";
   // The world covering the 1280 x 800 canvas, zoom 0.8: the whole coarsest level.

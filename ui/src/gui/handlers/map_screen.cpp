@@ -38,14 +38,16 @@ tk::Vector covered_map_pan(const MapScreen& map, tk::Vector pan) {
   return clamp_map_pan(pan, map.zoom, map.stage->viewport, map.stage->world);
 }
 
-// The camera fitted to the laid events: the film frame's framing, scaled
-// to the canvas once the canvas has told its size, never below covering it.
+// The camera fitted to the laid events: the film frame's framing (770 x
+// 504 pixels) in the middle of the canvas, shrunk where the canvas is
+// smaller than that frame, never below covering the canvas. Nothing laid:
+// the camera stays on the whole world.
 void fit_map_camera(MapScreen& map) {
   if (!map.layout || map.layout->events.empty()) return;
   const Framing f = framing_of_layout(*map.layout);
   float zoom = f.zoom;
   if (map.stage && map.stage->viewport.width > 0 && map.stage->viewport.height > 0)
-    zoom *= std::min(map.stage->viewport.width / 770.0f, map.stage->viewport.height / 504.0f);
+    zoom *= std::min({1.0f, map.stage->viewport.width / 770.0f, map.stage->viewport.height / 504.0f});
   map.zoom = std::max(zoom, map.min_zoom);
   map.pan = covered_map_pan(map, {f.pan_x * map.zoom / f.zoom, f.pan_y * map.zoom / f.zoom});
 }
@@ -67,13 +69,14 @@ void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready)
       map.filters.year = ready.v1->max_year;
       map.filters.month = 12;
     }
-    const bool first_layout = !map.layout;
+    // Nothing fitted yet: the first geometry, or one before that laid
+    // nothing (the places had no coordinates until looked up).
+    const bool unfitted = !map.layout || map.layout->events.empty();
     map.layout = std::make_shared<const MapLayout>(compute_map_layout(*ready.v1, film_layout_request(map)));
     // The map opens fitted to what it shows (a family in one country opens
     // on that country, not on the whole world); a later geometry keeps the
-    // camera the person has moved. The canvas's stage raises the zoom to
-    // cover it and keeps the pan on the world.
-    if (first_layout) fit_map_camera(map);
+    // camera the person may have moved.
+    if (unfitted) fit_map_camera(map);
     map.cache.clear();
     if (map.render_cache) {
       map.render_cache->base_map.clear();

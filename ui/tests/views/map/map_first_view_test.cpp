@@ -1,16 +1,21 @@
 // The map opens fitted to what it shows: a family whose places all lie in
 // one country opens on that country, not on the whole world centred on
-// 0°, 0°; a later geometry (another selection) keeps the camera as moved.
+// 0°, 0°; a family with nothing placed opens on the whole world; a later
+// geometry (another selection) keeps the camera the person moved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include <fmt/format.h>
 
 #include "gui/app/messages/views.hpp"
+#include "gui/views/map/canvas.hpp"
 #include "gui/views/map/layout.hpp"
+#include "gui/views/map/screen.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 
@@ -19,6 +24,13 @@ namespace corvane::ui::map_first_view_test {
 namespace fs = std::filesystem;
 using corvane::testing::spit;
 
+void write_settings_for(testing::ScratchHome& home, const fs::path& vault) {
+  home.write_settings(fmt::format(
+      "update_check = false\nautocommit = false\n[[vaults]]\nid = \"v\"\nname = \"V\"\npath = \"{}\"\n", vault.string()));
+}
+
+// Kraków, Warszawa and Gdańsk: about four degrees apart, a few pixels on
+// the whole world.
 void write_one_country_vault(testing::ScratchHome& home) {
   const fs::path vault = home.root() / "Pl";
   spit(vault / "Places/L1.md", "---\ntype: place\nid: L1\nname: Kraków\nlat: 50.06\nlon: 19.94\n---\n");
@@ -29,49 +41,128 @@ void write_one_country_vault(testing::ScratchHome& home) {
        "died: 1960-01-01\ndeathplace: '[[L3|Gdańsk]]'\n---\n");
   spit(vault / "Persons/I2.md",
        "---\ntype: person\nid: \"@I2@\"\ngiven: Ewa\nsurname: Nowak\nborn: 1905-01-01\nbirthplace: '[[L2|Warszawa]]'\n---\n");
-  home.write_settings(fmt::format(
-      "update_check = false\nautocommit = false\n[[vaults]]\nid = \"pl\"\nname = \"Pl\"\npath = \"{}\"\n", vault.string()));
+  write_settings_for(home, vault);
 }
 
-TEST(MapFirstView, OpensFittedToTheFamilysPlacesAndKeepsAMovedCamera) {
-  testing::Driver d{write_one_country_vault};
-  d.start();
-  ASSERT_TRUE(d.app().vault_open());
-  ASSERT_TRUE(d.view({1024, 768}).click("Map"));
-  for (int i = 0; i < 4; ++i) d.advance(std::chrono::milliseconds(300));
-  tk::testing::Simulator& sim = d.view({1024, 768});
-  sim.redraw();  // the canvas reports its stage
-  sim.rebuild();
-  MapScreen* map = d.app().workspace()->main_tab.as<MapScreen>();
-  ASSERT_TRUE(map && map->layout && map->stage);
-  const MapLayout& layout = *map->layout;
-  ASSERT_GE(layout.events.size(), 3u);
-  const float w = map->stage->viewport.width;
-  const float h = map->stage->viewport.height;
-  float lo_x = 1e9f, hi_x = -1e9f, lo_y = 1e9f, hi_y = -1e9f;
-  for (const LaidOutEvent& e : layout.events) {
-    const float sx = e.x * map->zoom + map->pan.x + w / 2 - map->zoom * layout.world_w / 2;
-    const float sy = e.y * map->zoom + map->pan.y + h / 2 - map->zoom * layout.world_h / 2;
-    lo_x = std::min(lo_x, sx), hi_x = std::max(hi_x, sx), lo_y = std::min(lo_y, sy), hi_y = std::max(hi_y, sy);
-  }
-  // Every place on the canvas, and spread over a good part of it: Kraków
-  // to Gdańsk is about four degrees, a few pixels on the whole world.
-  EXPECT_GE(lo_x, -1);
-  EXPECT_LE(hi_x, w + 1);
-  EXPECT_GE(lo_y, -1);
-  EXPECT_LE(hi_y, h + 1);
-  EXPECT_GT(std::max(hi_x - lo_x, hi_y - lo_y), 0.5f * std::min(w, h)) << "zoom " << map->zoom;
+void write_example_vault(testing::ScratchHome& home) {
+  const fs::path vault = home.root() / "Example";
+  fs::copy(fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault", vault, fs::copy_options::recursive);
+  write_settings_for(home, vault);
+}
 
-  // Moved by the person, then another selection: the camera stays.
-  const tk::Vector moved{map->pan.x + 40, map->pan.y};
-  const float zoom = map->zoom;
-  d.send(m::CanvasPan{moved});
-  d.send(m::ShowPersonMap{"@I2@"});
-  for (int i = 0; i < 3; ++i) d.advance(std::chrono::milliseconds(300));
-  map = d.app().workspace()->main_tab.as<MapScreen>();
+// Dated lives and a place note without coordinates or a name the town
+// index knows: nothing to lay on the map.
+void write_unplaced_vault(testing::ScratchHome& home) {
+  const fs::path vault = home.root() / "Unplaced";
+  spit(vault / "Places/L1.md", "---\ntype: place\nid: L1\nname: Qwxzv Nowhere\n---\n");
+  spit(vault / "Persons/I1.md",
+       "---\ntype: person\nid: \"@I1@\"\ngiven: Adam\nsurname: Nowak\nborn: 1900-01-01\nbirthplace: '[[L1|Qwxzv Nowhere]]'\n"
+       "died: 1960-01-01\n---\n");
+  spit(vault / "Persons/I2.md", "---\ntype: person\nid: \"@I2@\"\ngiven: Ewa\nsurname: Nowak\nborn: 1905-01-01\n---\n");
+  write_settings_for(home, vault);
+}
+
+// The map opened as a person does, by its switcher button, its jobs
+// answered and the canvas drawn at the window's size.
+struct OpenedMap {
+  testing::Driver d;
+  explicit OpenedMap(std::function<void(testing::ScratchHome&)> vault) : d{std::move(vault)} {}
+  MapScreen* map() { return d.app().workspace()->main_tab.as<MapScreen>(); }
+  tk::testing::Simulator& sim() { return d.view({1024, 768}); }
+  void open() {
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+    ASSERT_TRUE(sim().click("Map"));
+    for (int i = 0; i < 4; ++i) d.advance(std::chrono::milliseconds(300));
+    sim().redraw();  // the canvas reports its stage
+    sim().rebuild();
+    ASSERT_TRUE(map() && map()->layout && map()->stage);
+  }
+  // Where a world point is drawn on the canvas.
+  tk::Point on_canvas(float x, float y) { return world_to_screen(map_tab_canvas(*map()), {x, y}, map()->stage->viewport); }
+};
+
+struct FirstViewCase {
+  const char* name;
+  std::function<void(testing::ScratchHome&)> vault;
+  bool placed;  // false: nothing laid, the whole world
+};
+
+TEST(MapFirstView, OpensFittedToTheFamilysPlacesOrOnTheWholeWorld) {
+  const FirstViewCase cases[] = {
+      {"three towns in Poland", write_one_country_vault, true},
+      {"the example vault", write_example_vault, true},
+      {"nothing placed", write_unplaced_vault, false},
+  };
+  for (const FirstViewCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenedMap opened{c.vault};
+    opened.open();
+    if (::testing::Test::HasFatalFailure()) continue;
+    const MapScreen& map = *opened.map();
+    const MapLayout& layout = *map.layout;
+    const float w = map.stage->viewport.width;
+    const float h = map.stage->viewport.height;
+    const float cover = std::max(w / layout.world_w, h / layout.world_h);
+    EXPECT_FLOAT_EQ(map.min_zoom, cover);
+    if (!c.placed) {
+      EXPECT_TRUE(layout.events.empty());
+      // The whole world: the zoom that just covers the canvas, the world's
+      // corners at or beyond the canvas's.
+      EXPECT_FLOAT_EQ(map.zoom, cover);
+      const tk::Point top_left = opened.on_canvas(0, 0);
+      const tk::Point bottom_right = opened.on_canvas(layout.world_w, layout.world_h);
+      EXPECT_LE(top_left.x, 0.01f);
+      EXPECT_LE(top_left.y, 0.01f);
+      EXPECT_GE(bottom_right.x, w - 0.01f);
+      EXPECT_GE(bottom_right.y, h - 0.01f);
+      continue;
+    }
+    ASSERT_GE(layout.events.size(), 3u);
+    // Every pin on the canvas, spread over a good part of it: on the whole
+    // world they would stand within a few pixels of each other.
+    float lo_x = 1e9f, hi_x = -1e9f, lo_y = 1e9f, hi_y = -1e9f;
+    for (const LaidOutEvent& e : layout.events) {
+      const tk::Point p = opened.on_canvas(e.x, e.y);
+      lo_x = std::min(lo_x, p.x), hi_x = std::max(hi_x, p.x), lo_y = std::min(lo_y, p.y), hi_y = std::max(hi_y, p.y);
+    }
+    EXPECT_GE(lo_x, 0);
+    EXPECT_LE(hi_x, w);
+    EXPECT_GE(lo_y, 0);
+    EXPECT_LE(hi_y, h);
+    EXPECT_GT(std::max(hi_x - lo_x, hi_y - lo_y), 0.4f * std::min(w, h)) << "zoom " << map.zoom;
+    EXPECT_GT(map.zoom, 2 * cover) << "not the whole world";
+  }
+}
+
+TEST(MapFirstView, ALaterSelectionKeepsTheCameraThePersonMoved) {
+  OpenedMap opened{write_one_country_vault};
+  opened.open();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  tk::testing::Simulator& sim = opened.sim();
+  const auto canvas = sim.find_id("map-canvas");
+  ASSERT_TRUE(canvas);
+  // A drag on the drawn canvas moves the fitted camera.
+  const float zoom = opened.map()->zoom;
+  const tk::Vector fitted = opened.map()->pan;
+  const tk::Point from{canvas->bounds.x + 200, canvas->bounds.y + 150};
+  sim.press_at(from);
+  sim.move_to({from.x + 40, from.y + 10});
+  sim.release_at({from.x + 40, from.y + 10});
+  sim.rebuild();
+  const tk::Vector moved = opened.map()->pan;
+  ASSERT_FLOAT_EQ(moved.x, fitted.x + 40);
+
+  // Another selection, its geometry laid out: the camera stays.
+  const auto before = opened.map()->layout;
+  opened.d.send(m::ShowPersonMap{"@I2@"});
+  for (int i = 0; i < 3; ++i) opened.d.advance(std::chrono::milliseconds(300));
+  MapScreen* map = opened.map();
   ASSERT_TRUE(map && map->layout);
+  EXPECT_NE(map->layout, before) << "a new geometry was laid out";
   EXPECT_FLOAT_EQ(map->zoom, zoom);
   EXPECT_FLOAT_EQ(map->pan.x, moved.x);
+  EXPECT_FLOAT_EQ(map->pan.y, moved.y);
 }
 
 }  // namespace corvane::ui::map_first_view_test

@@ -31,6 +31,7 @@
 #include "gui/views/map/basemap/shapes.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
+#include "map_wheel.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 #include "tk/draw.hpp"
@@ -373,7 +374,7 @@ TEST_F(MapSwitches, TheFanListsPersonsOrEvents) {
   drawn();
   // The whole world, where Lipowiec's births share one pin (the map opens
   // fitted to the family, closer in).
-  d.send(m::Zoom{map()->min_zoom, {0, 0}});
+  ASSERT_TRUE(map_testing::wheel_out_to_the_whole_world(*sim, *map()));
   drawn();
   const auto canvas = sim->find_id("map-canvas");
   ASSERT_TRUE(canvas);
@@ -433,6 +434,9 @@ TEST_F(MapSwitches, AClickOnAFanRowOpensItsPerson) {
   ASSERT_TRUE(sim->click(lookup_text("filters.tab_layers")));
   ASSERT_TRUE(click_nth(lookup_text("map.points_places"), 0));
   ASSERT_EQ(map()->filters.points, MapPoints::Places);
+  // The whole world, where Lipowiec's births share one pin (the map opens
+  // fitted to the family, closer in).
+  ASSERT_TRUE(map_testing::wheel_out_to_the_whole_world(*sim, *map()));
   drawn();
   const auto canvas = sim->find_id("map-canvas");
   ASSERT_TRUE(canvas);

@@ -14,6 +14,7 @@
 #include "gui/views/map/canvas.hpp"
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/screen.hpp"
+#include "map_wheel.hpp"
 #include "map_window_vault.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
@@ -60,17 +61,18 @@ TEST_F(MapTab, TheCanvasCoversTheWindowAndPansAndZoomsTheTab) {
   EXPECT_FLOAT_EQ(viewport.height, canvas->bounds.height);
   const float cover = std::max(viewport.width / 2000, viewport.height / 1000);
   EXPECT_FLOAT_EQ(map()->min_zoom, cover);
-  // Opened fitted to the family's places: never below covering the canvas.
-  EXPECT_GE(map()->zoom, cover);
+  // Opened fitted to the family's places, closer in; wheeled out, the
+  // world just covers the canvas.
+  ASSERT_TRUE(map_testing::wheel_out_to_the_whole_world(sim, *map()));
+  EXPECT_FLOAT_EQ(map()->zoom, cover);
 
   // A wheel step zooms in; the world point under the cursor stays there.
   const tk::Point cursor{canvas->bounds.x + 300, canvas->bounds.y + 200};
   const tk::Point local{cursor.x - canvas->bounds.x, cursor.y - canvas->bounds.y};
   const tk::Point before = screen_to_world(map_tab_canvas(*map()), local, viewport);
-  const float opened = map()->zoom;
   sim.scroll_at(cursor, 2);
   sim.rebuild();
-  EXPECT_GT(map()->zoom, opened);
+  EXPECT_GT(map()->zoom, cover);
   const tk::Point after = screen_to_world(map_tab_canvas(*map()), local, viewport);
   EXPECT_NEAR(after.x, before.x, 1e-2f);
   EXPECT_NEAR(after.y, before.y, 1e-2f);
