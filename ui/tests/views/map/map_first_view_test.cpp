@@ -135,6 +135,28 @@ TEST(MapFirstView, OpensFittedToTheFamilysPlacesOrOnTheWholeWorld) {
   }
 }
 
+// Opened on the whole world with nothing placed, then the place gets its
+// coordinates (what a click on the map sends while the place editor picks
+// them): the first pin's geometry fits the camera to it.
+TEST(MapFirstView, TheFirstPlacedGeometryIsFittedToo) {
+  OpenedMap opened{write_unplaced_vault};
+  opened.open();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_TRUE(opened.map()->layout->events.empty());
+  const float cover = opened.map()->min_zoom;
+  ASSERT_FLOAT_EQ(opened.map()->zoom, cover);
+  opened.d.send(m::SetManualCoord{"Qwxzv Nowhere", 50.06, 19.94});
+  for (int i = 0; i < 3; ++i) opened.d.advance(std::chrono::milliseconds(300));
+  opened.sim().redraw();
+  opened.sim().rebuild();
+  const MapScreen& map = *opened.map();
+  ASSERT_EQ(map.layout->events.size(), 1u);
+  const tk::Point pin = opened.on_canvas(map.layout->events[0].x, map.layout->events[0].y);
+  EXPECT_NEAR(pin.x, map.stage->viewport.width / 2, 1);
+  EXPECT_NEAR(pin.y, map.stage->viewport.height / 2, 1);
+  EXPECT_GT(map.zoom, 2 * cover);
+}
+
 TEST(MapFirstView, ALaterSelectionKeepsTheCameraThePersonMoved) {
   OpenedMap opened{write_one_country_vault};
   opened.open();
