@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -324,6 +326,11 @@ TEST(KeyboardReach, AFocusedCheckBoxOrPickListWearsTheButtonsRing) {
     EXPECT_TRUE(near(on_list.at({lb.x - 2, lb.center().y}), ring));
     EXPECT_TRUE(near(on_list.at({lb.center().x, lb.bottom() + 2}), ring));
     EXPECT_FALSE(near(plain.at({lb.x - 2, lb.center().y}), ring));
+    if (const char* dir = std::getenv("TK_FOCUS_PNG_DIR")) {
+      const std::string shade = theme.is_dark() ? "dark" : "light";
+      tk::save_png(on_box, std::filesystem::path(dir) / ("focus_checkbox_" + shade + ".png"));
+      tk::save_png(on_list, std::filesystem::path(dir) / ("focus_pick_list_" + shade + ".png"));
+    }
   }
 }
 
