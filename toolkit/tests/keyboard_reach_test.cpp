@@ -144,6 +144,53 @@ TEST(KeyboardReach, NestedScrollAreasBothScroll) {
   EXPECT_TRUE(inside(v.focused[0], v.viewports[0]));
 }
 
+// Lays its child out as tall as the child asks, whatever the window's height.
+class Unbounded : public tk::Widget {
+ public:
+  explicit Unbounded(tk::Element child) : child_(std::move(child)) {}
+  std::vector<tk::Element*> children() override { return {&child_}; }
+  tk::Node layout(tk::Tree& tree, const tk::Limits& limits) override {
+    tk::Node child = child_->layout(tree.children[0], tk::Limits({0, 0}, {limits.max.width, 100000}));
+    return tk::Node(limits.max, {std::move(child)});
+  }
+  void draw(const tk::Tree& tree, tk::Renderer& r, const tk::Theme& th, tk::Color tc, tk::Layout l, tk::Cursor c,
+            const tk::Rect& v) const override {
+    child_->draw(tree.children[0], r, th, tc, l.child(0), c, v);
+  }
+
+ private:
+  tk::Element child_;
+};
+
+// A scroll area laid out taller than the window (its lower part falls past
+// the window's edge): the part inside the window is what must show.
+TEST(KeyboardReach, AnAreaRunningPastTheWindowShowsTheWidgetInsideTheWindow) {
+  Simulator sim(
+      [] {
+        std::vector<tk::Element> rows;
+        for (int i = 0; i < 30; ++i) {
+          const std::string label = "r" + std::to_string(i);
+          rows.push_back(tk::element(tk::button(tk::text(label)).id(label).on_press(tk::msg(Pressed{label}))));
+        }
+        return tk::element(Unbounded(
+            tk::element(tk::scrollable(tk::column(std::move(rows)).spacing(10)).height(tk::fixed(500)))));
+      },
+      {400, 300});
+  // The last rows lie in the part past the edge even with the area scrolled
+  // to its end: those no scrolling can show.
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    sim.ui().focus_next();
+    const FocusView v = focus_view(sim);
+    ASSERT_EQ(v.focused.size(), 1u);
+    EXPECT_TRUE(inside(v.focused[0], tk::Rect(0, 0, 400, 300))) << v.focused[0].y;
+    if (i == 0) {
+      ASSERT_EQ(v.viewports.size(), 1u);
+      EXPECT_GT(v.viewports[0].bottom(), 300) << "the area does run past the window";
+    }
+  }
+}
+
 // An input, an enabled and a disabled check box, a pick list and a button.
 struct ChoiceForm {
   bool remember = false;

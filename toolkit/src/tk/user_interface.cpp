@@ -222,8 +222,12 @@ void UserInterface::scroll_focus_into_view() {
   // ring around it shows too.
   constexpr float kMargin = 4;
   Rect shown = *find.target;
+  const Rect window(0, 0, window_.width, window_.height);
   for (auto area = find.around.rbegin(); area != find.around.rend(); ++area) {
-    const Rect view = area->bounds;
+    // The outermost area, where it runs past the window's edge, shows only
+    // its part inside (an inner one is brought in by those around it).
+    Rect view = area->bounds;
+    if (area + 1 == find.around.rend() && view.intersection(window).height > 0) view = view.intersection(window);
     const float margin = shown.height + 2 * kMargin <= view.height ? kMargin : 0;
     const float top = shown.y - margin, bottom = shown.bottom() + margin;
     const float before = area->state->offset();
