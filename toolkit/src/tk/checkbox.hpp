@@ -1,5 +1,6 @@
 #pragma once
-// A labelled check box.
+// A labelled check box. Tab focuses an enabled one; Space then toggles it.
+#include <any>
 #include <string>
 
 #include "tk/element.hpp"
@@ -16,6 +17,8 @@ class Checkbox : public Widget {
   TK_SETTER(Checkbox, style, style_)
   TK_SETTER(Checkbox, width, width_)
   Length width() const override { return width_; }
+  Tag tag() const override;
+  std::any state() const override;
   Node layout(Tree&, const Limits&) override;
   void draw(const Tree&, Renderer&, const Theme&, Color, Layout, Cursor, const Rect&) const override;
   void operate(Tree&, Layout, Operation&) override;

@@ -146,6 +146,14 @@ Interaction Button::mouse_interaction(const Tree& t, Layout l, Cursor c, const R
 
 // ----- Checkbox -----
 namespace {
+// As a button's: Tab gives the focus, a click does not.
+struct CheckboxState final : Focusable {
+  bool focused = false;
+  bool is_focused() const override { return focused; }
+  void focus() override { focused = true; }
+  void unfocus() override { focused = false; }
+  bool takes_text() const override { return false; }
+};
 // A label wider than the room beside the box wraps at words instead of
 // running past its container (check boxes and radios alike).
 bool checkbox_label_wraps(std::string_view label, float text_size, float room) {
@@ -153,7 +161,12 @@ bool checkbox_label_wraps(std::string_view label, float text_size, float room) {
 }
 }  // namespace
 
-Node Checkbox::layout(Tree&, const Limits& limits) {
+Tag Checkbox::tag() const { return Tag::of(typeid(CheckboxState)); }
+std::any Checkbox::state() const { return CheckboxState{}; }
+
+Node Checkbox::layout(Tree& tree, const Limits& limits) {
+  // A check box that turns disabled lets go of the focus.
+  if (!on_toggle_) tree.get<CheckboxState>().focused = false;
   Size label = measure_line(label_, {}, text_size_);
   const Limits own = limits.width(width_);
   const float room = own.max.width - size_ - spacing_;
@@ -162,12 +175,18 @@ Node Checkbox::layout(Tree&, const Limits& limits) {
   Size intrinsic{size_ + (label_.empty() ? 0 : spacing_ + label.width), std::max(size_, label.height)};
   return Node(own.resolve(width_, Length::shrink(), intrinsic));
 }
-void Checkbox::draw(const Tree&, Renderer& r, const Theme& th, Color tc, Layout l, Cursor c, const Rect&) const {
+void Checkbox::draw(const Tree& t, Renderer& r, const Theme& th, Color tc, Layout l, Cursor c, const Rect&) const {
   Rect b = l.bounds();
   Status status = status_for(static_cast<bool>(on_toggle_), c.is_over(b), false);
   CheckboxStyle s = style_ ? style_(th, status, checked_) : style::checkbox(th, status, checked_);
   Rect box(b.x, b.y + (b.height - size_) / 2, size_, size_);
   r.fill_quad(box, s.background, s.border);
+  // The ring goes round the box alone: a wrapped label would make it tall.
+  if (t.get<CheckboxState>().focused && on_toggle_) {
+    const Border ring = style::focus_ring(th, s.border.radius);
+    const float grow = ring.width + 1;
+    r.fill_quad(Rect(box.x - grow, box.y - grow, box.width + 2 * grow, box.height + 2 * grow), Background(), ring);
+  }
   if (checked_) {
     Path p;
     p.move_to({box.x + size_ * 0.22f, box.y + size_ * 0.52f})
@@ -183,13 +202,27 @@ void Checkbox::draw(const Tree&, Renderer& r, const Theme& th, Color tc, Layout 
     r.fill_text(std::move(t), lb);
   }
 }
-void Checkbox::operate(Tree&, Layout l, Operation& op) {
+void Checkbox::operate(Tree& tree, Layout l, Operation& op) {
+  if (on_toggle_) op.focusable(tree.get<CheckboxState>(), nullptr, l.bounds());
   op.control("checkbox", l.bounds(), static_cast<bool>(on_toggle_));
   op.text(nullptr, label_, l.bounds());
 }
-EventStatus Checkbox::on_event(Tree&, const Event& e, Layout l, Cursor c, Shell& s, const Rect&) {
-  if (on_toggle_ && is_left_press(e) && c.is_over(l.bounds())) {
+EventStatus Checkbox::on_event(Tree& tree, const Event& e, Layout l, Cursor c, Shell& s, const Rect&) {
+  auto& st = tree.get<CheckboxState>();
+  if (!on_toggle_) { st.focused = false; return EventStatus::Ignored; }
+  if (is_left_press(e) && st.focused && !c.is_over(l.bounds())) {
+    st.focused = false;
+    s.request_redraw();
+  }
+  if (is_left_press(e) && c.is_over(l.bounds())) {
     s.publish(on_toggle_(!checked_));
+    return EventStatus::Captured;
+  }
+  if (auto* k = std::get_if<event::KeyPressed>(&e); k && st.focused && k->key.is(NamedKey::Space) &&
+                                                     !k->modifiers.control() && !k->modifiers.alt() &&
+                                                     !k->modifiers.logo()) {
+    // A held Space repeats its press; the box toggles once.
+    if (!k->repeat) s.publish(on_toggle_(!checked_));
     return EventStatus::Captured;
   }
   return EventStatus::Ignored;

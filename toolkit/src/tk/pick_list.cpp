@@ -74,11 +74,29 @@ class Menu : public Widget {
   MenuStyleFn style_;
 };
 
-struct PickListState {
+// Tab focuses an enabled pick list (a click does not, as with buttons);
+// the focus leaving it closes its menu.
+struct PickListState final : Focusable {
   bool open = false;
   // The option the arrow keys have moved to while the list is open.
   std::optional<std::size_t> keyed;
+  bool focused = false;
+  bool is_focused() const override { return focused; }
+  void focus() override { focused = true; }
+  void unfocus() override {
+    focused = false;
+    open = false;
+    keyed.reset();
+  }
+  bool takes_text() const override { return false; }
 };
+
+bool plain(const event::KeyPressed& k) { return !k.modifiers.control() && !k.modifiers.alt() && !k.modifiers.logo(); }
+// Enter, Space or Alt+Down open a focused, closed pick list.
+bool opens_focused_list(const event::KeyPressed& k) {
+  if (k.key.is(NamedKey::ArrowDown)) return k.modifiers.alt() && !k.modifiers.control() && !k.modifiers.logo();
+  return plain(k) && (k.key.is(NamedKey::Enter) || k.key.is(NamedKey::Space));
+}
 
 Overlay below(Element menu, Rect anchor) {
   Overlay o;
@@ -91,7 +109,9 @@ Overlay below(Element menu, Rect anchor) {
 Tag PickList::tag() const { return Tag::of(typeid(PickListState)); }
 std::any PickList::state() const { return PickListState{}; }
 
-Node PickList::layout(Tree&, const Limits& limits) {
+Node PickList::layout(Tree& tree, const Limits& limits) {
+  // A pick list that turns disabled lets go of the focus.
+  if (!on_select_) tree.get<PickListState>().unfocus();
   float widest = measure_line(placeholder_, {}, text_size_).width;
   for (const auto& o : options_) widest = std::max(widest, measure_line(o, {}, text_size_).width);
   float handle = text_size_;
@@ -120,9 +140,15 @@ void PickList::draw(const Tree& t, Renderer& r, const Theme& th, Color, Layout l
   Path p;
   p.move_to({hx, hy}).line_to({hx + hs, hy}).line_to({hx + hs / 2, hy + hs / 2}).close();
   r.push(op::FillPath{std::move(p), Fill(s.handle_color)});
+  if (st.focused && on_select_) {
+    const Border ring = style::focus_ring(th, s.border.radius);
+    const float grow = ring.width + 1;
+    r.fill_quad(Rect(b.x - grow, b.y - grow, b.width + 2 * grow, b.height + 2 * grow), Background(), ring);
+  }
 }
 
-void PickList::operate(Tree&, Layout l, Operation& op) {
+void PickList::operate(Tree& tree, Layout l, Operation& op) {
+  if (on_select_) op.focusable(tree.get<PickListState>(), nullptr, l.bounds());
   op.control("pick_list", l.bounds(), static_cast<bool>(on_select_));
   bool has = selected_ && *selected_ < options_.size();
   op.text(nullptr, has ? options_[*selected_] : placeholder_, l.bounds());
@@ -133,10 +159,21 @@ EventStatus PickList::on_event(Tree& tree, const Event& e, Layout l, Cursor c, S
   auto* p = std::get_if<event::ButtonPressed>(&e);
   if (!p || p->button != MouseButton::Left) {
     auto* k = std::get_if<event::KeyPressed>(&e);
-    if (!st.open || !k) return EventStatus::Ignored;
+    if (!k) return EventStatus::Ignored;
+    if (!st.open) {
+      if (!st.focused || !on_select_ || !opens_focused_list(*k)) return EventStatus::Ignored;
+      // A held key repeats its press: the list opens once and stays open.
+      if (!k->repeat) {
+        st.open = true;
+        st.keyed.reset();
+        s.request_redraw();
+      }
+      return EventStatus::Captured;
+    }
     // As in the combo boxes: the arrows move through the open list, Enter
-    // picks, Escape closes it.
-    if (k->key.is(NamedKey::Escape)) {
+    // picks, Escape (or Alt+Up, Alt+Down) closes it.
+    const bool alt_arrow = k->modifiers.alt() && (k->key.is(NamedKey::ArrowDown) || k->key.is(NamedKey::ArrowUp));
+    if (k->key.is(NamedKey::Escape) || alt_arrow) {
       st.open = false;
     } else if ((k->key.is(NamedKey::ArrowDown) || k->key.is(NamedKey::ArrowUp)) && !options_.empty()) {
       const std::size_t last = options_.size() - 1;
@@ -148,6 +185,9 @@ EventStatus PickList::on_event(Tree& tree, const Event& e, Layout l, Cursor c, S
       const std::optional<std::size_t> chosen = st.keyed ? st.keyed : selected_;
       if (chosen && *chosen < options_.size() && on_select_) s.publish(on_select_(*chosen));
       st.open = false;
+    } else if (k->key.is(NamedKey::Space) && plain(*k)) {
+      // The Space that may have opened the list, held or pressed again, is
+      // the list's and not the window's.
     } else {
       return EventStatus::Ignored;
     }
@@ -161,8 +201,9 @@ EventStatus PickList::on_event(Tree& tree, const Event& e, Layout l, Cursor c, S
     s.request_redraw();
     return EventStatus::Captured;
   }
-  // A press anywhere else (the menu took its own presses first) closes the menu.
-  if (st.open) { st.open = false; st.keyed.reset(); s.request_redraw(); }
+  // A press anywhere else (the menu took its own presses first) closes the
+  // menu and takes the focus.
+  if (st.open || st.focused) { st.unfocus(); s.request_redraw(); }
   return EventStatus::Ignored;
 }
 

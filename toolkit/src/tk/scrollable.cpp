@@ -77,6 +77,7 @@ void ScrollArea::operate(Tree& tree, Layout l, Operation& op) {
   Layout content = l.child(0).translated({0, -st.offset_y});
   op.scrollable(st, id(), b, content.bounds());
   content_->operate(tree.children[0], content, op);
+  op.scrollable_end();
 }
 
 EventStatus ScrollArea::on_event(Tree& tree, const Event& e, Layout l, Cursor c, Shell& shell, const Rect& v) {

@@ -185,6 +185,7 @@ void UserInterface::focus_next() {
   for (std::size_t i = 0; i < c.items.size(); ++i) if (c.items[i]->is_focused()) { cur = i; break; }
   for (Focusable* f : c.items) if (f->is_focused()) f->unfocus();
   c.items[cur >= c.items.size() ? 0 : (cur + 1) % c.items.size()]->focus();
+  scroll_focus_into_view();
 }
 
 void UserInterface::focus_previous() {
@@ -196,6 +197,49 @@ void UserInterface::focus_previous() {
   for (std::size_t i = 0; i < n; ++i) if (c.items[i]->is_focused()) { cur = i; break; }
   for (Focusable* f : c.items) if (f->is_focused()) f->unfocus();
   c.items[cur >= n ? n - 1 : (cur + n - 1) % n]->focus();
+  scroll_focus_into_view();
+}
+
+void UserInterface::scroll_focus_into_view() {
+  struct FindFocused : Operation {
+    struct Area {
+      Scrollable* state;
+      Rect bounds;
+    };
+    std::vector<Area> open, around;
+    std::optional<Rect> target;
+    void scrollable(Scrollable& s, const std::string*, Rect bounds, Rect) override { open.push_back({&s, bounds}); }
+    void scrollable_end() override { if (!open.empty()) open.pop_back(); }
+    void focusable(Focusable& f, const std::string*, Rect bounds) override {
+      if (target || !f.is_focused()) return;
+      target = bounds;
+      around = open;
+    }
+  } find;
+  operate(find);
+  if (!find.target) return;
+  // A few pixels more than the widget, where they fit, so that the focus
+  // ring around it shows too.
+  constexpr float kMargin = 4;
+  Rect shown = *find.target;
+  const Rect window(0, 0, window_.width, window_.height);
+  for (auto area = find.around.rbegin(); area != find.around.rend(); ++area) {
+    // The outermost area, where it runs past the window's edge, shows only
+    // its part inside (an inner one is brought in by those around it).
+    Rect view = area->bounds;
+    if (area + 1 == find.around.rend() && view.intersection(window).height > 0) view = view.intersection(window);
+    const float margin = shown.height + 2 * kMargin <= view.height ? kMargin : 0;
+    const float top = shown.y - margin, bottom = shown.bottom() + margin;
+    const float before = area->state->offset();
+    // Taller than the area: its top shows.
+    if (top < view.y || bottom - top > view.height) area->state->scroll_to(before - (view.y - top));
+    else if (bottom > view.bottom()) area->state->scroll_to(before + (bottom - view.bottom()));
+    shown.y -= area->state->offset() - before;
+    // To the areas outside, only the part that shows through this one matters.
+    const Rect through = shown.intersection(view);
+    if (through.height > 0) shown = through;
+  }
+  refresh_overlay();
 }
 
 void UserInterface::unfocus() {

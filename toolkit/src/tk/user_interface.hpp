@@ -41,7 +41,8 @@ class UserInterface {
   std::optional<Rect> overlay_bounds() const;
 
   // Widget operations. The focus order is the reading order of the text
-  // fields and enabled buttons.
+  // fields and the enabled buttons, check boxes and pick lists; Tab's
+  // focus_next and focus_previous scroll the newly focused widget into view.
   void focus(const std::string& id);
   void focus_next();
   void focus_previous();
@@ -60,6 +61,9 @@ class UserInterface {
   // so an input that had the focus may never see it. When two are focused
   // then, those away from the press let go.
   void keep_one_focus(std::optional<Point> press);
+  // After Tab moved the focus: each scroll area around the focused widget,
+  // innermost first, scrolls just enough to show it.
+  void scroll_focus_into_view();
 
   Size window_;
   Element root_;

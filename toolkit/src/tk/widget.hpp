@@ -107,6 +107,9 @@ class Operation {
   virtual void scrollable(Scrollable& state, const std::string* id, Rect bounds, Rect content) {
     (void)state; (void)id; (void)bounds; (void)content;
   }
+  // What the scroll area last reported holds nothing more: the widgets
+  // reported after this lie outside it.
+  virtual void scrollable_end() {}
   virtual void text_input(TextEditable& state, const std::string* id, Rect bounds) { (void)state; (void)id; (void)bounds; }
   virtual void text(const std::string* id, std::string_view content, Rect bounds) { (void)id; (void)content; (void)bounds; }
   virtual void custom(std::any& state, const std::string* id) { (void)state; (void)id; }
