@@ -149,13 +149,27 @@ struct WindowFitRun {
   VaultWorkspace& ws() { return *d.app().workspace(); }
   void settle() { d.advance(std::chrono::milliseconds(1000)); }
   tk::Size window{1024, 768};
-  // Labels are checked where the window is not scrolled: at 200 x 200 the
+  // Labels are checked where the window does not scroll: at 200 x 200 the
   // viewport's edge cuts what stands across it.
   bool labels = true;
   void check(const std::string& where) {
     auto& view = d.view(window);
-    for (std::string& f : fit_faults(view, window, labels))
-      all.push_back(fmt::format("{} at {:.0f}x{:.0f}: {}", where, window.width, window.height, f));
+    const std::string prefix = fmt::format("{} at {:.0f}x{:.0f}: ", where, window.width, window.height);
+    for (std::string& f : fit_faults(view, window, labels)) all.push_back(prefix + f);
+    if (labels) return;
+    // Its labels are the smallest layout's, checked by the run at that
+    // size: the same texts in the same boxes, the window not yet scrolled.
+    const std::vector<tk::testing::Found> here = view.all_texts();
+    const std::vector<tk::testing::Found> there = d.view(kSmallestLayout).all_texts();
+    const auto [a, b] = std::mismatch(here.begin(), here.end(), there.begin(), there.end(),
+                                      [](const auto& x, const auto& y) { return x.text == y.text && x.bounds == y.bounds; });
+    if (a != here.end() && b != there.end())
+      all.push_back(prefix + fmt::format("\"{}\" at ({:.0f}, {:.0f}) {:.0f}x{:.0f}, in the smallest layout \"{}\" at "
+                                         "({:.0f}, {:.0f}) {:.0f}x{:.0f}",
+                                         a->text, a->bounds.x, a->bounds.y, a->bounds.width, a->bounds.height, b->text,
+                                         b->bounds.x, b->bounds.y, b->bounds.width, b->bounds.height));
+    else if (a != here.end() || b != there.end())
+      all.push_back(prefix + fmt::format("{} labels, in the smallest layout {}", here.size(), there.size()));
   }
   // The window as drawn at 1024 x 768, to look at: build/gallery/window_fit_<name>.png.
   void picture(const std::string& name) {
