@@ -14,6 +14,7 @@
 #include "tk/responsive.hpp"
 #include "tk/row.hpp"
 #include "tk/rule.hpp"
+#include "tk/scroll_below.hpp"
 #include "tk/scrollable.hpp"
 #include "tk/space.hpp"
 #include "tk/stack.hpp"

@@ -1,12 +1,13 @@
 // Every screen, side panel, dialog and overlay of the window, on a copy of
-// the example vault, at 1024 x 768: no button lies outside the window where
-// nothing scrolls it into view, none is squeezed to nothing, and no label is
-// wider (or, wrapped, taller) than the box it is drawn in. A fault is listed
-// with the screen, the text or control, and where it lies. At the smallest
-// window the settings allow (200 px a side) the same walk asks only that
-// every button can be reached; that run is left out for now (see below).
-// It runs in a child process, as it registers the window's fonts: the
-// widths are the ones the window measures.
+// the example vault, at 1024 x 768 and at the smallest layout the window
+// keeps (kSmallestLayout): no button lies outside the window where nothing
+// scrolls it into view, none is squeezed to nothing, and no label is wider
+// (or, wrapped, taller) than the box it is drawn in. A fault is listed with
+// the screen, the text or control, and where it lies. At the smallest
+// window the settings allow (200 px a side) the same walk asks that every
+// button can be reached; its labels are those of the smallest layout,
+// scrolled. It runs in a child process, as it registers the window's fonts:
+// the widths are the ones the window measures.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -26,6 +27,7 @@
 #include "gui/app/messages/dispatcher.hpp"
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/place_review.hpp"
+#include "gui/shell/root/root.hpp"
 #include "i18n/locale.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
@@ -33,6 +35,7 @@
 #include "tk/platform.hpp"
 #include "tk/render.hpp"
 #include "tk/text.hpp"
+#include "tk/widgets.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -145,17 +148,32 @@ struct WindowFitRun {
 
   VaultWorkspace& ws() { return *d.app().workspace(); }
   void settle() { d.advance(std::chrono::milliseconds(1000)); }
-  // 1024 x 768: buttons and labels; the smallest window: buttons only.
   tk::Size window{1024, 768};
-  bool smallest() const { return window.width < 1024; }
+  // Labels are checked where the window does not scroll: at 200 x 200 the
+  // viewport's edge cuts what stands across it.
+  bool labels = true;
   void check(const std::string& where) {
     auto& view = d.view(window);
-    for (std::string& f : fit_faults(view, window, !smallest()))
-      all.push_back(fmt::format("{} at {:.0f}x{:.0f}: {}", where, window.width, window.height, f));
+    const std::string prefix = fmt::format("{} at {:.0f}x{:.0f}: ", where, window.width, window.height);
+    for (std::string& f : fit_faults(view, window, labels)) all.push_back(prefix + f);
+    if (labels) return;
+    // Its labels are the smallest layout's, checked by the run at that
+    // size: the same texts in the same boxes, the window not yet scrolled.
+    const std::vector<tk::testing::Found> here = view.all_texts();
+    const std::vector<tk::testing::Found> there = d.view(kSmallestLayout).all_texts();
+    const auto [a, b] = std::mismatch(here.begin(), here.end(), there.begin(), there.end(),
+                                      [](const auto& x, const auto& y) { return x.text == y.text && x.bounds == y.bounds; });
+    if (a != here.end() && b != there.end())
+      all.push_back(prefix + fmt::format("\"{}\" at ({:.0f}, {:.0f}) {:.0f}x{:.0f}, in the smallest layout \"{}\" at "
+                                         "({:.0f}, {:.0f}) {:.0f}x{:.0f}",
+                                         a->text, a->bounds.x, a->bounds.y, a->bounds.width, a->bounds.height, b->text,
+                                         b->bounds.x, b->bounds.y, b->bounds.width, b->bounds.height));
+    else if (a != here.end() || b != there.end())
+      all.push_back(prefix + fmt::format("{} labels, in the smallest layout {}", here.size(), there.size()));
   }
   // The window as drawn at 1024 x 768, to look at: build/gallery/window_fit_<name>.png.
   void picture(const std::string& name) {
-    if (smallest()) return;
+    if (window.width != 1024 || window.height != 768) return;
     const fs::path dir = gallery::gallery_dir();
     fs::create_directories(dir);
     const tk::Snapshot shot = tk::render_element(d.app().view(), {1024, 768}, d.app().theme());
@@ -311,7 +329,7 @@ void fit_dialogs_and_overlays(WindowFitRun& run) {
     d.send(std::move(m));
   run.settle();
   run.check("life story cinema riddle");
-  if (!run.smallest()) {
+  if (run.labels) {
     // The note's warning stands above the call-to-action box, not over it.
     auto& view = d.view(run.window);
     const auto warning = view.find_text(lookup_text("map.riddle_hint_note_warn"));
@@ -341,21 +359,90 @@ TEST(WindowFitChild, DialogsAndOverlays) {
   EXPECT_EQ(fit_report(run.all), "");
 }
 
-// Left out of the run until the window can be used at 200 x 200: there
-// every screen squeezes its fixed-width parts to nothing instead of letting
-// them scroll or wrap (the switcher and rail buttons, the side panels'
-// header buttons, the settings and dictionary rows, the people list's
-// search field all come out 0 px wide or high), and nothing scrolls the
-// window's width. Run it by hand with --gtest_also_run_disabled_tests.
-TEST(WindowFitChild, DISABLED_SmallestWindowReachesEveryButton) {
+// The smallest layout is one in which everything fits: each button and
+// each label whole, as at 1024 x 768.
+TEST(WindowFitChild, SmallestLayoutFitsEverything) {
   if (!testing::in_child()) GTEST_SKIP() << "runs inside WindowFit.EveryScreenPanelAndDialog";
   WindowFitRun run;
-  run.window = {200, 200};
+  run.window = kSmallestLayout;
   fit_start(run);
   if (::testing::Test::HasFatalFailure()) return;
   fit_screens_and_panels(run);
   fit_dialogs_and_overlays(run);
   EXPECT_EQ(fit_report(run.all), "");
+}
+
+// Below it the window scrolls that layout both ways: every button is in
+// reach, none squeezed.
+TEST(WindowFitChild, SmallestWindowReachesEveryButton) {
+  if (!testing::in_child()) GTEST_SKIP() << "runs inside WindowFit.EveryScreenPanelAndDialog";
+  WindowFitRun run;
+  run.window = {200, 200};
+  run.labels = false;
+  fit_start(run);
+  if (::testing::Test::HasFatalFailure()) return;
+  fit_screens_and_panels(run);
+  fit_dialogs_and_overlays(run);
+  EXPECT_EQ(fit_report(run.all), "");
+}
+
+// Lays a button out `by` px right of its own place, drawn over its edge
+// and past the window's: a button pushed out of the window.
+struct PushedRight : tk::Widget {
+  tk::Element content;
+  float by;
+  PushedRight(const char* label, float by_)
+      : content(tk::element(tk::button(tk::text(label)).width(tk::fixed(150)).on_press(tk::msg(0)))), by(by_) {}
+  tk::Node layout(tk::Tree& tree, const tk::Limits& limits) override {
+    tk::Node child = content->layout(tree.children[0], tk::Limits({0, 0}, {tk::kInfinity, tk::kInfinity}));
+    child.position = {by, 0};
+    const tk::Size own{std::min(limits.max.width, by + child.size.width), child.size.height};
+    return tk::Node(own, {std::move(child)});
+  }
+  void draw(const tk::Tree& t, tk::Renderer& r, const tk::Theme& th, tk::Color tc, tk::Layout l, tk::Cursor c,
+            const tk::Rect& v) const override {
+    content->draw(t.children[0], r, th, tc, l.child(0), c, v);
+  }
+  std::vector<tk::Element*> children() override { return {&content}; }
+};
+
+// The check itself, in a window of 200 x 100: a button beyond the window's
+// right edge is a fault unless something scrolls it into view, and so is
+// one squeezed to nothing.
+TEST(WindowFit, TheCheckFindsButtonsOutOfReach) {
+  auto pushed = [] { return tk::element(PushedRight("Far", 250)); };
+  struct Case {
+    const char* name;
+    std::function<tk::Element()> view;
+    std::ptrdiff_t outside, no_room;
+  };
+  const std::vector<Case> cases = {
+      {"pushed out of the window", pushed, 1, 0},
+      {"pushed out of a scroll area that scrolls only down", [&] { return tk::element(tk::scrollable(pushed())); }, 1,
+       0},
+      {"in a layout kept wider than the window, scrolled both ways",
+       [&] { return tk::element(tk::scroll_below({450, 100}, pushed())); }, 0, 0},
+      {"pushed out of a layout kept wider than the window",
+       [&] { return tk::element(tk::scroll_below({300, 100}, pushed())); }, 1, 0},
+      {"three 150 px buttons in a row of 200 px",
+       [] {
+         std::vector<tk::Element> buttons;
+         for (const char* label : {"One", "Two", "Three"})
+           buttons.push_back(tk::element(tk::button(tk::text(label)).width(tk::fixed(150)).on_press(tk::msg(0))));
+         return tk::element(tk::row(std::move(buttons)));
+       },
+       0, 1},
+  };
+  const tk::Size window{200, 100};
+  for (const Case& c : cases) {
+    tk::testing::Simulator view(c.view, window);
+    const std::vector<std::string> faults = fit_faults(view, window, false);
+    auto count = [&](std::string_view what) {
+      return std::count_if(faults.begin(), faults.end(), [&](const std::string& f) { return f.find(what) != f.npos; });
+    };
+    EXPECT_EQ(count("lies outside the window"), c.outside) << c.name;
+    EXPECT_EQ(count("has no room"), c.no_room) << c.name;
+  }
 }
 
 TEST(WindowFit, EveryScreenPanelAndDialog) {

@@ -1,6 +1,7 @@
 // App::view: which of the four vault states fills the window, the open
 // vault's frame, switcher, active screen and quick find, and the status
-// banners under every state. It reads the App and the clock, nothing else.
+// banners under every state, all of it scrolling both ways in a window
+// smaller than the layout fits. It reads the App and the clock, nothing else.
 #include "gui/shell/root/root.hpp"
 
 #include <utility>
@@ -183,7 +184,7 @@ tk::Element App::view() const {
         }
       },
       phase);
-  return status_banner_column(std::move(state), *this);
+  return tk::element(tk::scroll_below(kSmallestLayout, status_banner_column(std::move(state), *this)));
 }
 
 }  // namespace corvane::ui

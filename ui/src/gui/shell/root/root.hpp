@@ -15,6 +15,7 @@
 #include "gui/app/panel_id.hpp"
 #include "gui/app/view_kind.hpp"
 #include "tk/element.hpp"
+#include "tk/geometry.hpp"
 
 namespace corvane::ui {
 
@@ -24,6 +25,12 @@ class Message;
 class ProductProfile;
 
 // --- Pieces of App::view
+
+// The smallest room (logical units) in which every screen, side panel and
+// dialog lays out with each control and label whole. A smaller window
+// shows the view laid out at this size and scrolls it both ways, so that
+// nothing is squeezed away; a window at least this large is not touched.
+inline constexpr tk::Size kSmallestLayout{960, 540};
 
 tk::Element vault_picker_view(const App& app);
 tk::Element loading_screen_view(const App& app);
