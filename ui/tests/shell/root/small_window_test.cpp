@@ -2,7 +2,8 @@
 // person would: the layout keeps its size and the window scrolls it, so
 // dragging the scroll bars brings a screen's switcher button, the rail's
 // settings button and the settings' Apply into view, and clicking them
-// does what it does in a large window.
+// does what it does in a large window; a context menu opened there stands
+// under the pointer and a tooltip by its button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -249,6 +250,35 @@ TEST_F(SmallWindow, AContextMenuOpensAtThePointer) {
     settle();
     ASSERT_TRUE(std::holds_alternative<TimelineScreen>(ws().main_tab.screen));
   }
+}
+
+// A tooltip opened in the scrolled window stands by its button as it does
+// in a window the layout fits.
+TEST_F(SmallWindow, ATooltipStandsByItsButton) {
+  Simulator large([&] { return d.app().view(); }, kSmallestLayout, d.app().theme());
+  const auto there = large.find_text("Registry");
+  ASSERT_TRUE(there);
+  large.move_to(there->bounds.center());
+  const auto tip_there = large.ui().overlay_bounds();
+  ASSERT_TRUE(tip_there) << "the switcher button's tooltip";
+
+  Simulator& sim = d.view(kWindow);
+  // Scrolled both ways, the button some way into the viewport.
+  const auto here = reveal(sim, [&]() -> std::optional<tk::Rect> {
+    const auto f = sim.find_text("Registry");
+    if (!f) return std::nullopt;
+    return tk::Rect(f->bounds.x - 50, f->bounds.y - 8, 160, 170);
+  });
+  ASSERT_TRUE(here);
+  const auto button = sim.find_text("Registry");
+  ASSERT_TRUE(button);
+  EXPECT_LT(button->bounds.x, there->bounds.x - 10);
+  EXPECT_LT(button->bounds.y, there->bounds.y - 5);
+  sim.move_to(button->bounds.center());
+  const auto tip = sim.ui().overlay_bounds();
+  ASSERT_TRUE(tip);
+  EXPECT_NEAR(tip->x - button->bounds.x, tip_there->x - there->bounds.x, 1);
+  EXPECT_NEAR(tip->y - button->bounds.y, tip_there->y - there->bounds.y, 1);
 }
 
 TEST_F(SmallWindow, SettingsOpenAndTheirApplyIsReached) {
