@@ -13,6 +13,18 @@ tk::Layout card_layout(const tk::Layout& layout) {
   return layout.child(0);
 }
 
+// The card at `anchor`, a point of the window. Laying out knows nothing of
+// where the wrapper stands and places the card as if at the window's
+// origin; a wrapper elsewhere (a window smaller than its layout scrolls it
+// up and left) sees the anchor from where it stands.
+tk::Layout card_at(const tk::Layout& layout, tk::Point anchor) {
+  const tk::Layout card = card_layout(layout);
+  const tk::Point origin = layout.position();
+  const tk::Point at =
+      at_cursor_position({anchor.x - origin.x, anchor.y - origin.y}, card.bounds().size(), layout.bounds().size());
+  return card.translated({origin.x + at.x - card.position().x, origin.y + at.y - card.position().y});
+}
+
 // min(anchor, room), where a room that is no number leaves the anchor, then
 // raised to 0.
 float placed(float anchor, float room) {
@@ -38,25 +50,25 @@ tk::Node AtCursor::layout(tk::Tree& tree, const tk::Limits& limits) {
 
 void AtCursor::draw(const tk::Tree& tree, tk::Renderer& renderer, const tk::Theme& theme, tk::Color text_color,
                     tk::Layout layout, tk::Cursor cursor, const tk::Rect& viewport) const {
-  card_->draw(tree, renderer, theme, text_color, card_layout(layout), cursor, viewport);
+  card_->draw(tree, renderer, theme, text_color, card_at(layout, anchor_), cursor, viewport);
 }
 
 void AtCursor::operate(tk::Tree& tree, tk::Layout layout, tk::Operation& operation) {
-  card_->operate(tree, card_layout(layout), operation);
+  card_->operate(tree, card_at(layout, anchor_), operation);
 }
 
 tk::EventStatus AtCursor::on_event(tk::Tree& tree, const tk::Event& event, tk::Layout layout, tk::Cursor cursor,
                                    tk::Shell& shell, const tk::Rect& viewport) {
-  return card_->on_event(tree, event, card_layout(layout), cursor, shell, viewport);
+  return card_->on_event(tree, event, card_at(layout, anchor_), cursor, shell, viewport);
 }
 
 tk::Interaction AtCursor::mouse_interaction(const tk::Tree& tree, tk::Layout layout, tk::Cursor cursor,
                                             const tk::Rect& viewport) const {
-  return card_->mouse_interaction(tree, card_layout(layout), cursor, viewport);
+  return card_->mouse_interaction(tree, card_at(layout, anchor_), cursor, viewport);
 }
 
 std::optional<tk::Overlay> AtCursor::overlay(tk::Tree& tree, tk::Layout layout, tk::Size window) {
-  return card_->overlay(tree, card_layout(layout), window);
+  return card_->overlay(tree, card_at(layout, anchor_), window);
 }
 
 tk::Element at_cursor_wrapper(tk::Element card, tk::Point anchor) {

@@ -1,6 +1,9 @@
 #pragma once
 // A card (a context menu) shown at a stored point of the window, moved back
-// inside the area when it would stick out to the right or at the bottom.
+// inside the wrapper's area when it would stick out to the right or at the
+// bottom. The point is the pointer's, in window coordinates, wherever the
+// wrapper stands: in a window smaller than its layout, which scrolls the
+// wrapper with everything else, the card still opens under the pointer.
 // The wrapper is invisible to the widget-state tree: tag, state, children and
 // diff are the card's, so the card keeps its state across rebuilds.
 #include "tk/element.hpp"
@@ -9,7 +12,7 @@ namespace corvane::ui {
 
 class AtCursor : public tk::Widget {
  public:
-  // `anchor` is in the wrapper's own coordinates, in logical pixels.
+  // `anchor` is a point of the window, in logical pixels.
   AtCursor(tk::Element card, tk::Point anchor) : card_(std::move(card)), anchor_(anchor) {}
 
   tk::Length width() const override { return tk::Length::fill(); }
