@@ -13,24 +13,56 @@
 
 namespace corvane::ui {
 
+namespace {
+
+bool length_express(const MapFilmSettings& film) {
+  return film.express && !film.whole_story && !std::holds_alternative<film::Unlimited>(film.film_length);
+}
+
+// An express film whose legacy length is Auto runs its time map to the
+// last story stop; the legacy part after it is drawn frame by frame, as a
+// film that is not express draws it: the month it starts from.
+std::optional<std::int32_t> length_legacy_from(const MapFilmSettings& film, const MapLayout& layout) {
+  if (film_legacy_hold(film, film.journey_generations) || !std::holds_alternative<legacy::Auto>(film.legacy_length))
+    return std::nullopt;
+  const std::optional<std::int32_t> k = last_stop_below_bound(layout);
+  if (k && *k < month_number(layout.max_year, 12)) return k;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool film_length_plans(const FilmLengthInput& in) {
+  if (!in.film || !in.layout) return false;
+  if (!length_express(*in.film)) return true;
+  return in.express_map && length_legacy_from(*in.film, *in.layout);
+}
+
+std::optional<FilmTime> film_length_to_end_card(const FilmLengthJob& job) {
+  FilmLengthInput in;
+  in.film = &job.film;
+  in.title_card = job.title_card;
+  in.options = job.options;
+  in.focus = job.focus;
+  in.geometry = job.geometry;
+  in.layout = job.layout.get();
+  in.express_map = job.express_map;
+  return film_length_to_end_card(in);
+}
+
 std::optional<FilmTime> film_length_to_end_card(const FilmLengthInput& in) {
   if (!in.film || !in.layout) return std::nullopt;
   const MapFilmSettings& film = *in.film;
   const MapLayout& layout = *in.layout;
-  const bool express = film.express && !film.whole_story && !std::holds_alternative<film::Unlimited>(film.film_length);
-  const std::int32_t last = month_number(layout.max_year, 12);
+  const bool express = length_express(film);
   FilmTime length{0};
-  // An express film whose legacy length is Auto runs its time map to the
-  // last story stop; the legacy part after it is drawn frame by frame, as
-  // a film that is not express draws it.
   std::optional<std::int32_t> legacy_from;
   if (express) {
     if (!in.express_map) return std::nullopt;
     length = *in.express_map;
     if (const std::optional<LegacyHold> hold = film_legacy_hold(film, film.journey_generations))
       length += hold->tail_time();
-    else if (std::holds_alternative<legacy::Auto>(film.legacy_length))
-      if (const std::optional<std::int32_t> k = last_stop_below_bound(layout); k && *k < last) legacy_from = *k;
+    legacy_from = length_legacy_from(film, layout);
   }
   if (!express || legacy_from) {
     const std::int32_t start = film_start_month(layout, film.whole_story);

@@ -34,4 +34,21 @@ struct FilmLengthInput {
 // film without its time map, a sum that overflows).
 std::optional<FilmTime> film_length_to_end_card(const FilmLengthInput& in);
 
+// Whether the measure plans the film (a film that is not express, or the
+// legacy part of an express one): too slow for the GUI thread.
+bool film_length_plans(const FilmLengthInput& in);
+
+// The input of a measure run off the GUI thread: its own copies of what
+// FilmLengthInput borrows.
+struct FilmLengthJob {
+  MapFilmSettings film;
+  bool title_card = false;
+  MapLayoutRequest options;
+  std::optional<std::string> focus;
+  std::shared_ptr<const MapGeometry> geometry;
+  std::shared_ptr<const MapLayout> layout;
+  std::optional<FilmTime> express_map;
+};
+std::optional<FilmTime> film_length_to_end_card(const FilmLengthJob& job);
+
 }  // namespace corvane::ui
