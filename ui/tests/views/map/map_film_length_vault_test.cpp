@@ -143,9 +143,10 @@ struct FilmLengthCase {
   bool express;
 };
 
-// The planned stops and tail run as the played film runs them to within
-// this; the tab and the tool show the same figure exactly.
-constexpr double kPlayedSlack = 1.6;
+// The played film's end card comes within two frame ticks of the measure:
+// the title card and the film's end each wait for the next 120 ms tick.
+// The tab and the tool show the same figure exactly.
+constexpr double kPlayedSlack = 0.24;
 
 TEST_F(FilmLengthVault, TheLengthLineTheToolAndThePlayedFilmAgree) { check_cases({1280, 1400}); }
 

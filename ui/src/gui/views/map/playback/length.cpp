@@ -1,5 +1,6 @@
 #include "gui/views/map/playback/length.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <tuple>
 #include <variant>
@@ -28,6 +29,51 @@ std::optional<std::int32_t> length_legacy_from(const MapFilmSettings& film, cons
   const std::optional<std::int32_t> k = last_stop_below_bound(layout);
   if (k && *k < month_number(layout.max_year, 12)) return k;
   return std::nullopt;
+}
+
+constexpr FilmTime kLengthFrame = std::chrono::milliseconds(120);
+
+// The frames after the last stop as the film plays them, from the first
+// one (which comes as the stop before ends): one a frame tick, then the
+// legacy hold when it falls there, which the end card follows; without a
+// hold the film waits until what each frame scheduled has been drawn. The
+// plan's own tail timing adds the heaviest of those drawings after the
+// last frame, as the pace fitting wants it; the end card does not wait
+// that long, the drawings run while the frames go on.
+std::optional<FilmTime> length_tail(const StoryPlan& plan, std::int32_t after) {
+  const auto first = std::upper_bound(plan.tail_frames.begin(), plan.tail_frames.end(), after);
+  const std::size_t frames = static_cast<std::size_t>(plan.tail_frames.end() - first);
+  if (plan.legacy_hold_mark && plan.legacy_hold_mark->first == std::numeric_limits<std::int32_t>::max())
+    return plan.tail.beat > kLengthFrame ? plan.tail.beat - kLengthFrame : FilmTime{0};
+  const FilmTime last = frames > 1 ? kLengthFrame * static_cast<std::int64_t>(frames - 1) : FilmTime{0};
+  FilmTime drawn = last;
+  for (const LegacyTick& tick : plan.legacy_ticks) {
+    if (tick.month <= after) continue;
+    const auto at = std::lower_bound(first, plan.tail_frames.end(), tick.month);
+    FilmTime end = kLengthFrame * static_cast<std::int64_t>(at - first);
+    for (const FadeWindow& w : tick.windows) {
+      if (w.first.count() < 0 || end > FilmTime::max() - w.first) return std::nullopt;
+      end += w.first;
+    }
+    drawn = std::max(drawn, end);
+  }
+  // The end card comes with the first tick after the drawing, half a frame
+  // late on average.
+  if (drawn > last) drawn += kLengthFrame / 2;
+  return drawn;
+}
+
+// Every stop of the plan with its roll, then the tail.
+std::optional<FilmTime> length_stops_and_tail(const StoryPlan& plan) {
+  FilmTime sum{0};
+  for (const StoryStep& step : plan.steps) {
+    const std::optional<FilmTime> piece = story_film_length(StoryTiming{{}, step.times, false});
+    if (!piece || sum > FilmTime::max() - *piece) return std::nullopt;
+    sum += *piece;
+  }
+  const std::optional<FilmTime> tail = length_tail(plan, std::numeric_limits<std::int32_t>::min());
+  if (!tail || sum > FilmTime::max() - *tail) return std::nullopt;
+  return sum + *tail;
 }
 
 }  // namespace
@@ -80,9 +126,7 @@ std::optional<FilmTime> film_length_to_end_card(const FilmLengthInput& in) {
     // The legacy part of an express film is the plan's tail: the time map
     // has played the stops up to its start.
     const std::optional<FilmTime> played =
-        story_film_length(legacy_from ? tail_timing(plan, *legacy_from, true)
-                                      : compute_story_plan(plan, std::numeric_limits<std::int32_t>::min(), false, 0,
-                                                           1, true));
+        legacy_from ? length_tail(plan, *legacy_from) : length_stops_and_tail(plan);
     if (!played) return std::nullopt;
     length += *played;
   }
