@@ -148,51 +148,28 @@ void tick_film(App& app, MapScreen& map, MapFilm& film, Instant now) {
 
   // Run state.
   bool done = false, finished = false, finish = false;
-  if (!p.run) film.run_held_film = false;
   if (p.run) {
     done = run_done(*p.run, now);
     finished = run_finished(*p.run, now);
-    if (!done) film.run_held_film = true;
     const FilmTime el = film_time(*p.run, now);
     finish = cur >= last && p.run->run_map && hold && p.run->run_map->legacy &&
              el >= p.run->run_map->start + p.run->run_map->length &&
              (finished || end_card != EndCard::AfterTheDrawing);
   }
 
-  // Express step. The clock of an express film never waits: once at its
-  // last month, with the end card at the film's end, the card comes when
-  // the film's time is used, the last of the drawing going on beneath it.
-  if (p.film.express && !p.film.whole_story && !playback_unlimited(p)) {
-    const bool stepped = map_express_step(app, map, film, now, cur);
-    if (film_current_month(map) >= last && end_card == EndCard::AtTheEnd && p.run && p.run->express_map &&
-        !p.run->run_map) {
-      const auto* seconds = std::get_if<film::Seconds>(&p.film.film_length);
-      const std::optional<FilmTime> budget =
-          seconds ? std::optional<FilmTime>(std::chrono::seconds(seconds->v0)) : p.film.auto_length;
-      const std::optional<FilmTime> elapsed = film_elapsed(p, now);
-      if (budget && elapsed && *elapsed >= *budget) {
-        if (!finish_film(film, now, end_card)) film_sound_cue(app, FilmCue::End);
-        return;
-      }
-    }
-    if (stepped) return;
-  }
+  // Express step.
+  if (p.film.express && !p.film.whole_story && !playback_unlimited(p))
+    if (map_express_step(app, map, film, now, cur)) return;
 
   // Run decisions.
   bool forced = true;
   if (p.run) {
     if (!done) return;
     if (finished) {
-      const bool stop = std::exchange(film.run_held_film, false);
       drop_run(map, p);
-      // A stop's run ends with the tick of its closing beat; the drawing
-      // of the frames between stops costs the film no frame: it steps on,
-      // as the plan's frames do.
-      if (cur < last && stop) return;
-      if (cur >= last) {
-        if (!finish_film(film, now, end_card)) film_sound_cue(app, FilmCue::End);
-        return;
-      }
+      if (cur < last) return;
+      if (!finish_film(film, now, end_card)) film_sound_cue(app, FilmCue::End);
+      return;
     }
     if (!finish) {
       forced = false;

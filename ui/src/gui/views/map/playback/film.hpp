@@ -56,9 +56,6 @@ struct MapFilm {
   std::optional<Instant> era_changed_at;
   std::int32_t era_changed_from = 0;
   bool legacy_card_shown = false;
-  // The route run has held the film at a stop (it was not done at a tick):
-  // its end is the stop's closing beat.
-  bool run_held_film = false;
   // The user moved the camera during the film: the film camera leaves it.
   bool held_by_user = false;
   // The film camera follows a leg from its first sighting, from that

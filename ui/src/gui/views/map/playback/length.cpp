@@ -11,6 +11,8 @@
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/playback/clocks.hpp"
 #include "gui/views/map/playback/frames.hpp"
+#include "gui/views/map/layout/held.hpp"
+#include "gui/views/map/tempo/schedule.hpp"
 
 namespace corvane::ui {
 
@@ -63,17 +65,81 @@ std::optional<FilmTime> length_tail(const StoryPlan& plan, std::int32_t after) {
   return drawn;
 }
 
-// Every stop of the plan with its roll, then the tail.
-std::optional<FilmTime> length_stops_and_tail(const StoryPlan& plan) {
-  FilmTime sum{0};
-  for (const StoryStep& step : plan.steps) {
-    const std::optional<FilmTime> piece = story_film_length(StoryTiming{{}, step.times, false});
-    if (!piece || sum > FilmTime::max() - *piece) return std::nullopt;
-    sum += *piece;
+// The frames of the stops as the film plays them, a frame a tick: a tick
+// steps on only once the run before is done, and a tick that finds it
+// finished drawing drops it and steps no further, so such a run costs the
+// film a tick (also between stops, where the frames of the others' events
+// are drawing).
+struct LengthFrames {
+  std::shared_ptr<const PreparedLayout> prepared;
+  LayoutTrail trail;
+  MapLayoutRequest options;
+  StorySwitches switches;
+  std::optional<RouteRun> run;
+  Instant base = Instant{} + std::chrono::hours(1);
+  FilmTime t{0};
+  std::int32_t cur = 0;
+
+  Instant now() const { return base + t; }
+  bool over() const { return t > FilmTime::max() / 2; }
+  // The ticks until the one that steps.
+  void settle() {
+    while (run && !over()) {
+      if (!run_done(*run, now())) {
+        t += kLengthFrame;
+        continue;
+      }
+      if (run_finished(*run, now())) {
+        run.reset();
+        t += kLengthFrame;
+      }
+      break;
+    }
   }
+  void step(std::int32_t m) {
+    settle();
+    MapLayoutRequest at = options;
+    std::tie(at.year, at.month) = month_of_index(m);
+    const MapLayout& layout = *lay_out_month(trail, prepared, at);
+    const std::int32_t lo = m == cur ? cur - 1 : cur;
+    const std::vector<std::int32_t>& months = story_event_months(layout);
+    const auto it = std::upper_bound(months.begin(), months.end(), lo);
+    if (it != months.end() && *it <= m) {
+      RouteRun& r = RouteRun::get_or_start(run, now());
+      schedule_route_run_for_range(r, now(), layout, lo, m, cur, switches);
+    }
+    cur = m;
+    t += kLengthFrame;
+  }
+  // The tick that finds the last drawing over.
+  void finish() {
+    while (run && !over() && !(run_done(*run, now()) && run_finished(*run, now()))) t += kLengthFrame;
+  }
+};
+
+// Every stop of the plan as it plays, then the tail: frame by frame
+// without a legacy part, else the plan's tail from the tick after the
+// last stop.
+std::optional<FilmTime> length_stops_and_tail(const StoryPlan& plan, const StoryPlanInput& input, bool legacy) {
+  LengthFrames frames;
+  frames.prepared = input.prepared;
+  if (!frames.prepared || !prepared_layout_serves(*frames.prepared, *input.geometry, input.options))
+    frames.prepared = prepare_map_layout(input.geometry, input.options);
+  frames.options = input.options;
+  frames.switches = input.switches;
+  frames.cur = month_number(input.options.year, input.options.month);
+  for (const std::vector<std::int32_t>& step : plan.step_frames)
+    for (const std::int32_t m : step) frames.step(m);
+  if (!legacy) {
+    for (const std::int32_t m : plan.tail_frames) frames.step(m);
+    frames.finish();
+    if (frames.over()) return std::nullopt;
+    return frames.t;
+  }
+  frames.settle();
   const std::optional<FilmTime> tail = length_tail(plan, std::numeric_limits<std::int32_t>::min());
-  if (!tail || sum > FilmTime::max() - *tail) return std::nullopt;
-  return sum + *tail;
+  if (!tail || frames.over() || frames.t > FilmTime::max() - *tail) return std::nullopt;
+  return frames.t + *tail;
 }
 
 }  // namespace
@@ -126,11 +192,13 @@ std::optional<FilmTime> film_length_to_end_card(const FilmLengthInput& in) {
     // The legacy part of an express film is the plan's tail: the time map
     // has played the stops up to its start.
     const std::optional<FilmTime> played =
-        legacy_from ? length_tail(plan, *legacy_from) : length_stops_and_tail(plan);
+        legacy_from ? length_tail(plan, *legacy_from)
+                    : length_stops_and_tail(plan, *input, !std::holds_alternative<legacy::Off>(film.legacy_length));
     if (!played) return std::nullopt;
     length += *played;
   }
-  if (in.title_card) length += kFilmTitleCardTime;
+  // The title card ends with the first tick after its time.
+  if (in.title_card) length += (kFilmTitleCardTime + kLengthFrame - FilmTime{1}) / kLengthFrame * kLengthFrame;
   return length;
 }
 
