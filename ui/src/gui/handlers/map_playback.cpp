@@ -517,7 +517,7 @@ void map_anim_frame(App& app, Instant at) {
 // the selection or the express time map it depends on changes. A measure
 // that plans the film goes to a background run; the line keeps the last
 // length until it answers.
-static void measure_film_length(App& app, MapScreen& map, const std::optional<FilmTime>& express_map) {
+static void measure_film_length(App& app, MapScreen& map, const std::optional<FilmTimeMap>& express_map) {
   if (!std::holds_alternative<film::Auto>(map.view.film_length) || !map.layout) {
     map.view.length_to_end_card.reset();
     if (map.film) {
@@ -590,10 +590,10 @@ void map_playback_upkeep(App& app) {
     if (map->film) map->film->playback.run.reset();
     seek_map_to_month(app, map->filters.year, map->filters.month);
   }
-  std::optional<FilmTime> express_map;
+  std::optional<FilmTimeMap> express_map;
   if (map->view.express && !map->view.whole_story && !std::holds_alternative<film::Unlimited>(map->view.film_length)) {
     MapFilm& film = take_film(*map);
-    if (const std::optional<FilmTimeMap> t = film_express_time_map(*map, film)) express_map = t->start + t->length;
+    express_map = film_express_time_map(*map, film);
     give_film(*map, film);
   }
   measure_film_length(app, *map, express_map);

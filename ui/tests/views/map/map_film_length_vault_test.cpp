@@ -141,14 +141,12 @@ struct FilmLengthCase {
   const char* legacy_pill;  // the Legacy choice clicked
   const char* tool_legacy;  // the tool's --legacy
   bool express;
-  // How far the played film's end card may lie from the measure, in
-  // seconds. The measure counts the film's ticks; this test's ticks come
-  // 20 ms after the window's would. An express film waits at its last
-  // month for ticks the measure takes whole, and without a legacy part for
-  // the last of its drawing, which the measure does not count. The tab and
-  // the tool show the same figure exactly.
-  double slack;
 };
+
+// The measure counts the ticks the film spends; this test's ticks come
+// 20 ms after the window's would, so the played film's end card comes that
+// much later. The tab and the tool show the same figure exactly.
+constexpr double kPlayedSlack = 0.05;
 
 TEST_F(FilmLengthVault, TheLengthLineTheToolAndThePlayedFilmAgree) { check_cases({1280, 1400}); }
 
@@ -197,10 +195,9 @@ TEST_F(FilmLengthVault, TheLineWaitsForTheMeasureRunAndDropsAStaleOne) {
 void FilmLengthVault::check_cases(tk::Size window) {
   const std::string vault = (d.home().root() / "Example").string();
   std::optional<std::string> off_line[2];
-  for (const FilmLengthCase c :
-       {FilmLengthCase{"Off", "off", false, 0.06}, FilmLengthCase{"Auto", "auto", false, 0.06},
-        FilmLengthCase{"3 s", "3", false, 0.06}, FilmLengthCase{"Off", "off", true, 0.6},
-        FilmLengthCase{"Auto", "auto", true, 0.18}, FilmLengthCase{"3 s", "3", true, 0.18}}) {
+  for (const FilmLengthCase c : {FilmLengthCase{"Off", "off", false}, FilmLengthCase{"Auto", "auto", false},
+                                 FilmLengthCase{"3 s", "3", false}, FilmLengthCase{"Off", "off", true},
+                                 FilmLengthCase{"Auto", "auto", true}, FilmLengthCase{"3 s", "3", true}}) {
     SCOPED_TRACE(fmt::format("legacy {}, express {}", c.legacy_pill, c.express));
     open_story(window);
     if (c.express) {
@@ -220,7 +217,7 @@ void FilmLengthVault::check_cases(tk::Size window) {
     EXPECT_EQ(*line, fmt::format("Length: ≈ {} s", std::lround(*tool)));
     const std::optional<double> played = end_card_after();
     ASSERT_TRUE(played);
-    EXPECT_NEAR(*played, *tool, c.slack);
+    EXPECT_NEAR(*played, *tool, kPlayedSlack);
     std::printf("legacy %s, express %d: line \"%s\", tool %.3f s, end card at %.3f s\n", c.legacy_pill, c.express,
                 line->c_str(), *tool, *played);
     if (std::string_view(c.legacy_pill) == "Off") off_line[c.express] = line;

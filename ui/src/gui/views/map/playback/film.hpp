@@ -37,7 +37,7 @@ struct FilmPlanKey {
 struct FilmLengthKey {
   FilmPlanKey plan;
   bool title_card = false;
-  std::optional<FilmTime> express_map;
+  std::optional<FilmTimeMap> express_map;
   bool operator==(const FilmLengthKey&) const = default;
 };
 

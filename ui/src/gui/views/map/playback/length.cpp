@@ -142,6 +142,38 @@ std::optional<FilmTime> length_stops_and_tail(const StoryPlan& plan, const Story
   return frames.t + *tail;
 }
 
+// The tick at or after t: the film's clock starts on a tick.
+FilmTime length_on_tick(FilmTime t) {
+  if (t.count() <= 0) return FilmTime{0};
+  return (t + kLengthFrame - FilmTime{1}) / kLengthFrame * kLengthFrame;
+}
+
+// An express film that runs its time map to the last month ends with the
+// first tick its time is used and its drawing is over: the whole story is
+// scheduled at once on the map, laid out at that month, from the start.
+std::optional<FilmTime> length_express_drawn(const FilmLengthInput& in, const FilmTimeMap& time_map,
+                                             std::int32_t target, FilmTime from) {
+  if (!in.geometry) return from;
+  const MapFilmSettings& film = *in.film;
+  const MapLayout& layout = *in.layout;
+  const std::int32_t start = film_start_month(layout, film.whole_story);
+  MapLayoutRequest at = in.options;
+  std::tie(at.year, at.month) = month_of_index(target);
+  const MapLayout story = compute_map_layout(*in.geometry, at);
+  StorySwitches sw = story_switches_from_view(film, FilmFit{}, framing_of_layout(layout).zoom, story.root_key_stops);
+  sw.pacing = PacingSlot::fresh(time_map, std::holds_alternative<film::Auto>(film.film_length) ? film.road_tempo : 100);
+  const Instant base = Instant{} + std::chrono::hours(1);
+  RouteRun run;
+  run.origin = base;
+  run.hold_until = base;
+  const bool first_stop = start_is_stop(film.whole_story, layout, start, start, false);
+  schedule_route_run_for_range(run, base, story, first_stop ? start - 1 : start, target, start, sw);
+  // A drawing that never ends leaves the film to its time.
+  for (FilmTime t = from; t < from + std::chrono::minutes(10); t += kLengthFrame)
+    if (run_done(run, base + t) && run_finished(run, base + t)) return t;
+  return from;
+}
+
 }  // namespace
 
 bool film_length_plans(const FilmLengthInput& in) {
@@ -171,10 +203,19 @@ std::optional<FilmTime> film_length_to_end_card(const FilmLengthInput& in) {
   std::optional<std::int32_t> legacy_from;
   if (express) {
     if (!in.express_map) return std::nullopt;
-    length = *in.express_map;
-    if (const std::optional<LegacyHold> hold = film_legacy_hold(film, film.journey_generations))
-      length += hold->tail_time();
+    // The film leaves its time map with the first tick after it.
+    length = length_on_tick(in.express_map->start + in.express_map->length);
+    const std::optional<LegacyHold> hold = film_legacy_hold(film, film.journey_generations);
+    if (hold) length += hold->tail_time();
     legacy_from = length_legacy_from(film, layout);
+    const std::int32_t last = month_number(layout.max_year, 12);
+    const std::optional<std::int32_t> stop = last_stop_below_bound(layout);
+    const bool to_last = std::holds_alternative<legacy::Off>(film.legacy_length) || !stop || *stop >= last;
+    if (to_last && !hold) {
+      const std::optional<FilmTime> drawn = length_express_drawn(in, *in.express_map, last, length);
+      if (!drawn) return std::nullopt;
+      length = *drawn;
+    }
   }
   if (!express || legacy_from) {
     const std::int32_t start = film_start_month(layout, film.whole_story);
@@ -198,7 +239,7 @@ std::optional<FilmTime> film_length_to_end_card(const FilmLengthInput& in) {
     length += *played;
   }
   // The title card ends with the first tick after its time.
-  if (in.title_card) length += (kFilmTitleCardTime + kLengthFrame - FilmTime{1}) / kLengthFrame * kLengthFrame;
+  if (in.title_card) length += length_on_tick(kFilmTitleCardTime);
   return length;
 }
 

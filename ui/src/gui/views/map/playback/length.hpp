@@ -8,6 +8,7 @@
 
 #include "gui/app/screens/map_playback.hpp"
 #include "gui/views/map/layout.hpp"
+#include "gui/views/map/legacy.hpp"
 
 namespace corvane::ui {
 
@@ -25,9 +26,8 @@ struct FilmLengthInput {
   std::optional<std::string> focus;
   std::shared_ptr<const MapGeometry> geometry;
   const MapLayout* layout = nullptr;
-  // An express film's time map, start + length, as measured for the frame
-  // it plays in.
-  std::optional<FilmTime> express_map;
+  // An express film's time map, as measured for the frame it plays in.
+  std::optional<FilmTimeMap> express_map;
 };
 
 // None when the film cannot be measured (no layout or geometry, an express
@@ -47,7 +47,7 @@ struct FilmLengthJob {
   std::optional<std::string> focus;
   std::shared_ptr<const MapGeometry> geometry;
   std::shared_ptr<const MapLayout> layout;
-  std::optional<FilmTime> express_map;
+  std::optional<FilmTimeMap> express_map;
 };
 std::optional<FilmTime> film_length_to_end_card(const FilmLengthJob& job);
 
