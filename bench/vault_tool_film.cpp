@@ -144,7 +144,7 @@ int film_command(int argc, char** argv) {
   if (plan.legacy_hold_mark)
     out += fmt::format("legacy hold at {}: {} s\n", film_month_text(plan.legacy_hold_mark->first),
                        film_tool_seconds(plan.legacy_hold_mark->second));
-  std::optional<ui::FilmTime> express_map;
+  std::optional<ui::FilmTimeMap> express_map;
   if (film.express && !film.whole_story && !std::holds_alternative<ui::film::Unlimited>(film.film_length)) {
     // The time map as the tab builds it when the film starts, over the
     // whole story's framing schedule.
@@ -158,7 +158,7 @@ int film_command(int argc, char** argv) {
     const std::optional<ui::FilmTimeMap> map =
         ui::express_film_time_map(playback, story, whole, camera.zoom, frame.width, frame.height);
     if (map) {
-      express_map = map->start + map->length;
+      express_map = map;
       out += fmt::format("express map from {} to {} over {} s{}\n", film_month_text(map->from), film_month_text(map->to),
                          film_tool_seconds(map->start + map->length), playback.captions_cut ? " (captions cut)" : "");
       if (map->anchors)

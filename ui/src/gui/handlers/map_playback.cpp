@@ -514,10 +514,16 @@ void map_anim_frame(App& app, Instant at) {
 }
 
 // The length line of an Auto film: measured again whenever a setting,
-// the selection or the express time map it depends on changes.
-static void measure_film_length(App& app, MapScreen& map, const std::optional<FilmTime>& express_map) {
+// the selection or the express time map it depends on changes. A measure
+// that plans the film goes to a background run; the line keeps the last
+// length until it answers.
+static void measure_film_length(App& app, MapScreen& map, const std::optional<FilmTimeMap>& express_map) {
   if (!std::holds_alternative<film::Auto>(map.view.film_length) || !map.layout) {
     map.view.length_to_end_card.reset();
+    if (map.film) {
+      map.film->measure_for.reset();
+      map.film->measure_request.reset();
+    }
     return;
   }
   MapFilm& film = take_film(map);
@@ -533,7 +539,10 @@ static void measure_film_length(App& app, MapScreen& map, const std::optional<Fi
   key.plan.film = film.playback.film;
   key.title_card = map.view.opening_card;
   key.express_map = express_map;
-  if (film.length_key != key) {
+  if (film.length_key == key) {
+    film.measure_for.reset();
+    film.measure_request.reset();
+  } else if (film.measure_for != key) {
     FilmLengthInput in;
     in.film = &film.playback.film;
     in.title_card = map.view.opening_card;
@@ -542,12 +551,32 @@ static void measure_film_length(App& app, MapScreen& map, const std::optional<Fi
     in.geometry = geometry;
     in.layout = map.layout.get();
     in.express_map = express_map;
-    film.length_to_end_card = film_length_to_end_card(in);
-    film.length_key = std::move(key);
+    if (!film_length_plans(in)) {
+      film.length_to_end_card = film_length_to_end_card(in);
+      film.length_key = key;
+      film.measure_for.reset();
+      film.measure_request.reset();
+    } else {
+      film.measure_for = key;
+      if (film.measure_asked == key) {
+        film.measure_request.reset();  // the run out is for it
+      } else {
+        FilmLengthJob job;
+        job.film = film.playback.film;
+        job.title_card = in.title_card;
+        job.options = in.options;
+        job.focus = in.focus;
+        job.geometry = geometry;
+        job.layout = map.layout;
+        job.express_map = express_map;
+        film.measure_request = std::move(job);
+      }
+    }
   }
-  map.view.length_to_end_card = film.length_to_end_card
-                                    ? std::optional(std::chrono::duration<double>(*film.length_to_end_card).count())
-                                    : std::nullopt;
+  if (film.length_key == key)
+    map.view.length_to_end_card = film.length_to_end_card
+                                      ? std::optional(std::chrono::duration<double>(*film.length_to_end_card).count())
+                                      : std::nullopt;
   give_film(map, film);
 }
 
@@ -561,10 +590,10 @@ void map_playback_upkeep(App& app) {
     if (map->film) map->film->playback.run.reset();
     seek_map_to_month(app, map->filters.year, map->filters.month);
   }
-  std::optional<FilmTime> express_map;
+  std::optional<FilmTimeMap> express_map;
   if (map->view.express && !map->view.whole_story && !std::holds_alternative<film::Unlimited>(map->view.film_length)) {
     MapFilm& film = take_film(*map);
-    if (const std::optional<FilmTimeMap> t = film_express_time_map(*map, film)) express_map = t->start + t->length;
+    express_map = film_express_time_map(*map, film);
     give_film(*map, film);
   }
   measure_film_length(app, *map, express_map);
@@ -592,6 +621,25 @@ void playback_each_film(App& app, F&& f) {
   for_each_screen_of_kind<MapScreen>(*ws, [&](MapScreen& map) {
     if (MapFilm* film = film_if(map)) f(map, *film);
   });
+}
+
+// The answer of a measure run (none: it failed). Taken only while the line
+// still waits for the key it was asked for; a stale one is dropped, and the
+// upkeep after this message asks again for what the tab shows now.
+void take_film_length_answer(App& app, MapScreen& map, MapFilm& film, const JobToken& token,
+                             std::optional<FilmTime> length) {
+  const bool stored = length ? deliver_result(app, film.measure_job, token, *length)
+                             : film.measure_job.fail(token, app.clock->now());
+  const std::optional<FilmLengthKey> asked = std::exchange(film.measure_asked, std::nullopt);
+  if (!stored || !asked || film.measure_for != asked) {
+    if (film.measure_for && !film.measure_request) film.measure_for.reset();
+    return;
+  }
+  film.length_key = *asked;
+  film.length_to_end_card = length;
+  film.measure_for.reset();
+  map.view.length_to_end_card =
+      length ? std::optional(std::chrono::duration<double>(*length).count()) : std::nullopt;
 }
 
 }  // namespace
@@ -662,7 +710,11 @@ std::optional<tk::Task> map_playback_arm(App& app, Message& message) {
   }
   if (const auto* m = message.get_if<m::StoryPlanReady>()) {
     const Instant now = app.clock->now();
-    playback_each_film(app, [&](MapScreen&, MapFilm& film) {
+    playback_each_film(app, [&](MapScreen& map, MapFilm& film) {
+      if (film.measure_job.waits_for(m->v0)) {
+        take_film_length_answer(app, map, film, m->v0, m->v1);
+        return;
+      }
       MapPlayback& p = film.playback;
       const bool waited = p.length_job_pending && film.length_job.waits_for(m->v0);
       const bool stored = deliver_result(app, film.length_job, m->v0, m->v1);
@@ -718,7 +770,11 @@ std::optional<tk::Task> map_playback_arm(App& app, Message& message) {
     return tk::Task{};
   }
   if (const auto* m = message.get_if<m::StoryPlanFailed>()) {
-    playback_each_film(app, [&](MapScreen&, MapFilm& film) {
+    playback_each_film(app, [&](MapScreen& map, MapFilm& film) {
+      if (film.measure_job.waits_for(m->v0)) {
+        take_film_length_answer(app, map, film, m->v0, std::nullopt);
+        return;
+      }
       MapPlayback& p = film.playback;
       const bool waited = p.length_job_pending && film.length_job.waits_for(m->v0);
       (void)film.length_job.fail(m->v0, app.clock->now());

@@ -41,6 +41,28 @@ MapFilm* plan_wanting_film(App& app) {
   return film;
 }
 
+// The film whose length line waits for a measure the pass may start, with
+// none of its runs out.
+MapFilm* plan_measuring_film(App& app) {
+  MapScreen* map = plan_main_map(app);
+  MapFilm* film = map ? film_if(*map) : nullptr;
+  if (!film || !film->measure_request || film->measure_job.running || film->measure_job.retired) return nullptr;
+  return film;
+}
+
+// The measure of the length line: from ▶ to the end card.
+tk::Task film_measure_run(MapFilm& film, JobToken token) {
+  FilmLengthJob job = std::move(*film.measure_request);
+  film.measure_request.reset();
+  film.measure_asked = film.measure_for;
+  return spawn_job([job = std::move(job)]() { return film_length_to_end_card(job); },
+                   [token](std::optional<FilmTime> length) -> Message {
+                     if (!length) return m::StoryPlanFailed{token};
+                     return m::StoryPlanReady{token, *length};
+                   },
+                   [token](std::string) { return m::StoryPlanFailed{token}; });
+}
+
 std::optional<StoryPlanInput> plan_input_of(const MapScreen& map, const MapFilm& film) {
   const MapPlayback& p = film.playback;
   const std::shared_ptr<const MapGeometry> geometry = map.geometry_job.result ? *map.geometry_job.result : nullptr;
@@ -95,6 +117,7 @@ JobStarter map_plan_starter() {
             std::vector<SlotHandle> slots;
             if (MapFilm* film = plan_requesting_film(app)) slots.push_back(SlotHandle{&film->length_job, false});
             if (MapFilm* film = plan_wanting_film(app)) slots.push_back(SlotHandle{&film->plan_job, false});
+            if (MapFilm* film = plan_measuring_film(app)) slots.push_back(SlotHandle{&film->measure_job, false});
             return slots;
           },
       .job =
@@ -105,6 +128,7 @@ JobStarter map_plan_starter() {
             // waiting state, or give the slot back when there is nothing to
             // plan (the request then stays for the next pass).
             if (film.plan_job.waits_for(token)) return film_plan_run(map, film, token);
+            if (film.measure_job.waits_for(token)) return film_measure_run(film, token);
             std::optional<StoryPlanInput> input = plan_input_of(map, film);
             if (!input || !begin_playback_plan_request(film, token)) {
               film.length_job.running = false;

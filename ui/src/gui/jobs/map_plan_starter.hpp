@@ -4,6 +4,9 @@
 // of the film's clocks starts one run off the GUI thread; its answer is
 // StoryPlanReady (the length) or StoryPlanFailed. A film of fixed seconds
 // asks for its whole plan the same way: FilmPlanReady or FilmPlanFailed.
+// The Cinema tab's length line, when its measure plans the film, is
+// measured the same way and answered as StoryPlanReady or StoryPlanFailed
+// on its own slot.
 // Defined with the film record it reads (jobs/map_plan.cpp).
 #include "gui/app/job_token.hpp"
 #include "gui/jobs/starters.hpp"

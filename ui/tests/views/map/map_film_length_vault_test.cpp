@@ -143,15 +143,54 @@ struct FilmLengthCase {
   bool express;
 };
 
-// The planned stops and tail run as the played film runs them to within
-// this; the tab and the tool show the same figure exactly.
-constexpr double kPlayedSlack = 1.6;
+// The measure counts the ticks the film spends; this test's ticks come
+// 20 ms after the window's would, so the played film's end card comes that
+// much later. The tab and the tool show the same figure exactly.
+constexpr double kPlayedSlack = 0.05;
 
 TEST_F(FilmLengthVault, TheLengthLineTheToolAndThePlayedFilmAgree) { check_cases({1280, 1400}); }
 
 // On a small screen the panel scrolls to its Legacy section; the map's
 // frame, and with it the express time map, is smaller.
 TEST_F(FilmLengthVault, TheSameOnASmallWindow) { check_cases({1024, 768}); }
+
+// The measure of a film that is not express plans the film off the GUI
+// thread: the line keeps the last length until the run answers, and an
+// answer for options changed since is dropped.
+TEST_F(FilmLengthVault, TheLineWaitsForTheMeasureRunAndDropsAStaleOne) {
+  open_story({1280, 1400});
+  ASSERT_TRUE(click_legacy("Auto"));
+  const std::optional<std::string> auto_line = length_line();
+  ASSERT_TRUE(auto_line && *auto_line != "Length: —");
+  d.tasks().hold_jobs = true;
+  ASSERT_TRUE(click_legacy("3 s"));
+  EXPECT_EQ(d.tasks().held_jobs.size(), 1u);
+  EXPECT_EQ(length_line(), auto_line);  // the last length while it measures
+  d.release_jobs();
+  const std::optional<std::string> timed_line = length_line();
+  ASSERT_TRUE(timed_line);
+  EXPECT_NE(*timed_line, *auto_line);
+  EXPECT_TRUE(d.tasks().held_jobs.empty());
+  // Auto asked for, then Off before the answer: Auto's answer is dropped
+  // and the pass after it measures Off.
+  ASSERT_TRUE(click_legacy("Auto"));
+  ASSERT_EQ(d.tasks().held_jobs.size(), 1u);
+  ASSERT_TRUE(click_legacy("Off"));
+  EXPECT_EQ(d.tasks().held_jobs.size(), 1u);  // one run out at a time
+  EXPECT_EQ(length_line(), timed_line);
+  d.release_jobs();
+  EXPECT_EQ(length_line(), timed_line);
+  ASSERT_EQ(d.tasks().held_jobs.size(), 1u);
+  d.release_jobs();
+  d.tasks().hold_jobs = false;
+  const std::string vault = (d.home().root() / "Example").string();
+  const tk::Size frame = *map()->last_bounds;
+  const std::optional<double> off = film_tool_length(fmt::format("'{}' {} --auto --legacy off --frame {}x{}", vault,
+                                                                 kFilmLengthPerson, std::lround(frame.width),
+                                                                 std::lround(frame.height)));
+  ASSERT_TRUE(off);
+  EXPECT_EQ(length_line(), fmt::format("Length: ≈ {} s", std::lround(*off)));
+}
 
 void FilmLengthVault::check_cases(tk::Size window) {
   const std::string vault = (d.home().root() / "Example").string();

@@ -17,6 +17,7 @@
 #include "gui/views/map/express.hpp"
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/playback/clocks.hpp"
+#include "gui/views/map/playback/length.hpp"
 #include "gui/views/map/playback/seek.hpp"
 
 namespace corvane::ui {
@@ -36,7 +37,7 @@ struct FilmPlanKey {
 struct FilmLengthKey {
   FilmPlanKey plan;
   bool title_card = false;
-  std::optional<FilmTime> express_map;
+  std::optional<FilmTimeMap> express_map;
   bool operator==(const FilmLengthKey&) const = default;
 };
 
@@ -74,6 +75,14 @@ struct MapFilm {
   // The film's length from ▶ to the end card, and what it was measured from.
   std::optional<FilmLengthKey> length_key;
   std::optional<FilmTime> length_to_end_card;
+  // A measure that plans the film runs off the GUI thread, and the line
+  // keeps the last length until it answers: the key the line waits for,
+  // the input the next pass starts a run with, and the key of the run out.
+  // An answer for another key than the one waited for is dropped.
+  std::optional<FilmLengthKey> measure_for;
+  std::optional<FilmLengthJob> measure_request;
+  std::optional<FilmLengthKey> measure_asked;
+  JobSlot<FilmTime> measure_job;
   // The camera as the tab had it when a handler took it.
   std::optional<CameraPose> pulled;
 };

@@ -8,6 +8,7 @@
 
 #include "gui/app/screens/map_playback.hpp"
 #include "gui/views/map/layout.hpp"
+#include "gui/views/map/legacy.hpp"
 
 namespace corvane::ui {
 
@@ -25,13 +26,29 @@ struct FilmLengthInput {
   std::optional<std::string> focus;
   std::shared_ptr<const MapGeometry> geometry;
   const MapLayout* layout = nullptr;
-  // An express film's time map, start + length, as measured for the frame
-  // it plays in.
-  std::optional<FilmTime> express_map;
+  // An express film's time map, as measured for the frame it plays in.
+  std::optional<FilmTimeMap> express_map;
 };
 
 // None when the film cannot be measured (no layout or geometry, an express
 // film without its time map, a sum that overflows).
 std::optional<FilmTime> film_length_to_end_card(const FilmLengthInput& in);
+
+// Whether the measure plans the film (a film that is not express, or the
+// legacy part of an express one): too slow for the GUI thread.
+bool film_length_plans(const FilmLengthInput& in);
+
+// The input of a measure run off the GUI thread: its own copies of what
+// FilmLengthInput borrows.
+struct FilmLengthJob {
+  MapFilmSettings film;
+  bool title_card = false;
+  MapLayoutRequest options;
+  std::optional<std::string> focus;
+  std::shared_ptr<const MapGeometry> geometry;
+  std::shared_ptr<const MapLayout> layout;
+  std::optional<FilmTimeMap> express_map;
+};
+std::optional<FilmTime> film_length_to_end_card(const FilmLengthJob& job);
 
 }  // namespace corvane::ui
