@@ -20,6 +20,11 @@ layers. A file belongs to the most specific entry that covers it.
     the table, in the same run.
 --forbid P: no table, only that rule for SRC_DIR; every quoted include that starts with P is wrong
     (the toolkit never includes the window).
+
+An include is read as the compiler reads it: a quoted one first against
+the including file's folder, so that "../../handlers/vault.hpp" counts as
+the file it names; one in angle brackets is ours when it starts with P,
+or, without P, when it names a file under SRC_DIR.
 """
 import argparse
 import os
@@ -27,7 +32,7 @@ import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 SOURCES = ('.hpp', '.cpp', '.h')
 
 
@@ -70,18 +75,52 @@ def sources(src):
 
 
 def includes(path):
+    """(line, target, quoted) for each include of the file."""
     with open(path, encoding='utf-8', errors='replace') as f:
         for line_no, line in enumerate(f, 1):
             m = INCLUDE.match(line)
             if m:
-                yield line_no, m.group(1)
+                yield line_no, m.group(1) or m.group(2), m.group(1) is not None
 
 
-def check_forbidden(src, prefix):
+def beside(path, target):
+    """The file a quoted include names next to the including file, when
+    there is one: the compiler looks there first."""
+    candidate = os.path.normpath(os.path.join(os.path.dirname(path), target))
+    return candidate if os.path.isfile(candidate) else None
+
+
+def inside(folder, path):
+    """`path` relative to `folder` when it lies under it, else None."""
+    rel = os.path.relpath(path, folder)
+    if rel == os.pardir or rel.startswith(os.pardir + os.sep) or os.path.isabs(rel):
+        return None
+    return rel.replace(os.sep, '/')
+
+
+def resolve(src, path, target, quoted, prefix):
+    """The include's path relative to SRC_DIR when it is one of ours
+    (checked against the table), else None."""
+    if quoted:
+        near = beside(path, target)
+        if near is not None and (target.startswith('.') or prefix is None or not target.startswith(prefix)):
+            return inside(src, near)
+    if prefix is not None:
+        return target[len(prefix):] if target.startswith(prefix) else None
+    if quoted or os.path.isfile(os.path.join(src, target)):
+        return target
+    return None
+
+
+def check_forbidden(src, prefix, above=None):
+    """Includes of SRC_DIR that start with `prefix`, or that name a file
+    under `above` by a relative path."""
     problems = []
     for path, rel in sources(src):
-        for line_no, target in includes(path):
-            if target.startswith(prefix):
+        for line_no, target, quoted in includes(path):
+            near = beside(path, target) if quoted else None
+            if target.startswith(prefix) or (above is not None and near is not None
+                                             and inside(above, near) is not None):
                 problems.append(f'{rel}:{line_no}: includes "{target}", which lies above this folder')
     return problems
 
@@ -94,13 +133,10 @@ def check_table(src, table, prefix):
         if own not in layers:
             problems.append(f'{rel}:1: module {own!r} is not in the layer table {table}')
             continue
-        for line_no, target_path in includes(path):
-            if prefix is not None:
-                if not target_path.startswith(prefix):
-                    continue
-                target_rel = target_path[len(prefix):]
-            else:
-                target_rel = target_path
+        for line_no, target_path, quoted in includes(path):
+            target_rel = resolve(src, path, target_path, quoted, prefix)
+            if target_rel is None:
+                continue
             target = module_of(target_rel, layers)
             if target == own:
                 continue
@@ -130,7 +166,7 @@ def main():
             sys.exit('--below needs --prefix')
         for below in args.below:
             problems += [f'{os.path.basename(os.path.normpath(below))}/{p}'
-                         for p in check_forbidden(below, args.prefix)]
+                         for p in check_forbidden(below, args.prefix, args.src)]
     for p in problems:
         print(p)
     if problems:
