@@ -35,7 +35,7 @@ RUN_CONFIG = $(RUN_DIR)/config/corvane-family/config.toml
 window: build
 	mkdir -p $(RUN_DIR)/config/corvane-family $(RUN_DIR)/data
 	[ -f $(RUN_CONFIG) ] || printf 'update_check = false\n' > $(RUN_CONFIG)
-	$(WINDOW_ENV) $(BUILD_DIR)/bench/corvane-vault-tool demo "$(DEMO_VAULT)"
+	$(WINDOW_ENV) $(BUILD_DIR)/apps/vault-tool/corvane-vault-tool demo "$(DEMO_VAULT)"
 	if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(WINDOW_ENV) $(BUILD_DIR)/apps/desktop/corvane-family; \
 	else \

@@ -250,7 +250,7 @@ cores=${CORVANE_BENCH_CORES:-0,1}
 build=${1:?usage: import_command_bench.sh <build folder> [persons ...]}
 shift
 [ $# -gt 0 ] || set -- 2000 50000
-tool="$build/bench/corvane-vault-tool"
+tool="$build/apps/vault-tool/corvane-vault-tool"
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvane-import-command-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/config" "$work/data"

@@ -36,9 +36,9 @@ void film_length_example_vault(testing::ScratchHome& home) {
                                   vault.string()));
 }
 
-// The tool beside this test binary: build/bench beside build/ui.
+// The tool beside this test binary: build/apps/vault-tool beside build/ui.
 fs::path film_length_tool() {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bench" / "corvane-vault-tool";
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "apps" / "vault-tool" / "corvane-vault-tool";
 }
 
 // The tool's printed length in seconds; none when it failed or printed none.
