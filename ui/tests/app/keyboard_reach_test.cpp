@@ -24,6 +24,7 @@
 #include "gui/state/edit_states.hpp"
 #include "i18n/locale.hpp"
 #include "support/driver.hpp"
+#include "support/example_vault.hpp"
 #include "support/simulated_messages.hpp"
 #include "test_support.hpp"
 
@@ -94,21 +95,7 @@ bool focus_holds(tk::testing::Simulator& sim, const tk::Rect& focused, const std
   return false;
 }
 
-struct KeyboardReachWindow : ::testing::Test {
-  fs::path vault;
-  testing::Driver d{[this](testing::ScratchHome& home) {
-    vault = home.root() / "Example";
-    fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
-    home.write_settings(fmt::format(
-        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
-        vault.string()));
-  }};
-
-  void SetUp() override {
-    d.start();
-    ASSERT_TRUE(d.app().vault_open());
-  }
-  VaultWorkspace& ws() { return *d.app().workspace(); }
+struct KeyboardReachWindow : testing::ExampleVaultWindow {
 };
 
 // A question with a title, a person, two search attempts and two log steps

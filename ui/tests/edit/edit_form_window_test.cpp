@@ -20,6 +20,7 @@
 #include "gui/state/edit_states.hpp"
 #include "i18n/locale.hpp"
 #include "support/driver.hpp"
+#include "support/example_vault.hpp"
 #include "support/forwarding_profile.hpp"
 #include "support/simulated_messages.hpp"
 #include "test_support.hpp"
@@ -36,21 +37,7 @@ class MarriedFirstProfile : public testing::ForwardingProfile {
   bool flag_a() const override { return false; }
 };
 
-struct EditFormWindow : ::testing::Test {
-  fs::path vault;
-  testing::Driver d{[this](testing::ScratchHome& home) {
-    vault = home.root() / "Example";
-    fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
-    home.write_settings(fmt::format(
-        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
-        vault.string()));
-  }};
-
-  void SetUp() override {
-    d.start();
-    ASSERT_TRUE(d.app().vault_open());
-  }
-  VaultWorkspace& ws() { return *d.app().workspace(); }
+struct EditFormWindow : testing::ExampleVaultWindow {
   EditState& state() { return ws().edit_states.at(*ws().edited_person); }
   tk::testing::Simulator& edit(const std::string& id) {
     ws().selected_person = id;

@@ -9,6 +9,7 @@
 #include "gui/state/edit_states.hpp"
 #include "gui/state/panels.hpp"
 #include "support/driver.hpp"
+#include "support/example_vault.hpp"
 #include "test_support.hpp"
 
 namespace corvane::ui {
@@ -16,21 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct AddRelative : ::testing::Test {
-  fs::path vault;
-  testing::Driver d{[this](testing::ScratchHome& home) {
-    vault = home.root() / "Example";
-    fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
-    home.write_settings(fmt::format(
-        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
-        vault.string()));
-  }};
-
-  void SetUp() override {
-    d.start();
-    ASSERT_TRUE(d.app().vault_open());
-  }
-  VaultWorkspace& ws() { return *d.app().workspace(); }
+struct AddRelative : testing::ExampleVaultWindow {
   const FamilyTree& tree() { return *ws().tree; }
   void context_menu_on(const std::string& id) { d.send(m::OpenContextMenu{10, 10, id}); }
 };

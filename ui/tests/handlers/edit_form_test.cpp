@@ -13,6 +13,7 @@
 #include "gui/state/edit_states.hpp"
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
+#include "support/example_vault.hpp"
 #include "test_support.hpp"
 #include "text.hpp"
 #include "wikilink.hpp"
@@ -22,22 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct EditForm : ::testing::Test {
-  fs::path vault;
-  testing::Driver d{[this](testing::ScratchHome& home) {
-    vault = home.root() / "Example";
-    fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
-    home.write_settings(fmt::format(
-        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
-        vault.string()));
-  }};
-
-  void SetUp() override {
-    d.start();
-    ASSERT_TRUE(d.app().vault_open());
-  }
-  App& app() { return d.app(); }
-  VaultWorkspace& ws() { return *d.app().workspace(); }
+struct EditForm : testing::ExampleVaultWindow {
   EditState& state() { return ws().edit_states.at(*ws().edited_person); }
   PersonDraft& draft() { return state().draft; }
   std::string status() const { return testing::status_text(d.app()); }

@@ -19,6 +19,7 @@
 #include "gui/shell/photo/faces.hpp"
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
+#include "support/example_vault.hpp"
 #include "test_support.hpp"
 #include "tk/image.hpp"
 #include "tk/render.hpp"
@@ -37,21 +38,7 @@ void write_picture(const fs::path& file, std::uint32_t width, std::uint32_t heig
   ASSERT_TRUE(tk::save_png(picture, file));
 }
 
-struct PhotoTags : ::testing::Test {
-  fs::path vault;
-  testing::Driver d{[this](testing::ScratchHome& home) {
-    vault = home.root() / "Example";
-    fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
-    home.write_settings(fmt::format(
-        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
-        vault.string()));
-  }};
-
-  void SetUp() override {
-    d.start();
-    ASSERT_TRUE(d.app().vault_open());
-  }
-  VaultWorkspace& ws() { return *d.app().workspace(); }
+struct PhotoTags : testing::ExampleVaultWindow {
   const Person& person(const std::string& id) { return ws().tree->persons.at(id); }
   std::string status() const { return testing::status_text(d.app()); }
   PhotoTagState& photo() { return *std::get<PhotoTagOverlay>(*ws().overlay).state; }

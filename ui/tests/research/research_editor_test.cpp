@@ -20,6 +20,7 @@
 #include "i18n/text_args.hpp"
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
+#include "support/example_vault.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/kit/text_helpers.hpp"
 #include "support/simulated_messages.hpp"
@@ -138,23 +139,13 @@ TEST(ResearchEditorView, ANewAttemptIsDatedWithTheLocalDay) {
   tzset();
 }
 
-struct ResearchEditorWindow : ::testing::Test {
-  fs::path vault;
-  testing::Driver d{[this](testing::ScratchHome& home) {
-    vault = home.root() / "Example";
-    fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
-    home.write_settings(fmt::format(
-        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
-        vault.string()));
-  }};
-
+struct ResearchEditorWindow : testing::ExampleVaultWindow {
   void SetUp() override {
-    d.start();
-    ASSERT_TRUE(d.app().vault_open());
+    ExampleVaultWindow::SetUp();
+    if (HasFatalFailure()) return;
     d.send(m::TogglePanel{PanelId::ResearchLog});
     d.advance(std::chrono::milliseconds(1000));  // the panel slides open
   }
-  VaultWorkspace& ws() { return *d.app().workspace(); }
   ResearchLogState& log() { return ws().research_log; }
   tk::testing::Simulator& sim() { return d.view({1280, 4000}); }
   bool shows(const std::string& text) { return sim().find_text(text).has_value(); }

@@ -16,6 +16,7 @@
 #include "support/app_status.hpp"
 #include "gui/app/today.hpp"
 #include "support/driver.hpp"
+#include "support/example_vault.hpp"
 #include "vault/counters.hpp"
 #include "vault/safety_net.hpp"
 #include "vault/write_registry.hpp"
@@ -27,22 +28,12 @@ namespace fs = std::filesystem;
 using corvane::testing::slurp;
 using corvane::testing::spit;
 
-struct ResearchLog : ::testing::Test {
-  fs::path vault;
-  testing::Driver d{[this](testing::ScratchHome& home) {
-    vault = home.root() / "Example";
-    fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
-    home.write_settings(fmt::format(
-        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
-        vault.string()));
-  }};
-
+struct ResearchLog : testing::ExampleVaultWindow {
   void SetUp() override {
-    d.start();
-    ASSERT_TRUE(d.app().vault_open());
+    ExampleVaultWindow::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(ws().tree->research_notes.contains("@Q1@"));
   }
-  VaultWorkspace& ws() { return *d.app().workspace(); }
   ResearchLogState& log() { return ws().research_log; }
   ResearchDraft& draft() { return *log().draft; }
   std::string status_text() { return testing::status_text(d.app()); }

@@ -18,6 +18,7 @@
 #include "support/app_status.hpp"
 #include "text.hpp"
 #include "support/driver.hpp"
+#include "support/example_vault.hpp"
 #include "support/simulated_messages.hpp"
 #include "vault/write_registry.hpp"
 
@@ -28,23 +29,13 @@ namespace fs = std::filesystem;
 using corvane::testing::slurp;
 using corvane::testing::spit;
 
-struct SourceFormWindow : ::testing::Test {
-  fs::path vault;
-  testing::Driver d{[this](testing::ScratchHome& home) {
-    vault = home.root() / "Example";
-    fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
-    home.write_settings(fmt::format(
-        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
-        vault.string()));
-  }};
-
+struct SourceFormWindow : testing::ExampleVaultWindow {
   void SetUp() override {
-    d.start();
-    ASSERT_TRUE(d.app().vault_open());
+    ExampleVaultWindow::SetUp();
+    if (HasFatalFailure()) return;
     d.send(m::TogglePanel{PanelId::Sources});
     d.advance(std::chrono::milliseconds(1000));  // the panel slides open
   }
-  VaultWorkspace& ws() { return *d.app().workspace(); }
   SourcesPanelState& panel() { return ws().sources; }
   tk::testing::Simulator& sim() { return d.view({1280, 4000}); }
   std::vector<std::string> texts() { return testing::texts_of(sim()); }

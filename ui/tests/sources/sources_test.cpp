@@ -17,6 +17,7 @@
 #include "i18n/text_args.hpp"
 #include "load/vault_load.hpp"
 #include "support/driver.hpp"
+#include "support/example_vault.hpp"
 #include "vault/counters.hpp"
 #include "vault/safety_net.hpp"
 #include "vault/write_registry.hpp"
@@ -36,22 +37,12 @@ std::size_t count_of(const std::vector<Message>& messages, auto probe) {
 
 // A driver with a copy of the example vault open (three sources, the
 // source counter at 3).
-struct SourcesPanel : ::testing::Test {
-  fs::path vault;
-  testing::Driver d{[this](testing::ScratchHome& home) {
-    vault = home.root() / "Example";
-    fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
-    home.write_settings(fmt::format(
-        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
-        vault.string()));
-  }};
-
+struct SourcesPanel : testing::ExampleVaultWindow {
   void SetUp() override {
-    d.start();
-    ASSERT_TRUE(d.app().vault_open());
+    ExampleVaultWindow::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(ws().tree->sources.size(), 3u);
   }
-  VaultWorkspace& ws() { return *d.app().workspace(); }
   SourcesPanelState& panel() { return ws().sources; }
   std::string status_text() { return d.app().status ? d.app().status->text : std::string(); }
   // Opens a new source with `title` typed into it.
