@@ -286,5 +286,25 @@ TEST(MapLineageHelpers, DepthsBranchesAndKeys) {
   EXPECT_FALSE(in_lineage(unrooted, "C"));
 }
 
+// Plain years and days are read at sight: every reading and label must be
+// the one the full date reading gives, the near misses included.
+TEST(MapDateReading, PlainDatesReadAsTheFullReadingDoes) {
+  const std::vector<std::string> dates{
+      "1850",       "1850-03-14", "1850-12-28", "1850-01-01", "1850-02-29", "1851-02-29", "1850-04-31",
+      "1850-13-01", "1850-00-10", "1850-03-00", "0850",       "0850-03-14", "850",        "18500",
+      "1850-3-14",  "1850/03/14", " 1850",      "1850-03-14 ", "ABT 1850",  "BEF 1850-03-14",
+      "14 MAR 1850", "MAR 1850",  "BET 1850 AND 1860", "1850-03",  "",           "1850-03-1x", "9999-12-28"};
+  for (const std::string& date : dates) {
+    SCOPED_TRACE(date);
+    const DateMonthReading fast = map_date_month_reading(date);
+    const DateMonthReading full = date_month_reading(date);
+    EXPECT_EQ(fast.month, full.month);
+    EXPECT_EQ(fast.month_day, full.month_day);
+    EXPECT_EQ(fast.unqualified_month_day, full.unqualified_month_day);
+    const std::string shown = display_imprecise_date(date);
+    EXPECT_EQ(label_with_date("Anna", date), shown.empty() ? std::string("Anna") : "Anna (" + shown + ")");
+  }
+}
+
 }  // namespace
 }  // namespace corvane::ui

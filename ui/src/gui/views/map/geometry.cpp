@@ -64,7 +64,7 @@ DateKey date_key_from(std::int32_t year, const DateMonthReading& months) {
 std::optional<DateKey> date_key_of(std::string_view date) {
   const std::optional<std::int32_t> year = date_year(date);
   if (!year) return std::nullopt;
-  return date_key_from(*year, date_month_reading(date));
+  return date_key_from(*year, map_date_month_reading(date));
 }
 
 namespace {
@@ -124,12 +124,12 @@ FactPersonContext fact_context_of(const Person& person, const MapSelection& sele
   const std::string* death_date = person.death && person.death->date ? &*person.death->date : nullptr;
   if (birth_date)
     if (const std::optional<std::int32_t> year = date_year(*birth_date)) {
-      c.birth_months = date_month_reading(*birth_date);
+      c.birth_months = map_date_month_reading(*birth_date);
       c.birth_key = date_key_from(*year, *c.birth_months);
     }
   if (death_date)
     if (const std::optional<std::int32_t> year = date_year(*death_date)) {
-      c.death_months = date_month_reading(*death_date);
+      c.death_months = map_date_month_reading(*death_date);
       c.death_key = date_key_from(*year, *c.death_months);
       c.death_year = *year;
       if (const auto& md = c.death_months->month_day)
@@ -168,7 +168,7 @@ void push_drawn_fact(const FactPersonContext& person, OfferedFact fact, std::vec
   if (!selection.afterlife && selection.lineage && after_death && !expected_after_death(kind)) return;
   const bool afterlife = after_death && !expected_after_death(kind);
   // The date's month and day, read once (or by the caller already).
-  const DateMonthReading months = fact.months ? *fact.months : date_month_reading(date);
+  const DateMonthReading months = fact.months ? *fact.months : map_date_month_reading(date);
   const std::optional<std::uint8_t>& month = months.month;
   const std::optional<DateMonthDay>& month_day = months.month_day;
   // 4. Age.
@@ -287,7 +287,7 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
         first_marriage = false;
         if (e.date && f->partner1 && f->partner2)
           if (auto year = date_year(*e.date)) {
-            const DateMonthReading months = date_month_reading(*e.date);
+            const DateMonthReading months = map_date_month_reading(*e.date);
             const std::uint8_t month = months.month_day ? months.month_day->month : months.month.value_or(0);
             marriages.push_back({*f->partner1, *f->partner2, *year, month, &e.place});
           }
@@ -319,6 +319,15 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
         if (auto f = tree.families.find(fid); f != tree.families.end())
           for (const auto& p : {f->second.partner1, f->second.partner2})
             if (p && *p != *selection.lineage_root) spouses.insert(*p);
+
+  // The vault's year span and its places' uses read only the vault and the
+  // place index: workers work them out while the persons are drawn and
+  // steps 8 to 11 run.
+  decltype(vault_year_span(tree)) vault_span;
+  decltype(collect_place_uses(tree, places)) place_uses;
+  oneapi::tbb::task_group vault_reads;
+  if (!selection.year_span) vault_reads.run([&] { vault_span = vault_year_span(tree); });
+  vault_reads.run([&] { place_uses = collect_place_uses(tree, places); });
 
   // 4-7. Persons, their facts and draws.
   const PresenceSettings presence = presence_settings();
@@ -410,14 +419,6 @@ MapGeometry build_map_geometry(const MapGeometryInput& input, const MapSelection
                             });
   for (std::optional<PersonDraw>& draft : drafts)
     if (draft) g.draws.push_back(std::move(*draft));
-
-  // The vault's year span and its places' uses read only the vault and the
-  // place index: a worker works them out while steps 8 to 11 run.
-  decltype(vault_year_span(tree)) vault_span;
-  decltype(collect_place_uses(tree, places)) place_uses;
-  oneapi::tbb::task_group vault_reads;
-  if (!selection.year_span) vault_reads.run([&] { vault_span = vault_year_span(tree); });
-  vault_reads.run([&] { place_uses = collect_place_uses(tree, places); });
 
   // 8. Occupancy, each event's rank in its cell, and the index.
   for (std::size_t d = 0; d < g.draws.size(); ++d)

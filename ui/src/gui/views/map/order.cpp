@@ -6,12 +6,59 @@
 
 namespace corvane::ui {
 
+namespace {
+
+bool digits_at(std::string_view s, std::size_t from, std::size_t count) {
+  for (std::size_t i = from; i < from + count; ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+int number_at(std::string_view s, std::size_t from, std::size_t count) {
+  int n = 0;
+  for (std::size_t i = from; i < from + count; ++i) n = n * 10 + (s[i] - '0');
+  return n;
+}
+
+// "1850" alone, the year's first digit not 0.
+bool plain_year(std::string_view date) { return date.size() == 4 && date[0] != '0' && digits_at(date, 0, 4); }
+
+// "1850-03-14" with a month of 1 to 12 and a day every month has (1 to
+// 28), the year's first digit not 0: 0 when the date is not one.
+std::pair<std::uint8_t, std::uint8_t> plain_iso_day(std::string_view date) {
+  if (date.size() != 10 || date[0] == '0' || date[4] != '-' || date[7] != '-' || !digits_at(date, 0, 4) ||
+      !digits_at(date, 5, 2) || !digits_at(date, 8, 2))
+    return {0, 0};
+  const int month = number_at(date, 5, 2);
+  const int day = number_at(date, 8, 2);
+  if (month < 1 || month > 12 || day < 1 || day > 28) return {0, 0};
+  return {static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)};
+}
+
+}  // namespace
+
+DateMonthReading map_date_month_reading(std::string_view date) {
+  // Most vault dates are a plain year or a plain day: read at sight, as the
+  // full reading would read them.
+  if (plain_year(date)) return {};
+  if (const auto [month, day] = plain_iso_day(date); month != 0) {
+    const DateMonthDay md{month, day};
+    return {month, md, md};
+  }
+  return date_month_reading(date);
+}
+
 std::string label_with_date(std::string_view name, std::string_view date) {
-  const std::string shown = display_imprecise_date(date);
-  if (shown.empty()) return std::string(name);
-  std::string out(name);
+  // A plain year or day is shown as it is written.
+  const bool plain = plain_year(date) || plain_iso_day(date).first != 0;
+  const std::string shown = plain ? std::string() : display_imprecise_date(date);
+  const std::string_view text = plain ? date : std::string_view(shown);
+  if (text.empty()) return std::string(name);
+  std::string out;
+  out.reserve(name.size() + text.size() + 3);
+  out += name;
   out += " (";
-  out += shown;
+  out += text;
   out += ')';
   return out;
 }

@@ -17,6 +17,8 @@ using LineageMap = std::map<std::string, std::string>;
 
 // The name, then the date's display text in round brackets when it has one.
 std::string label_with_date(std::string_view name, std::string_view date);
+// date_month_reading, read at sight for a plain year or day.
+DateMonthReading map_date_month_reading(std::string_view date);
 
 // A key of the selection's lineage, or its root.
 bool in_lineage(const MapSelection& selection, std::string_view id);
