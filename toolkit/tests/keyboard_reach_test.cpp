@@ -25,40 +25,9 @@ struct Pressed { std::string which; };
 struct Toggled { bool on; };
 struct Picked { std::size_t index; };
 
-// The focused widgets' rectangles and, for the first, the viewports of the
-// scroll areas around it (outermost first) with their offsets.
-struct FocusView {
-  std::vector<tk::Rect> focused;
-  std::vector<tk::Rect> viewports;
-  std::vector<float> offsets;
-};
-
-FocusView focus_view(Simulator& sim) {
-  struct Walk : tk::Operation {
-    FocusView out;
-    std::vector<std::pair<tk::Rect, float>> open;
-    void scrollable(tk::Scrollable& s, const std::string*, tk::Rect bounds, tk::Rect) override {
-      open.emplace_back(bounds, s.offset());
-    }
-    void scrollable_end() override { open.pop_back(); }
-    void focusable(tk::Focusable& f, const std::string*, tk::Rect bounds) override {
-      if (!f.is_focused()) return;
-      if (out.focused.empty())
-        for (const auto& [b, offset] : open) {
-          out.viewports.push_back(b);
-          out.offsets.push_back(offset);
-        }
-      out.focused.push_back(bounds);
-    }
-  } walk;
-  sim.ui().operate(walk);
-  return walk.out;
-}
-
-bool inside(const tk::Rect& inner, const tk::Rect& outer) {
-  return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.right() <= outer.right() + 0.5f &&
-         inner.bottom() <= outer.bottom() + 0.5f;
-}
+using tk::testing::FocusView;
+using tk::testing::focus_view;
+using tk::testing::inside;
 
 // A header, then a scroll area far taller than the 400x300 window: buttons,
 // an inner scroll area of six buttons in 100 pixels, a check box, a pick

@@ -144,4 +144,31 @@ Rect rect_at(const Node& root, std::initializer_list<std::size_t> path) {
   return Rect(origin, n->size);
 }
 
+FocusView focus_view(Simulator& sim) {
+  struct Walk : Operation {
+    FocusView out;
+    std::vector<std::pair<Rect, float>> open;
+    void scrollable(Scrollable& s, const std::string*, Rect bounds, Rect) override {
+      open.emplace_back(bounds, s.offset());
+    }
+    void scrollable_end() override { open.pop_back(); }
+    void focusable(Focusable& f, const std::string*, Rect bounds) override {
+      if (!f.is_focused()) return;
+      if (out.focused.empty())
+        for (const auto& [b, offset] : open) {
+          out.viewports.push_back(b);
+          out.offsets.push_back(offset);
+        }
+      out.focused.push_back(bounds);
+    }
+  } walk;
+  sim.ui().operate(walk);
+  return walk.out;
+}
+
+bool inside(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.right() <= outer.right() + 0.5f &&
+         inner.bottom() <= outer.bottom() + 0.5f;
+}
+
 }  // namespace tk::testing

@@ -83,6 +83,17 @@ class Simulator {
   std::vector<Message> messages_;
 };
 
+// The focused widgets' rectangles and, for the first, the viewports of the
+// scroll areas around it (outermost first) with their offsets.
+struct FocusView {
+  std::vector<Rect> focused;
+  std::vector<Rect> viewports;
+  std::vector<float> offsets;
+};
+FocusView focus_view(Simulator& sim);
+// Whether `inner` lies within `outer`, give or take half a pixel.
+bool inside(const Rect& inner, const Rect& outer);
+
 // Lays out an element alone and returns its layout tree (for layout tests).
 Node layout_of(Element root, Size window);
 // Absolute rectangle of the node reached by following child indices from the root.

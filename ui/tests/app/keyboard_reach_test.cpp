@@ -35,43 +35,16 @@ namespace fs = std::filesystem;
 
 constexpr tk::Size kWindow{1024, 768};
 
-// The focused widgets and, for the first, the viewports of the scroll
-// areas around it.
-struct FocusView {
-  std::vector<tk::Rect> focused;
-  std::vector<tk::Rect> viewports;
-  float scrolled = 0;  // the largest offset among those areas
-};
+using tk::testing::FocusView;
+using tk::testing::focus_view;
+using tk::testing::inside;
 
-FocusView focus_view(tk::testing::Simulator& sim) {
-  struct Walk : tk::Operation {
-    FocusView out;
-    std::vector<tk::Rect> open;
-    std::vector<float> offsets;
-    void scrollable(tk::Scrollable& s, const std::string*, tk::Rect bounds, tk::Rect) override {
-      open.push_back(bounds);
-      offsets.push_back(s.offset());
-    }
-    void scrollable_end() override {
-      open.pop_back();
-      offsets.pop_back();
-    }
-    void focusable(tk::Focusable& f, const std::string*, tk::Rect bounds) override {
-      if (!f.is_focused()) return;
-      if (out.focused.empty()) {
-        out.viewports = open;
-        for (float o : offsets) out.scrolled = std::max(out.scrolled, o);
-      }
-      out.focused.push_back(bounds);
-    }
-  } walk;
-  sim.ui().operate(walk);
-  return walk.out;
-}
-
-bool inside(const tk::Rect& inner, const tk::Rect& outer) {
-  return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.right() <= outer.right() + 0.5f &&
-         inner.bottom() <= outer.bottom() + 0.5f;
+// The largest offset among the scroll areas around the focused widget.
+float scrolled_by(tk::testing::Simulator& sim) {
+  const tk::testing::FocusView v = focus_view(sim);
+  float out = 0;
+  for (float o : v.offsets) out = std::max(out, o);
+  return out;
 }
 
 // The one focused widget lies inside the window and every scroll area
@@ -133,14 +106,14 @@ TEST_F(KeyboardReachWindow, TabThroughALongQuestionFormShowsEachWidgetWhereEnter
     s.tap_key(tk::NamedKey::Tab);
     const auto r = visible_focus(s);
     ASSERT_TRUE(r);
-    scrolled = std::max(scrolled, focus_view(s).scrolled);
+    scrolled = std::max(scrolled, scrolled_by(s));
     if (!pressed_add_step && focus_holds(s, *r, add_step)) {
       s.tap_key(tk::NamedKey::Enter);
       ASSERT_EQ(log.draft->log.size(), 3u) << "Enter on the focused Add step arrived";
       pressed_add_step = true;
       continue;
     }
-    if (!typed_into_step && s.ui().text_focused() && focus_view(s).scrolled > 0 &&
+    if (!typed_into_step && s.ui().text_focused() && scrolled_by(s) > 0 &&
         focus_holds(s, *r, lookup_text("research_log.step"))) {
       s.click_at(r->center());
       s.type("Clicked");
