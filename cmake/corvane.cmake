@@ -1,6 +1,12 @@
 # Shared compile settings for our own targets.
 function(corvane_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC collects its own garbage each time its heap doubles; with a window
+  # unit's precompiled headers loaded that is a twelfth of the compile. Let
+  # the heap grow further first: the largest unit stays near 1.5 GB.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE --param=ggc-min-expand=300 --param=ggc-min-heapsize=262144)
+  endif()
   target_compile_definitions(${target} PRIVATE TOML_HEADER_ONLY=0)
 endfunction()
 
@@ -70,22 +76,27 @@ function(corvane_test_executable name)
 endfunction()
 
 # A fresh build spends most of its time reading the same headers and
-# instantiating the same templates once per unit. Units are therefore
-# compiled in batches: the files of one folder together, at most `max` to a
-# batch, so that a new file only ever reshuffles its own folder's batches and
-# two files batched together are neighbours that should not define the same
-# file-local name anyway. A unit that is heavy on its own (most of a minute,
-# or near a gigabyte) is named with corvane_unit_alone before the call and
-# keeps its own compile, as do units with flags of their own.
-option(CORVANE_UNITY "Compile each target's units in batches, a folder at a time" ON)
+# instantiating the same templates once per unit: a unit of the window costs
+# about 4 s before its first line of its own. Units are therefore compiled
+# in batches, filled in path order up to `kb` kilobytes of source, so that a
+# batch costs about half a minute, and a new file only reshuffles the batches
+# after it in its own area. An area is the folder a source lies in, cut to
+# DEPTH folders below the target's own folder (all of it by default). A unit
+# that is heavy on its own (most of a minute, or near a gigabyte) is named
+# with corvane_unit_alone before the call and keeps its own compile, as do
+# units with flags of their own. Two files batched together share one set of
+# file-local names: each file names its own helpers apart.
+option(CORVANE_UNITY "Compile each target's units in batches" ON)
 set(CORVANE_UNITY_EXCLUDE "" CACHE STRING "Targets compiled a unit at a time even when CORVANE_UNITY is on")
-function(corvane_unity target max)
+function(corvane_unity target kb)
+  cmake_parse_arguments(ARG "" "DEPTH" "" ${ARGN})
   if(NOT CORVANE_UNITY OR target IN_LIST CORVANE_UNITY_EXCLUDE)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   get_target_property(sources ${target} SOURCES)
   get_target_property(root ${target} SOURCE_DIR)
+  set(entries "")
   foreach(src IN LISTS sources)
     if(NOT src MATCHES "\\.cpp$")
       continue()
@@ -98,15 +109,35 @@ function(corvane_unity target max)
       continue()
     endif()
     cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${root} OUTPUT_VARIABLE path)
+    list(APPEND entries ${path})
+  endforeach()
+  list(SORT entries)
+  math(EXPR budget "${kb} * 1024")
+  set(batch 0)
+  set(filled 0)
+  set(area "")
+  foreach(path IN LISTS entries)
     cmake_path(GET path PARENT_PATH folder)
     file(RELATIVE_PATH rel ${root} ${folder})
-    string(MAKE_C_IDENTIFIER "d_${rel}" key)
-    if(NOT DEFINED count_${key})
-      set(count_${key} 0)
+    if(ARG_DEPTH)
+      string(REPLACE "/" ";" parts "${rel}")
+      list(LENGTH parts n)
+      if(n GREATER ARG_DEPTH)
+        list(SUBLIST parts 0 ${ARG_DEPTH} parts)
+      endif()
+      list(JOIN parts "/" rel)
+    else()
+      set(rel "")
     endif()
-    math(EXPR batch "${count_${key}} / ${max}")
-    math(EXPR count_${key} "${count_${key}} + 1")
-    set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${key}_${batch}")
+    file(SIZE ${path} size)
+    math(EXPR after "${filled} + ${size}")
+    if(NOT rel STREQUAL area OR (filled GREATER 0 AND after GREATER budget))
+      math(EXPR batch "${batch} + 1")
+      set(filled 0)
+      set(area "${rel}")
+    endif()
+    math(EXPR filled "${filled} + ${size}")
+    set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "b${batch}")
   endforeach()
 endfunction()
 

@@ -24,7 +24,7 @@ namespace corvane::bench {
 
 namespace {
 
-int usage() {
+int site_usage() {
   fmt::print(stderr,
              "usage: corvane-vault-tool site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] "
              "[--gens N]\n");
@@ -36,7 +36,7 @@ int usage() {
 // Returns the exit code; 2 for a wrong command line.
 int write_site_command(int argc, char** argv) {
   // argv: program, "site", vault, folder, options...
-  if (argc < 4) return usage();
+  if (argc < 4) return site_usage();
   const std::filesystem::path vault = argv[2];
   SiteExportRequest request;
   request.vault_folder = vault;
@@ -76,10 +76,10 @@ int write_site_command(int argc, char** argv) {
       }
       request.options.mini_tree_generations = *gens;
     } else {
-      return usage();
+      return site_usage();
     }
   }
-  if (year_given && no_privacy) return usage();
+  if (year_given && no_privacy) return site_usage();
 
   // The site reads the vault and never writes it.
   auto loaded = read_family_tree_read_only(vault);

@@ -26,7 +26,7 @@ namespace corvane::bench {
 
 namespace {
 
-int usage() {
+int tree_svg_usage() {
   fmt::print(stderr,
              "usage: corvane-vault-tool tree-svg <vault> <person> <out> [--view hourglass|ancestors|descendants] "
              "[--depth N] [--horizontal] [--all-spouses] [--no-relations] [--keep-living]\n");
@@ -37,7 +37,7 @@ int usage() {
 
 int tree_svg_command(int argc, char** argv) {
   // argv: program, "tree-svg", vault, person, out, options...
-  if (argc < 5) return usage();
+  if (argc < 5) return tree_svg_usage();
   const std::filesystem::path vault = argv[2];
   std::string person = argv[3];
   ui::TreeSvgExportJob job;
@@ -52,7 +52,7 @@ int tree_svg_command(int argc, char** argv) {
       if (v == "hourglass") job.options.view = ui::TreeView::Hourglass;
       else if (v == "ancestors") job.options.view = ui::TreeView::Ancestors;
       else if (v == "descendants") job.options.view = ui::TreeView::Descendants;
-      else return usage();
+      else return tree_svg_usage();
     } else if (arg == "--depth" && has_value) {
       const std::string_view v = argv[++i];
       std::uint32_t depth = 0;
@@ -71,7 +71,7 @@ int tree_svg_command(int argc, char** argv) {
     } else if (arg == "--keep-living") {
       keep_living = true;
     } else {
-      return usage();
+      return tree_svg_usage();
     }
   }
   auto loaded = read_family_tree(vault);

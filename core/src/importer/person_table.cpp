@@ -19,7 +19,7 @@ namespace {
 // Calls `each(line, number)` for every line; a CR before the LF belongs to
 // the line break. Numbers are 1-based.
 template <class Each>
-void for_each_line(std::string_view text, Each&& each) {
+void for_each_table_line(std::string_view text, Each&& each) {
   std::uint64_t number = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -133,7 +133,7 @@ Result<ImportOutcome> import_person_table(std::string_view text) {
   // be quadratic in the rows.
   std::uint64_t next_person = 1;
 
-  for_each_line(text, [&](std::string_view line, std::uint64_t number) {
+  for_each_table_line(text, [&](std::string_view line, std::uint64_t number) {
     if (text::is_blank(line)) return true;
     if (!columns) {
       Columns found;

@@ -7,6 +7,9 @@
 #include "text.hpp"
 
 namespace corvane {
+
+const EventTexts kNoEventTexts{};
+const UnresolvedLinks kNoUnresolvedLinks{};
 namespace {
 
 constexpr std::array<std::string_view, kEventKindCount> kEventWords = {

@@ -195,7 +195,9 @@ inline bool EventTexts::any_text() const {
   return any;
 }
 
-inline const EventTexts kNoEventTexts{};
+// Defined once in records.cpp: an inline constant here would be built and
+// torn down by every unit that includes this header.
+extern const EventTexts kNoEventTexts;
 
 // An event's texts, on the heap only while any is there: most events of a
 // vault carry none. Equal when they hold the same texts.
@@ -326,7 +328,7 @@ struct UnresolvedLinks {
   bool operator==(const UnresolvedLinks&) const = default;
 };
 
-inline const UnresolvedLinks kNoUnresolvedLinks{};
+extern const UnresolvedLinks kNoUnresolvedLinks;
 
 // A person's unresolved links, on the heap only while there are any: once
 // a vault's links resolve most persons have none, and six empty lists in

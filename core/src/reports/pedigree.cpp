@@ -15,7 +15,7 @@ namespace {
 constexpr float kBoxWidth = 63.25f;
 constexpr float kBoxHeight = 17;
 constexpr float kBoxTextWidth = kBoxWidth - 4;  // 2 mm inside either side
-constexpr float kTitleWidth = 277;              // 10 mm to 287 mm, the right end of the last column
+constexpr float kPedigreeTitleWidth = 277;              // 10 mm to 287 mm, the right end of the last column
 
 PdfPathPoint at(float x_mm, float y_mm) { return {mm_to_points(x_mm), mm_to_points(y_mm), false}; }
 
@@ -99,7 +99,7 @@ PdfPage pedigree_chart_page(const FamilyTree& tree, std::string_view root_id, Re
   }
   add_op(ops, pdf::BeginText{});
   const std::string title = fmt::format("Pedigree — {}", report_title_of_person(tree, root_id));
-  place_report_lines(ops, fonts.bold, fit_report_text(title, true, 14, 10, kTitleWidth, 2), 10, 196);
+  place_report_lines(ops, fonts.bold, fit_report_text(title, true, 14, 10, kPedigreeTitleWidth, 2), 10, 196);
   for (const PedigreeBox& b : boxes) {
     const float top = b.y + b.height;
     std::string life;

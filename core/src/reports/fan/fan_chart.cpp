@@ -26,7 +26,7 @@ constexpr float kWedgeTextLength = kBand - 4;
 constexpr std::size_t kWedgeLines = 3;
 constexpr float kWedgeSmallest = 4.5f;  // points: a label shrinks at most to this
 constexpr float kCoreTextWidth = 32;  // from 132.5 mm
-constexpr float kTitleWidth = 281;    // 8 mm to 289 mm, the baseline's ends
+constexpr float kFanTitleWidth = 281;    // 8 mm to 289 mm, the baseline's ends
 
 PdfPathPoint polar(float radius, float angle, bool control = false) {
   return {mm_to_points(kCentreX + radius * std::cos(angle)), mm_to_points(kCentreY + radius * std::sin(angle)),
@@ -107,7 +107,7 @@ PdfPage fan_chart_page(const FamilyTree& tree, std::string_view root_id, ReportF
                                 false});
   add_op(ops, pdf::BeginText{});
   const std::string title = fmt::format("Fan chart — {}", report_title_of_person(tree, root_id));
-  place_report_lines(ops, fonts.bold, fit_report_text(title, true, 13, 9, kTitleWidth, 2), 8, 198);
+  place_report_lines(ops, fonts.bold, fit_report_text(title, true, 13, 9, kFanTitleWidth, 2), 8, 198);
   for (const FanWedge& w : wedges) {
     std::string label = fan_label(tree, w.id);
     if (w.number == 1) {

@@ -33,12 +33,12 @@ namespace {
 
 using tk::testing::Simulator;
 
-constexpr tk::Size kWindow{200, 200};
+constexpr tk::Size kTinyWindow{200, 200};
 
 // The viewport of a scrolled window of `window` size, beside its two 10 px
 // scroll bars, and the middle of those bars.
 struct Bars {
-  tk::Size window = kWindow;
+  tk::Size window = kTinyWindow;
   float port_x() const { return window.width - 10; }
   float port_y() const { return window.height - 10; }
   float middle_x() const { return window.width - 5; }
@@ -103,7 +103,7 @@ std::optional<tk::Rect> rail_foot(Simulator& sim) {
 }
 
 TEST_F(SmallWindow, TheLayoutKeepsItsSizeAndScrolls) {
-  Simulator& sim = d.view(kWindow);
+  Simulator& sim = d.view(kTinyWindow);
   tk::testing::Simulator large([&] { return d.app().view(); }, kSmallestLayout, d.app().theme());
   // The settings button at the foot of the rail stands where it does in a
   // window of the smallest layout's size, out of view until scrolled.
@@ -114,7 +114,7 @@ TEST_F(SmallWindow, TheLayoutKeepsItsSizeAndScrolls) {
 }
 
 TEST_F(SmallWindow, ScrollingToTheSwitcherOpensAScreen) {
-  Simulator& sim = d.view(kWindow);
+  Simulator& sim = d.view(kTinyWindow);
   for (const char* place : {"Statistics", "Timeline"}) {
     SCOPED_TRACE(place);
     const auto button = reveal_text(sim, place);
@@ -157,9 +157,9 @@ TEST_F(SmallWindow, AContextMenuOpensAtThePointer) {
     float lane_x;  // where across the layout the lane is right-clicked
   };
   const Case cases[] = {
-      {"200 x 200, scrolled", kWindow, true, 400},
+      {"200 x 200, scrolled", kTinyWindow, true, 400},
       {"600 x 400, scrolled", {600, 400}, true, 400},
-      {"200 x 200, not scrolled", kWindow, false, 120},
+      {"200 x 200, not scrolled", kTinyWindow, false, 120},
       {"the smallest layout's size", kSmallestLayout, false, 400},
       {"1280 x 800", {1280, 800}, false, 400},
   };
@@ -262,7 +262,7 @@ TEST_F(SmallWindow, ATooltipStandsByItsButton) {
   const auto tip_there = large.ui().overlay_bounds();
   ASSERT_TRUE(tip_there) << "the switcher button's tooltip";
 
-  Simulator& sim = d.view(kWindow);
+  Simulator& sim = d.view(kTinyWindow);
   // Scrolled both ways, the button some way into the viewport.
   const auto here = reveal(sim, [&]() -> std::optional<tk::Rect> {
     const auto f = sim.find_text("Registry");
@@ -282,7 +282,7 @@ TEST_F(SmallWindow, ATooltipStandsByItsButton) {
 }
 
 TEST_F(SmallWindow, SettingsOpenAndTheirApplyIsReached) {
-  Simulator& sim = d.view(kWindow);
+  Simulator& sim = d.view(kTinyWindow);
   const auto gear = reveal(sim, [&] { return rail_foot(sim); });
   ASSERT_TRUE(gear) << "the rail's settings button scrolled into view";
   sim.click_at(gear->center());
