@@ -8,13 +8,13 @@ using namespace tk;
 using tk::testing::Simulator;
 
 namespace {
-enum class Msg { Pressed, Backdrop, Picked0, Picked1, Picked2 };
+enum class EventMsg { Pressed, Backdrop, Picked0, Picked1, Picked2 };
 }
 
 TEST(Events, BackdropInAStackSwallowsPressesMeantForTheButtonBelow) {
   bool with_backdrop = true;
   Simulator sim([&] {
-    auto base = container(button(text("Delete")).on_press(msg(Msg::Pressed))).width(fill()).height(fill());
+    auto base = container(button(text("Delete")).on_press(msg(EventMsg::Pressed))).width(fill()).height(fill());
     if (!with_backdrop) return element(stack({base}));
     auto backdrop = opaque(container(text("dialog")).width(fill()).height(fill()).center());
     return element(stack({base, backdrop}));
@@ -28,11 +28,11 @@ TEST(Events, BackdropInAStackSwallowsPressesMeantForTheButtonBelow) {
   sim.click_at(b->bounds.center());
   auto ms = sim.take_messages();
   ASSERT_EQ(ms.size(), 1u);
-  EXPECT_EQ(*as<Msg>(ms[0]), Msg::Pressed);
+  EXPECT_EQ(*as<EventMsg>(ms[0]), EventMsg::Pressed);
 }
 
 TEST(Events, DisabledButtonEmitsNothingAndReportsDisabled) {
-  Simulator sim([] { return element(column({button(text("Save")), button(text("Go")).on_press(msg(Msg::Pressed))})); });
+  Simulator sim([] { return element(column({button(text("Save")), button(text("Go")).on_press(msg(EventMsg::Pressed))})); });
   sim.click("Save");
   EXPECT_TRUE(sim.take_messages().empty());
   sim.click("Go");
@@ -40,7 +40,7 @@ TEST(Events, DisabledButtonEmitsNothingAndReportsDisabled) {
 }
 
 TEST(Events, ButtonPressedThenReleasedOutsideEmitsNothing) {
-  Simulator sim([] { return element(button(text("Go")).on_press(msg(Msg::Pressed))); });
+  Simulator sim([] { return element(button(text("Go")).on_press(msg(EventMsg::Pressed))); });
   auto b = sim.find_text("Go");
   sim.press_at(b->bounds.center());
   sim.release_at({500, 500});
@@ -70,21 +70,21 @@ TEST(Events, TooltipNearTheRightEdgeStaysInsideTheWindow) {
 TEST(Events, PickListOpensItsMenuAndEmitsTheChosenOption) {
   std::optional<std::size_t> selected;
   Simulator sim([&] {
-    return element(column({pick_list({"Oak", "Ash", "Elm"}, selected, [](std::size_t i) { return msg(Msg(int(Msg::Picked0) + int(i))); })
+    return element(column({pick_list({"Oak", "Ash", "Elm"}, selected, [](std::size_t i) { return msg(EventMsg(int(EventMsg::Picked0) + int(i))); })
                                .placeholder("Choose a tree"),
                            text("below")}));
   });
-  sim.set_update([&](const Message& m) { selected = std::size_t(int(*as<Msg>(m)) - int(Msg::Picked0)); });
+  sim.set_update([&](const Message& m) { selected = std::size_t(int(*as<EventMsg>(m)) - int(EventMsg::Picked0)); });
   ASSERT_TRUE(sim.click("Choose a tree"));
   ASSERT_TRUE(sim.ui().has_overlay());
   ASSERT_TRUE(sim.click("Elm"));
   auto ms = sim.take_messages();
   ASSERT_EQ(ms.size(), 1u);
-  EXPECT_EQ(*as<Msg>(ms[0]), Msg::Picked2);
+  EXPECT_EQ(*as<EventMsg>(ms[0]), EventMsg::Picked2);
   EXPECT_FALSE(sim.ui().has_overlay());
   // The closed list shows the choice; a press elsewhere closes an open menu without a message.
   ASSERT_TRUE(sim.select("Elm", "Ash"));
-  EXPECT_EQ(*as<Msg>(sim.take_messages().at(0)), Msg::Picked1);
+  EXPECT_EQ(*as<EventMsg>(sim.take_messages().at(0)), EventMsg::Picked1);
   sim.click("Ash");
   ASSERT_TRUE(sim.ui().has_overlay());
   sim.click_at({1000, 700});
@@ -97,20 +97,20 @@ TEST(Events, PickListOpensItsMenuAndEmitsTheChosenOption) {
 TEST(Events, AnOpenPickListMovesWithTheArrowsPicksWithEnterAndClosesWithEscape) {
   std::optional<std::size_t> selected = 1;
   Simulator sim([&] {
-    return element(column({pick_list({"Oak", "Ash", "Elm"}, selected, [](std::size_t i) { return msg(Msg(int(Msg::Picked0) + int(i))); }),
+    return element(column({pick_list({"Oak", "Ash", "Elm"}, selected, [](std::size_t i) { return msg(EventMsg(int(EventMsg::Picked0) + int(i))); }),
                            text("below")}));
   });
-  sim.set_update([&](const Message& m) { selected = std::size_t(int(*as<Msg>(m)) - int(Msg::Picked0)); });
+  sim.set_update([&](const Message& m) { selected = std::size_t(int(*as<EventMsg>(m)) - int(EventMsg::Picked0)); });
   struct Case {
     std::vector<NamedKey> keys;
-    std::optional<Msg> picked;
+    std::optional<EventMsg> picked;
   };
   const std::vector<Case> cases = {
-      {{NamedKey::ArrowDown, NamedKey::Enter}, Msg::Picked2},
-      {{NamedKey::ArrowUp, NamedKey::ArrowUp, NamedKey::ArrowUp, NamedKey::Enter}, Msg::Picked0},
-      {{NamedKey::ArrowDown, NamedKey::ArrowDown, NamedKey::ArrowDown, NamedKey::ArrowDown, NamedKey::Enter}, Msg::Picked2},
+      {{NamedKey::ArrowDown, NamedKey::Enter}, EventMsg::Picked2},
+      {{NamedKey::ArrowUp, NamedKey::ArrowUp, NamedKey::ArrowUp, NamedKey::Enter}, EventMsg::Picked0},
+      {{NamedKey::ArrowDown, NamedKey::ArrowDown, NamedKey::ArrowDown, NamedKey::ArrowDown, NamedKey::Enter}, EventMsg::Picked2},
       {{NamedKey::ArrowUp, NamedKey::Escape}, std::nullopt},
-      {{NamedKey::Enter}, Msg::Picked2},
+      {{NamedKey::Enter}, EventMsg::Picked2},
   };
   for (const Case& c : cases) {
     const std::string shown = std::vector<std::string>{"Oak", "Ash", "Elm"}.at(*selected);
@@ -121,7 +121,7 @@ TEST(Events, AnOpenPickListMovesWithTheArrowsPicksWithEnterAndClosesWithEscape) 
     auto ms = sim.take_messages();
     if (c.picked) {
       ASSERT_EQ(ms.size(), 1u);
-      EXPECT_EQ(*as<Msg>(ms[0]), *c.picked);
+      EXPECT_EQ(*as<EventMsg>(ms[0]), *c.picked);
     } else {
       EXPECT_TRUE(ms.empty());
     }
@@ -134,7 +134,7 @@ TEST(Events, ControlsPublishTheirValues) {
   Simulator sim([&] {
     return element(column({checkbox("Living", checked).on_toggle([](bool b) { return msg(b); }),
                            slider(0, 100, value, [](float v) { return msg(v); }).step(10).width(fixed(200)),
-                           radio("Male", false, msg(Msg::Backdrop))}));
+                           radio("Male", false, msg(EventMsg::Backdrop))}));
   });
   sim.click("Living");
   auto ms = sim.take_messages();
@@ -148,7 +148,7 @@ TEST(Events, ControlsPublishTheirValues) {
   ASSERT_FALSE(ms.empty());
   EXPECT_FLOAT_EQ(*as<float>(ms[0]), 80);
   sim.click("Male");
-  EXPECT_EQ(*as<Msg>(sim.take_messages().at(0)), Msg::Backdrop);
+  EXPECT_EQ(*as<EventMsg>(sim.take_messages().at(0)), EventMsg::Backdrop);
 }
 
 TEST(Events, MouseAreaReportsPressReleaseAndMoves) {

@@ -16,7 +16,7 @@ namespace {
 
 using tk::testing::Simulator;
 
-struct Pressed {
+struct BelowPressed {
   std::string which;
 };
 
@@ -25,7 +25,7 @@ constexpr tk::Size kMinimum{400, 300};
 // Buttons in the top left and the bottom right corner of all the room given.
 tk::Element corners() {
   auto corner = [](const char* label, tk::Alignment align) {
-    return tk::element(tk::container(tk::button(tk::text(label)).on_press(tk::msg(Pressed{label})))
+    return tk::element(tk::container(tk::button(tk::text(label)).on_press(tk::msg(BelowPressed{label})))
                            .width(tk::fill())
                            .height(tk::fill())
                            .align_x(align)
@@ -39,7 +39,7 @@ tk::Element kept() { return tk::element(tk::scroll_below(kMinimum, corners())); 
 std::vector<std::string> presses(Simulator& sim) {
   std::vector<std::string> out;
   for (const auto& m : sim.messages())
-    if (const auto* p = tk::as<Pressed>(m)) out.push_back(p->which);
+    if (const auto* p = tk::as<BelowPressed>(m)) out.push_back(p->which);
   return out;
 }
 
@@ -65,7 +65,7 @@ bool shows(const tk::Rect& port, const tk::Rect& r) {
 
 TEST(ScrollBelow, WithRoomEnoughItIsNotThere) {
   for (const tk::Size window : {kMinimum, tk::Size{1024, 768}, tk::Size{400, 2000}}) {
-    SCOPED_TRACE(testing::Message() << window.width << "x" << window.height);
+    SCOPED_TRACE(::testing::Message() << window.width << "x" << window.height);
     Simulator plain(corners, window), wrapped(kept, window);
     tk::DrawList a, b;
     plain.ui().draw(a, plain.theme());
@@ -93,7 +93,7 @@ TEST(ScrollBelow, ShortOfRoomItKeepsItsSizeBesideTheBars) {
   // than a bar scrolls both ways.
   for (const Case& c : {Case{{200, 150}, {0, 0, 190, 140}, kMinimum}, Case{{1000, 200}, {0, 0, 990, 200}, {990, 300}},
                         Case{{300, 1000}, {0, 0, 300, 990}, {400, 990}}, Case{{405, 295}, {0, 0, 395, 285}, kMinimum}}) {
-    SCOPED_TRACE(testing::Message() << c.window.width << "x" << c.window.height);
+    SCOPED_TRACE(::testing::Message() << c.window.width << "x" << c.window.height);
     Simulator sim(kept, c.window);
     const Scrolled s = scrolled(sim);
     ASSERT_EQ(s.count, 1);

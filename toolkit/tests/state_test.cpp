@@ -12,7 +12,7 @@ namespace {
 struct Edited { std::string text; };
 struct Submitted {};
 
-struct Form {
+struct StateForm {
   std::string value;
   int rebuilds = 0;
   Element view() {
@@ -37,7 +37,7 @@ std::vector<std::string> edits(const std::vector<Message>& ms) {
 }  // namespace
 
 TEST(WidgetState, TextInputKeepsFocusCaretAndSelectionAcrossRebuilds) {
-  Form f;
+  StateForm f;
   f.value = "hello world";
   Simulator sim([&] { return f.view(); });
   ASSERT_TRUE(sim.click_id("name"));
@@ -53,7 +53,7 @@ TEST(WidgetState, TextInputKeepsFocusCaretAndSelectionAcrossRebuilds) {
 }
 
 TEST(WidgetState, TypingSelectionCopyPasteAndImeProduceWholeTexts) {
-  Form f;
+  StateForm f;
   Simulator sim([&] { return f.view(); });
   sim.set_update([&](const Message& m) { if (auto* e = as<Edited>(m)) f.value = e->text; });
   ASSERT_TRUE(sim.click_id("name"));
@@ -82,7 +82,7 @@ TEST(WidgetState, TypingSelectionCopyPasteAndImeProduceWholeTexts) {
 }
 
 TEST(WidgetState, PasteFlattensLineBreaksIntoOneLine) {
-  Form f;
+  StateForm f;
   Simulator sim([&] { return f.view(); });
   sim.set_update([&](const Message& m) { if (auto* e = as<Edited>(m)) f.value = e->text; });
   sim.click_id("name");
@@ -215,7 +215,7 @@ TEST(WidgetState, TextEditorSendsActionsTheApplicationApplies) {
 }
 
 TEST(WidgetState, WordWiseMovesDeletesAndDoubleClickSelection) {
-  Form f;
+  StateForm f;
   f.value = "John Henry Smith";
   Simulator sim([&] { return f.view(); });
   sim.set_update([&](const Message& m) { if (auto* e = as<Edited>(m)) f.value = e->text; });

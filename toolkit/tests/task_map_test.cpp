@@ -116,9 +116,9 @@ TEST(TaskMap, AMapOfAMapConvertsInnerFirstAndActionsWithoutMessagesStillRun) {
   EXPECT_EQ(got, (std::vector<std::string>{"inner:job", "inner:now"}));
   EXPECT_TRUE(sim.ui().is_focused("q"));
   EXPECT_EQ(sim.clipboard().text, "copied");
-  const auto* emit = std::get_if<task::Emit>(&inner.actions().back());
-  ASSERT_NE(emit, nullptr);
-  EXPECT_NE(as<PartMsg>(emit->message), nullptr);
+  const auto* emitted = std::get_if<task::Emit>(&inner.actions().back());
+  ASSERT_NE(emitted, nullptr);
+  EXPECT_NE(as<PartMsg>(emitted->message), nullptr);
 }
 
 TEST(TaskMap, AMappingReturningAToolkitMessageIsTakenAsItIs) {

@@ -9,9 +9,9 @@ using namespace tk;
 using namespace std::chrono_literals;
 
 namespace {
-enum class AppMsg { Start, Loaded, Tick };
+enum class AppMsg { Start, TypedLoaded, Tick };
 struct OtherPart { int n; };
-struct Loaded { std::string what; };
+struct TypedLoaded { std::string what; };
 
 WindowSettings small_window() {
   WindowSettings w;
@@ -33,7 +33,7 @@ TEST(TypedUpdate, OnlyTheOwnTypeReachesUpdateAndEveryOtherIsReportedByName) {
     std::string reported;  // a part of the reported type name
   };
   const std::vector<Case> cases = {
-      {"own type", msg(AppMsg::Loaded), true, ""},
+      {"own type", msg(AppMsg::TypedLoaded), true, ""},
       {"a number", msg(42), false, "int"},
       {"a string", msg(std::string("x")), false, "basic_string<char"},
       {"another part's message", msg(OtherPart{1}), false, "(anonymous namespace)::OtherPart"},
@@ -51,7 +51,7 @@ TEST(TypedUpdate, OnlyTheOwnTypeReachesUpdateAndEveryOtherIsReportedByName) {
         [&](std::string type) { probe.foreign.push_back(std::move(type)); });
     Task task = update(c.message);
     if (c.reaches_update) {
-      EXPECT_EQ(probe.updated, std::vector<AppMsg>{AppMsg::Loaded});
+      EXPECT_EQ(probe.updated, std::vector<AppMsg>{AppMsg::TypedLoaded});
       EXPECT_TRUE(probe.foreign.empty());
       EXPECT_FALSE(task.is_none()) << "the update's task was lost";
     } else {
@@ -86,10 +86,10 @@ TEST(TypedApplication, UpdateGetsItsOwnTypeWhileForeignMessagesFromTasksAreRepor
           case AppMsg::Start:
             // A stray message ahead of a job whose own type is mapped into the application's.
             return Task::batch({Task::done(msg(std::string("stray"))),
-                                Task::perform([] { return msg(Loaded{"vault"}); }, {}).map([](Loaded) {
-                                  return AppMsg::Loaded;
+                                Task::perform([] { return msg(TypedLoaded{"vault"}); }, {}).map([](TypedLoaded) {
+                                  return AppMsg::TypedLoaded;
                                 })});
-          case AppMsg::Loaded: return Task::close_window();
+          case AppMsg::TypedLoaded: return Task::close_window();
           case AppMsg::Tick:
             // A safety net: never hang the test run.
             return p.updated.size() > 500 ? Task::close_window() : Task::none();
@@ -105,7 +105,7 @@ TEST(TypedApplication, UpdateGetsItsOwnTypeWhileForeignMessagesFromTasksAreRepor
   ASSERT_NE(observed, nullptr);
   std::vector<AppMsg> own;
   for (AppMsg m : observed->updated) if (m != AppMsg::Tick) own.push_back(m);
-  EXPECT_EQ(own, (std::vector<AppMsg>{AppMsg::Start, AppMsg::Loaded}));
+  EXPECT_EQ(own, (std::vector<AppMsg>{AppMsg::Start, AppMsg::TypedLoaded}));
   ASSERT_EQ(foreign.size(), 2u);
   EXPECT_EQ(foreign[0], "int");
   EXPECT_NE(foreign[1].find("basic_string<char"), std::string::npos) << foreign[1];
