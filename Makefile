@@ -1,6 +1,7 @@
 # make run: install what is missing, build, open the window on the demo vault
 #   (as make window does).
 # make test: install what is missing, build, run every test.
+# make bench: the same set-up, then every benchmark program (under build/bench/).
 # make window: the window on the demo vault, settings and archives under
 #   build/run/; without a display, on a virtual one: a screenshot
 #   build/run/window.png, then Ctrl+B and another, build/run/window-2.png,
@@ -9,7 +10,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: bootstrap configure build run window test clean
+.PHONY: bootstrap configure build bench run window test clean
 
 bootstrap:
 	scripts/bootstrap
@@ -19,6 +20,10 @@ configure: bootstrap
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The benchmarks are not part of the build; this builds them all.
+bench: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 
 # The main job is the window on the demo vault: what `make window` does.
 run: window
