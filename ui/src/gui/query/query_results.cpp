@@ -129,30 +129,44 @@ bool row_is_one_line(const QueryResult& result, const QueryRow& row, const std::
   return true;
 }
 
-tk::Text group_heading_title(const QueryResult& result, const QueryGroup& group) {
-  return sized_text(query_group_label(result.group, group.key), 17).font(tk::Font::named("Inter", tk::Weight::Bold));
+// A group's heading: its name and how many rows it holds.
+struct GroupHeading {
+  std::string key;
+  std::size_t count = 0;
+};
+
+tk::Text group_heading_title(QueryGrouping grouping, const GroupHeading& group) {
+  return sized_text(query_group_label(grouping, group.key), 17).font(tk::Font::named("Inter", tk::Weight::Bold));
 }
-tk::Text group_heading_count(const QueryGroup& group) {
-  return sized_text(fmt::format("\xC2\xB7 {}", group.rows.size()), 12).style(muted_text_style);
+tk::Text group_heading_count(const GroupHeading& group) {
+  return sized_text(fmt::format("\xC2\xB7 {}", group.count), 12).style(muted_text_style);
 }
 
-tk::Element group_heading(const QueryResult& result, const QueryGroup& group) {
-  return tk::element(tk::row({tk::element(group_heading_title(result, group)), tk::element(group_heading_count(group))})
+tk::Element group_heading(QueryGrouping grouping, const GroupHeading& group) {
+  return tk::element(tk::row({tk::element(group_heading_title(grouping, group)), tk::element(group_heading_count(group))})
                          .spacing(6)
                          .align_y(tk::Alignment::Center));
 }
 
-bool heading_is_one_line(const QueryResult& result, const QueryGroup& group, float width) {
+bool heading_is_one_line(QueryGrouping grouping, const GroupHeading& group, float width) {
   float w = 0;
   float avail = width - 6;
-  if (!text_fits_line(group_heading_title(result, group), avail, &w)) return false;
+  if (!text_fits_line(group_heading_title(grouping, group), avail, &w)) return false;
   return text_fits_line(group_heading_count(group), avail - w, &w);
 }
 
-// One line of the list: a group heading or a result row.
-struct RowsEntry {
-  const QueryGroup* group = nullptr;
-  const QueryRow* row = nullptr;  // null for a heading
+// The lines the table shows, copied out of the result: the widget lives
+// until the next frame, and must not be what keeps a replaced result (the
+// whole vault's rows) alive, or it would be freed on the window's thread.
+struct ShownLines {
+  QueryResult head;  // entity, columns and grouping; no rows
+  std::vector<GroupHeading> headings;
+  std::vector<QueryRow> rows;
+  struct Line {
+    std::size_t index = 0;
+    bool heading = false;
+  };
+  std::vector<Line> lines;
 };
 
 // The table's lines laid out as a column with spacing 2 would lay them
@@ -164,8 +178,7 @@ class ResultRows : public tk::Widget {
  public:
   static constexpr float kSpacing = 2;
 
-  ResultRows(Shared<QueryResult> result, std::vector<RowsEntry> entries)
-      : result_(std::move(result)), entries_(std::move(entries)) {}
+  explicit ResultRows(std::shared_ptr<const ShownLines> shown) : shown_(std::move(shown)), entries_(shown_->lines) {}
 
   tk::Length width() const override { return tk::Length::fill(); }
   tk::Tag tag() const override { return tk::Tag::of(typeid(State)); }
@@ -192,22 +205,25 @@ class ResultRows : public tk::Widget {
     std::vector<float> cells;
     float y = 0;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-      const RowsEntry& e = entries_[i];
+      const ShownLines::Line& e = entries_[i];
+      const QueryResult& head = shown_->head;
       float h = 0;
-      if (e.row) {
+      if (!e.heading) {
+        const QueryRow& row = shown_->rows[e.index];
         if (cells.empty()) cells = cell_widths(make(st, i).node);
-        if (row_height && row_is_one_line(*result_, *e.row, cells)) {
+        if (row_height && row_is_one_line(head, row, cells)) {
           h = *row_height;
         } else {
           h = make(st, i).node.size.height;
-          if (!row_height && row_is_one_line(*result_, *e.row, cells)) row_height = h;
+          if (!row_height && row_is_one_line(head, row, cells)) row_height = h;
         }
       } else {
-        if (heading_height && heading_is_one_line(*result_, *e.group, width_)) {
+        const GroupHeading& group = shown_->headings[e.index];
+        if (heading_height && heading_is_one_line(head.group, group, width_)) {
           h = *heading_height;
         } else {
           h = make(st, i).node.size.height;
-          if (!heading_height && heading_is_one_line(*result_, *e.group, width_)) heading_height = h;
+          if (!heading_height && heading_is_one_line(head.group, group, width_)) heading_height = h;
         }
       }
       tops_[i] = y;
@@ -296,8 +312,9 @@ class ResultRows : public tk::Widget {
   }
 
   tk::Element build(std::size_t i) const {
-    const RowsEntry& e = entries_[i];
-    return e.row ? query_result_row(*result_, *e.row) : group_heading(*result_, *e.group);
+    const ShownLines::Line& e = entries_[i];
+    return e.heading ? group_heading(shown_->head.group, shown_->headings[e.index])
+                     : query_result_row(shown_->head, shown_->rows[e.index]);
   }
 
   Slot& make(State& st, std::size_t i) const {
@@ -332,8 +349,8 @@ class ResultRows : public tk::Widget {
     return i;
   }
 
-  Shared<QueryResult> result_;
-  std::vector<RowsEntry> entries_;
+  std::shared_ptr<const ShownLines> shown_;
+  const std::vector<ShownLines::Line>& entries_;
   float width_ = 0;
   std::vector<float> tops_, heights_;
 };
@@ -360,23 +377,26 @@ tk::Element query_results_table(const QueryPane& pane, const QueryResult& result
           .spacing(2)
           .width(tk::fill())));
 
-  // The lines hold the result as long as the window may still draw them.
-  Shared<QueryResult> held = pane.job.result && pane.job.result->get() == &result
-                                 ? *pane.job.result
-                                 : std::make_shared<const QueryResult>(result);
-  std::vector<RowsEntry> entries;
+  auto lines = std::make_shared<ShownLines>();
+  lines->head.entity = result.entity;
+  lines->head.columns = result.columns;
+  lines->head.group = result.group;
   std::uint64_t shown = 0;
   const std::uint64_t limit = pane.visible_rows;
-  for (const QueryGroup& group : held->groups) {
+  for (const QueryGroup& group : result.groups) {
     if (shown >= limit) break;
-    if (held->group != QueryGrouping::None) entries.push_back({&group, nullptr});
+    if (result.group != QueryGrouping::None) {
+      lines->lines.push_back({lines->headings.size(), true});
+      lines->headings.push_back({group.key, group.rows.size()});
+    }
     for (const QueryRow& row : group.rows) {
       if (shown >= limit) break;
-      entries.push_back({&group, &row});
+      lines->lines.push_back({lines->rows.size(), false});
+      lines->rows.push_back(row);
       ++shown;
     }
   }
-  if (!entries.empty()) table.push_back(tk::element(ResultRows(std::move(held), std::move(entries))));
+  if (!lines->lines.empty()) table.push_back(tk::element(ResultRows(std::move(lines))));
   if (shown < result.total)
     table.push_back(tk::element(
         tk::button(sized_text(lookup_text_with_args("query.show_more", {{"n", fmt::format("{}", result.total - shown)}}), 13))
