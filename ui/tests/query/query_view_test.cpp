@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -285,6 +287,56 @@ TEST(QueryResultsScroll, WrappedRowsKeepTheirPlacesWhileWheeled) {
   ASSERT_FALSE(bottom.empty());
   EXPECT_EQ(bottom.back(), 249u);
   EXPECT_TRUE(sim.find_text("Show more (50 more)"));
+}
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// After every event and redraw the window asks whether a text field holds
+// the focus. That walk must not build the rows of the 250 shown that the
+// frame does not draw, or the list costs as much as building them all.
+TEST(QueryResultsFrame, TheWindowsFocusCheckBuildsNoRowItDoesNotDraw) {
+  testing::Driver d{testing::registry_vault(300)};
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  d.send(m::ShowQuery{QueryEntityKind::People});
+  const QueryResult& result = **d.app().workspace()->main_tab.as<QueryScreen>()->panes.at(0).job.result;
+  ASSERT_EQ(result.total, 300u);
+  // Finding a text walks every row, so nothing here looks for one before
+  // the frames are counted.
+  auto& view = d.view({1280, 800});
+  // A frame as the window runs it: the input, the view rebuilt from the
+  // App, drawn, then the focus check.
+  struct Built {
+    std::uint64_t drawing = 0, checking = 0;
+  };
+  auto frame = [&](const std::function<void()>& input) {
+    input();
+    view.rebuild();
+    const std::uint64_t start = query_result_lines_built();
+    (void)view.snapshot();
+    const std::uint64_t drawn = query_result_lines_built();
+    EXPECT_FALSE(view.ui().text_focused());
+    return Built{drawn - start, query_result_lines_built() - drawn};
+  };
+  // Somewhere over the list in a window this size.
+  const tk::Point row{640, 500};
+  const std::vector<std::pair<const char*, std::function<void()>>> inputs{
+      {"redraw", [&] { view.redraw(); }},
+      {"pointer over a row", [&] { view.move_to(row); }},
+      {"pointer still", [&] { view.redraw(); }},
+      {"press and release on nothing", [&] { view.click_at({1279, 799}); }},
+  };
+  for (const auto& [what, input] : inputs) {
+    const Built built = frame(input);
+    SCOPED_TRACE(what);
+    // The window is 800 high: far fewer rows than 250 fit in it.
+    EXPECT_LT(built.drawing, 100u);
+    EXPECT_EQ(built.checking, 0u);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -174,6 +176,8 @@ struct ShownLines {
 // when it is drawn, handled under the cursor, holds state from an earlier
 // frame, or is walked by an operation (focus order, finding text). The
 // others take the height of the first one-line row (or heading) built.
+std::atomic<std::uint64_t> rows_built{0};
+
 class ResultRows : public tk::Widget {
  public:
   static constexpr float kSpacing = 2;
@@ -251,7 +255,11 @@ class ResultRows : public tk::Widget {
 
   void operate(tk::Tree& tree, tk::Layout l, tk::Operation& op) override {
     State& st = tree.get<State>();
+    // A line never built holds no focus, so a walk for the focus (run after
+    // every event and redraw) passes it by.
+    const bool focused_only = op.focused_only();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (focused_only && !st.slots[i].element && !st.slots[i].has_tree) continue;
       Slot& slot = make(st, i);
       slot.element->operate(slot.tree, at(slot, l, i), op);
     }
@@ -312,6 +320,7 @@ class ResultRows : public tk::Widget {
   }
 
   tk::Element build(std::size_t i) const {
+    rows_built.fetch_add(1, std::memory_order_relaxed);
     const ShownLines::Line& e = entries_[i];
     return e.heading ? group_heading(shown_->head.group, shown_->headings[e.index])
                      : query_result_row(shown_->head, shown_->rows[e.index]);
@@ -356,6 +365,8 @@ class ResultRows : public tk::Widget {
 };
 
 }  // namespace
+
+std::uint64_t query_result_lines_built() { return rows_built.load(std::memory_order_relaxed); }
 
 tk::Element query_results_table(const QueryPane& pane, const QueryResult& result) {
   std::vector<tk::Element> header;
