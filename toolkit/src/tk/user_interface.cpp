@@ -140,6 +140,7 @@ void UserInterface::keep_one_focus(std::optional<Point> press) {
   if (!press) return;
   struct CollectFocused : Operation {
     std::vector<std::pair<Focusable*, Rect>> items;
+    bool focused_only() const override { return true; }
     void focusable(Focusable& f, const std::string*, Rect bounds) override {
       if (f.is_focused()) items.emplace_back(&f, bounds);
     }
@@ -208,6 +209,7 @@ void UserInterface::scroll_focus_into_view() {
     };
     std::vector<Area> open, around;
     std::optional<Rect> target;
+    bool focused_only() const override { return true; }
     void scrollable(Scrollable& s, const std::string*, Rect bounds, Rect) override { open.push_back({&s, bounds}); }
     void scrollable_end() override { if (!open.empty()) open.pop_back(); }
     void focusable(Focusable& f, const std::string*, Rect bounds) override {
@@ -256,10 +258,16 @@ bool UserInterface::is_focused(const std::string& id) {
 }
 
 bool UserInterface::text_focused() {
-  CollectFocusables c;
-  operate(c);
-  for (auto& it : c.items) if (it.first->is_focused() && it.first->takes_text()) return true;
-  return false;
+  // Asked after every event and redraw, so it walks only what holds state.
+  struct FindTextFocus : Operation {
+    bool found = false;
+    bool focused_only() const override { return true; }
+    void focusable(Focusable& f, const std::string*, Rect) override {
+      if (f.is_focused() && f.takes_text()) found = true;
+    }
+  } find;
+  operate(find);
+  return find.found;
 }
 
 void UserInterface::scroll_to(const std::string& id, float offset_y) {

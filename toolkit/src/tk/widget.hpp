@@ -101,6 +101,9 @@ class TextEditable {
 class Operation {
  public:
   virtual ~Operation() = default;
+  // Whether the walk only looks for widgets that hold state (the focus): a
+  // widget that makes its children lazily may skip those it never made.
+  virtual bool focused_only() const { return false; }
   // Widgets with an id report it; `descend` continues into their children.
   virtual void container(const std::string* id, Rect bounds) { (void)id; (void)bounds; }
   virtual void focusable(Focusable& state, const std::string* id, Rect bounds) { (void)state; (void)id; (void)bounds; }

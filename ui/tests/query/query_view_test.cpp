@@ -6,8 +6,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -176,6 +181,162 @@ TEST(QueryResultsTable, WhileThePaneWaitsTheLastResultIsDrawnAsItWas) {
   EXPECT_FALSE(waiting.find_text(lookup_text("query.group_key.none")));
   EXPECT_EQ(drawn_rows(waiting), rows);
   EXPECT_EQ(waiting.all_texts().size(), before.all_texts().size());
+}
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// The rows a scroll area shows of the texts that start with one of `labels`,
+// top to bottom, as indices into `labels`.
+std::vector<std::size_t> rows_in_window(tk::testing::Simulator& sim, const std::vector<std::string>& labels, float bottom) {
+  std::vector<std::pair<float, std::size_t>> seen;
+  for (const auto& found : sim.all_texts()) {
+    if (found.bounds.y < 0 || found.bounds.y + found.bounds.height > bottom) continue;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+      if (found.text.starts_with(labels[i] + " ") || found.text == labels[i]) seen.emplace_back(found.bounds.y, i);
+  }
+  std::sort(seen.begin(), seen.end());
+  std::vector<std::size_t> out;
+  for (const auto& [y, i] : seen) out.push_back(i);
+  return out;
+}
+
+// Wheeled down to its end, the window's Registry shows the last of the 250
+// rows in order above "show more", and the row under the pointer opens its
+// person.
+TEST(QueryResultsScroll, TheWheelReachesTheLastShownRowsInOrder) {
+  testing::Driver d{testing::registry_vault(300)};
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  d.send(m::ShowQuery{QueryEntityKind::People});
+  QueryScreen& screen = *d.app().workspace()->main_tab.as<QueryScreen>();
+  const QueryResult& result = **screen.panes.at(0).job.result;
+  ASSERT_EQ(result.total, 300u);
+  std::vector<std::string> labels, ids;
+  for (const QueryRow& row : result.groups.at(0).rows) {
+    labels.push_back(row.label);
+    ids.push_back(row.id);
+  }
+  auto& view = d.view({1280, 800});
+  const std::vector<std::size_t> top = rows_in_window(view, labels, 800);
+  ASSERT_FALSE(top.empty());
+  EXPECT_EQ(top.front(), 0u);
+  for (int i = 0; i < 200; ++i) view.scroll_at({640, 500}, -1);
+  view.redraw();
+  const std::vector<std::size_t> bottom = rows_in_window(view, labels, 800);
+  ASSERT_GE(bottom.size(), 5u);
+  EXPECT_EQ(bottom.back(), 249u);
+  for (std::size_t i = 1; i < bottom.size(); ++i) EXPECT_EQ(bottom[i], bottom[i - 1] + 1);
+  const auto more = view.find_text("Show more (50 more)");
+  ASSERT_TRUE(more);
+  EXPECT_LE(more->bounds.y + more->bounds.height, 800.f);
+  // Back up a little: the rows move down by what the wheel turned.
+  view.scroll_at({640, 500}, 2);
+  const std::vector<std::size_t> raised = rows_in_window(view, labels, 800);
+  ASSERT_FALSE(raised.empty());
+  EXPECT_LT(raised.back(), 249u);
+  const std::size_t middle = raised[raised.size() / 2];
+  std::optional<tk::testing::Found> target;
+  for (const auto& found : view.all_texts())
+    if (found.text.starts_with(labels[middle] + " ") || found.text == labels[middle]) target = found;
+  ASSERT_TRUE(target);
+  view.click_at(target->bounds.center());
+  EXPECT_EQ(d.app().workspace()->selected_person, ids[middle]);
+}
+
+// Rows whose names wrap in a narrow table are as tall as their lines: each
+// row starts the same distance below the one before it ends, wheeled to
+// the end or not.
+TEST(QueryResultsScroll, WrappedRowsKeepTheirPlacesWhileWheeled) {
+  QueryPane pane;
+  pane.query = SavedQuery::for_entity(QueryEntityKind::People);
+  QueryResult result;
+  QueryGroup group{"", {}};
+  std::vector<std::string> labels;
+  for (std::size_t n = 0; n < 300; ++n) {
+    labels.push_back(n % 7 == 3 ? fmt::format("Row {} with a name long enough to wrap in a narrow table", n)
+                                : fmt::format("Row {}", n));
+    group.rows.push_back(QueryRow{fmt::format("@I{}@", n), std::nullopt, labels.back(), {}, {}, "", ""});
+  }
+  result.groups.push_back(std::move(group));
+  result.total = 300;
+  pane.store_now(std::move(result));
+  tk::testing::Simulator sim(
+      [&] { return tk::element(tk::scrollable(query_results_table(pane, **pane.job.result)).id("rows")); }, {300, 600});
+  auto gaps_of = [&](float bottom) {
+    std::vector<std::pair<float, float>> spans;
+    for (const auto& found : sim.all_texts())
+      if (found.text.starts_with("Row ") && found.bounds.y >= 0 && found.bounds.y + found.bounds.height <= bottom)
+        spans.emplace_back(found.bounds.y, found.bounds.y + found.bounds.height);
+    std::sort(spans.begin(), spans.end());
+    std::vector<float> gaps;
+    for (std::size_t i = 1; i < spans.size(); ++i) gaps.push_back(spans[i].first - spans[i - 1].second);
+    return gaps;
+  };
+  for (int turn = 0; turn < 3; ++turn) {
+    const std::vector<float> gaps = gaps_of(600);
+    ASSERT_GE(gaps.size(), 3u);
+    for (float g : gaps) EXPECT_NEAR(g, gaps.front(), 0.01f);
+    EXPECT_GT(gaps.front(), 0.f);
+    for (int i = 0; i < 150; ++i) sim.scroll_at({150, 300}, -1);
+  }
+  const std::vector<std::size_t> bottom = rows_in_window(sim, labels, 600);
+  ASSERT_FALSE(bottom.empty());
+  EXPECT_EQ(bottom.back(), 249u);
+  EXPECT_TRUE(sim.find_text("Show more (50 more)"));
+}
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// After every event and redraw the window asks whether a text field holds
+// the focus. That walk must not build the rows of the 250 shown that the
+// frame does not draw, or the list costs as much as building them all.
+TEST(QueryResultsFrame, TheWindowsFocusCheckBuildsNoRowItDoesNotDraw) {
+  testing::Driver d{testing::registry_vault(300)};
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  d.send(m::ShowQuery{QueryEntityKind::People});
+  const QueryResult& result = **d.app().workspace()->main_tab.as<QueryScreen>()->panes.at(0).job.result;
+  ASSERT_EQ(result.total, 300u);
+  // Finding a text walks every row, so nothing here looks for one before
+  // the frames are counted.
+  auto& view = d.view({1280, 800});
+  // A frame as the window runs it: the input, the view rebuilt from the
+  // App, drawn, then the focus check.
+  struct Built {
+    std::uint64_t drawing = 0, checking = 0;
+  };
+  auto frame = [&](const std::function<void()>& input) {
+    input();
+    view.rebuild();
+    const std::uint64_t start = query_result_lines_built();
+    (void)view.snapshot();
+    const std::uint64_t drawn = query_result_lines_built();
+    EXPECT_FALSE(view.ui().text_focused());
+    return Built{drawn - start, query_result_lines_built() - drawn};
+  };
+  // Somewhere over the list in a window this size.
+  const tk::Point row{640, 500};
+  const std::vector<std::pair<const char*, std::function<void()>>> inputs{
+      {"redraw", [&] { view.redraw(); }},
+      {"pointer over a row", [&] { view.move_to(row); }},
+      {"pointer still", [&] { view.redraw(); }},
+      {"press and release on nothing", [&] { view.click_at({1279, 799}); }},
+  };
+  for (const auto& [what, input] : inputs) {
+    const Built built = frame(input);
+    SCOPED_TRACE(what);
+    // The window is 800 high: far fewer rows than 250 fit in it.
+    EXPECT_LT(built.drawing, 100u);
+    EXPECT_EQ(built.checking, 0u);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // every control sends a query message, wrapped by the screen into
 // QueryInPane with the pane's index.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,9 @@ tk::Element condition_builder_view(const FilterGroup& group, const NodePath& pat
                                    const VaultTermIndex* pick_lists, bool is_root);
 // The results card's table: at most the pane's visible rows.
 tk::Element query_results_table(const QueryPane& pane, const corvane::QueryResult& result);
+// How many result lines (rows and group headings) the tables have built as
+// widgets so far, for the tests that check that only the needed ones are.
+std::uint64_t query_result_lines_built();
 
 // One pane; `pick_lists` may be null (no suggestions).
 tk::Element query_view(const QueryPane& pane, const VaultTermIndex* pick_lists, std::size_t pane_count);
