@@ -18,30 +18,17 @@
 #include "i18n/locale.hpp"
 #include "model/labels.hpp"
 #include "support/driver.hpp"
+#include "support/example_vault.hpp"
 #include "test_support.hpp"
 
 namespace corvane::ui {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct KeptTreeTab : ::testing::Test {
-  testing::Driver d{[](testing::ScratchHome& home) {
-    const fs::path vault = home.root() / "Example";
-    fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
-    home.write_settings(fmt::format(
-        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
-        vault.string()));
-  }};
-  void SetUp() override {
-    d.start();
-    ASSERT_TRUE(d.app().vault_open());
-  }
+struct KeptTreeTab : testing::ExampleVaultWindow {
   void TearDown() override {
     set_name_order(0);
     set_locale("en");
   }
-  VaultWorkspace& ws() { return *d.app().workspace(); }
   TreeScreen* tree() { return ws().main_tab.as<TreeScreen>(); }
   void click(const std::string& key) { ASSERT_TRUE(d.view().click(lookup_text(key))) << key; }
 };
