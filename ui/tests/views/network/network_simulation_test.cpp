@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -158,6 +160,49 @@ TEST(NetworkSimulation, StepsAreBitwiseEqualOnOneAndMoreThreads) {
   network_sim_step_reference(ref);
   network_sim_step(bh);
   for (std::size_t i = 0; i < ref.positions.size(); ++i) EXPECT_NEAR(ref.positions[i].x, bh.positions[i].x, 2.0);
+}
+
+// FNV-1a over the bits of every coordinate: two runs agree only when every
+// float is the same to the last bit.
+std::uint64_t bits_hash(const std::vector<tk::Point>& points, std::uint64_t h = 14695981039346656037ULL) {
+  for (const tk::Point& p : points)
+    for (float v : {p.x, p.y})
+      for (int b = 0; b < 32; b += 8) h = (h ^ (std::bit_cast<std::uint32_t>(v) >> b & 0xff)) * 1099511628211ULL;
+  return h;
+}
+std::vector<tk::Point> as_points(const std::vector<tk::Vector>& v) {
+  std::vector<tk::Point> out;
+  for (const tk::Vector& f : v) out.push_back({f.x, f.y});
+  return out;
+}
+
+// The positions a fixed network reaches are part of what the program
+// shows and exports: the order in which each node's forces are added must
+// not change with how the tree is stored or walked. The network holds the
+// awkward cases: clusters, coincident nodes, nodes too close for the
+// deepest cell to part, a lone far node, a pinned one and non-finite ones.
+TEST(NetworkSimulation, ALayoutKeepsEveryBitOfItsPositions) {
+  NetworkSim sim = scattered_sim(6000);
+  sim.positions[17] = sim.positions[18];
+  sim.positions[40] = sim.positions[41] = sim.positions[42];
+  for (std::size_t i = 100; i < 108; ++i)
+    sim.positions[i] = {std::nextafter(900.0f, float(i)) + 0.0f, 500.0f + float(i % 2) * 6e-5f};
+  sim.positions[200] = {90000.0f, -70000.0f};
+  sim.positions[300] = {std::numeric_limits<float>::quiet_NaN(), 0};
+  sim.positions[301] = {0, std::numeric_limits<float>::infinity()};
+  sim.pinned[500] = 1;
+  EXPECT_EQ(bits_hash(as_points(network_repulsion(sim, kNetworkTheta, 3))), 6691716883662043405u);
+  EXPECT_EQ(bits_hash(as_points(network_repulsion(sim, 0.3f, 1))), 5364652701777198950u);
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    NetworkSim run = sim;
+    for (int i = 0; i < 40; ++i) network_sim_step(run, threads);
+    EXPECT_EQ(bits_hash(run.positions, bits_hash(as_points(run.velocities))), 13533381975744263942u);
+  }
+  // The whole settle of a small family, as the window runs it.
+  NetworkSim family = scattered_sim(2500);
+  settle_network(family, 2);
+  EXPECT_EQ(bits_hash(family.positions), 14533123976500677738u);
 }
 
 TEST(NetworkSimulation, DragMovesTheNodeAndIgnoresBadInput) {
