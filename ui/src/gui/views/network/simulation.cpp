@@ -53,112 +53,134 @@ struct NetPairSum {
     f.x += dx * s;
     f.y += dy * s;
   }
-  void add_cell(NetVec& f, std::uint32_t i, double cx, double cy, std::uint32_t count) const {
-    const double dx = double(pos[i].x) - cx;
-    const double dy = double(pos[i].y) - cy;
-    const double s = strength * count / std::max(dx * dx + dy * dy, 1.0);
-    f.x += dx * s;
-    f.y += dy * s;
-  }
 };
 
+// A node as the tree holds it: its position beside its index, so that a
+// walk reads the nodes of a leaf from the memory it reads the leaf from.
+struct NetQuadItem {
+  float x = 0, y = 0;
+  std::uint32_t node = 0;
+};
+
+// Cells lie in one array in the order a walk meets them (depth first, the
+// quadrants in order), each followed by its subtree: a walk that opens a
+// cell moves on to the next one, one that takes it whole skips to `next`.
+// A leaf is a cell whose `next` is the one after it.
 struct NetQuadCell {
   double cx = 0, cy = 0;  // mass centre
   double x0 = 0, y0 = 0, size = 0;
   std::uint32_t count = 0;
-  std::uint32_t begin = 0, end = 0;  // the cell's nodes in NetQuadTree::order
-  std::int32_t child[4] = {-1, -1, -1, -1};
-  bool leaf = true;
+  std::uint32_t begin = 0;  // the cell's nodes in NetQuadTree::items
+  std::uint32_t next = 0;
 };
 
-// Built in node order: the same positions give the same tree.
+// Built from the nodes in index order and split stably, so every cell holds
+// its nodes in index order and sums its mass centre in that order: the same
+// positions give the same tree, bit for bit. The leaves' nodes lie in
+// `items` in walk order, which is also the order the forces are worked out
+// in: neighbours in space follow each other, and so do their walks.
 class NetQuadTree {
  public:
-  explicit NetQuadTree(const std::vector<tk::Point>& pos) : pos_(pos) {
+  explicit NetQuadTree(const std::vector<tk::Point>& pos) {
+    items.reserve(pos.size());
     for (std::uint32_t i = 0; i < pos.size(); ++i)
-      if (net_finite(pos[i])) order.push_back(i);
-    if (order.empty()) return;
-    double lx = pos[order[0]].x, hx = lx, ly = pos[order[0]].y, hy = ly;
-    for (std::uint32_t i : order) {
-      lx = std::min(lx, double(pos[i].x));
-      hx = std::max(hx, double(pos[i].x));
-      ly = std::min(ly, double(pos[i].y));
-      hy = std::max(hy, double(pos[i].y));
+      if (net_finite(pos[i])) items.push_back({pos[i].x, pos[i].y, i});
+    if (items.empty()) return;
+    double lx = items[0].x, hx = lx, ly = items[0].y, hy = ly;
+    for (const NetQuadItem& it : items) {
+      lx = std::min(lx, double(it.x));
+      hx = std::max(hx, double(it.x));
+      ly = std::min(ly, double(it.y));
+      hy = std::max(hy, double(it.y));
     }
     const double size = std::max({hx - lx, hy - ly, 1.0}) * (1 + 1e-9) + 1e-6;
-    scratch_.resize(order.size());
-    cells.reserve(order.size() * 2);
-    build(0, static_cast<std::uint32_t>(order.size()), lx, ly, size, 0);
+    scratch_.resize(items.size());
+    cells.reserve(items.size() * 2);
+    build(0, static_cast<std::uint32_t>(items.size()), lx, ly, size, 0);
   }
 
   std::vector<NetQuadCell> cells;
-  std::vector<std::uint32_t> order;
+  std::vector<NetQuadItem> items;
 
  private:
-  std::int32_t build(std::uint32_t b, std::uint32_t e, double x0, double y0, double size, int depth) {
-    const auto id = static_cast<std::int32_t>(cells.size());
-    cells.push_back({});
-    NetQuadCell c;
+  void build(std::uint32_t b, std::uint32_t e, double x0, double y0, double size, int depth) {
+    const std::size_t id = cells.size();
+    NetQuadCell& c = cells.emplace_back();
     c.x0 = x0;
     c.y0 = y0;
     c.size = size;
     c.begin = b;
-    c.end = e;
     c.count = e - b;
     double sx = 0, sy = 0;
     for (std::uint32_t k = b; k < e; ++k) {
-      sx += pos_[order[k]].x;
-      sy += pos_[order[k]].y;
+      sx += items[k].x;
+      sy += items[k].y;
     }
     c.cx = sx / c.count;
     c.cy = sy / c.count;
     if (e - b > 1 && depth < kNetQuadMaxDepth) {
-      c.leaf = false;
       const double half = size / 2, mx = x0 + half, my = y0 + half;
-      auto quadrant = [&](std::uint32_t i) { return (pos_[i].x >= mx ? 1 : 0) + (pos_[i].y >= my ? 2 : 0); };
+      auto quadrant = [&](const NetQuadItem& it) { return (it.x >= mx ? 1 : 0) + (it.y >= my ? 2 : 0); };
       std::uint32_t start[5] = {0, 0, 0, 0, 0};
-      for (std::uint32_t k = b; k < e; ++k) ++start[quadrant(order[k]) + 1];
+      for (std::uint32_t k = b; k < e; ++k) ++start[quadrant(items[k]) + 1];
       for (int q = 0; q < 4; ++q) start[q + 1] += start[q];
       std::uint32_t fill[4] = {start[0], start[1], start[2], start[3]};
-      for (std::uint32_t k = b; k < e; ++k) scratch_[fill[quadrant(order[k])]++] = order[k];
-      std::copy(scratch_.begin(), scratch_.begin() + (e - b), order.begin() + b);
+      for (std::uint32_t k = b; k < e; ++k) scratch_[fill[quadrant(items[k])]++] = items[k];
+      std::copy(scratch_.begin(), scratch_.begin() + (e - b), items.begin() + b);
       for (int q = 0; q < 4; ++q)
         if (start[q + 1] > start[q])
-          c.child[q] = build(b + start[q], b + start[q + 1], q & 1 ? mx : x0, q & 2 ? my : y0, half, depth + 1);
+          build(b + start[q], b + start[q + 1], q & 1 ? mx : x0, q & 2 ? my : y0, half, depth + 1);
     }
-    cells[static_cast<std::size_t>(id)] = c;
-    return id;
+    cells[id].next = static_cast<std::uint32_t>(cells.size());
   }
 
-  const std::vector<tk::Point>& pos_;
-  std::vector<std::uint32_t> scratch_;
+  std::vector<NetQuadItem> scratch_;
 };
 
-NetVec net_quad_force(const NetQuadTree& tree, const NetPairSum& sum, std::uint32_t i, double theta2,
-                      std::vector<std::int32_t>& stack) {
-  NetVec f;
-  if (tree.cells.empty() || !net_finite(sum.pos[i])) return f;
-  const double px = sum.pos[i].x, py = sum.pos[i].y;
-  stack.clear();
-  stack.push_back(0);
-  while (!stack.empty()) {
-    const NetQuadCell& c = tree.cells[static_cast<std::size_t>(stack.back())];
-    stack.pop_back();
-    if (c.leaf) {
-      for (std::uint32_t k = c.begin; k < c.end; ++k)
-        if (tree.order[k] != i) sum.add(f, i, tree.order[k]);
+// The sums stay in two locals rather than a NetVec that `add` takes by
+// reference: the compiler then keeps them in registers through the walk.
+NetVec net_quad_force(const NetQuadTree& tree, const NetPairSum& sum, const NetQuadItem& at, double theta2) {
+  double fx = 0, fy = 0;
+  const std::uint32_t i = at.node;
+  const double px = at.x, py = at.y;
+  const double strength = sum.strength;
+  const NetQuadCell* cells = tree.cells.data();
+  const NetQuadItem* items = tree.items.data();
+  const auto end = static_cast<std::uint32_t>(tree.cells.size());
+  std::uint32_t id = 0;
+  while (id < end) {
+    const NetQuadCell& c = cells[id];
+    if (c.next == id + 1) {
+      for (std::uint32_t k = c.begin; k < c.begin + c.count; ++k) {
+        if (items[k].node == i) continue;
+        double dx = px - double(items[k].x);
+        double dy = py - double(items[k].y);
+        double d2 = dx * dx + dy * dy;
+        if (d2 == 0) [[unlikely]] {
+          const NetVec j2 = net_jitter(i, sum.step);
+          dx = j2.x;
+          dy = j2.y;
+          d2 = dx * dx + dy * dy;
+        }
+        const double s = strength / std::max(d2, 1.0);
+        fx += dx * s;
+        fy += dy * s;
+      }
+      id = c.next;
       continue;
     }
     const double dx = px - c.cx, dy = py - c.cy;
-    const bool inside = px >= c.x0 && px < c.x0 + c.size && py >= c.y0 && py < c.y0 + c.size;
-    if (!inside && c.size * c.size < theta2 * (dx * dx + dy * dy)) {
-      sum.add_cell(f, i, c.cx, c.cy, c.count);
+    const double d2 = dx * dx + dy * dy;
+    if (c.size * c.size < theta2 * d2 && !(px >= c.x0 && px < c.x0 + c.size && py >= c.y0 && py < c.y0 + c.size)) {
+      const double s = strength * c.count / std::max(d2, 1.0);
+      fx += dx * s;
+      fy += dy * s;
+      id = c.next;
       continue;
     }
-    for (int q = 3; q >= 0; --q)
-      if (c.child[q] >= 0) stack.push_back(c.child[q]);
+    ++id;
   }
-  return f;
+  return {fx, fy};
 }
 
 // Runs body(begin, end) over [0, n) in up to `threads` contiguous parts.
@@ -191,10 +213,10 @@ std::vector<NetVec> net_repulsion(const NetworkSim& sim, float theta, unsigned t
   }
   const NetQuadTree tree(sim.positions);
   const double theta2 = double(theta) * double(theta);
-  net_parallel(n, threads, [&](std::size_t b, std::size_t e) {
-    std::vector<std::int32_t> stack;
-    stack.reserve(4 * kNetQuadMaxDepth + 4);
-    for (std::size_t i = b; i < e; ++i) out[i] = net_quad_force(tree, sum, static_cast<std::uint32_t>(i), theta2, stack);
+  // In the tree's order, each part a patch of the plane whose walks share
+  // their cells; what a node feels does not depend on when it is worked out.
+  net_parallel(tree.items.size(), threads, [&](std::size_t b, std::size_t e) {
+    for (std::size_t k = b; k < e; ++k) out[tree.items[k].node] = net_quad_force(tree, sum, tree.items[k], theta2);
   });
   return out;
 }
