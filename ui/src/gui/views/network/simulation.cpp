@@ -1,6 +1,10 @@
 #include "gui/views/network/simulation.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -61,6 +65,91 @@ struct NetPairSum {
   }
 };
 
+// The threads of the steps: started at the first job that needs them and
+// kept until the end, so a settle does not start new ones at every step.
+// The calling thread does the first part of every job itself.
+class NetWorkers {
+ public:
+  explicit NetWorkers(unsigned threads) : threads_(std::max(threads, 1u)) {}
+  NetWorkers(const NetWorkers&) = delete;
+  NetWorkers& operator=(const NetWorkers&) = delete;
+  ~NetWorkers() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+  }
+
+  unsigned threads() const { return threads_; }
+
+  // Runs part(t) for every t in [0, parts), at most threads() of them.
+  template <class Part>
+  void run(std::size_t parts, const Part& part) {
+    if (parts <= 1) {
+      if (parts == 1) part(std::size_t{0});
+      return;
+    }
+    if (workers_.empty())
+      for (unsigned w = 1; w < threads_; ++w) workers_.emplace_back([this, w] { serve(w); });
+    const std::function<void(std::size_t)> job = [&](std::size_t t) { part(t); };
+    {
+      const std::lock_guard lock(mutex_);
+      job_ = &job;
+      parts_ = parts;
+      left_ = parts - 1;
+      ++round_;
+    }
+    wake_.notify_all();
+    part(std::size_t{0});
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return left_ == 0; });
+  }
+
+ private:
+  void serve(std::size_t w) {
+    std::uint64_t seen = 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+      if (stop_) return;
+      seen = round_;
+      if (w >= parts_) continue;
+      const std::function<void(std::size_t)>* job = job_;
+      lock.unlock();
+      (*job)(w);
+      lock.lock();
+      if (--left_ == 0) done_.notify_one();
+    }
+  }
+
+  const unsigned threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(std::size_t)>* job_ = nullptr;
+  std::size_t parts_ = 0, left_ = 0;
+  std::uint64_t round_ = 0;
+  bool stop_ = false;
+  std::vector<std::jthread> workers_;  // last: joined before the rest goes
+};
+
+// Runs body(begin, end) over [0, n) in up to `threads` contiguous parts.
+template <class Body>
+void net_parallel(std::size_t n, NetWorkers& workers, const Body& body) {
+  const std::size_t parts = n < kNetParallelMin ? 1 : std::clamp<std::size_t>(workers.threads(), 1, n);
+  workers.run(parts, [&](std::size_t t) { body(n * t / parts, n * (t + 1) / parts); });
+}
+
+// Runs body(t) for every t in [0, count), each thread taking the next task
+// when it is done with one.
+template <class Body>
+void net_parallel_tasks(std::size_t count, NetWorkers& workers, const Body& body) {
+  std::atomic<std::size_t> next{0};
+  workers.run(std::min<std::size_t>(workers.threads(), count), [&](std::size_t) {
+    for (std::size_t t = next++; t < count; t = next++) body(t);
+  });
+}
+
 // A node as the tree holds it: its position beside its index, so that a
 // walk reads the nodes of a leaf from the memory it reads the leaf from.
 struct NetQuadItem {
@@ -85,12 +174,24 @@ struct NetQuadCell {
 // positions give the same tree, bit for bit. The leaves' nodes lie in
 // `items` in walk order, which is also the order the forces are worked out
 // in: neighbours in space follow each other, and so do their walks.
+//
+// A large tree is built on several threads: its top is split on one thread
+// down to cells of at most `grain` nodes, each of those cells' subtrees is
+// built on its own, and the pieces are then put in walk order. A tree kept
+// from step to step keeps its memory.
 class NetQuadTree {
  public:
-  explicit NetQuadTree(const std::vector<tk::Point>& pos) {
-    items.reserve(pos.size());
+  void rebuild(const std::vector<tk::Point>& pos, NetWorkers& workers) {
+    items.clear();
+    cells.clear();
+    deferred_.clear();
+    double sx = 0, sy = 0;
     for (std::uint32_t i = 0; i < pos.size(); ++i)
-      if (net_finite(pos[i])) items.push_back({pos[i].x, pos[i].y, i});
+      if (net_finite(pos[i])) {
+        items.push_back({pos[i].x, pos[i].y, i});
+        sx += pos[i].x;
+        sy += pos[i].y;
+      }
     if (items.empty()) return;
     double lx = items[0].x, hx = lx, ly = items[0].y, hy = ly;
     for (const NetQuadItem& it : items) {
@@ -101,46 +202,134 @@ class NetQuadTree {
     }
     const double size = std::max({hx - lx, hy - ly, 1.0}) * (1 + 1e-9) + 1e-6;
     scratch_.resize(items.size());
-    cells.reserve(items.size() * 2);
-    build(0, static_cast<std::uint32_t>(items.size()), lx, ly, size, 0);
+    const auto n = static_cast<std::uint32_t>(items.size());
+    const unsigned threads = workers.threads();
+    const bool split = threads > 1 && n >= kNetParallelMin * kNetGroup;
+    const std::uint32_t grain = split ? std::max<std::uint32_t>(n / (16 * threads), 512) : 0;
+    Span root{0, n, lx, ly, size, sx, sy, 0, false, {0, 0, 0, 0}};
+    const double mx = lx + size / 2, my = ly + size / 2;
+    for (const NetQuadItem& it : items) ++root.quads[(it.x >= mx ? 1 : 0) + (it.y >= my ? 2 : 0)];
+    build(cells, root, grain);
+    if (deferred_.empty()) return;
+    parts_.resize(deferred_.size());
+    net_parallel_tasks(deferred_.size(), workers, [&](std::size_t t) {
+      parts_[t].clear();
+      build(parts_[t], deferred_[t].span, 0);
+    });
+    // The top's cells and the subtrees, in walk order; `place[k]` is where
+    // top cell k (or the subtree standing in its place) now starts.
+    const std::size_t top = cells.size();
+    place_.assign(top + 1, 0);
+    std::size_t d = 0;
+    for (std::size_t k = 0; k < top; ++k) {
+      const bool stands_in = d < deferred_.size() && deferred_[d].slot == k;
+      place_[k + 1] = place_[k] + (stands_in ? parts_[d].size() : 1);
+      d += stands_in;
+    }
+    top_.swap(cells);
+    cells.resize(place_[top]);
+    d = 0;
+    for (std::size_t k = 0; k < top; ++k) {
+      if (d < deferred_.size() && deferred_[d].slot == k) {
+        const auto shift = static_cast<std::uint32_t>(place_[k]);
+        NetQuadCell* to = cells.data() + place_[k];
+        for (const NetQuadCell& c : parts_[d]) {
+          *to = c;
+          to->next += shift;
+          ++to;
+        }
+        ++d;
+        continue;
+      }
+      NetQuadCell& c = cells[place_[k]];
+      c = top_[k];
+      c.next = static_cast<std::uint32_t>(place_[c.next]);
+    }
   }
 
   std::vector<NetQuadCell> cells;
   std::vector<NetQuadItem> items;
 
  private:
-  void build(std::uint32_t b, std::uint32_t e, double x0, double y0, double size, int depth) {
-    const std::size_t id = cells.size();
-    NetQuadCell& c = cells.emplace_back();
-    c.x0 = x0;
-    c.y0 = y0;
-    c.size = size;
-    c.begin = b;
-    c.count = e - b;
-    double sx = 0, sy = 0;
-    for (std::uint32_t k = b; k < e; ++k) {
-      sx += items[k].x;
-      sy += items[k].y;
+  // A cell to build: its nodes, in items[b, e) or, when `in_scratch`, in
+  // the same places of scratch_; its square; the sums of its nodes'
+  // positions, added in index order; how many of them lie in each quadrant.
+  struct Span {
+    std::uint32_t b = 0, e = 0;
+    double x0 = 0, y0 = 0, size = 0, sx = 0, sy = 0;
+    int depth = 0;
+    bool in_scratch = false;
+    std::uint32_t quads[4] = {0, 0, 0, 0};
+  };
+  struct Deferred {
+    Span span;
+    std::size_t slot = 0;  // where its subtree goes among the top's cells
+  };
+
+  // Appends the cell and its subtree to `out`, its `next` counted in `out`;
+  // with a grain, a cell of at most that many nodes to be split later is
+  // left as a stand-in and noted. One pass over a cell's nodes places them
+  // in their quadrants (from one buffer into the other, each leaf's nodes
+  // ending in `items`) and works out what its children's passes need.
+  void build(std::vector<NetQuadCell>& out, const Span& s, std::uint32_t grain) {
+    const std::size_t id = out.size();
+    NetQuadCell& c = out.emplace_back();
+    c.x0 = s.x0;
+    c.y0 = s.y0;
+    c.size = s.size;
+    c.begin = s.b;
+    c.count = s.e - s.b;
+    c.cx = s.sx / c.count;
+    c.cy = s.sy / c.count;
+    if (s.e - s.b <= 1 || s.depth >= kNetQuadMaxDepth) {
+      if (s.in_scratch) std::copy(scratch_.begin() + s.b, scratch_.begin() + s.e, items.begin() + s.b);
+      out[id].next = static_cast<std::uint32_t>(out.size());
+      return;
     }
-    c.cx = sx / c.count;
-    c.cy = sy / c.count;
-    if (e - b > 1 && depth < kNetQuadMaxDepth) {
-      const double half = size / 2, mx = x0 + half, my = y0 + half;
-      auto quadrant = [&](const NetQuadItem& it) { return (it.x >= mx ? 1 : 0) + (it.y >= my ? 2 : 0); };
-      std::uint32_t start[5] = {0, 0, 0, 0, 0};
-      for (std::uint32_t k = b; k < e; ++k) ++start[quadrant(items[k]) + 1];
-      for (int q = 0; q < 4; ++q) start[q + 1] += start[q];
-      std::uint32_t fill[4] = {start[0], start[1], start[2], start[3]};
-      for (std::uint32_t k = b; k < e; ++k) scratch_[fill[quadrant(items[k])]++] = items[k];
-      std::copy(scratch_.begin(), scratch_.begin() + (e - b), items.begin() + b);
-      for (int q = 0; q < 4; ++q)
-        if (start[q + 1] > start[q])
-          build(b + start[q], b + start[q + 1], q & 1 ? mx : x0, q & 2 ? my : y0, half, depth + 1);
+    if (s.e - s.b <= grain) {
+      deferred_.push_back({s, id});
+      return;
     }
-    cells[id].next = static_cast<std::uint32_t>(cells.size());
+    const double half = s.size / 2, mx = s.x0 + half, my = s.y0 + half;
+    Span child[4];
+    std::uint32_t fill[4];
+    double cmx[4], cmy[4];
+    for (std::uint32_t q = 0, at = s.b; q < 4; ++q) {
+      Span& k = child[q];
+      k.b = at;
+      k.e = at += s.quads[q];
+      k.x0 = q & 1 ? mx : s.x0;
+      k.y0 = q & 2 ? my : s.y0;
+      k.size = half;
+      k.depth = s.depth + 1;
+      k.in_scratch = !s.in_scratch;
+      fill[q] = k.b;
+      cmx[q] = k.x0 + half / 2;
+      cmy[q] = k.y0 + half / 2;
+    }
+    const NetQuadItem* from = (s.in_scratch ? scratch_ : items).data();
+    NetQuadItem* to = (s.in_scratch ? items : scratch_).data();
+    // Each quadrant's sums are added in the order its nodes are placed:
+    // index order, as a pass over the quadrant would add them.
+    for (std::uint32_t k = s.b; k < s.e; ++k) {
+      const NetQuadItem& it = from[k];
+      const int q = (it.x >= mx ? 1 : 0) + (it.y >= my ? 2 : 0);
+      to[fill[q]++] = it;
+      Span& kid = child[q];
+      kid.sx += it.x;
+      kid.sy += it.y;
+      ++kid.quads[(it.x >= cmx[q] ? 1 : 0) + (it.y >= cmy[q] ? 2 : 0)];
+    }
+    for (const Span& kid : child)
+      if (kid.e > kid.b) build(out, kid, grain);
+    out[id].next = static_cast<std::uint32_t>(out.size());
   }
 
   std::vector<NetQuadItem> scratch_;
+  std::vector<Deferred> deferred_;
+  std::vector<std::vector<NetQuadCell>> parts_;
+  std::vector<NetQuadCell> top_;
+  std::vector<std::size_t> place_;
 };
 
 // The forces on a group of up to kNetGroup nodes that follow each other in
@@ -329,24 +518,19 @@ void net_group_force(const NetQuadTree& tree, const NetPairSum& sum, std::size_t
 }
 #endif
 
-// Runs body(begin, end) over [0, n) in up to `threads` contiguous parts.
-template <class Body>
-void net_parallel(std::size_t n, unsigned threads, const Body& body) {
-  const std::size_t parts = n < kNetParallelMin ? 1 : std::clamp<std::size_t>(threads, 1, n);
-  if (parts <= 1) {
-    body(std::size_t{0}, n);
-    return;
-  }
-  std::vector<std::jthread> workers;
-  workers.reserve(parts - 1);
-  for (std::size_t t = 1; t < parts; ++t)
-    workers.emplace_back([&, t] { body(n * t / parts, n * (t + 1) / parts); });
-  body(std::size_t{0}, n / parts);
-}
+// What a step works in; a settle keeps it from step to step.
+struct NetStepBuffers {
+  explicit NetStepBuffers(unsigned threads) : workers(threads) {}
+  NetWorkers workers;
+  NetQuadTree tree;
+  std::vector<NetVec> forces;
+};
 
-std::vector<NetVec> net_repulsion(const NetworkSim& sim, float theta, unsigned threads, bool reference) {
+// The repulsion on every node, into `buffers.forces`.
+void net_repulsion(const NetworkSim& sim, float theta, bool reference, NetStepBuffers& buffers) {
   const std::size_t n = sim.positions.size();
-  std::vector<NetVec> out(n);
+  std::vector<NetVec>& out = buffers.forces;
+  out.assign(n, {});
   const GraphForcesConfig forces = network_effective_forces(sim.forces);
   const NetPairSum sum{sim.positions, double(forces.repel) * double(sim.alpha), sim.steps};
   if (reference) {
@@ -355,30 +539,31 @@ std::vector<NetVec> net_repulsion(const NetworkSim& sim, float theta, unsigned t
       for (std::uint32_t j = 0; j < n; ++j)
         if (j != i && net_finite(sim.positions[j])) sum.add(out[i], i, j);
     }
-    return out;
+    return;
   }
-  const NetQuadTree tree(sim.positions);
+  NetQuadTree& tree = buffers.tree;
+  tree.rebuild(sim.positions, buffers.workers);
   const double theta2 = double(theta) * double(theta);
   // In the tree's order, each part a patch of the plane whose walks share
   // their cells; what a node feels does not depend on when it is worked out.
   const std::size_t groups = (tree.items.size() + kNetGroup - 1) / kNetGroup;
-  net_parallel(groups, threads, [&](std::size_t b, std::size_t e) {
+  net_parallel(groups, buffers.workers, [&](std::size_t b, std::size_t e) {
     for (std::size_t g = b; g < e; ++g) {
       const std::size_t first = g * kNetGroup;
       net_group_force(tree, sum, first, std::min(kNetGroup, tree.items.size() - first), theta2, out);
     }
   });
-  return out;
 }
 
-bool net_step(NetworkSim& sim, unsigned threads, bool reference) {
+bool net_step(NetworkSim& sim, bool reference, NetStepBuffers& buffers) {
   if (sim.at_rest()) return false;
   const std::size_t n = sim.positions.size();
   sim.velocities.resize(n);
   sim.pinned.resize(n, 0);
   const GraphForcesConfig forces = network_effective_forces(sim.forces);
   const double alpha = sim.alpha;
-  std::vector<NetVec> dv = net_repulsion(sim, kNetworkTheta, threads, reference);
+  net_repulsion(sim, kNetworkTheta, reference, buffers);
+  std::vector<NetVec>& dv = buffers.forces;
   const double center = double(forces.center) * alpha;
   for (std::size_t i = 0; i < n; ++i) {
     dv[i].x -= double(sim.positions[i].x) * center;
@@ -466,19 +651,30 @@ NetworkLayout network_layout(NetworkGraph graph, const GraphForcesConfig& forces
   return {std::move(graph), std::move(sim)};
 }
 
-bool network_sim_step(NetworkSim& sim, unsigned threads) { return net_step(sim, threads, false); }
-bool network_sim_step_reference(NetworkSim& sim) { return net_step(sim, 1, true); }
+bool network_sim_step(NetworkSim& sim, unsigned threads) {
+  NetStepBuffers buffers(threads);
+  return net_step(sim, false, buffers);
+}
+bool network_sim_step_reference(NetworkSim& sim) {
+  NetStepBuffers buffers(1);
+  return net_step(sim, true, buffers);
+}
 
 std::vector<tk::Vector> network_repulsion(const NetworkSim& sim, float theta, unsigned threads) {
-  return net_to_float(net_repulsion(sim, theta, threads, false));
+  NetStepBuffers buffers(threads);
+  net_repulsion(sim, theta, false, buffers);
+  return net_to_float(buffers.forces);
 }
 std::vector<tk::Vector> network_repulsion_reference(const NetworkSim& sim) {
-  return net_to_float(net_repulsion(sim, 0, 1, true));
+  NetStepBuffers buffers(1);
+  net_repulsion(sim, 0, true, buffers);
+  return net_to_float(buffers.forces);
 }
 
 std::size_t settle_network(NetworkSim& sim, unsigned threads, std::size_t max_steps) {
+  NetStepBuffers buffers(threads);
   std::size_t steps = 0;
-  while (steps < max_steps && network_sim_step(sim, threads)) ++steps;
+  while (steps < max_steps && net_step(sim, false, buffers)) ++steps;
   return steps;
 }
 
