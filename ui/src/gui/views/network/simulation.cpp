@@ -205,12 +205,18 @@ class NetQuadTree {
     const auto n = static_cast<std::uint32_t>(items.size());
     const unsigned threads = workers.threads();
     const bool split = threads > 1 && n >= kNetParallelMin * kNetGroup;
-    const std::uint32_t grain = split ? std::max<std::uint32_t>(n / (16 * threads), 512) : 0;
+    // Few enough pieces that the top stays shallow, enough to share out.
+    const std::uint32_t grain = split ? std::max<std::uint32_t>(n / (4 * threads), 512) : 0;
     Span root{0, n, lx, ly, size, sx, sy, 0, false, {0, 0, 0, 0}};
     const double mx = lx + size / 2, my = ly + size / 2;
     for (const NetQuadItem& it : items) ++root.quads[(it.x >= mx ? 1 : 0) + (it.y >= my ? 2 : 0)];
-    build(cells, root, grain);
-    if (deferred_.empty()) return;
+    // The top goes to its own array, so that `cells` keeps its memory.
+    top_.clear();
+    build(grain ? top_ : cells, root, grain);
+    if (deferred_.empty()) {
+      if (grain) cells.swap(top_);
+      return;
+    }
     parts_.resize(deferred_.size());
     net_parallel_tasks(deferred_.size(), workers, [&](std::size_t t) {
       parts_[t].clear();
@@ -218,7 +224,7 @@ class NetQuadTree {
     });
     // The top's cells and the subtrees, in walk order; `place[k]` is where
     // top cell k (or the subtree standing in its place) now starts.
-    const std::size_t top = cells.size();
+    const std::size_t top = top_.size();
     place_.assign(top + 1, 0);
     std::size_t d = 0;
     for (std::size_t k = 0; k < top; ++k) {
@@ -226,18 +232,9 @@ class NetQuadTree {
       place_[k + 1] = place_[k] + (stands_in ? parts_[d].size() : 1);
       d += stands_in;
     }
-    top_.swap(cells);
     cells.resize(place_[top]);
-    d = 0;
-    for (std::size_t k = 0; k < top; ++k) {
+    for (std::size_t k = 0, d = 0; k < top; ++k) {
       if (d < deferred_.size() && deferred_[d].slot == k) {
-        const auto shift = static_cast<std::uint32_t>(place_[k]);
-        NetQuadCell* to = cells.data() + place_[k];
-        for (const NetQuadCell& c : parts_[d]) {
-          *to = c;
-          to->next += shift;
-          ++to;
-        }
         ++d;
         continue;
       }
@@ -245,6 +242,15 @@ class NetQuadTree {
       c = top_[k];
       c.next = static_cast<std::uint32_t>(place_[c.next]);
     }
+    net_parallel_tasks(deferred_.size(), workers, [&](std::size_t t) {
+      const std::size_t at = place_[deferred_[t].slot];
+      NetQuadCell* to = cells.data() + at;
+      for (const NetQuadCell& c : parts_[t]) {
+        *to = c;
+        to->next += static_cast<std::uint32_t>(at);
+        ++to;
+      }
+    });
   }
 
   std::vector<NetQuadCell> cells;
