@@ -159,15 +159,23 @@ struct NetQuadItem {
 
 // Cells lie in one array in the order a walk meets them (depth first, the
 // quadrants in order), each followed by its subtree: a walk that opens a
-// cell moves on to the next one, one that takes it whole skips to `next`.
-// A leaf is a cell whose `next` is the one after it.
+// cell moves on to the next one, one that takes it whole skips to its
+// `link`. A leaf of one node (most leaves) holds the node itself, so a walk
+// reads nothing else for it: its mass centre is the node's position, and
+// −0 read as +0 only changes the sign of a zero that is then added to a
+// sum that is never −0. 48 bytes, so more of the tree stays in the caches.
+constexpr std::uint32_t kNetLeaf = 0x80000000u;
 struct NetQuadCell {
   double cx = 0, cy = 0;  // mass centre
   double x0 = 0, y0 = 0, size = 0;
-  std::uint32_t count = 0;
-  std::uint32_t begin = 0;  // the cell's nodes in NetQuadTree::items
-  std::uint32_t next = 0;
+  std::uint32_t count = 0;  // the nodes below, with kNetLeaf on a leaf
+  // A cell with children: the cell after its subtree. A leaf of one node:
+  // the node; of more: where its nodes start in NetQuadTree::items.
+  std::uint32_t link = 0;
+  bool leaf() const { return (count & kNetLeaf) != 0; }
+  std::uint32_t nodes() const { return count & ~kNetLeaf; }
 };
+static_assert(sizeof(NetQuadCell) == 48);
 
 // Built from the nodes in index order and split stably, so every cell holds
 // its nodes in index order and sums its mass centre in that order: the same
@@ -240,14 +248,14 @@ class NetQuadTree {
       }
       NetQuadCell& c = cells[place_[k]];
       c = top_[k];
-      c.next = static_cast<std::uint32_t>(place_[c.next]);
+      if (!c.leaf()) c.link = static_cast<std::uint32_t>(place_[c.link]);
     }
     net_parallel_tasks(deferred_.size(), workers, [&](std::size_t t) {
       const std::size_t at = place_[deferred_[t].slot];
       NetQuadCell* to = cells.data() + at;
       for (const NetQuadCell& c : parts_[t]) {
         *to = c;
-        to->next += static_cast<std::uint32_t>(at);
+        if (!c.leaf()) to->link += static_cast<std::uint32_t>(at);
         ++to;
       }
     });
@@ -272,26 +280,34 @@ class NetQuadTree {
     std::size_t slot = 0;  // where its subtree goes among the top's cells
   };
 
-  // Appends the cell and its subtree to `out`, its `next` counted in `out`;
+  void leaf(std::vector<NetQuadCell>& out, const Span& s) {
+    if (s.in_scratch) std::copy(scratch_.begin() + s.b, scratch_.begin() + s.e, items.begin() + s.b);
+    NetQuadCell& c = out.emplace_back();
+    c.x0 = s.x0;
+    c.y0 = s.y0;
+    c.size = s.size;
+    c.count = s.e - s.b;
+    c.cx = s.sx / c.count;
+    c.cy = s.sy / c.count;
+    c.link = s.e - s.b == 1 ? items[s.b].node : s.b;
+    c.count |= kNetLeaf;
+  }
+
+  // Appends the cell and its subtree to `out`, its `link` counted in `out`;
   // with a grain, a cell of at most that many nodes to be split later is
   // left as a stand-in and noted. One pass over a cell's nodes places them
   // in their quadrants (from one buffer into the other, each leaf's nodes
   // ending in `items`) and works out what its children's passes need.
   void build(std::vector<NetQuadCell>& out, const Span& s, std::uint32_t grain) {
+    if (s.e - s.b <= 1 || s.depth >= kNetQuadMaxDepth) return leaf(out, s);
     const std::size_t id = out.size();
     NetQuadCell& c = out.emplace_back();
     c.x0 = s.x0;
     c.y0 = s.y0;
     c.size = s.size;
-    c.begin = s.b;
     c.count = s.e - s.b;
     c.cx = s.sx / c.count;
     c.cy = s.sy / c.count;
-    if (s.e - s.b <= 1 || s.depth >= kNetQuadMaxDepth) {
-      if (s.in_scratch) std::copy(scratch_.begin() + s.b, scratch_.begin() + s.e, items.begin() + s.b);
-      out[id].next = static_cast<std::uint32_t>(out.size());
-      return;
-    }
     if (s.e - s.b <= grain) {
       deferred_.push_back({s, id});
       return;
@@ -326,9 +342,13 @@ class NetQuadTree {
       kid.sy += it.y;
       ++kid.quads[(it.x >= cmx[q] ? 1 : 0) + (it.y >= cmy[q] ? 2 : 0)];
     }
+    // Most children are leaves of one node: written here, not by a call.
     for (const Span& kid : child)
-      if (kid.e > kid.b) build(out, kid, grain);
-    out[id].next = static_cast<std::uint32_t>(out.size());
+      if (kid.e - kid.b == 1 || (kid.e > kid.b && kid.depth >= kNetQuadMaxDepth))
+        leaf(out, kid);
+      else if (kid.e > kid.b)
+        build(out, kid, grain);
+    out[id].link = static_cast<std::uint32_t>(out.size());
   }
 
   std::vector<NetQuadItem> scratch_;
@@ -380,11 +400,14 @@ void net_group_force(const NetQuadTree& tree, const NetPairSum& sum, std::size_t
   while (id < end) {
     const NetQuadCell& c = cells[id];
     const __m128d at = _mm_set1_pd(double(id));
-    if (c.next == id + 1) {
-      for (std::uint32_t k = c.begin; k < c.begin + c.count; ++k) {
-        const NetQuadItem& it = items[k];
-        const __m128d ix = _mm_set1_pd(double(it.x)), iy = _mm_set1_pd(double(it.y));
-        const __m128d inode = _mm_set1_pd(double(it.node));
+    if (c.leaf()) {
+      // Every node of the group that takes part, pushed from each node of
+      // the leaf; a lone node is read from the cell itself.
+      const bool lone = c.nodes() == 1;
+      for (std::uint32_t k = 0; k < c.nodes(); ++k) {
+        const NetQuadItem& it = items[lone ? 0 : c.link + k];
+        const __m128d ix = _mm_set1_pd(lone ? c.cx : double(it.x)), iy = _mm_set1_pd(lone ? c.cy : double(it.y));
+        const __m128d inode = _mm_set1_pd(double(lone ? c.link : it.node));
         for (std::size_t p = 0; p < kPairs; ++p) {
           const __m128d on = _mm_andnot_pd(_mm_cmpeq_pd(pnode[p], inode), _mm_cmple_pd(skip[p], at));
           __m128d dx = _mm_sub_pd(px[p], ix), dy = _mm_sub_pd(py[p], iy);
@@ -433,7 +456,7 @@ void net_group_force(const NetQuadTree& tree, const NetPairSum& sum, std::size_t
       }
       if (any) {
         const __m128d strength_n = _mm_set1_pd(sum.strength * c.count);
-        const __m128d next = _mm_set1_pd(double(c.next));
+        const __m128d next = _mm_set1_pd(double(c.link));
         for (std::size_t p = 0; p < kPairs; ++p) {
           const __m128d s = _mm_div_pd(strength_n, _mm_max_pd(one, d2[p]));
           fx[p] = _mm_add_pd(fx[p], _mm_and_pd(take[p], _mm_mul_pd(dx[p], s)));
@@ -481,13 +504,16 @@ void net_group_force(const NetQuadTree& tree, const NetPairSum& sum, std::size_t
   std::uint32_t id = 0;
   while (id < end) {
     const NetQuadCell& c = cells[id];
-    if (c.next == id + 1) {
-      for (std::uint32_t k = c.begin; k < c.begin + c.count; ++k) {
-        const NetQuadItem& it = items[k];
+    if (c.leaf()) {
+      const bool lone = c.nodes() == 1;
+      for (std::uint32_t k = 0; k < c.nodes(); ++k) {
+        const NetQuadItem& it = items[lone ? 0 : c.link + k];
+        const double ix = lone ? c.cx : double(it.x), iy = lone ? c.cy : double(it.y);
+        const std::uint32_t inode = lone ? c.link : it.node;
         for (std::size_t g = 0; g < kNetGroup; ++g) {
-          if (skip[g] > id || node[g] == it.node) continue;
-          double dx = px[g] - double(it.x);
-          double dy = py[g] - double(it.y);
+          if (skip[g] > id || node[g] == inode) continue;
+          double dx = px[g] - ix;
+          double dy = py[g] - iy;
           double d2 = dx * dx + dy * dy;
           if (d2 == 0) [[unlikely]] {
             const NetVec j2 = net_jitter(node[g], sum.step);
@@ -512,7 +538,7 @@ void net_group_force(const NetQuadTree& tree, const NetPairSum& sum, std::size_t
           const double s = strength_n / std::max(d2, 1.0);
           fx[g] += dx * s;
           fy[g] += dy * s;
-          skip[g] = c.next;
+          skip[g] = c.link;
         }
       }
     }
