@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <cmath>
 #include <numbers>
 #include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "gui/kit/panel.hpp"
@@ -150,8 +153,8 @@ void net_parallel_tasks(std::size_t count, NetWorkers& workers, const Body& body
   });
 }
 
-// A node as the tree holds it: its position beside its index, so that a
-// walk reads the nodes of a leaf from the memory it reads the leaf from.
+// A node as the tree holds it: its position beside its index. The tree's
+// nodes lie in the order a walk meets its leaves.
 struct NetQuadItem {
   float x = 0, y = 0;
   std::uint32_t node = 0;
@@ -241,7 +244,8 @@ class NetQuadTree {
       d += stands_in;
     }
     cells.resize(place_[top]);
-    for (std::size_t k = 0, d = 0; k < top; ++k) {
+    d = 0;
+    for (std::size_t k = 0; k < top; ++k) {
       if (d < deferred_.size() && deferred_[d].slot == k) {
         ++d;
         continue;
@@ -280,7 +284,7 @@ class NetQuadTree {
     std::size_t slot = 0;  // where its subtree goes among the top's cells
   };
 
-  void leaf(std::vector<NetQuadCell>& out, const Span& s) {
+  void add_leaf(std::vector<NetQuadCell>& out, const Span& s) {
     if (s.in_scratch) std::copy(scratch_.begin() + s.b, scratch_.begin() + s.e, items.begin() + s.b);
     NetQuadCell& c = out.emplace_back();
     c.x0 = s.x0;
@@ -299,7 +303,7 @@ class NetQuadTree {
   // in their quadrants (from one buffer into the other, each leaf's nodes
   // ending in `items`) and works out what its children's passes need.
   void build(std::vector<NetQuadCell>& out, const Span& s, std::uint32_t grain) {
-    if (s.e - s.b <= 1 || s.depth >= kNetQuadMaxDepth) return leaf(out, s);
+    if (s.e - s.b <= 1 || s.depth >= kNetQuadMaxDepth) return add_leaf(out, s);
     const std::size_t id = out.size();
     NetQuadCell& c = out.emplace_back();
     c.x0 = s.x0;
@@ -345,7 +349,7 @@ class NetQuadTree {
     // Most children are leaves of one node: written here, not by a call.
     for (const Span& kid : child)
       if (kid.e - kid.b == 1 || (kid.e > kid.b && kid.depth >= kNetQuadMaxDepth))
-        leaf(out, kid);
+        add_leaf(out, kid);
       else if (kid.e > kid.b)
         build(out, kid, grain);
     out[id].link = static_cast<std::uint32_t>(out.size());
@@ -369,7 +373,7 @@ class NetQuadTree {
 // The same pass two nodes to an instruction. A node that takes no part in
 // a cell adds +0 to its sums, which leaves them as they are: a sum that
 // starts at +0 never becomes −0.
-void net_group_force(const NetQuadTree& tree, const NetPairSum& sum, std::size_t first, std::size_t count,
+void net_group_force_sse2(const NetQuadTree& tree, const NetPairSum& sum, std::size_t first, std::size_t count,
                      double theta2, std::vector<NetVec>& out) {
   constexpr std::size_t kPairs = kNetGroup / 2;
   constexpr double kNever = 4294967296.0;
@@ -482,6 +486,136 @@ void net_group_force(const NetQuadTree& tree, const NetPairSum& sum, std::size_t
     _mm_store_pd(sy + 2 * p, fy[p]);
   }
   for (std::size_t g = 0; g < count; ++g) out[node[g]] = {sx[g], sy[g]};
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define NET_GROUP_FORCE_AVX 1
+// The same pass four nodes to an instruction, on processors that have the
+// wider registers; the same operations one by one, so the same bits.
+__attribute__((target("avx"))) void net_group_force_avx(const NetQuadTree& tree, const NetPairSum& sum, std::size_t first, std::size_t count,
+                     double theta2, std::vector<NetVec>& out) {
+  constexpr std::size_t kPairs = kNetGroup / 4;
+  constexpr double kNever = 4294967296.0;
+  alignas(32) double lane_x[kNetGroup], lane_y[kNetGroup], lane_node[kNetGroup], lane_skip[kNetGroup];
+  std::uint32_t node[kNetGroup];
+  for (std::size_t g = 0; g < kNetGroup; ++g) {
+    const NetQuadItem& it = tree.items[first + std::min(g, count - 1)];
+    lane_x[g] = it.x;
+    lane_y[g] = it.y;
+    node[g] = it.node;
+    lane_node[g] = it.node;
+    lane_skip[g] = g < count ? 0 : kNever;
+  }
+  __m256d px[kPairs], py[kPairs], pnode[kPairs], skip[kPairs], fx[kPairs], fy[kPairs];
+  for (std::size_t p = 0; p < kPairs; ++p) {
+    px[p] = _mm256_load_pd(lane_x + 4 * p);
+    py[p] = _mm256_load_pd(lane_y + 4 * p);
+    pnode[p] = _mm256_load_pd(lane_node + 4 * p);
+    skip[p] = _mm256_load_pd(lane_skip + 4 * p);
+    fx[p] = fy[p] = _mm256_setzero_pd();
+  }
+  const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd(), strength = _mm256_set1_pd(sum.strength);
+  const __m256d theta2v = _mm256_set1_pd(theta2);
+  const NetQuadCell* cells = tree.cells.data();
+  const NetQuadItem* items = tree.items.data();
+  const auto end = static_cast<std::uint32_t>(tree.cells.size());
+  std::uint32_t id = 0;
+  while (id < end) {
+    const NetQuadCell& c = cells[id];
+    const __m256d at = _mm256_set1_pd(double(id));
+    if (c.leaf()) {
+      // Every node of the group that takes part, pushed from each node of
+      // the leaf; a lone node is read from the cell itself.
+      const bool lone = c.nodes() == 1;
+      for (std::uint32_t k = 0; k < c.nodes(); ++k) {
+        const NetQuadItem& it = items[lone ? 0 : c.link + k];
+        const __m256d ix = _mm256_set1_pd(lone ? c.cx : double(it.x)), iy = _mm256_set1_pd(lone ? c.cy : double(it.y));
+        const __m256d inode = _mm256_set1_pd(double(lone ? c.link : it.node));
+        for (std::size_t p = 0; p < kPairs; ++p) {
+          const __m256d on = _mm256_andnot_pd(_mm256_cmp_pd(pnode[p], inode, _CMP_EQ_OQ), _mm256_cmp_pd(skip[p], at, _CMP_LE_OQ));
+          __m256d dx = _mm256_sub_pd(px[p], ix), dy = _mm256_sub_pd(py[p], iy);
+          __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+          if (const int same = _mm256_movemask_pd(_mm256_and_pd(on, _mm256_cmp_pd(d2, zero, _CMP_EQ_OQ)))) [[unlikely]] {
+            alignas(32) double jx[4], jy[4];
+            _mm256_store_pd(jx, dx);
+            _mm256_store_pd(jy, dy);
+            for (int l = 0; l < 4; ++l)
+              if (same >> l & 1) {
+                const NetVec j = net_jitter(node[4 * p + l], sum.step);
+                jx[l] = j.x;
+                jy[l] = j.y;
+              }
+            dx = _mm256_load_pd(jx);
+            dy = _mm256_load_pd(jy);
+            d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+          }
+          const __m256d s = _mm256_div_pd(strength, _mm256_max_pd(one, d2));
+          fx[p] = _mm256_add_pd(fx[p], _mm256_and_pd(on, _mm256_mul_pd(dx, s)));
+          fy[p] = _mm256_add_pd(fy[p], _mm256_and_pd(on, _mm256_mul_pd(dy, s)));
+        }
+      }
+      // A leaf changes no node's part in the walk, and some node took part.
+      ++id;
+      continue;
+    }
+    {
+      const __m256d cx = _mm256_set1_pd(c.cx), cy = _mm256_set1_pd(c.cy);
+      const __m256d x0 = _mm256_set1_pd(c.x0), y0 = _mm256_set1_pd(c.y0);
+      const __m256d x1 = _mm256_set1_pd(c.x0 + c.size), y1 = _mm256_set1_pd(c.y0 + c.size);
+      const __m256d size2 = _mm256_set1_pd(c.size * c.size);
+      __m256d dx[kPairs], dy[kPairs], d2[kPairs], take[kPairs];
+      int any = 0, stay = 0;
+      for (std::size_t p = 0; p < kPairs; ++p) {
+        dx[p] = _mm256_sub_pd(px[p], cx);
+        dy[p] = _mm256_sub_pd(py[p], cy);
+        d2[p] = _mm256_add_pd(_mm256_mul_pd(dx[p], dx[p]), _mm256_mul_pd(dy[p], dy[p]));
+        const __m256d inside = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px[p], x0, _CMP_GE_OQ), _mm256_cmp_pd(px[p], x1, _CMP_LT_OQ)),
+                                          _mm256_and_pd(_mm256_cmp_pd(py[p], y0, _CMP_GE_OQ), _mm256_cmp_pd(py[p], y1, _CMP_LT_OQ)));
+        const __m256d on = _mm256_cmp_pd(skip[p], at, _CMP_LE_OQ);
+        const __m256d far = _mm256_andnot_pd(inside, _mm256_cmp_pd(size2, _mm256_mul_pd(theta2v, d2[p]), _CMP_LT_OQ));
+        take[p] = _mm256_and_pd(on, far);
+        any |= _mm256_movemask_pd(take[p]);
+        stay |= _mm256_movemask_pd(_mm256_andnot_pd(far, on));
+      }
+      if (any) {
+        const __m256d strength_n = _mm256_set1_pd(sum.strength * c.count);
+        const __m256d next = _mm256_set1_pd(double(c.link));
+        for (std::size_t p = 0; p < kPairs; ++p) {
+          const __m256d s = _mm256_div_pd(strength_n, _mm256_max_pd(one, d2[p]));
+          fx[p] = _mm256_add_pd(fx[p], _mm256_and_pd(take[p], _mm256_mul_pd(dx[p], s)));
+          fy[p] = _mm256_add_pd(fy[p], _mm256_and_pd(take[p], _mm256_mul_pd(dy[p], s)));
+          skip[p] = _mm256_or_pd(_mm256_and_pd(take[p], next), _mm256_andnot_pd(take[p], skip[p]));
+        }
+      }
+      // A branch rather than the arithmetic below, so the processor can
+      // run ahead into the next cell: most cells are opened by someone.
+      if (stay) {
+        ++id;
+        continue;
+      }
+    }
+    __m256d soonest4 = skip[0];
+    for (std::size_t p = 1; p < kPairs; ++p) soonest4 = _mm256_min_pd(soonest4, skip[p]);
+    __m128d soonest = _mm_min_pd(_mm256_castpd256_pd128(soonest4), _mm256_extractf128_pd(soonest4, 1));
+    soonest = _mm_min_sd(soonest, _mm_unpackhi_pd(soonest, soonest));
+    id = static_cast<std::uint32_t>(_mm_cvtsd_f64(soonest));
+  }
+  alignas(32) double sx[kNetGroup], sy[kNetGroup];
+  for (std::size_t p = 0; p < kPairs; ++p) {
+    _mm256_store_pd(sx + 4 * p, fx[p]);
+    _mm256_store_pd(sy + 4 * p, fy[p]);
+  }
+  for (std::size_t g = 0; g < count; ++g) out[node[g]] = {sx[g], sy[g]};
+}
+#endif
+
+void net_group_force(const NetQuadTree& tree, const NetPairSum& sum, std::size_t first, std::size_t count,
+                     double theta2, std::vector<NetVec>& out) {
+#if defined(NET_GROUP_FORCE_AVX)
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) return net_group_force_avx(tree, sum, first, count, theta2, out);
+#endif
+  net_group_force_sse2(tree, sum, first, count, theta2, out);
 }
 #else
 void net_group_force(const NetQuadTree& tree, const NetPairSum& sum, std::size_t first, std::size_t count,
