@@ -9,6 +9,20 @@
 //   running) <= 1 x; BM_NetworkDepth4Frame (GraphDepth 4 around "@I50000@") <= 1 x;
 // - BM_ComputeTimelineLayout <= 0.2 x load; BM_TimelineToggleFrame <= 0.3 x
 //   load; BM_TimelinePanFrame <= 1 x BM_TextRowsFrame.
+//
+// The settle at scale is timed on the CLI: `corvane-vault-tool network-layout
+// <vault>` (load, whole-family network, 282 steps) on vaults written by
+// `corvane-vault-tool generate <folder> N 42`, on 2 cores (taskset -c 4,5),
+// the old and new binaries alternating, 5 runs each, medians (min-max), with
+// the output byte-identical in every run:
+//   10,000 persons   4.07 s (3.30-4.49)   -> 1.65 s (1.53-2.02)   x0.41
+//   50,000 persons  20.2 s (19.7-21.1)    -> 8.68 s (8.45-8.84)   x0.43
+//   200,000 persons 115 s (106-130)       -> 37.8 s (31.6-40.4)   x0.33
+// Growth from 50,000 to 200,000: n^1.26 before, n^1.06 after (n log n there:
+// n^1.09). The tree is laid out in the order its walk reads it, the nodes
+// are worked out in that order eight at a time, and a settle keeps its
+// threads and buffers. (A loaded machine: an earlier, quieter run of the old
+// binary took 15.6 s at 50,000.)
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
