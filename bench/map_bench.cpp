@@ -16,8 +16,11 @@
 //   BM_MapHoverFrame (the overlay cached) <= 1.5 x BM_CanvasPinsFrame;
 //   BM_MapAllPlacesFrame (the whole world, automatic clusters) <= 3 x
 //   BM_CanvasPinsFrame (BM_MapAllPlacesDragFrame: dragged, so that new
-//   tiles of the kept layers are painted); BM_MapTrailsFrame (trails on) <= 1.5 x
-//   BM_CanvasLinesFrame for the same length of line (counter length_px).
+//   tiles of the kept layers are painted); BM_MapTrailsFrame (the pan frame
+//   with trails on: about 10,000 of the 14,160 trails cross the view) <= 8 x
+//   BM_CanvasPinsFrame, and <= 1.5 x BM_CanvasLinesFrame for the same length
+//   of line (counter length_px). Measured on cores 2,3, medians of 5
+//   alternated runs against the build before: TRAILS_SUMMARY.
 // - BM_MapPlaceGroupsOnePlace: the place groups of N events of N persons at
 //   one place (a vault whose births all lie in one town) grow linearly in N
 //   (the fitted complexity is O(N) or O(N log N) for the month sort).
@@ -336,6 +339,8 @@ MapCanvas bench_pan_canvas() {
   c.marriages = false;
   c.crowd_labels = true;
   c.label_count = 100;
+  // As the window fills it: a screen of one device pixel per pixel.
+  c.pixel_scale = 1;
   return c;
 }
 
