@@ -97,7 +97,8 @@ struct TrailsWindow {
     sim.rebuild();
   }
   std::uint64_t picture_id() const {
-    return canvas.cache->trail_picture ? canvas.cache->trail_picture->image.id() : 0;
+    const auto& pictures = canvas.cache->trail_pictures;
+    return pictures.empty() ? 0 : pictures.front()->image.id();
   }
 };
 

@@ -64,9 +64,11 @@ struct MapRenderCache {
   // The persons' trails in canvas pixels at one zoom, cut where they cross
   // the world's seams: a pan draws from them without rebuilding any trail.
   std::shared_ptr<const KeptTrails> trails;
-  // The map's own picture of the trails while many of them cross the view,
-  // with what it was painted for; a pan that stays inside it copies it.
-  std::shared_ptr<const TrailPicture> trail_picture;
+  // The map's own pictures of the trails while many of them cross the view,
+  // each with what it was painted for, the last drawn first: a pan that
+  // stays inside one copies it, and the pointer on and off a pin (a
+  // highlighted person and none) goes between two.
+  std::vector<std::shared_ptr<const TrailPicture>> trail_pictures;
   // The crowding test of the last view asked about: update and draw ask it
   // several times for one view, each a pass over every laid-out event. The
   // layout is held so that no later layout can take its address.

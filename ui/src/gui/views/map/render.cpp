@@ -324,10 +324,11 @@ std::uint64_t map_trails_key(const MapPaintContext& ctx, const KeptTrails& kept)
 
 // A picture of the trails reaches this far round the view, so that a pan
 // copies it for a while before another is painted.
-constexpr std::int64_t kTrailPictureMargin = 160;
+constexpr std::int64_t kTrailPictureMargin = 96;
 // Trails whose pieces run this many canvas pixels within the view are
 // painted into the map's own picture; fewer are stroked as they are.
 constexpr double kTrailPictureLength = 150000;
+constexpr std::size_t kTrailPicturesKept = 2;
 
 // The persons' trails (no routes) in the kept overlay layer (`own_picture`):
 // many of them as the map's own picture of them, which pans copy while it
@@ -336,7 +337,7 @@ void draw_trails(tk::canvas::Frame& frame, const MapPaintContext& ctx, bool own_
   const MapCanvas& canvas = ctx.canvas;
   MapRenderCache& cache = *canvas.cache;
   if (!own_picture || ctx.has_routes || !map_overlay_key_stable(ctx) || canvas.pixel_scale != 1.0f) {
-    cache.trail_picture.reset();
+    cache.trail_pictures.clear();
     draw_strokes(frame, ctx);
     return;
   }
@@ -346,7 +347,7 @@ void draw_trails(tk::canvas::Frame& frame, const MapPaintContext& ctx, bool own_
   // its phase there.
   const double ax = ctx.origin.x, ay = ctx.origin.y;
   if (!std::isfinite(ax) || !std::isfinite(ay) || std::abs(ax) > 1e9 || std::abs(ay) > 1e9) {
-    cache.trail_picture.reset();
+    cache.trail_pictures.clear();
     draw_strokes(frame, ctx);
     return;
   }
@@ -356,13 +357,18 @@ void draw_trails(tk::canvas::Frame& frame, const MapPaintContext& ctx, bool own_
   const auto c0 = static_cast<std::int64_t>(-bx), r0 = static_cast<std::int64_t>(-by);
   const auto c1 = c0 + static_cast<std::int64_t>(std::ceil(ctx.size.width));
   const auto r1 = r0 + static_cast<std::int64_t>(std::ceil(ctx.size.height));
-  const TrailPicture* picture = cache.trail_picture.get();
-  const bool holds = picture && picture->key == key && std::abs(picture->phase_x - px) < kMapTilePhaseSlack &&
-                     std::abs(picture->phase_y - py) < kMapTilePhaseSlack && picture->column <= c0 &&
-                     picture->row <= r0 && c1 <= picture->column + picture->width &&
-                     r1 <= picture->row + picture->height;
-  if (!holds) {
-    cache.trail_picture.reset();
+  const auto holds = [&](const TrailPicture& picture) {
+    return picture.key == key && std::abs(picture.phase_x - px) < kMapTilePhaseSlack &&
+           std::abs(picture.phase_y - py) < kMapTilePhaseSlack && picture.column <= c0 && picture.row <= r0 &&
+           c1 <= picture.column + picture.width && r1 <= picture.row + picture.height;
+  };
+  auto& pictures = cache.trail_pictures;
+  const auto found = std::find_if(pictures.begin(), pictures.end(), [&](const auto& p) { return holds(*p); });
+  const TrailPicture* picture = nullptr;
+  if (found != pictures.end()) {
+    std::rotate(pictures.begin(), found, found + 1);
+    picture = pictures.front().get();
+  } else {
     auto next = std::make_shared<TrailPicture>();
     next->key = key;
     next->phase_x = px;
@@ -376,14 +382,16 @@ void draw_trails(tk::canvas::Frame& frame, const MapPaintContext& ctx, bool own_
                                next->width, next->height};
     const std::vector<TrailInk> inks = person_line_inks(ctx, *kept, area);
     if (visible_trail_length(ctx, *kept, inks) < kTrailPictureLength) {
+      pictures.clear();
       draw_strokes(frame, ctx);
       return;
     }
     next->image = tk::ImageHandle::from_rgba(static_cast<std::uint32_t>(next->width),
                                              static_cast<std::uint32_t>(next->height),
                                              raster_trails(*kept, inks, area, kPersonLineWidth, kPersonLineColor));
-    cache.trail_picture = next;
     picture = next.get();
+    pictures.insert(pictures.begin(), std::move(next));
+    if (pictures.size() > kTrailPicturesKept) pictures.pop_back();
   }
   // On the canvas's own pixels, not the world's.
   frame.push_transform();
@@ -546,6 +554,8 @@ std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanv
     if (map_layer_has_ink(marks)) base.draw_geometry(marks);
     out.push_back(base.into_geometry());
   }
+  // Trails no longer drawn let their picture go.
+  if (!canvas.routes || canvas.places_only || ctx.has_routes) cache.trail_pictures.clear();
   const std::uint64_t overlay_key = map_overlay_key(ctx);
   if (!map_overlay_key_stable(ctx) || cache.strokes_key != overlay_key) {
     cache.strokes.clear();

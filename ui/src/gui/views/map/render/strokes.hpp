@@ -11,29 +11,10 @@
 
 #include "gui/views/map/render/context.hpp"
 #include "gui/views/map/render/links.hpp"
+#include "gui/views/map/render/trail_raster.hpp"
 #include "tk/canvas.hpp"
 
 namespace corvane::ui {
-
-// The persons' trails at one zoom: for each line of two points or more its
-// wrapped box in the world, and its straight pieces in canvas pixels
-// (points × zoom, unwrapped, cut at the world's seams), as the painter
-// strokes them.
-struct KeptTrails {
-  struct Trail {
-    std::size_t line = 0;  // in the layout's person lines
-    WrappedBox box;
-    std::uint32_t first = 0, end = 0;  // its pieces
-  };
-  // Held so that no later layout can take its address.
-  std::shared_ptr<const MapLayout> layout;
-  std::uint64_t fingerprint = 0;
-  // Unique to each build, for what was drawn from them.
-  std::uint64_t serial = 0;
-  float zoom = 0, period = 0;
-  std::vector<Trail> trails;
-  std::vector<std::pair<tk::Point, tk::Point>> pieces;
-};
 
 // The persons' trails: a pen this wide, in this colour at the alpha below.
 inline constexpr float kPersonLineWidth = 1.4f;
@@ -44,8 +25,6 @@ inline constexpr tk::Color kPersonLineColor{0.30f, 0.45f, 0.70f, 0.55f};
 float person_line_alpha(const MapCanvas& canvas, const std::optional<std::string>& highlighted,
                         const PersonLine& line);
 
-struct TrailRasterArea;
-struct TrailInk;
 // The kept trails whose box meets the area (grown as for drawing), with
 // their alphas.
 std::vector<TrailInk> person_line_inks(const MapPaintContext& ctx, const KeptTrails& kept,

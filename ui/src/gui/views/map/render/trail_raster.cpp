@@ -16,7 +16,7 @@ namespace {
 // A pixel's square seen along a direction: the share of it lying below a
 // distance s from its centre, for directions of 0° to 45° from an axis (the
 // rest by symmetry), tabulated in 256ths of a pixel.
-constexpr int kAngles = 256;
+constexpr int kAngles = 64;
 constexpr double kReach = 0.75;  // beyond half the diagonal
 constexpr int kSteps = 256;
 constexpr int kSamples = static_cast<int>(2 * kReach * kSteps) + 1;
@@ -49,40 +49,96 @@ const PixelShares& pixel_shares() {
   return shares;
 }
 
+// floor and ceil of a value well inside the int range, without the
+// library's care for the rest, which costs several times as much.
+inline int floor_int(double v) {
+  const int i = static_cast<int>(v);
+  return i - (v < static_cast<double>(i));
+}
+inline int ceil_int(double v) {
+  const int i = static_cast<int>(v);
+  return i + (v > static_cast<double>(i));
+}
+
 inline float share_below(const float* row, double s) {
   if (s <= -kReach) return 0;
   if (s >= kReach) return 1;
   return row[static_cast<int>((s + kReach) * kSteps + 0.5)];
 }
 
-// One piece in the picture's pixels.
+// The share of a pixel a strip `half` either side of a line covers, by the
+// pixel centre's distance d from the line, for each direction of the table
+// above, over |d| <= kAcross.
+// Small enough to stay in the cache beside the pixels: in 64ths.
+constexpr double kAcross = 1.5;
+constexpr int kAcrossSteps = 64;
+constexpr int kAcrossSamples = static_cast<int>(2 * kAcross * kAcrossSteps) + 1;
+
+std::vector<float> strip_shares(double half) {
+  std::vector<float> out(static_cast<std::size_t>(kAngles + 1) * kAcrossSamples);
+  const PixelShares& shares = pixel_shares();
+  for (int a = 0; a <= kAngles; ++a) {
+    const float* row = &shares.table[static_cast<std::size_t>(a) * kSamples];
+    for (int i = 0; i < kAcrossSamples; ++i) {
+      const double d = -kAcross + static_cast<double>(i) / kAcrossSteps;
+      out[static_cast<std::size_t>(a) * kAcrossSamples + static_cast<std::size_t>(i)] =
+          share_below(row, half - d) - share_below(row, -half - d);
+    }
+  }
+  return out;
+}
+
+// One piece in the picture's pixels, with what its pixels are found by.
 struct RasterPiece {
   double ax, ay, bx, by;
   std::uint32_t ink;  // in the inks
+  double length = 0, ux = 0, uy = 0, ex = 0, ey = 0;
+  double slope = 0, reach = 0, p = 0;
+  const float* shadow = nullptr;  // the pixel's shadow along the piece's direction
+  const float* strip = nullptr;   // the strip's share by distance
 };
+
+bool shape_piece(RasterPiece& piece, double half, const std::vector<float>& strips) {
+  const double dx = piece.bx - piece.ax, dy = piece.by - piece.ay;
+  piece.length = std::hypot(dx, dy);
+  if (!(piece.length > 0) || !std::isfinite(piece.length)) return false;
+  piece.ux = dx / piece.length, piece.uy = dy / piece.length;
+  piece.ex = std::abs(piece.ux), piece.ey = std::abs(piece.uy);
+  const double theta = std::atan2(std::min(piece.ex, piece.ey), std::max(piece.ex, piece.ey));
+  const auto a = static_cast<std::size_t>(std::lround(theta / (std::numbers::pi / 4) * kAngles));
+  piece.shadow = &pixel_shares().table[a * kSamples];
+  piece.strip = &strips[a * kAcrossSamples];
+  // The reach of a pixel's shadow: past it nothing of the pixel is covered.
+  piece.p = (piece.ex + piece.ey) / 2;
+  const bool flat = piece.ex >= piece.ey;
+  piece.slope = flat ? dy / dx : dx / dy;
+  piece.reach = std::min(half + piece.p, kAcross) / (flat ? piece.ex : piece.ey);
+  return true;
+}
+
+inline float strip_share(const float* strip, double d) {
+  return strip[static_cast<int>((d + kAcross) * kAcrossSteps + 0.5)];
+}
 
 // Visits the pixels of rows [y0, y1) the piece covers, with the share of
 // each it covers.
 template <class Put>
-void raster_piece(const RasterPiece& piece, int width, int y0, int y1, double half, const Put& put) {
-  const double dx = piece.bx - piece.ax, dy = piece.by - piece.ay;
-  const double length = std::hypot(dx, dy);
-  if (!(length > 0) || !std::isfinite(length)) return;
-  const double ux = dx / length, uy = dy / length;
-  const double ex = std::abs(ux), ey = std::abs(uy);
-  const double theta = std::atan2(std::min(ex, ey), std::max(ex, ey));
-  const float* row = &pixel_shares().table[static_cast<std::size_t>(std::lround(theta / (std::numbers::pi / 4) * kAngles)) * kSamples];
-  // The reach of a pixel's shadow, and past it nothing of the pixel is covered.
-  const double p = (ex + ey) / 2;
-  const auto cover = [&](double xc, double yc, double d) {
-    float c = share_below(row, half - d) - share_below(row, -half - d);
+void raster_piece(const RasterPiece& piece, int width, int y0, int y1, const Put& put) {
+  const double length = piece.length, ux = piece.ux, uy = piece.uy, p = piece.p, reach = piece.reach;
+  // Near its flat ends a pixel is covered by the share of its shadow along
+  // the piece that lies within it too.
+  const auto cover_at_end = [&](double xc, double yc, double d) {
+    float c = strip_share(piece.strip, d);
     const double t = (xc - piece.ax) * ux + (yc - piece.ay) * uy;
-    if (t < p || t > length - p) c *= share_below(row, length - t) - share_below(row, -t);
+    if (t < p || t > length - p) c *= share_below(piece.shadow, length - t) - share_below(piece.shadow, -t);
     return c;
   };
-  if (ex >= ey) {
+  const auto at = [width](int i, int j) {
+    return static_cast<std::size_t>(j) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i);
+  };
+  if (piece.ex >= piece.ey) {
     // Along the columns: the line's height at each column's centre.
-    const double slope = dy / dx, reach = (half + p) / ex;
+    const double slope = piece.slope, ex = piece.ex;
     double lo = std::min(piece.ax, piece.bx) - 1, hi = std::max(piece.ax, piece.bx) + 1;
     if (slope != 0) {
       // The columns whose line height comes within reach of the rows.
@@ -92,32 +148,56 @@ void raster_piece(const RasterPiece& piece, int width, int y0, int y1, double ha
     } else if (piece.ay + reach < y0 || piece.ay - reach > y1) {
       return;
     }
-    const int i0 = std::max(0, static_cast<int>(std::floor(lo))), i1 = std::min(width - 1, static_cast<int>(std::floor(hi)));
+    const int i0 = std::max(0, floor_int(lo)), i1 = std::min(width - 1, floor_int(hi));
+    const double end_margin = p + reach * piece.ey + 1;
     for (int i = i0; i <= i1; ++i) {
       const double xc = i + 0.5;
       const double yl = piece.ay + (xc - piece.ax) * slope;
-      const int j0 = std::max(y0, static_cast<int>(std::ceil(yl - reach - 0.5)));
-      const int j1 = std::min(y1 - 1, static_cast<int>(std::floor(yl + reach - 0.5)));
-      for (int j = j0; j <= j1; ++j) {
-        const double yc = j + 0.5;
-        const float c = cover(xc, yc, (yc - yl) * ex);
-        if (c > 0) put(static_cast<std::size_t>(j) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i), c);
+      const int j0 = std::max(y0, ceil_int(yl - reach - 0.5));
+      const int j1 = std::min(y1 - 1, floor_int(yl + reach - 0.5));
+      const double t = (xc - piece.ax) / ux;
+      const bool end = t < end_margin || t > length - end_margin;
+      if (end) {
+        for (int j = j0; j <= j1; ++j) {
+          const float c = cover_at_end(xc, j + 0.5, (j + 0.5 - yl) * ex);
+          if (c > 0) put(at(i, j), c);
+        }
+        continue;
+      }
+      // Inside, the distance grows by a fixed step from pixel to pixel.
+      float index = static_cast<float>(((j0 + 0.5 - yl) * ex + kAcross) * kAcrossSteps + 0.5);
+      const auto step = static_cast<float>(ex * kAcrossSteps);
+      for (int j = j0; j <= j1; ++j, index += step) {
+        const float c = piece.strip[std::clamp(static_cast<int>(index), 0, kAcrossSamples - 1)];
+        if (c > 0) put(at(i, j), c);
       }
     }
   } else {
     // Along the rows.
-    const double slope = dx / dy, reach = (half + p) / ey;
-    const int j0 = std::max(y0, static_cast<int>(std::floor(std::min(piece.ay, piece.by) - 1)));
-    const int j1 = std::min(y1 - 1, static_cast<int>(std::floor(std::max(piece.ay, piece.by) + 1)));
+    const double slope = piece.slope, ey = piece.ey;
+    const int j0 = std::max(y0, floor_int(std::min(piece.ay, piece.by) - 1));
+    const int j1 = std::min(y1 - 1, floor_int(std::max(piece.ay, piece.by) + 1));
+    const double end_margin = p + reach * piece.ex + 1;
     for (int j = j0; j <= j1; ++j) {
       const double yc = j + 0.5;
       const double xl = piece.ax + (yc - piece.ay) * slope;
-      const int i0 = std::max(0, static_cast<int>(std::ceil(xl - reach - 0.5)));
-      const int i1 = std::min(width - 1, static_cast<int>(std::floor(xl + reach - 0.5)));
-      for (int i = i0; i <= i1; ++i) {
-        const double xc = i + 0.5;
-        const float c = cover(xc, yc, (xc - xl) * ey);
-        if (c > 0) put(static_cast<std::size_t>(j) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i), c);
+      const int i0 = std::max(0, ceil_int(xl - reach - 0.5));
+      const int i1 = std::min(width - 1, floor_int(xl + reach - 0.5));
+      const double t = (yc - piece.ay) / uy;
+      const bool end = t < end_margin || t > length - end_margin;
+      if (end) {
+        for (int i = i0; i <= i1; ++i) {
+          const float c = cover_at_end(i + 0.5, yc, (i + 0.5 - xl) * ey);
+          if (c > 0) put(at(i, j), c);
+        }
+        continue;
+      }
+      float index = static_cast<float>(((i0 + 0.5 - xl) * ey + kAcross) * kAcrossSteps + 0.5);
+      const auto step = static_cast<float>(ey * kAcrossSteps);
+      const std::size_t row = at(0, j);
+      for (int i = i0; i <= i1; ++i, index += step) {
+        const float c = piece.strip[std::clamp(static_cast<int>(index), 0, kAcrossSamples - 1)];
+        if (c > 0) put(row + static_cast<std::size_t>(i), c);
       }
     }
   }
@@ -155,9 +235,10 @@ inline std::uint32_t raster_coverage(float c) {
 }
 
 // The colour laid over a pixel at coverage `cover`, as a solid span blends.
+// Without a branch: the byte product keeps a channel whole at 255 and
+// leaves nothing at 0, so the pixel stays as it was.
 inline void raster_put(std::uint32_t& d, std::uint32_t color, std::uint32_t cover) {
-  if (cover == 0) return;
-  const std::uint32_t s = cover >= 255 ? color : raster_byte_mul(color, cover);
+  const std::uint32_t s = raster_byte_mul(color, cover);
   d = s + raster_byte_mul(d, 255 - (s >> 24));
 }
 
@@ -172,6 +253,8 @@ std::vector<std::uint8_t> raster_trails(const KeptTrails& kept, const std::vecto
   std::vector<std::uint8_t> rgba(pixels * 4, 0);
   if (pixels == 0) return rgba;
   // The pieces in the picture's pixels, and each trail's colour.
+  const double half = width / 2.0;
+  const std::vector<float> strips = strip_shares(half);
   std::vector<RasterPiece> pieces;
   std::vector<std::uint32_t> colors(inks.size());
   for (std::size_t k = 0; k < inks.size(); ++k) {
@@ -179,17 +262,17 @@ std::vector<std::uint8_t> raster_trails(const KeptTrails& kept, const std::vecto
     const KeptTrails::Trail& trail = kept.trails[inks[k].trail];
     for (std::uint32_t i = trail.first; i < trail.end; ++i) {
       const auto& [a, e] = kept.pieces[i];
-      const RasterPiece piece{a.x - area.left, a.y - area.top, e.x - area.left, e.y - area.top,
-                              static_cast<std::uint32_t>(k)};
+      RasterPiece piece{a.x - area.left, a.y - area.top, e.x - area.left, e.y - area.top,
+                        static_cast<std::uint32_t>(k)};
       if (std::max(piece.ax, piece.bx) < -2 || std::min(piece.ax, piece.bx) > w + 2 ||
-          std::max(piece.ay, piece.by) < -2 || std::min(piece.ay, piece.by) > h + 2)
+          std::max(piece.ay, piece.by) < -2 || std::min(piece.ay, piece.by) > h + 2 ||
+          !shape_piece(piece, half, strips))
         continue;
       pieces.push_back(piece);
     }
   }
   // Premultiplied pixels, blended trail after trail in the painter's order.
   std::vector<std::uint32_t> ink(pixels, 0);
-  const double half = width / 2.0;
   struct Scratch {
     std::vector<float> sum;
     std::vector<std::size_t> touched;
@@ -212,12 +295,12 @@ std::vector<std::uint8_t> raster_trails(const KeptTrails& kept, const std::vecto
         const RasterPiece& piece = pieces[k];
         if (std::max(piece.ay, piece.by) < y0 - 2 || std::min(piece.ay, piece.by) > y1 + 2) continue;
         if (q - p == 1) {
-          raster_piece(piece, w, y0, y1, half, [&](std::size_t at, float v) { raster_put(ink[at], c, raster_coverage(v)); });
+          raster_piece(piece, w, y0, y1, [&](std::size_t at, float v) { raster_put(ink[at], c, raster_coverage(v)); });
           continue;
         }
         // A trail of several pieces covers a pixel once: their shares summed.
         any = true;
-        raster_piece(piece, w, y0, y1, half, [&](std::size_t at, float v) {
+        raster_piece(piece, w, y0, y1, [&](std::size_t at, float v) {
           if (scratch.sum[at] == 0) scratch.touched.push_back(at);
           scratch.sum[at] += v;
         });

@@ -1,16 +1,39 @@
 #pragma once
 // The persons' trails painted by the map itself into a picture, for views
 // where thousands of them cross the canvas: the painter strokes each
-// antialiased translucent line on its own at a cost that grows with every
-// pixel it touches, while the trails share one colour, so the picture only
-// needs, per pixel, how much light all of them together let through.
+// antialiased translucent line through its general outline filler, at a
+// cost many times that of blending the pixels the lines touch, which is
+// all the picture does, in the painter's own arithmetic.
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
-#include "gui/views/map/render/strokes.hpp"
+#include "gui/views/map/layout.hpp"
+#include "gui/views/map/render/links.hpp"
 #include "tk/image.hpp"
 
 namespace corvane::ui {
+
+// The persons' trails at one zoom: for each line of two points or more its
+// wrapped box in the world, and its straight pieces in canvas pixels
+// (points × zoom, unwrapped, cut at the world's seams), as the painter
+// strokes them.
+struct KeptTrails {
+  struct Trail {
+    std::size_t line = 0;  // in the layout's person lines
+    WrappedBox box;
+    std::uint32_t first = 0, end = 0;  // its pieces
+  };
+  // Held so that no later layout can take its address.
+  std::shared_ptr<const MapLayout> layout;
+  std::uint64_t fingerprint = 0;
+  // Unique to each build, for what was drawn from them.
+  std::uint64_t serial = 0;
+  float zoom = 0, period = 0;
+  std::vector<Trail> trails;
+  std::vector<std::pair<tk::Point, tk::Point>> pieces;
+};
 
 // Where the picture lies: its pixel (0, 0) has its top left corner at
 // (left, top) in the pieces' coordinates (world × zoom).
