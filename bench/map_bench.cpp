@@ -16,8 +16,16 @@
 //   BM_MapHoverFrame (the overlay cached) <= 1.5 x BM_CanvasPinsFrame;
 //   BM_MapAllPlacesFrame (the whole world, automatic clusters) <= 3 x
 //   BM_CanvasPinsFrame (BM_MapAllPlacesDragFrame: dragged, so that new
-//   tiles of the kept layers are painted); BM_MapTrailsFrame (trails on) <= 1.5 x
-//   BM_CanvasLinesFrame for the same length of line (counter length_px).
+//   tiles of the kept layers are painted); BM_MapTrailsFrame (the pan frame
+//   with trails on: about 10,000 of the 14,160 trails cross the view) <= 8 x
+//   BM_CanvasPinsFrame, and <= 1.5 x BM_CanvasLinesFrame for the same length
+//   of line (counter length_px). Measured on cores 2,3, medians (min-max)
+//   of 5 runs alternated with the build before: 538 ms (447-843) -> 32.6 ms
+//   (29.0-40.2), 194x -> 14.5x BM_CanvasPinsFrame of the same run; the goal
+//   of 8x is not met yet: a run's frames include painting the trails'
+//   picture for the plain and the highlighted look (the pointer over a pin
+//   and not), about 0.3 s each. Over 220-310 frames (--benchmark_min_time=4)
+//   the frame is 28-33 ms, 1.1-1.4x BM_MapPanFrame.
 // - BM_MapPlaceGroupsOnePlace: the place groups of N events of N persons at
 //   one place (a vault whose births all lie in one town) grow linearly in N
 //   (the fitted complexity is O(N) or O(N log N) for the month sort).
@@ -336,6 +344,8 @@ MapCanvas bench_pan_canvas() {
   c.marriages = false;
   c.crowd_labels = true;
   c.label_count = 100;
+  // As the window fills it: a screen of one device pixel per pixel.
+  c.pixel_scale = 1;
   return c;
 }
 

@@ -290,6 +290,38 @@ TEST(Render, ALargePictureShownSmallIsDecodedOnceAtItsShownSize) {
   std::filesystem::remove(file);
 }
 
+// A picture made from pixels is painted from one decoded copy while its
+// handle lives, and the copy goes with the handle: a view that paints a
+// picture of its own for many frames does not pile them up.
+TEST(Render, APictureFromPixelsIsLetGoWithItsHandle) {
+  constexpr std::uint32_t kSide = 256;
+  const auto picture = [](std::uint8_t red) {
+    std::vector<std::uint8_t> px(std::size_t(kSide) * kSide * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) { px[i] = red; px[i + 1] = 40; px[i + 2] = 90; px[i + 3] = 255; }
+    return ImageHandle::from_rgba(kSide, kSide, std::move(px));
+  };
+  const auto paint = [](const ImageHandle& h) {
+    DrawList list;
+    canvas::Frame f({kSide, kSide});
+    f.draw_image(h, Rect(0, 0, kSide, kSide));
+    list.push(op::DrawGeometry{f.into_geometry(), {}, Rect(0, 0, kSide, kSide)});
+    return render_list(list, {kSide, kSide}, Color::white);
+  };
+  const std::size_t one = std::size_t(kSide) * kSide * 4;
+  ImageHandle kept = picture(200);
+  EXPECT_TRUE(near(paint(kept).at({5, 5}), Color::rgb8(200, 40, 90)));
+  const std::size_t held = painter_image_bytes();
+  paint(kept);
+  EXPECT_EQ(painter_image_bytes(), held) << "one copy while it is painted again";
+  for (int frame = 0; frame < 20; ++frame) {
+    ImageHandle next = picture(static_cast<std::uint8_t>(frame * 10));
+    EXPECT_TRUE(near(paint(next).at({5, 5}), Color::rgb8(frame * 10, 40, 90))) << frame;
+  }
+  // The last one's copy goes when the next picture is decoded.
+  EXPECT_LE(painter_image_bytes(), held + one) << "the gone pictures' copies went too";
+  EXPECT_TRUE(near(paint(kept).at({5, 5}), Color::rgb8(200, 40, 90))) << "the living one is still painted";
+}
+
 // A card with a soft shadow paints the same pixels as its shadow drawn
 // alone and the card laid over it, whatever its size, place, corners,
 // shadow and the window's scale: the painter may skip the shadow under an

@@ -27,6 +27,8 @@ class ImageHandle {
   std::uint64_t id() const { return data_ ? data_->id : 0; }
   const Data* data() const { return data_.get(); }
   explicit operator bool() const { return data_ != nullptr; }
+  // Expires once every copy of the handle has gone.
+  std::weak_ptr<const Data> watch() const { return data_; }
 
  private:
   std::shared_ptr<const Data> data_;

@@ -104,6 +104,10 @@ QPainterPath to_qpath(const Path& path, FillRule rule) {
 
 std::mutex g_image_mutex;
 std::unordered_map<std::uint64_t, QImage> g_images;
+// The handles of pictures made from pixels: nothing else can ask for such
+// a picture, so its decoded form goes once its handle has (a view that
+// paints a picture of its own for each frame would fill the table).
+std::unordered_map<std::uint64_t, std::weak_ptr<const ImageHandle::Data>> g_image_owners;
 
 struct SvgKey {
   std::uint64_t id;
@@ -572,8 +576,17 @@ QImage decode(const ImageHandle& handle) {
   }
   if (!img.isNull()) img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   std::lock_guard lock(g_image_mutex);
-  if (g_images.size() > 1024) g_images.clear();
+  std::erase_if(g_image_owners, [](const auto& kv) {
+    if (!kv.second.expired()) return false;
+    g_images.erase(kv.first);
+    return true;
+  });
+  if (g_images.size() > 1024) {
+    g_images.clear();
+    g_image_owners.clear();
+  }
   g_images.emplace(d->id, img);
+  if (d->kind == ImageHandle::Kind::Rgba) g_image_owners.emplace(d->id, handle.watch());
   return img;
 }
 

@@ -64,6 +64,7 @@ MapScreenInputs map_screen_inputs(const App& app, const VaultWorkspace& ws, cons
   if (app.map_recent_labels_on) in.label_settings.recent_labels = app.map_recent_labels;
   in.people_here = screen.people_here.get();
   in.clean_frame = map_cinema_active(app, ws);
+  in.pixel_scale = app.window.scale;
   return in;
 }
 

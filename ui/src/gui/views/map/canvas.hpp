@@ -31,6 +31,8 @@ enum class MapEditorTool : std::uint8_t { Off, Point, River, Country, Land, Sele
 struct BaseLayerKey;
 struct ReliefBaseState;
 struct CardsFrameContent;
+struct KeptTrails;
+struct TrailPicture;
 // A layer that hangs on the world and not on the pan, kept in square tiles
 // of canvas pixels laid on the world at one zoom: a pan copies the tiles
 // it keeps and paints only those it uncovers. The tiles are copied onto
@@ -59,6 +61,14 @@ struct MapRenderCache {
   MapTiles overlay_tiles;
   std::optional<std::uint64_t> overlay_tiles_key;
   std::optional<MapPlaceKey> remembered_target;
+  // The persons' trails in canvas pixels at one zoom, cut where they cross
+  // the world's seams: a pan draws from them without rebuilding any trail.
+  std::shared_ptr<const KeptTrails> trails;
+  // The map's own pictures of the trails while many of them cross the view,
+  // each with what it was painted for, the last drawn first: a pan that
+  // stays inside one copies it, and the pointer on and off a pin (a
+  // highlighted person and none) goes between two.
+  std::vector<std::shared_ptr<const TrailPicture>> trail_pictures;
   // The crowding test of the last view asked about: update and draw ask it
   // several times for one view, each a pass over every laid-out event. The
   // layout is held so that no later layout can take its address.
@@ -154,6 +164,9 @@ struct MapCanvas {
   bool annotations = false;
   bool country_names = true;
   bool cities = false;
+  // Device pixels per pixel of the canvas, once the window has told (the
+  // map paints its own picture of the trails only where they are equal).
+  std::optional<float> pixel_scale;
   // Cells written during drawing and input.
   std::shared_ptr<MapRenderCache> cache = std::make_shared<MapRenderCache>();
   std::shared_ptr<tk::Size> last_bounds = std::make_shared<tk::Size>();

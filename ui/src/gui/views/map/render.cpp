@@ -26,6 +26,7 @@
 #include "gui/views/map/render/links.hpp"
 #include "gui/views/map/render/pins.hpp"
 #include "gui/views/map/render/strokes.hpp"
+#include "gui/views/map/render/trail_raster.hpp"
 #include "gui/views/map/reveal.hpp"
 #include "i18n/locale.hpp"
 #include "places/relief.hpp"
@@ -221,6 +222,7 @@ std::uint64_t map_overlay_key(const MapPaintContext& ctx, bool with_pan = true) 
   }
   f.add(c.selected_element ? *c.selected_element + 1 : 0);
   f.add(reinterpret_cast<std::uintptr_t>(c.overlay.get()));
+  f.add(c.pixel_scale ? std::uint64_t{std::bit_cast<std::uint32_t>(*c.pixel_scale)} + 1 : 0);
   return f.h;
 }
 
@@ -309,9 +311,103 @@ bool map_auto_clusters(const MapCanvas& canvas, tk::Size size) {
 
 namespace {
 
+// What a picture of the trails is painted for: the kept trails (layout,
+// zoom and wrapping), the highlighted person and the playback year.
+std::uint64_t map_trails_key(const MapPaintContext& ctx, const KeptTrails& kept) {
+  MapFnv f;
+  f.add(kept.serial);
+  f.add_opt(ctx.highlighted);
+  const auto& year = ctx.canvas.playback_year;
+  f.add(year ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(*year)) + 1 : 0);
+  return f.h;
+}
+
+// A picture of the trails reaches this far round the view, so that a pan
+// copies it for a while before another is painted.
+constexpr std::int64_t kTrailPictureMargin = 96;
+// Trails whose pieces run this many canvas pixels within the view are
+// painted into the map's own picture; fewer are stroked as they are.
+constexpr double kTrailPictureLength = 150000;
+constexpr std::size_t kTrailPicturesKept = 2;
+
+// The persons' trails (no routes) in the kept overlay layer (`own_picture`):
+// many of them as the map's own picture of them, which pans copy while it
+// holds the view; otherwise, and everywhere else, stroked.
+void draw_trails(tk::canvas::Frame& frame, const MapPaintContext& ctx, bool own_picture) {
+  const MapCanvas& canvas = ctx.canvas;
+  MapRenderCache& cache = *canvas.cache;
+  if (!own_picture || ctx.has_routes || !map_overlay_key_stable(ctx) || canvas.pixel_scale != 1.0f) {
+    cache.trail_pictures.clear();
+    draw_strokes(frame, ctx);
+    return;
+  }
+  const std::shared_ptr<const KeptTrails> kept = kept_trails(canvas);
+  const std::uint64_t key = map_trails_key(ctx, *kept);
+  // The world's origin in the canvas's pixels: the pixel it lies in, and
+  // its phase there.
+  const double ax = ctx.origin.x, ay = ctx.origin.y;
+  if (!std::isfinite(ax) || !std::isfinite(ay) || std::abs(ax) > 1e9 || std::abs(ay) > 1e9) {
+    cache.trail_pictures.clear();
+    draw_strokes(frame, ctx);
+    return;
+  }
+  const double bx = std::floor(ax), by = std::floor(ay);
+  const double px = ax - bx, py = ay - by;
+  // The canvas's pixels, counted from the origin's.
+  const auto c0 = static_cast<std::int64_t>(-bx), r0 = static_cast<std::int64_t>(-by);
+  const auto c1 = c0 + static_cast<std::int64_t>(std::ceil(ctx.size.width));
+  const auto r1 = r0 + static_cast<std::int64_t>(std::ceil(ctx.size.height));
+  const auto holds = [&](const TrailPicture& picture) {
+    return picture.key == key && std::abs(picture.phase_x - px) < kMapTilePhaseSlack &&
+           std::abs(picture.phase_y - py) < kMapTilePhaseSlack && picture.column <= c0 && picture.row <= r0 &&
+           c1 <= picture.column + picture.width && r1 <= picture.row + picture.height;
+  };
+  auto& pictures = cache.trail_pictures;
+  const auto found = std::find_if(pictures.begin(), pictures.end(), [&](const auto& p) { return holds(*p); });
+  const TrailPicture* picture = nullptr;
+  if (found != pictures.end()) {
+    std::rotate(pictures.begin(), found, found + 1);
+    picture = pictures.front().get();
+  } else {
+    auto next = std::make_shared<TrailPicture>();
+    next->key = key;
+    next->phase_x = px;
+    next->phase_y = py;
+    next->column = c0 - kTrailPictureMargin;
+    next->row = r0 - kTrailPictureMargin;
+    next->width = static_cast<int>(c1 - c0 + 2 * kTrailPictureMargin);
+    next->height = static_cast<int>(r1 - r0 + 2 * kTrailPictureMargin);
+    // The picture's corner in the pieces' coordinates (world x zoom).
+    const TrailRasterArea area{static_cast<double>(next->column) - px, static_cast<double>(next->row) - py,
+                               next->width, next->height};
+    const std::vector<TrailInk> inks = person_line_inks(ctx, *kept, area);
+    if (visible_trail_length(ctx, *kept, inks) < kTrailPictureLength) {
+      pictures.clear();
+      draw_strokes(frame, ctx);
+      return;
+    }
+    next->image = tk::ImageHandle::from_rgba(static_cast<std::uint32_t>(next->width),
+                                             static_cast<std::uint32_t>(next->height),
+                                             raster_trails(*kept, inks, area, kPersonLineWidth, kPersonLineColor));
+    picture = next.get();
+    pictures.insert(pictures.begin(), std::move(next));
+    if (pictures.size() > kTrailPicturesKept) pictures.pop_back();
+  }
+  // On the canvas's own pixels, not the world's.
+  frame.push_transform();
+  frame.translate({-ctx.origin.x, -ctx.origin.y});
+  frame.draw_image(picture->image,
+                   tk::Rect(static_cast<float>(bx + static_cast<double>(picture->column)),
+                            static_cast<float>(by + static_cast<double>(picture->row)),
+                            static_cast<float>(picture->width), static_cast<float>(picture->height)));
+  frame.pop_transform();
+}
+
 // The overlay, cluster mode decided by the caller (a tile of the overlay
-// is not the canvas whose crowding decides it).
-void draw_overlay_parts(const MapPaintContext& ctx, tk::canvas::Frame& frame, bool clusters) {
+// is not the canvas whose crowding decides it); `own_picture` as for the
+// trails.
+void draw_overlay_parts(const MapPaintContext& ctx, tk::canvas::Frame& frame, bool clusters,
+                        bool own_picture = false) {
   const MapCanvas& canvas = ctx.canvas;
   frame.translate(ctx.origin);
   if (canvas.place_names && !canvas.places_only) draw_place_names(frame, ctx);
@@ -321,7 +417,7 @@ void draw_overlay_parts(const MapPaintContext& ctx, tk::canvas::Frame& frame, bo
   } else if (clusters) {
     draw_cluster_bubbles(frame, ctx);
   } else {
-    if (canvas.routes) draw_strokes(frame, ctx);
+    if (canvas.routes) draw_trails(frame, ctx, own_picture);
     const RouteStyleTable roles =
         route_styles_by_key(canvas.layout->routes, ctx.has_routes, ctx.highlighted, canvas.marked);
     if (canvas.place_grouping) draw_place_group_pins(frame, ctx);
@@ -458,6 +554,8 @@ std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanv
     if (map_layer_has_ink(marks)) base.draw_geometry(marks);
     out.push_back(base.into_geometry());
   }
+  // Trails no longer drawn let their picture go.
+  if (!canvas.routes || canvas.places_only || ctx.has_routes) cache.trail_pictures.clear();
   const std::uint64_t overlay_key = map_overlay_key(ctx);
   if (!map_overlay_key_stable(ctx) || cache.strokes_key != overlay_key) {
     cache.strokes.clear();
@@ -468,7 +566,10 @@ std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanv
     if (canvas.layout && canvas.zoom > 0 && draw_overlay_tiles(tiled, ctx, bounds)) out.push_back(tiled.into_geometry());
     else
       out.push_back(
-          crop_kept_layer(cache.strokes.draw(size, [&](tk::canvas::Frame& f) { draw_overlay(ctx, f); })));
+          crop_kept_layer(cache.strokes.draw(size, [&](tk::canvas::Frame& f) {
+            if (canvas.layout && canvas.zoom > 0)
+              draw_overlay_parts(ctx, f, !canvas.places_only && clusters_shown(canvas, size), true);
+          })));
   }
   if (!canvas.places_only && canvas.layout && canvas.zoom > 0) {
     if (map_playing(canvas) && canvas.routes) {

@@ -686,6 +686,7 @@ tk::Element map_screen_view(const MapScreenInputs& in) {
   body.map_canvas = map_tab_canvas(screen);
   MapCanvas& canvas = *body.map_canvas;
   apply_map_view_switches(canvas, v, screen.filters, life_story, in.label_settings);
+  canvas.pixel_scale = in.pixel_scale;
   // The film the canvas draws: its route run at the film time of now, and
   // the month its clock shows.
   if (playback && playback->run) {

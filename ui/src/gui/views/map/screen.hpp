@@ -118,6 +118,8 @@ struct MapScreenInputs {
   // (tool, selection, the shape being drawn), none without a vault.
   std::optional<MapWatermark> watermark_logo;
   const MapEditorState* editor = nullptr;
+  // Device pixels per pixel of the window, once it has told.
+  std::optional<float> pixel_scale;
   Instant now{};
 };
 

@@ -1,12 +1,15 @@
 #include "gui/views/map/render/strokes.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/render/links.hpp"
 #include "gui/views/map/render/paths.hpp"
+#include "gui/views/map/render/trail_raster.hpp"
 #include "gui/views/map/reveal.hpp"
 
 namespace corvane::ui {
@@ -89,42 +92,147 @@ void draw_route_strokes(tk::canvas::Frame& frame, const MapPaintContext& ctx) {
   }
 }
 
+// What the kept trails were built from: every point of every line, so
+// that a layout changed in place is not mistaken for the one kept.
+std::uint64_t person_lines_fingerprint(const std::vector<PersonLine>& lines) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto add = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  add(lines.size());
+  for (const PersonLine& line : lines) {
+    add(line.points.size());
+    for (const auto& [x, y] : line.points)
+      add(std::uint64_t{std::bit_cast<std::uint32_t>(x)} << 32 | std::bit_cast<std::uint32_t>(y));
+  }
+  return h;
+}
+
+std::shared_ptr<const KeptTrails> build_kept_trails(const std::shared_ptr<const MapLayout>& layout,
+                                                    std::uint64_t fingerprint, float z, float period) {
+  auto kept = std::make_shared<KeptTrails>();
+  kept->layout = layout;
+  kept->fingerprint = fingerprint;
+  static std::atomic<std::uint64_t> serials{0};
+  kept->serial = ++serials;
+  kept->zoom = z;
+  kept->period = period;
+  const float screen_period = period * z;
+  const std::vector<PersonLine>& lines = layout->person_lines;
+  std::vector<tk::Point> pts;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const PersonLine& line = lines[k];
+    if (line.points.size() < 2) continue;
+    pts.clear();
+    for (const auto& [x, y] : line.points) pts.push_back({x, y});
+    KeptTrails::Trail trail{k, wrapped_bbox(period, pts), static_cast<std::uint32_t>(kept->pieces.size()), 0};
+    for (tk::Point& p : pts) p = {p.x * z, p.y * z};
+    pts = unwrap_polyline_longitudes(pts, screen_period);
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+      for (const MapCubic& c : split_cubic_at_wrap_seams({pts[i], pts[i], pts[i + 1], pts[i + 1]}, 0, screen_period))
+        kept->pieces.push_back({c[0], c[3]});
+    trail.end = static_cast<std::uint32_t>(kept->pieces.size());
+    kept->trails.push_back(trail);
+  }
+  return kept;
+}
+
+// The frame's own pixels in its translated coordinates, with room for the
+// pen's half width and its antialiasing: a piece wholly beyond them cannot
+// touch a pixel of the frame.
+struct InkBox {
+  float left, top, right, bottom;
+  bool misses(const std::pair<tk::Point, tk::Point>& piece) const {
+    const auto& [a, b] = piece;
+    return std::max(a.x, b.x) < left || std::min(a.x, b.x) > right || std::max(a.y, b.y) < top ||
+           std::min(a.y, b.y) > bottom;
+  }
+};
+
+InkBox frame_ink_box(const MapPaintContext& ctx) {
+  constexpr float kInk = 3;
+  const float z = ctx.canvas.zoom;
+  return {ctx.view.x * z - kInk, ctx.view.y * z - kInk, (ctx.view.x + ctx.view.width) * z + kInk,
+          (ctx.view.y + ctx.view.height) * z + kInk};
+}
+
 void draw_person_line_strokes(tk::canvas::Frame& frame, const MapPaintContext& ctx) {
   const MapCanvas& canvas = ctx.canvas;
   const MapLayout& layout = *canvas.layout;
-  const float z = canvas.zoom;
-  const float period = map_wrap_period();
-  const float screen_period = period * z;
-  const tk::Rect visible = strokes_grown(ctx.view, 9.5f / z);
-  for (const PersonLine& line : layout.person_lines) {
-    if (line.points.size() < 2) continue;
-    std::vector<tk::Point> pts;
-    pts.reserve(line.points.size());
-    for (const auto& [x, y] : line.points) pts.push_back({x, y});
-    if (!wrapped_bbox(period, pts).intersects(visible)) continue;
-    for (tk::Point& p : pts) p = {p.x * z, p.y * z};
-    pts = unwrap_polyline_longitudes(pts, screen_period);
+  const std::shared_ptr<const KeptTrails> kept = kept_trails(canvas);
+  const tk::Rect visible = strokes_grown(ctx.view, 9.5f / canvas.zoom);
+  const InkBox ink = frame_ink_box(ctx);
+  for (const KeptTrails::Trail& trail : kept->trails) {
+    if (!trail.box.intersects(visible)) continue;
     tk::Path path;
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
-      for (const MapCubic& c : split_cubic_at_wrap_seams({pts[i], pts[i], pts[i + 1], pts[i + 1]}, 0, screen_period)) {
-        path.move_to(c[0]);
-        path.line_to(c[3]);
-      }
-    const bool own = ctx.highlighted && *ctx.highlighted == line.person_id;
-    float alpha = 0.55f;
-    if (canvas.playback_year && !own) {
-      const std::int64_t months = (static_cast<std::int64_t>(*canvas.playback_year) - line.year) * 12;
-      if (months > 0) alpha = 0.55f * (1 - 0.75f * std::min(static_cast<float>(months) / 180, 1.0f));
+    for (std::uint32_t i = trail.first; i < trail.end; ++i) {
+      if (ink.misses(kept->pieces[i])) continue;
+      path.move_to(kept->pieces[i].first);
+      path.line_to(kept->pieces[i].second);
     }
-    if (ctx.highlighted && !own) alpha *= 0.16f;
+    if (path.commands().empty()) continue;
+    tk::Color color = kPersonLineColor;
+    color.a = person_line_alpha(canvas, ctx.highlighted, layout.person_lines[trail.line]);
     tk::Stroke s;
-    s.color = {0.30f, 0.45f, 0.70f, alpha};
-    s.width = 1.4f;
+    s.color = color;
+    s.width = kPersonLineWidth;
     frame.stroke(path, s);
   }
 }
 
 }  // namespace
+
+float person_line_alpha(const MapCanvas& canvas, const std::optional<std::string>& highlighted,
+                        const PersonLine& line) {
+  const bool own = highlighted && *highlighted == line.person_id;
+  float alpha = 0.55f;
+  if (canvas.playback_year && !own) {
+    const std::int64_t months = (static_cast<std::int64_t>(*canvas.playback_year) - line.year) * 12;
+    if (months > 0) alpha = 0.55f * (1 - 0.75f * std::min(static_cast<float>(months) / 180, 1.0f));
+  }
+  if (highlighted && !own) alpha *= 0.16f;
+  return alpha;
+}
+
+std::vector<TrailInk> person_line_inks(const MapPaintContext& ctx, const KeptTrails& kept, const TrailRasterArea& area) {
+  const MapCanvas& canvas = ctx.canvas;
+  const float z = canvas.zoom;
+  const tk::Rect world(static_cast<float>(area.left / z), static_cast<float>(area.top / z),
+                       static_cast<float>(area.width / z), static_cast<float>(area.height / z));
+  const tk::Rect visible = strokes_grown(world, 9.5f / z);
+  std::vector<TrailInk> inks;
+  for (std::size_t k = 0; k < kept.trails.size(); ++k) {
+    const KeptTrails::Trail& trail = kept.trails[k];
+    if (!trail.box.intersects(visible)) continue;
+    const float alpha = person_line_alpha(canvas, ctx.highlighted, canvas.layout->person_lines[trail.line]);
+    inks.push_back({static_cast<std::uint32_t>(k), alpha});
+  }
+  return inks;
+}
+
+double visible_trail_length(const MapPaintContext& ctx, const KeptTrails& kept, const std::vector<TrailInk>& inks) {
+  const InkBox ink = frame_ink_box(ctx);
+  const double most = std::hypot(ctx.size.width, ctx.size.height);
+  double length = 0;
+  for (const TrailInk& t : inks) {
+    const KeptTrails::Trail& trail = kept.trails[t.trail];
+    for (std::uint32_t i = trail.first; i < trail.end; ++i) {
+      const auto& [a, b] = kept.pieces[i];
+      if (!ink.misses(kept.pieces[i])) length += std::min<double>(std::hypot(b.x - a.x, b.y - a.y), most);
+    }
+  }
+  return length;
+}
+
+std::shared_ptr<const KeptTrails> kept_trails(const MapCanvas& canvas) {
+  const float z = canvas.zoom;
+  const float period = map_wrap_period();
+  const std::uint64_t fingerprint = person_lines_fingerprint(canvas.layout->person_lines);
+  std::shared_ptr<const KeptTrails>& slot = canvas.cache->trails;
+  if (!slot || slot->layout != canvas.layout || slot->fingerprint != fingerprint ||
+      std::bit_cast<std::uint32_t>(slot->zoom) != std::bit_cast<std::uint32_t>(z) ||
+      std::bit_cast<std::uint32_t>(slot->period) != std::bit_cast<std::uint32_t>(period))
+    slot = build_kept_trails(canvas.layout, fingerprint, z, period);
+  return slot;
+}
 
 std::size_t route_revealed_length(const MapCanvas& canvas, const MapRoute& route) {
   if (!map_playing(canvas)) return route.points.size();

@@ -1,0 +1,71 @@
+#pragma once
+// The persons' trails painted by the map itself into a picture, for views
+// where thousands of them cross the canvas: the painter strokes each
+// antialiased translucent line through its general outline filler, at a
+// cost many times that of blending the pixels the lines touch, which is
+// all the picture does, in the painter's own arithmetic.
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "gui/views/map/layout.hpp"
+#include "gui/views/map/render/links.hpp"
+#include "tk/image.hpp"
+
+namespace corvane::ui {
+
+// The persons' trails at one zoom: for each line of two points or more its
+// wrapped box in the world, and its straight pieces in canvas pixels
+// (points × zoom, unwrapped, cut at the world's seams), as the painter
+// strokes them.
+struct KeptTrails {
+  struct Trail {
+    std::size_t line = 0;  // in the layout's person lines
+    WrappedBox box;
+    std::uint32_t first = 0, end = 0;  // its pieces
+  };
+  // Held so that no later layout can take its address.
+  std::shared_ptr<const MapLayout> layout;
+  std::uint64_t fingerprint = 0;
+  // Unique to each build, for what was drawn from them.
+  std::uint64_t serial = 0;
+  float zoom = 0, period = 0;
+  std::vector<Trail> trails;
+  std::vector<std::pair<tk::Point, tk::Point>> pieces;
+};
+
+// Where the picture lies: its pixel (0, 0) has its top left corner at
+// (left, top) in the pieces' coordinates (world × zoom).
+struct TrailRasterArea {
+  double left = 0, top = 0;
+  int width = 0, height = 0;
+};
+
+// A picture of the trails, kept for the canvas pixels it covers: its
+// corner's column and row counted from the pixel the world's origin lies
+// in, that origin's phase within its pixel, and what it was painted for.
+struct TrailPicture {
+  std::uint64_t key = 0;
+  double phase_x = 0, phase_y = 0;
+  std::int64_t column = 0, row = 0;
+  int width = 0, height = 0;
+  tk::ImageHandle image;
+};
+
+// A trail to paint: its index in the kept trails and its alpha.
+struct TrailInk {
+  std::uint32_t trail = 0;
+  float alpha = 0;
+};
+
+// Straight RGBA pixels, rows top to bottom, of the trails blended one
+// after the other in the inks' order over nothing, each at its alpha in
+// the colour, in the painter's byte arithmetic: a trail covers a pixel
+// once (its pieces' shares summed, at most all of it), a piece `width`
+// wide with flat ends covering each pixel by the share of its square the
+// piece's rectangle takes. The colour's own alpha is not used.
+std::vector<std::uint8_t> raster_trails(const KeptTrails& kept, const std::vector<TrailInk>& inks,
+                                        const TrailRasterArea& area, float width, tk::Color color);
+
+}  // namespace corvane::ui

@@ -1,0 +1,202 @@
+// Many persons' trails across the view are painted by the map into a
+// picture of its own, which a pan copies while it holds the view: the
+// canvas driven as a person drives it (drags through the toolkit's
+// Simulator) shows what the stroked trails show, and a few trails are
+// still stroked, pixel for pixel as before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "gui/app/messages/views.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "gui/views/map/render.hpp"
+#include "gui/views/map/render/trail_raster.hpp"
+#include "tk/testing.hpp"
+#include "tk/widgets.hpp"
+
+namespace corvane::ui {
+namespace {
+
+constexpr tk::Size kTrailsWindow{800, 400};
+
+// `count` trails from four towns near the world's centre out to places all
+// over the world; every third turns at a place near its town, so that two
+// of its pieces meet in view.
+std::shared_ptr<MapLayout> trails_layout(int count) {
+  auto layout = std::make_shared<MapLayout>();
+  layout->world_w = 2000;
+  layout->world_h = 1000;
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  const float towns[4][2] = {{1000, 500}, {1060, 470}, {930, 530}, {1010, 560}};
+  for (int i = 0; i < count; ++i) {
+    PersonLine line;
+    line.person_id = "@I" + std::to_string(i) + "@";
+    line.year = 1800 + i % 200;
+    const float* town = towns[i % 4];
+    line.points.emplace_back(town[0], town[1]);
+    if (i % 3 == 0) line.points.emplace_back(town[0] + 40 * next() - 20, town[1] + 30 * next() - 15);
+    line.points.emplace_back(2000 * next(), 1000 * next());
+    layout->person_lines.push_back(std::move(line));
+  }
+  return layout;
+}
+
+struct TrailsDiff {
+  int worst = 0;
+  std::size_t over = 0;  // pixels off by more than 4 in a channel
+};
+
+TrailsDiff trails_diff(const tk::Snapshot& a, const tk::Snapshot& b) {
+  TrailsDiff d;
+  for (std::size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4) {
+    int w = 0;
+    for (std::size_t c = 0; c < 4; ++c) w = std::max(w, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
+    d.worst = std::max(d.worst, w);
+    d.over += w > 4;
+  }
+  return d;
+}
+
+// The canvas in a window of its own, its pans and zooms applied.
+struct TrailsWindow {
+  MapCanvas canvas;
+  tk::testing::Simulator sim{[this] { return view(); }, kTrailsWindow};
+
+  TrailsWindow(std::shared_ptr<const MapLayout> layout, std::optional<float> scale, tk::Vector pan = {}) {
+    canvas.layout = std::move(layout);
+    canvas.zoom = 2;
+    canvas.min_zoom = 0.4f;
+    canvas.pan = pan;
+    canvas.routes = true;
+    canvas.pixel_scale = scale;
+    sim.set_update([this](const tk::Message& m) {
+      const Message* mine = message_of(m);
+      if (!mine) return;
+      if (const auto* p = mine->get_if<m::CanvasPan>()) canvas.pan = p->v0;
+      if (const auto* stage = mine->get_if<m::MapStage>()) canvas.stage = *stage->v0;
+    });
+    sim.rebuild();
+    sim.redraw();
+    sim.rebuild();
+    (void)sim.snapshot();  // the first frame
+  }
+  tk::Element view() { return tk::element(tk::canvas_of(map_canvas_program(canvas)).width(tk::fill()).height(tk::fill())); }
+  void drag(tk::Point from, tk::Vector by) {
+    sim.press_at(from);
+    sim.move_to({from.x + by.x / 2, from.y + by.y / 2});
+    sim.move_to({from.x + by.x, from.y + by.y});
+    sim.release_at({from.x + by.x, from.y + by.y});
+    sim.rebuild();
+  }
+  std::uint64_t picture_id() const {
+    const auto& pictures = canvas.cache->trail_pictures;
+    return pictures.empty() ? 0 : pictures.front()->image.id();
+  }
+};
+
+TEST(MapTrailsPicture, ManyTrailsLookAsTheStrokedOnesAtEveryLook) {
+  const auto layout = trails_layout(2400);
+  struct Case {
+    const char* what;
+    std::optional<std::string> pinned;
+    std::optional<std::int32_t> year;
+  } cases[] = {
+      {"plain", std::nullopt, std::nullopt},
+      {"one person highlighted, the rest a sixth", "@I7@", std::nullopt},
+      {"faded by the years of a playback", std::nullopt, 1900},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrailsWindow own(layout, 1.0f), stroked(layout, std::nullopt);
+    for (TrailsWindow* w : {&own, &stroked}) {
+      w->canvas.pinned = c.pinned;
+      w->canvas.playback_year = c.year;
+      w->sim.rebuild();
+    }
+    const tk::Snapshot a = own.sim.snapshot(), b = stroked.sim.snapshot();
+    EXPECT_NE(own.picture_id(), 0u) << "the trails run far within the view: the map's own picture";
+    EXPECT_EQ(stroked.picture_id(), 0u);
+    const TrailsDiff d = trails_diff(a, b);
+    EXPECT_LE(d.worst, 24);
+    EXPECT_LE(d.over, a.rgba.size() / 4 / 250) << "of " << a.rgba.size() / 4;
+  }
+}
+
+TEST(MapTrailsPicture, ADragCopiesThePictureUntilItLeavesIt) {
+  const auto layout = trails_layout(2400);
+  TrailsWindow w(layout, 1.0f);
+  const std::uint64_t first = w.picture_id();
+  ASSERT_NE(first, 0u);
+  struct Step {
+    tk::Vector by;
+    bool repainted;
+  } steps[] = {{{40, 25}, false}, {{-90, 30}, false}, {{300, 0}, true}, {{0, -7}, false}};
+  std::uint64_t shown = first;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "by " << s.by.x << ", " << s.by.y);
+    const tk::Vector before = w.canvas.pan;
+    w.drag({400, 200}, s.by);
+    ASSERT_NE(w.canvas.pan.x - before.x + w.canvas.pan.y - before.y, 0.0f) << "the drag moved the map";
+    const tk::Snapshot panned = w.sim.snapshot();
+    const std::uint64_t now = w.picture_id();
+    if (s.repainted) EXPECT_NE(now, shown);
+    else EXPECT_EQ(now, shown) << "copied, not painted again";
+    shown = now;
+    // What a canvas opened right there shows, and the stroked trails too.
+    TrailsWindow fresh(layout, 1.0f, w.canvas.pan), stroked(layout, std::nullopt, w.canvas.pan);
+    const TrailsDiff same = trails_diff(panned, fresh.sim.snapshot());
+    EXPECT_EQ(same.worst, 0) << "the same pixels";
+    const TrailsDiff look = trails_diff(panned, stroked.sim.snapshot());
+    EXPECT_LE(look.worst, 24);
+    EXPECT_LE(look.over, panned.rgba.size() / 4 / 250);
+  }
+}
+
+TEST(MapTrailsPicture, AFewTrailsAreStrokedAsBefore) {
+  const auto layout = trails_layout(40);
+  TrailsWindow own(layout, 1.0f), stroked(layout, std::nullopt);
+  EXPECT_EQ(own.picture_id(), 0u);
+  const tk::Snapshot a = own.sim.snapshot(), b = stroked.sim.snapshot();
+  EXPECT_TRUE(a.rgba == b.rgba);
+  // On a screen of two device pixels a pixel, many trails are stroked too.
+  TrailsWindow sharp(trails_layout(2400), 2.0f);
+  EXPECT_EQ(sharp.picture_id(), 0u);
+}
+
+// A picture's own pixels: one trail across it, and one whose two pieces
+// meet inside it, which is covered once where they overlap.
+TEST(MapTrailsPicture, ThePictureCoversEachPixelByTheShareOfItTheTrailTakes) {
+  KeptTrails kept;
+  kept.pieces = {{{0, 10.5f}, {40, 10.5f}}, {{20, 30}, {20, 20}}, {{20, 20}, {35, 20}}};
+  kept.trails = {{0, {}, 0, 1}, {1, {}, 1, 3}};
+  const TrailRasterArea area{0, 0, 40, 40};
+  const tk::Color blue{0.30f, 0.45f, 0.70f, 1};
+  const auto rgba = raster_trails(kept, {{0, 1.0f}, {1, 0.5f}}, area, 1.4f, blue);
+  auto alpha = [&](int x, int y) { return int(rgba[(std::size_t(y) * 40 + std::size_t(x)) * 4 + 3]); };
+  auto red = [&](int x, int y) { return int(rgba[(std::size_t(y) * 40 + std::size_t(x)) * 4]); };
+  // The horizontal line is centred on row 10: its 1.4 covers all of it
+  // and 0.2 of each neighbour.
+  EXPECT_EQ(alpha(5, 10), 255);
+  EXPECT_NEAR(alpha(5, 9), 51, 1);
+  EXPECT_NEAR(alpha(5, 11), 51, 1);
+  EXPECT_EQ(alpha(5, 12), 0);
+  EXPECT_EQ(red(5, 10), 77) << "the colour as the painter turns it into bytes";
+  // The corner at (20, 20): the two pieces overlap in the pixel right
+  // below and right of it, which is blended once (twice would give 191).
+  EXPECT_GE(alpha(20, 20), 110);
+  EXPECT_LE(alpha(20, 20), 128);
+  EXPECT_NEAR(alpha(20, 25), 89, 1) << "0.7 of the pixel at half the alpha";
+  EXPECT_NEAR(alpha(20, 25), alpha(25, 20), 1);
+  EXPECT_EQ(alpha(30, 30), 0);
+}
+
+}  // namespace
+}  // namespace corvane::ui
