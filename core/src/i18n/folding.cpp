@@ -52,7 +52,21 @@ void strip_combining_marks(std::string_view input, std::string& out) {
   bool ascii = true;
   for (char ch : input) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
   if (ascii) {
-    for (char ch : input) push_folded_char(after_space, static_cast<unsigned char>(ch), out);
+    // push_folded_char for ASCII alone: white space runs become one space,
+    // capitals become small letters, every other byte stays.
+    out.reserve(input.size());
+    for (char ch : input) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c == 0x20 || (c >= 0x09 && c <= 0x0D)) {
+        if (!after_space) {
+          out += ' ';
+          after_space = true;
+        }
+        continue;
+      }
+      after_space = false;
+      out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : ch;
+    }
   } else {
     std::string decomposed = text::nfkd(input);
     for (std::size_t pos = 0; pos < decomposed.size();) {

@@ -52,6 +52,28 @@ TEST(StripDiacritics, BufferIsClearedBeforeEachUse) {
   EXPECT_EQ(buffer, "ab");
 }
 
+// ASCII text takes a loop of its own; it must fold every byte as the
+// character rule does: each of the 128 bytes alone, between letters, doubled
+// and at the ends.
+TEST(StripDiacritics, AsciiFoldsAsTheCharacterRule) {
+  auto by_rule = [](std::string_view text) {
+    std::string out;
+    bool after_space = true;
+    for (char ch : text) push_folded_char(after_space, static_cast<unsigned char>(ch), out);
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  };
+  for (int c = 0; c < 0x80; ++c) {
+    const std::string one(1, static_cast<char>(c));
+    for (const std::string& text : {one, "Ab" + one + "Cd", one + one + "X" + one + one, "  " + one + "Q"}) {
+      EXPECT_EQ(strip_diacritics(text), by_rule(text)) << "byte " << c;
+      std::string buffer = "left over";
+      strip_combining_marks(text, buffer);
+      EXPECT_EQ(buffer, by_rule(text)) << "byte " << c;
+    }
+  }
+}
+
 TEST(StripDiacritics, KeepCaseDropsOnlyTheMarks) {
   struct Row {
     std::string_view text;

@@ -1,5 +1,6 @@
 #include "gui/jobs/opened_lists.hpp"
 
+#include <future>
 #include <utility>
 
 #include <oneapi/tbb/parallel_invoke.h>
@@ -37,6 +38,9 @@ std::shared_ptr<OpenedLists> prepare_opened_lists(const FamilyTree& tree, const 
   // cited-by lists take their names from the rows, so they follow them.
   // The place state makes the term index's place lists, so the index
   // leaves them out rather than make them to be replaced.
+  // The history comes from a child process: its own thread waits for it,
+  // so that no thread of the pool sits idle meanwhile.
+  auto history = std::async(std::launch::async, [&root] { return git_log_or_empty(git_log_entries(root)); });
   const TreeIdOrder order = tree_id_order(tree);
   const std::string root_text = root.string();
   VaultTermIndex place_terms;
@@ -50,9 +54,9 @@ std::shared_ptr<OpenedLists> prepare_opened_lists(const FamilyTree& tree, const 
       },
       [&] { lists->dashboard = compute_vault_dashboard_without_cited_by(tree, root_text, order); },
       [&] { lists->term_index = vault_terms_without_places(tree, lists->source_category_labels); },
-      [&] { compute_place_state(tree, places, lists->place_state, place_terms, order); },
-      [&] { lists->history_commits = git_log_or_empty(git_log_entries(root)); });
+      [&] { compute_place_state(tree, places, lists->place_state, place_terms, order); });
   lists->dashboard.cited_by = std::move(cited_by);
+  lists->history_commits = history.get();
   lists->term_index.place_texts = std::move(place_terms.place_texts);
   lists->term_index.place_labels = std::move(place_terms.place_labels);
   lists->term_index.place_use_texts = std::move(place_terms.place_use_texts);
