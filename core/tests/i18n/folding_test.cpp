@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "i18n/search_key.hpp"
 
 namespace corvane::folding_test {
@@ -72,6 +74,29 @@ TEST(StripDiacritics, AsciiFoldsAsTheCharacterRule) {
       EXPECT_EQ(buffer, by_rule(text)) << "byte " << c;
     }
   }
+}
+
+// Texts folded before are answered from what was kept: the same answers,
+// whether asked again at once, after other texts, or after so many other
+// texts that the kept ones were let go.
+TEST(StripDiacritics, FoldingAgainGivesTheSameTexts) {
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(strip_diacritics("Łódź"), "lodz");
+    EXPECT_EQ(strip_diacritics_keep_case("Łódź"), "Łodz");
+    EXPECT_EQ(strip_diacritics("Zoë\u00A0Brontë "), "zoe bronte");
+    EXPECT_EQ(strip_diacritics_keep_case("Zoë\u00A0Brontë "), "Zoe\u00A0Bronte ");
+    std::string buffer = "left over";
+    strip_combining_marks("Ärger", buffer);
+    EXPECT_EQ(buffer, "arger");
+    for (int i = 0; i < 5000; ++i) {
+      const std::string n = std::to_string(i);
+      ASSERT_EQ(strip_diacritics("Wójcik " + n), "wojcik " + n);
+      ASSERT_EQ(strip_diacritics_keep_case("Wójcik " + n), "Wojcik " + n);
+    }
+  }
+  const std::string long_text = std::string(100, 'x') + "É";
+  EXPECT_EQ(strip_diacritics(long_text), std::string(100, 'x') + "e");
+  EXPECT_EQ(strip_diacritics(long_text), std::string(100, 'x') + "e");
 }
 
 TEST(StripDiacritics, KeepCaseDropsOnlyTheMarks) {
