@@ -31,7 +31,8 @@ PlaceRefTable::PlaceRefTable(const FamilyTree& t, const Gazetteer& g, std::span<
     rows.push_back(row);
   };
   walk_place_refs(
-      persons, families, [&](const Person& p, PlaceRefSlot slot, const PlaceRef& ref) { add({&p, nullptr, nullptr, &ref, slot, 0}); },
+      persons, families,
+      [&](const Person& p, PlaceRefSlot slot, const PlaceRef& ref) { add({&p, nullptr, nullptr, &ref, slot, 0}); },
       [&](const Family& f, PlaceRefSlot slot, const Event& e) { add({nullptr, &f, &e, &*e.place, slot, 0}); });
 
   // Each text is worked on alone against the unchanged index, so the

@@ -319,7 +319,10 @@ std::vector<PersonListRow> people_list_rows(const TreeIdOrder& order, std::vecto
   for (std::uint32_t k = 0; k < n; ++k) at[from[k]] = k;
   put_rows_in_place(rows, from);
   names.resize(n);
-  for (std::size_t p = 0; p < n; ++p) names[p] = RowName{rows[at[p]].display_name, rows[at[p]].sort_name, named[p] != 0};
+  for (std::size_t p = 0; p < n; ++p) {
+    const PersonListRow& row = rows[at[p]];
+    names[p] = RowName{row.display_name, row.sort_name, named[p] != 0};
+  }
   return rows;
 }
 
