@@ -25,6 +25,19 @@
 // The first start of a vault sets up its git repository; that happens once
 // on a copy of the benches' vault before the runs, as at every start but
 // the first.
+//
+// Measured on 2 cores (taskset -c 0,1, --persons=50000 --runs=5, the binary
+// before and after alternated 4 times, 20 runs each, other sessions busy on
+// the machine), when the opening job came to make its lists side by side
+// from one id order (the cited-by lists from the rows' names, the term
+// index without the place lists its place state replaces, the place state
+// on that order), to read the place index, vocabulary and gap rules side by
+// side, and to fold accented names through a per-thread memo: total / load
+// 2.54x (2.08-2.89) -> 2.02x (1.47-2.61), job 1,355 -> 1,118 ms against a
+// load of 533 / 572 ms; step unchanged (9.4 -> 8.9 ms, the first run's frame
+// ~140 ms in both). The job's CPU is still about twice the read's: the
+// lists take some 700 ms of CPU and the walk for the files' times and the
+// watcher another 200 ms beside the read, which keeps both cores busy.
 #include <stdlib.h>
 #include <unistd.h>
 

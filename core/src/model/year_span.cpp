@@ -10,11 +10,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> vault_year_span(const Famil
   std::optional<std::pair<std::int32_t, std::int32_t>> span;
   auto take = [&](const std::optional<std::string>& date) {
     if (!date) return;
-    const std::optional<std::int32_t> year = date_year(*date);
-    if (!year) return;
-    if (!span) span.emplace(*year, *year);
-    span->first = std::min(span->first, *year);
-    span->second = std::max(span->second, *year);
+    if (const std::optional<std::int32_t> year = date_year(*date)) widen_year_span(span, *year);
   };
   for (const auto& [id, person] : tree.persons) {
     if (person.research) continue;
@@ -26,6 +22,28 @@ std::optional<std::pair<std::int32_t, std::int32_t>> vault_year_span(const Famil
   for (const auto& [id, family] : tree.families)
     for (const Event& e : family.events) take(e.date);
   return span;
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> vault_year_span_besides_births_and_deaths(const FamilyTree& tree) {
+  std::optional<std::pair<std::int32_t, std::int32_t>> span;
+  auto take = [&](const std::optional<std::string>& date) {
+    if (!date) return;
+    if (const std::optional<std::int32_t> year = date_year(*date)) widen_year_span(span, *year);
+  };
+  for (const auto& [id, person] : tree.persons) {
+    if (person.research) continue;
+    for (const Event& e : person.events) take(e.date);
+    for (const Attribute& a : person.attributes) take(a.date);
+  }
+  for (const auto& [id, family] : tree.families)
+    for (const Event& e : family.events) take(e.date);
+  return span;
+}
+
+void widen_year_span(std::optional<std::pair<std::int32_t, std::int32_t>>& span, std::int32_t year) {
+  if (!span) span.emplace(year, year);
+  span->first = std::min(span->first, year);
+  span->second = std::max(span->second, year);
 }
 
 }  // namespace corvane

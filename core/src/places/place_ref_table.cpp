@@ -10,7 +10,12 @@
 
 namespace corvane {
 
-PlaceRefTable::PlaceRefTable(const FamilyTree& t, const Gazetteer& g) : tree(t), gazetteer(g) {
+PlaceRefTable::PlaceRefTable(const FamilyTree& t, const Gazetteer& g)
+    : PlaceRefTable(t, g, records_in_id_order(t.persons), records_in_id_order(t.families)) {}
+
+PlaceRefTable::PlaceRefTable(const FamilyTree& t, const Gazetteer& g, std::span<const PersonEntry* const> persons,
+                             std::span<const FamilyEntry* const> families)
+    : tree(t), gazetteer(g) {
   std::unordered_map<std::string_view, std::uint32_t> index;
   std::vector<char> wanted;  // per text: some reference needs it resolved
   rows.reserve(3 * tree.persons.size() + tree.families.size());
@@ -25,8 +30,9 @@ PlaceRefTable::PlaceRefTable(const FamilyTree& t, const Gazetteer& g) : tree(t),
     if (!wanted[row.text] && (!ref.id || !gazetteer.entries.contains(ref.id->value))) wanted[row.text] = 1;
     rows.push_back(row);
   };
-  walk_place_refs_in_id_order(
-      tree, [&](const Person& p, PlaceRefSlot slot, const PlaceRef& ref) { add({&p, nullptr, nullptr, &ref, slot, 0}); },
+  walk_place_refs(
+      persons, families,
+      [&](const Person& p, PlaceRefSlot slot, const PlaceRef& ref) { add({&p, nullptr, nullptr, &ref, slot, 0}); },
       [&](const Family& f, PlaceRefSlot slot, const Event& e) { add({nullptr, &f, &e, &*e.place, slot, 0}); });
 
   // Each text is worked on alone against the unchanged index, so the

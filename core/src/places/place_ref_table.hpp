@@ -5,6 +5,7 @@
 // linking plan) each need every reference; sharing one table spares them
 // the id sort, the walk and above all resolving the same texts again.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ struct PlaceRefText {
 // The graph and the place index must outlive the table and stay unchanged.
 struct PlaceRefTable {
   PlaceRefTable(const FamilyTree& tree, const Gazetteer& gazetteer);
+  // The same from the tree's records already in id order, as
+  // records_in_id_order gives them (a caller that holds that order).
+  PlaceRefTable(const FamilyTree& tree, const Gazetteer& gazetteer, std::span<const PersonEntry* const> persons,
+                std::span<const FamilyEntry* const> families);
 
   const FamilyTree& tree;
   const Gazetteer& gazetteer;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "i18n/search_key.hpp"
 
 namespace corvane::folding_test {
@@ -50,6 +52,51 @@ TEST(StripDiacritics, BufferIsClearedBeforeEachUse) {
   EXPECT_EQ(buffer, "krakow");
   strip_combining_marks("Ab", buffer);
   EXPECT_EQ(buffer, "ab");
+}
+
+// ASCII text takes a loop of its own; it must fold every byte as the
+// character rule does: each of the 128 bytes alone, between letters, doubled
+// and at the ends.
+TEST(StripDiacritics, AsciiFoldsAsTheCharacterRule) {
+  auto by_rule = [](std::string_view text) {
+    std::string out;
+    bool after_space = true;
+    for (char ch : text) push_folded_char(after_space, static_cast<unsigned char>(ch), out);
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  };
+  for (int c = 0; c < 0x80; ++c) {
+    const std::string one(1, static_cast<char>(c));
+    for (const std::string& text : {one, "Ab" + one + "Cd", one + one + "X" + one + one, "  " + one + "Q"}) {
+      EXPECT_EQ(strip_diacritics(text), by_rule(text)) << "byte " << c;
+      std::string buffer = "left over";
+      strip_combining_marks(text, buffer);
+      EXPECT_EQ(buffer, by_rule(text)) << "byte " << c;
+    }
+  }
+}
+
+// Texts folded before are answered from what was kept: the same answers,
+// whether asked again at once, after other texts, or after so many other
+// texts that the kept ones were let go.
+TEST(StripDiacritics, FoldingAgainGivesTheSameTexts) {
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(strip_diacritics("Łódź"), "lodz");
+    EXPECT_EQ(strip_diacritics_keep_case("Łódź"), "Łodz");
+    EXPECT_EQ(strip_diacritics("Zoë\u00A0Brontë "), "zoe bronte");
+    EXPECT_EQ(strip_diacritics_keep_case("Zoë\u00A0Brontë "), "Zoe\u00A0Bronte ");
+    std::string buffer = "left over";
+    strip_combining_marks("Ärger", buffer);
+    EXPECT_EQ(buffer, "arger");
+    for (int i = 0; i < 5000; ++i) {
+      const std::string n = std::to_string(i);
+      ASSERT_EQ(strip_diacritics("Wójcik " + n), "wojcik " + n);
+      ASSERT_EQ(strip_diacritics_keep_case("Wójcik " + n), "Wojcik " + n);
+    }
+  }
+  const std::string long_text = std::string(100, 'x') + "É";
+  EXPECT_EQ(strip_diacritics(long_text), std::string(100, 'x') + "e");
+  EXPECT_EQ(strip_diacritics(long_text), std::string(100, 'x') + "e");
 }
 
 TEST(StripDiacritics, KeepCaseDropsOnlyTheMarks) {

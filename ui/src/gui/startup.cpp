@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <oneapi/tbb/parallel_invoke.h>
 
 #include "gui/app/messages/vault.hpp"
 #include "gui/background/spawn.hpp"
@@ -122,18 +123,22 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
     out.watcher = std::unexpected(watch.error().message);
   }
 
-  out.places = load_place_index(vault);
-  LoadedVocabulary vocabulary = load_vocab_toml_with_bytes(vault);
+  // The place index, the vocabulary and the gap rules are files of their
+  // own, read side by side. The map data the first map view would otherwise
+  // load on the GUI thread is warmed beside them; its answer is not needed.
+  LoadedVocabulary vocabulary;
+  LoadedGapRules rules;
+  oneapi::tbb::parallel_invoke([&] { out.places = load_place_index(vault); },
+                               [&] { vocabulary = load_vocab_toml_with_bytes(vault); },
+                               [&] {
+                                 rules = load_gap_rules_with_bytes(vault);
+                                 (void)lookup_builtin_town_extent("PL");
+                               });
   out.vocabulary = std::move(vocabulary.vocabulary);
   out.vocab_bytes = std::move(vocabulary.bytes);
   out.vocab_kept = std::move(vocabulary.kept_copy);
-  LoadedGapRules rules = load_gap_rules_with_bytes(vault);
   out.gap_rules = std::move(rules.rules);
   out.gap_rules_bytes = std::move(rules.bytes);
-
-  // Warm the map data the first map view would otherwise load on the GUI
-  // thread; the answer itself is not needed.
-  (void)lookup_builtin_town_extent("PL");
   return out;
 }
 

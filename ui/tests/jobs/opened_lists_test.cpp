@@ -18,7 +18,18 @@
 
 #include "gui/app/messages/vault.hpp"
 #include "gui/startup.hpp"
+#include "gui/state/derived.hpp"
+#include "gui/state/derived_dashboard.hpp"
+#include "gui/state/derived_order.hpp"
+#include "gui/state/place_state.hpp"
 #include "gui/state/place_state_memo.hpp"
+#include "gui/state/recent_people.hpp"
+#include "gui/state/term_index.hpp"
+#include "i18n/locale.hpp"
+#include "model/labels.hpp"
+#include "model/year_span.hpp"
+#include "places/gazetteer.hpp"
+#include "support/citations.hpp"
 #include "support/driver.hpp"
 #include "vault/git.hpp"
 #include "vault/git_commit.hpp"
@@ -123,6 +134,189 @@ std::unique_ptr<testing::Driver> window_listing(const fs::path& root, std::optio
 }
 
 Message loaded_message(LoadedVault vault) { return m::VaultLoaded{TakeOnce<LoadedVault>(std::move(vault))}; }
+
+// A tree with the cases the lists order and name awkwardly: display names
+// alike but for their marks (Élise, Elise) or wholly alike (two Ada Nowak,
+// ids that sort otherwise than their numbers), a person without a name, one
+// whose given name is blanks, lower case before capitals and a letter
+// without decomposition; a research person, a wedding whose first partner
+// the vault lacks and one whose first partner is a research person, a
+// family's citation, relations, shared events and places written with and
+// without a link.
+FamilyTree awkward_tree() {
+  using testing::cites;
+  FamilyTree tree;
+  auto add = [&](std::string id, std::optional<std::string> given, std::optional<std::string> surname) -> Person& {
+    Person p = Person::create(id);
+    p.name.given = std::move(given);
+    p.name.surname = std::move(surname);
+    p.sources = {cites("S1")};
+    return tree.persons.emplace(id, std::move(p)).first->second;
+  };
+  auto dated = [](std::string date, std::optional<std::string> place = {}) {
+    Event e;
+    e.date = std::move(date);
+    if (place) e.place = PlaceRef::parse(*place);
+    return e;
+  };
+  Person& ada = add("@I1@", "Ada", "Nowak");
+  ada.birth = dated("12 MAR 1850", "Lipowiec");
+  ada.death = dated("1901", "[[L1|Kraków]]");
+  Person& edith = add("@I2@", "Édith", "Łęcka");
+  edith.name.maiden = "Kowal";
+  edith.birth = dated("ABT 1852-02-29");
+  Event census = dated("1880", "Bochnia");
+  census.kind = EventKind::Census;
+  census.participants = {"@I1@", "@I10@"};
+  census.sources = {cites("S2")};
+  edith.events.push_back(census);
+  add("@I3@", std::nullopt, std::nullopt).relations.push_back(Relation{"godparent", "@I1@"});
+  add("@I10@", "Ada", "Nowak").birth = dated("1850-03-12", "Lipowiec");
+  add("@I9@", "Élise", "Abel").birth = dated("1850-03-12");
+  add("@I11@", "Elise", "Abel").death = dated("BET 1900 AND 1910");
+  add("@I5@", "Jan", "de Vries").birth = Event{};
+  add("@I6@", "Olga", "Zimmermann").birth = dated("", "Kraków");
+  add("@I7@", "Łukasz", std::nullopt);
+  Person& uncertain = add("@I8@", "Unknown", "Nowak");
+  uncertain.research = true;
+  uncertain.birth = dated("1849-05-05");
+  add("@I12@", "   ", "Abel").no_descendants = true;
+  auto family = [&](std::string id, std::optional<std::string> first, std::optional<std::string> second,
+                    std::string married) {
+    Family f;
+    f.id = id;
+    f.partner1 = std::move(first);
+    f.partner2 = std::move(second);
+    Event wedding = dated(std::move(married), "Bochnia");
+    wedding.kind = EventKind::Marriage;
+    f.events.push_back(wedding);
+    f.sources = {cites("S2")};
+    tree.families.emplace(id, std::move(f));
+  };
+  family("@F1@", "@I1@", "@I2@", "1875-06-01");
+  family("@F2@", "@I99@", "@I10@", "1876-06-01");
+  family("@F3@", "@I8@", "@I5@", "1877-06-01");
+  return tree;
+}
+
+Gazetteer awkward_places() {
+  Gazetteer places;
+  GazetteerEntry krakow;
+  krakow.raw_first_seen = "Kraków";
+  places.entries.emplace("L1", krakow);
+  GazetteerEntry bochnia;
+  bochnia.raw_first_seen = "Bochnia";
+  places.entries.emplace("L2", bochnia);
+  return places;
+}
+
+// The lists made side by side from one id order are those made one by one,
+// each with its own walk, as the window made them before.
+TEST(OpenedLists, ListsMadeTogetherEqualListsMadeOneByOne) {
+  set_locale("en");
+  const FamilyTree tree = awkward_tree();
+  const Gazetteer places = awkward_places();
+  const fs::path root = fs::temp_directory_path() / fmt::format("corvane-opened-lists-awkward-{}", ::getpid());
+  const std::vector<std::string> labels = {"Birth", "Census", "Other"};
+  for (std::uint8_t order : {0, 1}) {
+    set_name_order(order);
+    const std::shared_ptr<OpenedLists> made = prepare_opened_lists(tree, places, root, labels);
+    ASSERT_NE(made, nullptr);
+
+    const std::vector<PersonListRow> rows = people_list_rows(tree.persons);
+    const VaultDashboard dashboard = compute_vault_dashboard(tree, root.string());
+    VaultTermIndex terms = build_vault_term_index(tree, labels);
+    PlaceDerivedState place_state;
+    compute_place_state(tree, places, place_state, terms);
+
+    ASSERT_EQ(made->people_rows.size(), tree.persons.size());
+    EXPECT_EQ(made->people_rows, rows) << "name order " << int(order);
+    EXPECT_EQ(made->recent_people.positions, recent_people_rows(rows, tree).positions);
+    EXPECT_EQ(made->term_index, terms);
+    EXPECT_EQ(made->place_state, place_state);
+    EXPECT_FALSE(made->term_index.place_texts.empty());
+    EXPECT_EQ(made->dashboard.person_count, dashboard.person_count);
+    EXPECT_EQ(made->dashboard.family_count, dashboard.family_count);
+    EXPECT_EQ(made->dashboard.year_span, dashboard.year_span);
+    EXPECT_EQ(made->dashboard.founder, dashboard.founder);
+    EXPECT_EQ(made->dashboard.anniversaries.marked_days, dashboard.anniversaries.marked_days);
+    EXPECT_EQ(made->dashboard.anniversaries.by_day, dashboard.anniversaries.by_day);
+    EXPECT_EQ(*made->dashboard.shared_events, *dashboard.shared_events);
+    EXPECT_EQ(made->dashboard.relation_backrefs, dashboard.relation_backrefs);
+    EXPECT_EQ(made->dashboard.cited_by, dashboard.cited_by);
+    ASSERT_TRUE(made->dashboard.cited_by.contains("@S2@")) << made->dashboard.cited_by.size();
+    EXPECT_FALSE(made->dashboard.anniversaries.by_day.empty());
+  }
+  set_name_order(0);
+}
+
+// The calendar reads each birth's and death's year once for its days and
+// the dashboard's year span alike: the span is still vault_year_span's, and
+// the calendar still the one read date by date, whichever kind of date
+// holds the span's ends and however awkward the dates.
+TEST(OpenedLists, YearSpanAndCalendarReadFromOneReadingOfTheDates) {
+  set_locale("en");
+  using Dates = std::vector<std::optional<std::string>>;
+  struct Case {
+    const char* what;
+    Dates births, deaths, events, attributes, weddings;
+    Dates research_births, research_events;  // never counted
+  };
+  const std::vector<Case> cases = {
+      {"births and deaths hold both ends", {"1850-03-12", " 12 MAR 1790 ", "ABT 1852-02-29"}, {"1901", "BET 1900 AND 1910"},
+       {"1880"}, {"1860"}, {"1875-06-01"}, {"1600-01-01"}, {"1500"}},
+      {"an event and a wedding hold them", {"1850-03-12"}, {"1901-04-05"}, {"1700", "-0500"}, {}, {"2001-06-01"}, {}, {}},
+      {"an attribute holds the first", {"1850"}, {std::nullopt}, {}, {"ABT 1699"}, {}, {}, {"1400"}},
+      {"only other dates", {std::nullopt, ""}, {"sometime", "about Easter"}, {"1880"}, {"1881-02-03"}, {}, {"1800"}, {}},
+      {"only births and deaths", {"1850-03-12", "1851"}, {"1920-02-30"}, {}, {}, {}, {}, {}},
+      {"no year anywhere", {"", "unknown"}, {"   "}, {"later"}, {std::nullopt}, {"soon"}, {"1800-01-01"}, {"1700"}},
+      {"no dates", {}, {}, {}, {}, {}, {}, {}},
+  };
+  const fs::path root = fs::temp_directory_path() / fmt::format("corvane-opened-lists-years-{}", ::getpid());
+  for (const Case& c : cases) {
+    FamilyTree tree;
+    int next = 0;
+    auto add = [&](bool research) -> Person& {
+      const std::string id = fmt::format("@I{}@", ++next);
+      Person p = Person::create(id);
+      p.name.given = "Ann";
+      p.research = research;
+      return tree.persons.emplace(id, std::move(p)).first->second;
+    };
+    auto dated = [](const std::optional<std::string>& date) {
+      Event e;
+      e.date = date;
+      return e;
+    };
+    for (const auto& d : c.births) add(false).birth = dated(d);
+    for (const auto& d : c.deaths) add(false).death = dated(d);
+    for (const auto& d : c.events) add(false).events.push_back(dated(d));
+    for (const auto& d : c.attributes) {
+      Attribute a;
+      a.date = d;
+      add(false).attributes.push_back(a);
+    }
+    for (const auto& d : c.research_births) add(true).birth = dated(d);
+    for (const auto& d : c.research_events) add(true).events.push_back(dated(d));
+    for (const auto& d : c.weddings) {
+      Family f;
+      f.id = fmt::format("@F{}@", ++next);
+      f.partner1 = "@I1@";
+      Event wedding = dated(d);
+      wedding.kind = EventKind::Marriage;
+      f.events.push_back(wedding);
+      tree.families.emplace(f.id, std::move(f));
+    }
+    const std::shared_ptr<OpenedLists> made = prepare_opened_lists(tree, Gazetteer{}, root, {});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->dashboard.year_span, vault_year_span(tree)) << c.what;
+    EXPECT_EQ(compute_vault_dashboard(tree, root.string()).year_span, vault_year_span(tree)) << c.what;
+    std::shared_ptr<AnniversaryDateMemo> memo;
+    const AnniversaryCalendar read_one_by_one = anniversary_calendar_of(tree, tree_id_order(tree), memo);
+    EXPECT_EQ(made->dashboard.anniversaries.by_day, read_one_by_one.by_day) << c.what;
+    EXPECT_EQ(made->dashboard.anniversaries.marked_days, read_one_by_one.marked_days) << c.what;
+  }
+}
 
 TEST(OpenedLists, TheJobsListsLeaveTheWindowAsListsMadeOnApplying) {
   const OpenedListsVaultFolder folder;

@@ -89,8 +89,7 @@ std::vector<std::uint32_t> sorted_positions(const std::vector<PersonListRow>& ro
 // The rows in person_list_row_before order. Each row is put in its place by
 // following the permutation's cycles: a second array of rows would cost as
 // much again in fresh memory.
-std::vector<PersonListRow> sorted_rows(std::vector<PersonListRow> rows) {
-  const std::vector<std::uint32_t> from = sorted_positions(rows);
+void put_rows_in_place(std::vector<PersonListRow>& rows, const std::vector<std::uint32_t>& from) {
   std::vector<std::uint8_t> placed(rows.size(), 0);
   for (std::size_t start = 0; start < from.size(); ++start) {
     if (placed[start] || from[start] == start) continue;
@@ -104,6 +103,10 @@ std::vector<PersonListRow> sorted_rows(std::vector<PersonListRow> rows) {
     rows[at] = std::move(held);
     placed[at] = 1;
   }
+}
+
+std::vector<PersonListRow> sorted_rows(std::vector<PersonListRow> rows) {
+  put_rows_in_place(rows, sorted_positions(rows));
   return rows;
 }
 
@@ -296,6 +299,31 @@ std::vector<PersonListRow> people_list_rows(const std::unordered_map<std::string
                             });
   // The id decides the last ties, so the order never depends on the map's.
   return sorted_rows(std::move(rows));
+}
+
+std::vector<PersonListRow> people_list_rows(const TreeIdOrder& order, std::vector<RowName>& names) {
+  const auto& persons = order.persons;
+  const std::size_t n = persons.size();
+  std::vector<PersonListRow> rows(n);
+  std::vector<std::uint8_t> named(n, 0);
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, n, 256),
+                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                              for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                                bool has_name = false;
+                                rows[i] = make_row(persons[i]->second, has_name);
+                                named[i] = has_name;
+                              }
+                            });
+  const std::vector<std::uint32_t> from = sorted_positions(rows);
+  std::vector<std::uint32_t> at(n);
+  for (std::uint32_t k = 0; k < n; ++k) at[from[k]] = k;
+  put_rows_in_place(rows, from);
+  names.resize(n);
+  for (std::size_t p = 0; p < n; ++p) {
+    const PersonListRow& row = rows[at[p]];
+    names[p] = RowName{row.display_name, row.sort_name, named[p] != 0};
+  }
+  return rows;
 }
 
 std::vector<PersonListRow> update_people_list_rows(const TreeIdOrder& order, std::vector<PersonListRow>& previous,

@@ -35,6 +35,12 @@ TreeIdOrder tree_id_order_of_rows(const FamilyTree& tree, std::shared_ptr<People
 TreeIdOrder tree_id_order_of_rows(const std::shared_ptr<const FamilyTree>& tree, std::shared_ptr<PeopleRowsMemo>& memo,
                                   bool records_unmoved);
 
+// people_list_rows of the persons of `order`, and in `names` one entry per
+// person in id order, views into the rows returned, as
+// update_people_list_rows gives them: for a first build, which has no
+// earlier rows to keep and no memo to fill.
+std::vector<PersonListRow> people_list_rows(const TreeIdOrder& order, std::vector<RowName>& names);
+
 // The rows of the persons of `order`, equal to people_list_rows of the same
 // persons. `previous` is the list the last call with the same `memo`
 // returned (or any list, when `memo` does not know it: then every row is

@@ -1,4 +1,5 @@
 #include "gui/state/place_state.hpp"
+#include "gui/state/derived_order.hpp"
 
 #include <algorithm>
 #include <span>
@@ -174,9 +175,10 @@ std::set<std::string> cited_place_ids(const FamilyTree& tree, const Gazetteer& p
   return used;
 }
 
-void compute_place_state(const FamilyTree& tree, const Gazetteer& places, PlaceDerivedState& state,
-                         VaultTermIndex& terms) {
-  const PlaceRefTable table(tree, places);
+namespace {
+
+void place_state_from(const PlaceRefTable& table, const FamilyTree& tree, const Gazetteer& places,
+                      PlaceDerivedState& state, VaultTermIndex& terms) {
   state.place_uses = collect_place_uses(table);
   state.place_counts = count_place_uses(state.place_uses);
   state.auto_located_places_present = auto_located_present(places);
@@ -211,6 +213,18 @@ void compute_place_state(const FamilyTree& tree, const Gazetteer& places, PlaceD
   terms.place_use_texts = sorted_distinct(std::move(use_texts));
 
   state.memo.memo = build_place_state_memo(table, state, texts.graph_texts, std::move(texts.ids));
+}
+
+}  // namespace
+
+void compute_place_state(const FamilyTree& tree, const Gazetteer& places, PlaceDerivedState& state,
+                         VaultTermIndex& terms) {
+  place_state_from(PlaceRefTable(tree, places), tree, places, state, terms);
+}
+
+void compute_place_state(const FamilyTree& tree, const Gazetteer& places, PlaceDerivedState& state,
+                         VaultTermIndex& terms, const TreeIdOrder& order) {
+  place_state_from(PlaceRefTable(tree, places, order.persons, order.families), tree, places, state, terms);
 }
 
 namespace {

@@ -24,6 +24,8 @@ class Gazetteer;
 
 namespace corvane::ui {
 
+struct TreeIdOrder;
+
 class App;
 struct VaultTermIndex;
 struct VaultWorkspace;
@@ -39,6 +41,9 @@ std::set<std::string> cited_place_ids(const FamilyTree& tree, const Gazetteer& p
 // and use texts into `terms`. It also keeps in `state` what a patch needs.
 void compute_place_state(const FamilyTree& tree, const Gazetteer& places, PlaceDerivedState& state,
                          VaultTermIndex& terms);
+// The same with the tree's id order already taken.
+void compute_place_state(const FamilyTree& tree, const Gazetteer& places, PlaceDerivedState& state,
+                         VaultTermIndex& terms, const TreeIdOrder& order);
 
 // A state compute_place_state made from the workspace's tree and place
 // index (here or on a worker) made the workspace's own: its memo takes the

@@ -188,6 +188,12 @@ VaultTermIndex build_vault_term_index(const FamilyTree& tree, const TreeIdOrder&
   return index;
 }
 
+VaultTermIndex vault_terms_without_places(const FamilyTree& tree, const std::vector<std::string>& category_labels) {
+  VaultTermIndex index;
+  collect_terms(tree, category_labels, index);
+  return index;
+}
+
 void App::rebuild_derived_lists() {
   std::vector<std::string> labels;
   if (profile) labels = translated_label_list([&] { return profile->source_categories(); });
