@@ -711,9 +711,11 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   // indexes need only the files there, not on the disk.
   std::optional<OwnFirstCommit> ready;
   std::thread readying;
-  const bool ready_ahead = history && written.size() >= kOnePackFirstCommitNotes && blobs.size() > 0;
+  const bool ready_ahead = history && written.size() >= kOwnFirstCommitNotes && blobs.size() > 0;
   if (ready_ahead)
-    readying = std::thread([&] { ready = prepare_own_first_commit(vault, request.commit_message, blobs);});
+    readying = std::thread([&] {
+      ready = prepare_own_first_commit(vault, request.commit_message, blobs, own_commit_holds_counters(written.size()));
+    });
   Status flushed = flush_written_files(vault, written);
   if (readying.joinable()) readying.join();
   if (!flushed) return take_back(io_text(flushed.error().message));
