@@ -98,7 +98,13 @@ std::vector<BuiltinTown> BuiltinTownIndex::all_towns() const {
   return towns;
 }
 
-BuiltinTownIndex index_town_rows(std::string table_text) {
+BuiltinTownIndex index_town_rows(std::string table_text) { return BuiltinTownIndex::build(std::move(table_text), nullptr); }
+
+BuiltinTownIndex index_town_rows(std::string table_text, const std::set<std::string>& only) {
+  return BuiltinTownIndex::build(std::move(table_text), &only);
+}
+
+BuiltinTownIndex BuiltinTownIndex::build(std::string table_text, const std::set<std::string>* only) {
   BuiltinTownIndex index;
   // Offsets are 32-bit: a table of 4 GiB or more is not one of ours.
   if (table_text.size() >= std::numeric_limits<std::uint32_t>::max()) return index;
@@ -106,25 +112,35 @@ BuiltinTownIndex index_town_rows(std::string table_text) {
   std::string_view text = index.text_;
 
   // About one distinct key per 45 bytes of table text and one row per 50;
-  // reserving once spares the copies of growing arrays.
-  index.keys_.reserve(text.size() / 45);
-  index.key_text_.reserve(text.size() / 4);
-  index.rows_.reserve(text.size() / 50);
-  index.slots_.assign(std::bit_ceil(2 * (text.size() / 45) + 16), 0);
+  // reserving once spares the copies of growing arrays. A cut-down index
+  // holds a few rows per key asked for.
+  const std::size_t keys = only ? only->size() * 2 : text.size() / 45;
+  index.keys_.reserve(keys);
+  index.key_text_.reserve(only ? 0 : text.size() / 4);
+  index.rows_.reserve(only ? keys * 4 : text.size() / 50);
+  index.slots_.assign(std::bit_ceil(2 * keys + 16), 0);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> row_keys;  // per usable row: its key numbers
   row_keys.reserve(index.rows_.capacity());
 
+  // Whether rows are filed under `key`: every key, or those of `only`.
+  auto kept = [only](const std::string& key) { return !only || only->contains(key); };
   std::vector<std::string_view> cols;
   places_detail::for_each_line(text, [&](std::string_view line) {
     places_detail::split_columns(line, cols);
     std::string_view name = column(cols, 0);
-    if (name.empty() || !row_position(cols)) return;
+    if (name.empty()) return;
     std::string key = place_name_key(name);
     std::string_view ascii = column(cols, 1);
     std::string ascii_key = ascii.empty() ? std::string() : place_name_key(ascii);
-    std::uint32_t first = index.intern(key);
-    std::uint32_t second = ascii_key.empty() || ascii_key == key ? BuiltinTownIndex::kNoKey : index.intern(ascii_key);
-    ++index.keys_[first].count;
+    const bool second_differs = !ascii_key.empty() && ascii_key != key;
+    const bool keep_first = kept(key);
+    const bool keep_second = second_differs && kept(ascii_key);
+    // The row's position is read last: a cut-down index skips most rows
+    // on their keys alone.
+    if ((!keep_first && !keep_second) || !row_position(cols)) return;
+    std::uint32_t first = keep_first ? index.intern(key) : BuiltinTownIndex::kNoKey;
+    std::uint32_t second = keep_second ? index.intern(ascii_key) : BuiltinTownIndex::kNoKey;
+    if (first != BuiltinTownIndex::kNoKey) ++index.keys_[first].count;
     if (second != BuiltinTownIndex::kNoKey) ++index.keys_[second].count;
     index.rows_.push_back(static_cast<std::uint32_t>(line.data() - text.data()));
     row_keys.emplace_back(first, second);
@@ -140,7 +156,7 @@ BuiltinTownIndex index_town_rows(std::string table_text) {
   index.filed_.resize(total);
   for (std::uint32_t row = 0; row < row_keys.size(); ++row) {
     auto [first, second] = row_keys[row];
-    index.filed_[index.keys_[first].first++] = row;
+    if (first != BuiltinTownIndex::kNoKey) index.filed_[index.keys_[first].first++] = row;
     if (second != BuiltinTownIndex::kNoKey) index.filed_[index.keys_[second].first++] = row;
   }
   for (auto& key : index.keys_) key.first -= key.count;
@@ -151,6 +167,12 @@ Result<BuiltinTownIndex> load_builtin_towns() {
   auto text = gunzip_embedded_text(kBuiltinTownsAsset);
   if (!text) return std::unexpected(text.error());
   return index_town_rows(std::move(*text));
+}
+
+Result<BuiltinTownIndex> load_builtin_towns(const std::set<std::string>& only) {
+  auto text = gunzip_embedded_text(kBuiltinTownsAsset);
+  if (!text) return std::unexpected(text.error());
+  return index_town_rows(std::move(*text), only);
 }
 
 TownExtentIndex index_town_extents(std::string_view table_text) {
