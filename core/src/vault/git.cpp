@@ -480,6 +480,12 @@ Status ensure_own_files_excluded(const fs::path& vault) {
 }
 
 GitStatus ensure_git_repo(const fs::path& vault) {
+  if (auto made = ensure_git_repo_without_identity(vault); !made) return made;
+  ensure_git_identity(vault);
+  return {};
+}
+
+GitStatus ensure_git_repo_without_identity(const fs::path& vault) {
   std::error_code ec;
   auto st = fs::symlink_status(vault / ".git", ec);
   bool has_git = !ec && st.type() != fs::file_type::not_found;
@@ -500,6 +506,10 @@ GitStatus ensure_git_repo(const fs::path& vault) {
   if (auto listed = ensure_own_files_excluded(vault); !listed)
     LOG_WARN("corvane_core::vault::git", "the exclude file of {} does not list the program's files: {}",
              vault.string(), listed.error().message);
+  return {};
+}
+
+void ensure_git_identity(const fs::path& vault) {
   const AppIdentity& names = app_identity();
   // A vault that cannot take an identity still gets history where the
   // user configured one elsewhere; failures here are not the caller's.
@@ -508,7 +518,6 @@ GitStatus ensure_git_repo(const fs::path& vault) {
   if (!set.email)
     (void)git_run(vault, {"config", "user.email",
                           fmt::format("{}@{}", names.short_name, kCommitMailDomain)});
-  return {};
 }
 
 }  // namespace corvane

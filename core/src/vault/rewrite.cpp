@@ -463,8 +463,12 @@ Result<RewriteOpening> open_rewrite(const RewriteRequest& request, const Rewrite
   // A pass cut off earlier is completed or undone before the snapshot, so
   // that the snapshot holds the vault as it was, never a half-done one.
   (void)recover_unfinished_pass(vault);
-  if (auto repo = ensure_git_repo(vault)) {
+  // A new vault's identity is needed first by its commit: the git runs
+  // that set it go beside the pass instead of before it.
+  const bool fresh = request.mode == RewriteMode::Fresh;
+  if (auto repo = fresh ? ensure_git_repo_without_identity(vault) : ensure_git_repo(vault)) {
     opening.history = true;
+    if (fresh) opening.identity = std::jthread([vault] { ensure_git_identity(vault); });
   } else if (repo.error().kind != GitErrorKind::NotFound) {
     log_git_failure("rewrite: repo", repo.error());
     opening.history_error = repo.error().display();
@@ -706,6 +710,8 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   written.reserve(written_paths.size());
   for (auto& path : written_at)
     if (path) written.push_back(std::move(*path));
+  // The commit's identity is set by now.
+  if (opened->identity.joinable()) opened->identity.join();
   // A new vault's first commit is made ready while the disk takes the
   // notes (it writes nothing): the walk of the files, the pack and the
   // indexes need only the files there, not on the disk.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include <memory>
 #include <vector>
@@ -105,6 +106,9 @@ struct RewriteOpening {
   // those in the journal, and of them those whose names were looked up.
   std::vector<std::string> journaled;
   std::vector<std::string> looked_up;
+  // A new vault's commit identity, set beside the pass (ensure_git_identity):
+  // joined before the commit, and at the latest when the opening goes.
+  std::jthread identity;
 
   // Of `rels`, those whose folder is empty or missing now are listed in the
   // journal as notes the pass may create, and each of them in an empty
