@@ -124,8 +124,29 @@ BuiltinTownIndex BuiltinTownIndex::build(std::string table_text, const std::set<
 
   // Whether rows are filed under `key`: every key, or those of `only`.
   auto kept = [only](const std::string& key) { return !only || only->contains(key); };
+  // A text that begins with two ASCII letters or digits has a key that
+  // begins with them in lower case: a cut-down index passes over the rows
+  // whose two texts both begin with a pair no key of `only` begins with,
+  // without making their keys.
+  auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  auto lower = [](char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+  std::vector<bool> pairs(only ? 0x10000 : 0);
+  if (only)
+    for (const std::string& key : *only)
+      if (key.size() >= 2) pairs[static_cast<unsigned char>(key[0]) << 8 | static_cast<unsigned char>(key[1])] = true;
+  auto may_be_kept = [&](std::string_view t) {
+    if (t.size() < 2 || !alnum(t[0]) || !alnum(t[1])) return true;
+    return static_cast<bool>(pairs[lower(t[0]) << 8 | lower(t[1])]);
+  };
   std::vector<std::string_view> cols;
   places_detail::for_each_line(text, [&](std::string_view line) {
+    if (only) {
+      const std::size_t tab = line.find('\t');
+      const std::string_view name = line.substr(0, tab);
+      const std::string_view ascii =
+          tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
+      if (!may_be_kept(name) && !may_be_kept(ascii)) return;
+    }
     places_detail::split_columns(line, cols);
     std::string_view name = column(cols, 0);
     if (name.empty()) return;

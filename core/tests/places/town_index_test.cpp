@@ -125,9 +125,16 @@ TEST(BuiltinTownIndex, CutDownToSomeKeysAnswersLikeTheWhole) {
       "Lyon\tLyon\t45.74846\t4.84671\tFR\t84\t472317\n"
       "Krakow\tKrakow\t41.0\t-89.0\tUS\tIL\t10\n"
       "Nowhere\tNowhere\tnan\t1.0\tPL\t77\t1\n"
-      "Lyon\tLyon\t42.0\t-86.0\tUS\tMI\t\r\n";
+      "Lyon\tLyon\t42.0\t-86.0\tUS\tMI\t\r\n"
+      "  LY,\tLY\t1.0\t1.0\tFR\t84\t1\n"           // trimmed: "ly"
+      "Ly\t\t1.0\t1.0\tFR\t84\t1\n"
+      "L y\tLy\t1.0\t1.0\tFR\t84\t1\n"
+      "ŁYSA\tLysa\t1.0\t1.0\tPL\t77\t1\n"
+      "L\tL\t1.0\t1.0\tPL\t77\t1\n"
+      "12 Apostles\t\t1.0\t1.0\tAU\t07\t1\n";
   for (const std::set<std::string>& only : std::vector<std::set<std::string>>{
-           {"krakow"}, {"kraków"}, {"kraków", "lyon"}, {"nowhere", "no such town"}, {}})
+           {"krakow"}, {"kraków"}, {"kraków", "lyon"}, {"nowhere", "no such town"}, {},
+           {"ly", "l y", "łysa", "lysa", "l", "12 apostles"}, {"ly"}, {"lysa"}})
     expect_cut_down_like_whole(rows, only);
 
   auto embedded = gunzip_embedded_text(kBuiltinTownsAsset);
