@@ -242,7 +242,29 @@
 # to 0.72 s in the timing build. The same tree (ca1e02c4), notes, pack, index entries, ref logs.
 # Tried and taken back: looking the new names up on a thread beside the
 # writer (both take the folder's lock: the writing took 0.4 to 0.8 s
-# longer).#
+# longer).
+#
+# Then small files: a new vault's first commit made by the program itself
+# from its first note on (with counters.toml below 200 notes, as git's add
+# and commit of a small pass always took it), not by git's add, diff, add,
+# commit and count-objects (ten git processes, each with its look-up of the
+# drivers); the identity settings read in one git run and set beside the
+# conversion and the writing once the opening is done. Files exported from
+# the synthetic vault at 42 and 2,157 persons, cores 6,7, alternating runs
+# of the old and new tool, wall medians (min-max): at load 8 to 9, 42
+# persons 0.18 s (0.16-0.20) -> 0.09 s (0.08-0.10), CPU 0.17 -> 0.10 s
+# (seven runs); 2,157 persons 0.26 s (0.21-0.38) -> 0.25 s (0.21-0.52),
+# CPU 0.33 -> 0.32 s (eleven runs); at load 34 to 35, 42 persons 0.30 ->
+# 0.15 s. The same notes, tree, commit (with fixed dates), refs and logs;
+# a small vault's objects now in one pack where git left them loose, and
+# its index without git's cache of trees, as a large one's already was.
+# Where the 2,157 persons' 0.25 s goes now (a timing build, quiet
+# machine): 30 ms to start the tool (loading its 80 libraries, Qt's among
+# them), the conversion 80 ms (the opening and git init beside it), the
+# rendering 55 ms, then 50 ms waiting for the writer, which the kernel's
+# creation of each file in the persons' folder bounds (about 40 us each),
+# the flush and the commit 15 ms. The goal of 0.24 s is met only on a
+# quiet machine.#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 # CORVANE_BENCH_CORES names the two cores (default 0,1).
 set -eu

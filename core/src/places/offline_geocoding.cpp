@@ -9,7 +9,17 @@ namespace corvane {
 std::vector<std::optional<PlaceCoord>> geocode_offline_all(const std::vector<PlaceQuery>& queries) {
   std::vector<std::optional<PlaceCoord>> coords;
   coords.reserve(queries.size());
-  PlaceSource offline = PlaceSource::installed();
+  // Every name the batch searches: each query's own and the texts of its
+  // levels, which settling looks up by name too (settle_in_source). The
+  // built-in towns are indexed only under the keys these ask for.
+  std::vector<std::string> names;
+  names.reserve(queries.size());
+  for (const auto& query : queries) {
+    names.push_back(query.name);
+    for (const auto& [level, text] : query.hierarchy.levels())
+      if (text) names.emplace_back(*text);
+  }
+  PlaceSource offline = PlaceSource::installed_for(names);
   for (const auto& query : queries) coords.push_back(geocode_offline(offline, query));
   return coords;
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -299,6 +300,9 @@ class BuiltinTownIndex {
 
  private:
   friend BuiltinTownIndex index_town_rows(std::string text);
+  friend BuiltinTownIndex index_town_rows(std::string text, const std::set<std::string>& only);
+  // Both of those: every usable row, or those filed under a key of `only`.
+  static BuiltinTownIndex build(std::string text, const std::set<std::string>* only);
   static constexpr std::uint32_t kNoKey = 0xFFFFFFFF;
   struct Key {
     std::size_t hash = 0;
@@ -327,11 +331,19 @@ class BuiltinTownIndex {
 // an unusable coordinate (as for pack rows) are skipped; a population that
 // is not a number reads 0. The index keeps the text.
 BuiltinTownIndex index_town_rows(std::string text);
+// The same index cut down to the keys in `only`: find and contains answer
+// for those exactly as the whole index does, and find nothing for any
+// other key; all_towns and size cover the rows and keys kept. A batch that
+// knows every key it will look up skips interning a quarter of a million
+// keys it never asks for (most of the whole index's cost and memory).
+BuiltinTownIndex index_town_rows(std::string text, const std::set<std::string>& only);
 
 // A fresh index of the town table built into the program, or an error when
 // the embedded table cannot be decompressed or is not UTF-8. The caller owns
 // it; nothing is cached.
 Result<BuiltinTownIndex> load_builtin_towns();
+// The same cut down to the keys in `only` (index_town_rows above).
+Result<BuiltinTownIndex> load_builtin_towns(const std::set<std::string>& only);
 
 // The embedded asset paths of the two built-in tables.
 inline constexpr std::string_view kBuiltinAdminNamesAsset = "places/admin_names.tsv.gz";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <span>
 #include <string>
 
@@ -98,6 +99,18 @@ PlaceSource PlaceSource::for_pack(std::shared_ptr<const PlacePack> pack) {
     source.pack = std::move(pack);
   else if (auto towns = load_builtin_towns())
     source.towns = std::move(*towns);
+  return source;
+}
+
+PlaceSource PlaceSource::installed_for(const std::vector<std::string>& names) {
+  std::shared_ptr<const PlacePack> pack = installed_place_pack();
+  if (pack) return for_pack(std::move(pack));
+  // The keys places_for_variant looks up for these names.
+  std::set<std::string> keys;
+  for (const std::string& name : names)
+    for (const std::string& variant : name_variants(name)) keys.insert(place_name_key(variant));
+  PlaceSource source;
+  if (auto towns = load_builtin_towns(keys)) source.towns = std::move(*towns);
   return source;
 }
 

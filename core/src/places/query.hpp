@@ -2,6 +2,7 @@
 // Candidate search: the places of the offline place data that a place name
 // could mean, without judging between them.
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct PlaceSource {
   static PlaceSource for_pack(std::shared_ptr<const PlacePack> pack);
   // Over the installed pack, or the built-in towns.
   static PlaceSource installed() { return for_pack(installed_place_pack()); }
+  // The same for a batch that searches only `names` (search_place_candidates
+  // of each): the built-in towns are indexed under those names' keys alone,
+  // and answer those searches as the whole index does.
+  static PlaceSource installed_for(const std::vector<std::string>& names);
 };
 
 // Every place found for the name and for the spelled-out forms of a "St"

@@ -97,7 +97,9 @@ double great_circle_km(double lat1, double lon1, double lat2, double lon2);
 PlaceCoord geonames_coord(const PackPlace& place);
 
 // Settles candidates found in `source` with the admin-name table that goes
-// with it and with the same source for the look-ups of hierarchy texts.
+// with it and with the same source for the look-ups of hierarchy texts: the
+// only names it searches are the texts of the query's levels (a source
+// made for a batch's names, PlaceSource::installed_for, counts on that).
 Settlement settle_in_source(const std::vector<PackPlace>& candidates, const PlaceQuery& query,
                             const PlaceSource& source);
 

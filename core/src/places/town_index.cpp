@@ -98,7 +98,13 @@ std::vector<BuiltinTown> BuiltinTownIndex::all_towns() const {
   return towns;
 }
 
-BuiltinTownIndex index_town_rows(std::string table_text) {
+BuiltinTownIndex index_town_rows(std::string table_text) { return BuiltinTownIndex::build(std::move(table_text), nullptr); }
+
+BuiltinTownIndex index_town_rows(std::string table_text, const std::set<std::string>& only) {
+  return BuiltinTownIndex::build(std::move(table_text), &only);
+}
+
+BuiltinTownIndex BuiltinTownIndex::build(std::string table_text, const std::set<std::string>* only) {
   BuiltinTownIndex index;
   // Offsets are 32-bit: a table of 4 GiB or more is not one of ours.
   if (table_text.size() >= std::numeric_limits<std::uint32_t>::max()) return index;
@@ -106,25 +112,56 @@ BuiltinTownIndex index_town_rows(std::string table_text) {
   std::string_view text = index.text_;
 
   // About one distinct key per 45 bytes of table text and one row per 50;
-  // reserving once spares the copies of growing arrays.
-  index.keys_.reserve(text.size() / 45);
-  index.key_text_.reserve(text.size() / 4);
-  index.rows_.reserve(text.size() / 50);
-  index.slots_.assign(std::bit_ceil(2 * (text.size() / 45) + 16), 0);
+  // reserving once spares the copies of growing arrays. A cut-down index
+  // holds a few rows per key asked for.
+  const std::size_t keys = only ? only->size() * 2 : text.size() / 45;
+  index.keys_.reserve(keys);
+  index.key_text_.reserve(only ? 0 : text.size() / 4);
+  index.rows_.reserve(only ? keys * 4 : text.size() / 50);
+  index.slots_.assign(std::bit_ceil(2 * keys + 16), 0);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> row_keys;  // per usable row: its key numbers
   row_keys.reserve(index.rows_.capacity());
 
+  // Whether rows are filed under `key`: every key, or those of `only`.
+  auto kept = [only](const std::string& key) { return !only || only->contains(key); };
+  // A text that begins with two ASCII letters or digits has a key that
+  // begins with them in lower case: a cut-down index passes over the rows
+  // whose two texts both begin with a pair no key of `only` begins with,
+  // without making their keys.
+  auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  auto lower = [](char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+  std::vector<bool> pairs(only ? 0x10000 : 0);
+  if (only)
+    for (const std::string& key : *only)
+      if (key.size() >= 2) pairs[static_cast<unsigned char>(key[0]) << 8 | static_cast<unsigned char>(key[1])] = true;
+  auto may_be_kept = [&](std::string_view t) {
+    if (t.size() < 2 || !alnum(t[0]) || !alnum(t[1])) return true;
+    return static_cast<bool>(pairs[lower(t[0]) << 8 | lower(t[1])]);
+  };
   std::vector<std::string_view> cols;
   places_detail::for_each_line(text, [&](std::string_view line) {
+    if (only) {
+      const std::size_t tab = line.find('\t');
+      const std::string_view name = line.substr(0, tab);
+      const std::string_view ascii =
+          tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
+      if (!may_be_kept(name) && !may_be_kept(ascii)) return;
+    }
     places_detail::split_columns(line, cols);
     std::string_view name = column(cols, 0);
-    if (name.empty() || !row_position(cols)) return;
+    if (name.empty()) return;
     std::string key = place_name_key(name);
     std::string_view ascii = column(cols, 1);
     std::string ascii_key = ascii.empty() ? std::string() : place_name_key(ascii);
-    std::uint32_t first = index.intern(key);
-    std::uint32_t second = ascii_key.empty() || ascii_key == key ? BuiltinTownIndex::kNoKey : index.intern(ascii_key);
-    ++index.keys_[first].count;
+    const bool second_differs = !ascii_key.empty() && ascii_key != key;
+    const bool keep_first = kept(key);
+    const bool keep_second = second_differs && kept(ascii_key);
+    // The row's position is read last: a cut-down index skips most rows
+    // on their keys alone.
+    if ((!keep_first && !keep_second) || !row_position(cols)) return;
+    std::uint32_t first = keep_first ? index.intern(key) : BuiltinTownIndex::kNoKey;
+    std::uint32_t second = keep_second ? index.intern(ascii_key) : BuiltinTownIndex::kNoKey;
+    if (first != BuiltinTownIndex::kNoKey) ++index.keys_[first].count;
     if (second != BuiltinTownIndex::kNoKey) ++index.keys_[second].count;
     index.rows_.push_back(static_cast<std::uint32_t>(line.data() - text.data()));
     row_keys.emplace_back(first, second);
@@ -140,7 +177,7 @@ BuiltinTownIndex index_town_rows(std::string table_text) {
   index.filed_.resize(total);
   for (std::uint32_t row = 0; row < row_keys.size(); ++row) {
     auto [first, second] = row_keys[row];
-    index.filed_[index.keys_[first].first++] = row;
+    if (first != BuiltinTownIndex::kNoKey) index.filed_[index.keys_[first].first++] = row;
     if (second != BuiltinTownIndex::kNoKey) index.filed_[index.keys_[second].first++] = row;
   }
   for (auto& key : index.keys_) key.first -= key.count;
@@ -151,6 +188,12 @@ Result<BuiltinTownIndex> load_builtin_towns() {
   auto text = gunzip_embedded_text(kBuiltinTownsAsset);
   if (!text) return std::unexpected(text.error());
   return index_town_rows(std::move(*text));
+}
+
+Result<BuiltinTownIndex> load_builtin_towns(const std::set<std::string>& only) {
+  auto text = gunzip_embedded_text(kBuiltinTownsAsset);
+  if (!text) return std::unexpected(text.error());
+  return index_town_rows(std::move(*text), only);
 }
 
 TownExtentIndex index_town_extents(std::string_view table_text) {

@@ -385,6 +385,37 @@ bool git_config_is_set(const fs::path& vault, std::string_view key) {
   return out && out->exit_code == 0 && !is_git_blank(out->stdout_text);
 }
 
+namespace {
+
+// Whether git_config_is_set would say so of user.name and of user.email,
+// asked of one git run instead of two: each key's last value, as a plain
+// read gives it, must not be blank.
+struct IdentitySet {
+  bool name = false;
+  bool email = false;
+};
+
+IdentitySet git_identity_set(const fs::path& vault) {
+  IdentitySet set;
+  auto out = run_in_vault(vault, {"config", "--null", "--get-regexp", "^user\\.(name|email)$"});
+  if (!out || out->exit_code != 0) return set;
+  // Entries of "key\nvalue\0", or "key\0" for a key without a value.
+  std::string_view rest = out->stdout_text;
+  while (!rest.empty()) {
+    const auto end = rest.find('\0');
+    const std::string_view entry = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    const auto eol = entry.find('\n');
+    const std::string_view key = entry.substr(0, eol);
+    const bool blank = eol == std::string_view::npos || is_git_blank(entry.substr(eol + 1));
+    if (key == "user.name") set.name = !blank;
+    if (key == "user.email") set.email = !blank;
+  }
+  return set;
+}
+
+}  // namespace
+
 const std::string& vault_backup_folder_name() {
   static const std::string name = "." + app_identity().short_name + "-backup";
   return name;
@@ -449,6 +480,12 @@ Status ensure_own_files_excluded(const fs::path& vault) {
 }
 
 GitStatus ensure_git_repo(const fs::path& vault) {
+  if (auto made = ensure_git_repo_without_identity(vault); !made) return made;
+  ensure_git_identity(vault);
+  return {};
+}
+
+GitStatus ensure_git_repo_without_identity(const fs::path& vault) {
   std::error_code ec;
   auto st = fs::symlink_status(vault / ".git", ec);
   bool has_git = !ec && st.type() != fs::file_type::not_found;
@@ -469,15 +506,18 @@ GitStatus ensure_git_repo(const fs::path& vault) {
   if (auto listed = ensure_own_files_excluded(vault); !listed)
     LOG_WARN("corvane_core::vault::git", "the exclude file of {} does not list the program's files: {}",
              vault.string(), listed.error().message);
+  return {};
+}
+
+void ensure_git_identity(const fs::path& vault) {
   const AppIdentity& names = app_identity();
   // A vault that cannot take an identity still gets history where the
   // user configured one elsewhere; failures here are not the caller's.
-  if (!git_config_is_set(vault, "user.name"))
-    (void)git_run(vault, {"config", "user.name", names.display_name});
-  if (!git_config_is_set(vault, "user.email"))
+  const IdentitySet set = git_identity_set(vault);
+  if (!set.name) (void)git_run(vault, {"config", "user.name", names.display_name});
+  if (!set.email)
     (void)git_run(vault, {"config", "user.email",
                           fmt::format("{}@{}", names.short_name, kCommitMailDomain)});
-  return {};
 }
 
 }  // namespace corvane

@@ -78,6 +78,12 @@ bool git_config_is_set(const std::filesystem::path& vault, std::string_view key)
 // Makes `vault` a repository: "init" and the ignore file when there is no
 // `.git` yet, then the commit identity where git reports none.
 GitStatus ensure_git_repo(const std::filesystem::path& vault);
+// The same in two steps: the repository and its ignore files, then the
+// identity, which only a commit needs, so that a pass starting a vault sets
+// it beside its first writes. A kill between the two leaves a repository
+// that the next ensure_git_repo gives the identity.
+GitStatus ensure_git_repo_without_identity(const std::filesystem::path& vault);
+void ensure_git_identity(const std::filesystem::path& vault);
 
 // "." + short name + "-backup": the vault's safety-net folder.
 const std::string& vault_backup_folder_name();

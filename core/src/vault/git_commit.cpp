@@ -316,8 +316,9 @@ GitResult<bool> commit_vault(const fs::path& vault, std::string_view message, co
              listed.error().message);
   // A new vault's first commit after a pass that wrote its notes: made
   // here from the bytes written, where git would give the same.
-  if (blobs && written && written->size() >= kOnePackFirstCommitNotes &&
-      (ready ? *ready && record_own_first_commit(**ready) : git_own_first_commit(vault, message, *blobs))) {
+  if (blobs && written && written->size() >= kOwnFirstCommitNotes &&
+      (ready ? *ready && record_own_first_commit(**ready)
+             : git_own_first_commit(vault, message, *blobs, own_commit_holds_counters(written->size())))) {
     write_own_work_note(vault, std::nullopt);
     return true;
   }

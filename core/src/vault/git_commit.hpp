@@ -40,13 +40,22 @@ GitResult<bool> git_has_staged_changes(const std::filesystem::path& vault);
 // From this many notes on, a vault's first commit stores its blobs in one
 // pack rather than one file each.
 inline constexpr std::size_t kOnePackFirstCommitNotes = 200;
+// From this many written notes on, a new vault's first commit after a pass
+// that kept their bytes is made by the program itself (git_own_commit.hpp)
+// when it can: even a small one, where git's add and commit cost a dozen
+// git processes, most of a small import.
+inline constexpr std::size_t kOwnFirstCommitNotes = 1;
+// Whether that commit holds counters.toml: below kOnePackFirstCommitNotes
+// notes it is the commit git's add and commit made, counters and all.
+inline bool own_commit_holds_counters(std::size_t written_notes) { return written_notes < kOnePackFirstCommitNotes; }
 
 // Stages the vault's notes and settings files and commits; false when there
 // was nothing to commit. Deletes the own-work note after a successful run.
 GitResult<bool> git_commit_vault(const std::filesystem::path& vault, std::string_view message);
 // The same after a pass that wrote the notes `written` (full paths): from
 // kOnePackFirstCommitNotes of them on, their blobs are stored in one pack
-// before the add, as a first commit's are. The blobs in `blobs` (the bytes
+// before the add, as a first commit's are; a new vault's first commit is
+// the program's own from kOwnFirstCommitNotes on, where it can be. The blobs in `blobs` (the bytes
 // the pass wrote, when it kept them) are streamed from memory, the rest
 // read from the disk; the stream is used up.
 GitResult<bool> git_commit_vault(const std::filesystem::path& vault, std::string_view message,

@@ -441,17 +441,19 @@ Status write_pack_file(const fs::path& file, const GitBlobPack& pack) {
 
 }  // namespace
 
-bool git_own_first_commit(const fs::path& vault, std::string_view message, const GitBlobStream& held) {
-  const std::optional<OwnFirstCommit> commit = prepare_own_first_commit(vault, message, held);
+bool git_own_first_commit(const fs::path& vault, std::string_view message, const GitBlobStream& held,
+                          bool with_counters) {
+  const std::optional<OwnFirstCommit> commit = prepare_own_first_commit(vault, message, held, with_counters);
   return commit && record_own_first_commit(*commit);
 }
 
 std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, std::string_view message,
-                                                       const GitBlobStream& held) {
+                                                       const GitBlobStream& held, bool with_counters) {
 #ifdef _WIN32
   (void)vault;
   (void)message;
   (void)held;
+  (void)with_counters;
   return std::nullopt;
 #else
   for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY", "GIT_NAMESPACE"})
@@ -492,9 +494,9 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
   // The files, by the walk and the settings files at the top.
   std::vector<WalkedFile> files;
   if (!walk_like_git_add(vault, files)) return std::nullopt;
-  // Without counters.toml: a pass that makes its first commit raises the
-  // counters after it, and the next commit holds them.
-  for (const std::string& name : vault_settings_files()) {
+  // Without counters.toml unless asked: a pass that makes its first commit
+  // raises the counters after it, and the next commit holds them.
+  for (const std::string& name : with_counters ? vault_committed_files() : vault_settings_files()) {
     struct stat st {};
     if (::lstat((vault / name).c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) continue;  // a folder of that name is left alone

@@ -24,7 +24,11 @@ class GitBlobStream;
 // git would store other than as a plain blob, a file changed since it was
 // written, an index already there) or a step failed: the repository then
 // holds at most an unused pack, and git's own add and commit follow.
-bool git_own_first_commit(const std::filesystem::path& vault, std::string_view message, const GitBlobStream& held);
+// With `with_counters` the commit holds counters.toml too, as it stands
+// (git's add and commit of a small pass's notes always took it in); without,
+// the counters wait for the next commit.
+bool git_own_first_commit(const std::filesystem::path& vault, std::string_view message, const GitBlobStream& held,
+                          bool with_counters = false);
 
 // The same in two steps, so that a pass can make the commit ready while
 // the disk takes its notes and record it once they are there: `prepare`
@@ -46,7 +50,7 @@ struct OwnFirstCommit {
   std::string commit_hex;
 };
 std::optional<OwnFirstCommit> prepare_own_first_commit(const std::filesystem::path& vault, std::string_view message,
-                                                       const GitBlobStream& held);
+                                                       const GitBlobStream& held, bool with_counters = false);
 bool record_own_first_commit(const OwnFirstCommit& commit);
 
 }  // namespace corvane

@@ -463,8 +463,12 @@ Result<RewriteOpening> open_rewrite(const RewriteRequest& request, const Rewrite
   // A pass cut off earlier is completed or undone before the snapshot, so
   // that the snapshot holds the vault as it was, never a half-done one.
   (void)recover_unfinished_pass(vault);
-  if (auto repo = ensure_git_repo(vault)) {
+  // A new vault's identity is needed first by its commit: the git runs
+  // that set it can go beside the pass instead of before it.
+  const bool fresh = request.mode == RewriteMode::Fresh;
+  if (auto repo = fresh ? ensure_git_repo_without_identity(vault) : ensure_git_repo(vault)) {
     opening.history = true;
+    opening.identity_pending = fresh;
   } else if (repo.error().kind != GitErrorKind::NotFound) {
     log_git_failure("rewrite: repo", repo.error());
     opening.history_error = repo.error().display();
@@ -499,6 +503,12 @@ Result<RewriteOpening> open_rewrite(const RewriteRequest& request, const Rewrite
       return fail(kept.error().message);
     }
   return opening;
+}
+
+void RewriteOpening::set_identity_beside() {
+  if (!identity_pending) return;
+  identity_pending = false;
+  identity = std::jthread([vault = vault] { ensure_git_identity(vault); });
 }
 
 void RewriteOpening::expect_new_notes(std::vector<std::string> rels) {
@@ -706,14 +716,20 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   written.reserve(written_paths.size());
   for (auto& path : written_at)
     if (path) written.push_back(std::move(*path));
+  // The commit's identity is set by now.
+  if (opened->identity_pending) ensure_git_identity(vault);
+  opened->identity_pending = false;
+  if (opened->identity.joinable()) opened->identity.join();
   // A new vault's first commit is made ready while the disk takes the
   // notes (it writes nothing): the walk of the files, the pack and the
   // indexes need only the files there, not on the disk.
   std::optional<OwnFirstCommit> ready;
   std::thread readying;
-  const bool ready_ahead = history && written.size() >= kOnePackFirstCommitNotes && blobs.size() > 0;
+  const bool ready_ahead = history && written.size() >= kOwnFirstCommitNotes && blobs.size() > 0;
   if (ready_ahead)
-    readying = std::thread([&] { ready = prepare_own_first_commit(vault, request.commit_message, blobs);});
+    readying = std::thread([&] {
+      ready = prepare_own_first_commit(vault, request.commit_message, blobs, own_commit_holds_counters(written.size()));
+    });
   Status flushed = flush_written_files(vault, written);
   if (readying.joinable()) readying.join();
   if (!flushed) return take_back(io_text(flushed.error().message));

@@ -16,6 +16,8 @@
 
 #include "app_identity.hpp"
 #include "places/offline_geocoding.hpp"
+#include "places/query.hpp"
+#include "places/settle.hpp"
 #include "places/place_texts.hpp"
 #include "places/web_geocode_search.hpp"
 #include "places_test_support.hpp"
@@ -306,6 +308,30 @@ TEST(GeocodeTargetsOffline, OneResultPerTargetInOrder) {
   EXPECT_EQ(results[1], (GeocodeResult{"Xqzzyq Wqrld", std::nullopt}));
   EXPECT_EQ(results[2].key, "Tarnów, Małopolskie, Polska");
   EXPECT_TRUE(results[2].coord);
+}
+
+// The batch, whose towns are indexed only under the names it searches,
+// answers each query as the whole built-in index does: among the texts are
+// some that settling decides by looking their levels' texts up by name.
+TEST(GeocodeOfflineAll, AnswersEachQueryAsTheWholeTownIndex) {
+  const std::vector<std::string> texts = {
+      "Kraków", "Kraków, Małopolskie, Polska", "Tarnów, Małopolskie, Polska", "Paris, France",
+      "Lipno, Toruń, Polska", "Lipno, Warszawa, Polska", "Podgórze, Kraków, Polska", "Nowy Targ, Kraków",
+      "St. Gallen, Schweiz", "Ste Foy, Lyon, France", "Springfield, Sangamon, Illinois, USA",
+      "Springfield, Boston, Massachusetts", "Dębica, Tarnów, Małopolskie", "Xqzzyq Wqrld", "Lyon, Paris",
+      "Biała, Bielsko, Śląskie, Polska", "Zawada, Kraków, Polska", "Zawada, Gdańsk, Polska", ""};
+  std::vector<PlaceQuery> queries;
+  for (const std::string& text : texts) queries.push_back(split_place_text_levels(text));
+  const std::vector<std::optional<PlaceCoord>> batch = geocode_offline_all(queries);
+  ASSERT_EQ(batch.size(), queries.size());
+  const PlaceSource whole = PlaceSource::installed();
+  std::size_t decided_by_levels = 0;
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    EXPECT_EQ(batch[i], geocode_offline(whole, queries[i])) << texts[i];
+    // Without its levels' names the source would answer otherwise.
+    if (geocode_offline(PlaceSource::installed_for({queries[i].name}), queries[i]) != batch[i]) ++decided_by_levels;
+  }
+  EXPECT_GT(decided_by_levels, 0u);
 }
 
 PlaceNote note_of(std::string id, std::string name) {

@@ -99,6 +99,55 @@ TEST(BuiltinTownIndex, AnswersLikeAPlainMap) {
   expect_same_as_reference("");
 }
 
+// Cut down to some keys, the index answers for each of them as the whole
+// does (a town kept under one of its two keys only, a key of a skipped row,
+// a key of no row), and finds nothing under any other key.
+void expect_cut_down_like_whole(const std::string& text, const std::set<std::string>& only) {
+  const BuiltinTownIndex whole = index_town_rows(text);
+  const BuiltinTownIndex cut = index_town_rows(text, only);
+  std::size_t kept = 0;
+  for (const std::string& key : only) {
+    EXPECT_EQ(cut.find(key), whole.find(key)) << key;
+    EXPECT_EQ(cut.contains(key), whole.contains(key)) << key;
+    kept += whole.contains(key) ? 1 : 0;
+  }
+  EXPECT_EQ(cut.size(), kept);
+  for (const BuiltinTown& town : whole.all_towns())
+    for (const std::string& key : {place_name_key(town.name), std::string("lyon")})
+      if (!only.contains(key)) {
+        EXPECT_TRUE(cut.find(key).empty()) << key;
+      }
+}
+
+TEST(BuiltinTownIndex, CutDownToSomeKeysAnswersLikeTheWhole) {
+  const std::string rows =
+      "Kraków\tKrakow\t50.06143\t19.93658\tPL\t77\t804237\n"
+      "Lyon\tLyon\t45.74846\t4.84671\tFR\t84\t472317\n"
+      "Krakow\tKrakow\t41.0\t-89.0\tUS\tIL\t10\n"
+      "Nowhere\tNowhere\tnan\t1.0\tPL\t77\t1\n"
+      "Lyon\tLyon\t42.0\t-86.0\tUS\tMI\t\r\n"
+      "  LY,\tLY\t1.0\t1.0\tFR\t84\t1\n"           // trimmed: "ly"
+      "Ly\t\t1.0\t1.0\tFR\t84\t1\n"
+      "L y\tLy\t1.0\t1.0\tFR\t84\t1\n"
+      "ŁYSA\tLysa\t1.0\t1.0\tPL\t77\t1\n"
+      "L\tL\t1.0\t1.0\tPL\t77\t1\n"
+      "12 Apostles\t\t1.0\t1.0\tAU\t07\t1\n";
+  for (const std::set<std::string>& only : std::vector<std::set<std::string>>{
+           {"krakow"}, {"kraków"}, {"kraków", "lyon"}, {"nowhere", "no such town"}, {},
+           {"ly", "l y", "łysa", "lysa", "l", "12 apostles"}, {"ly"}, {"lysa"}})
+    expect_cut_down_like_whole(rows, only);
+
+  auto embedded = gunzip_embedded_text(kBuiltinTownsAsset);
+  ASSERT_TRUE(embedded.has_value()) << embedded.error().message;
+  std::set<std::string> sample = {"kraków", "krakow", "saint-denis", "sankt gallen", "no such town anywhere"};
+  const BuiltinTownIndex whole = index_town_rows(*embedded);
+  const std::vector<BuiltinTown> towns = whole.all_towns();
+  for (std::size_t i = 0; i < towns.size(); i += 997) sample.insert(place_name_key(towns[i].name));
+  const BuiltinTownIndex cut = index_town_rows(*embedded, sample);
+  for (const std::string& key : sample) EXPECT_EQ(cut.find(key), whole.find(key)) << key;
+  EXPECT_TRUE(cut.find("warszawa").empty());
+}
+
 TEST(BuiltinTownIndex, EmbeddedTableCoversTheWorld) {
   auto index = load_builtin_towns();
   ASSERT_TRUE(index.has_value()) << index.error().message;

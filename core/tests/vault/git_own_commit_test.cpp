@@ -251,6 +251,37 @@ TEST_F(GitOwnCommit, FirstCommitIsGitsOwn) {
   fs::remove_all(plain, ec);
 }
 
+// A small pass's first commit is the program's own too, and holds
+// counters.toml as git's add and commit of a small pass always took it; a
+// large one's leaves the counters to the next commit, as it always did.
+TEST_F(GitOwnCommit, SmallFirstCommitHoldsTheCountersAsGitsDid) {
+  for (const std::size_t count : {std::size_t{3}, kOnePackFirstCommitNotes - 20, kOnePackFirstCommitNotes + 5}) {
+    SCOPED_TRACE(count);
+    std::error_code ec;
+    fs::remove_all(vault_, ec);
+    fs::create_directories(vault_);
+    ASSERT_TRUE(ensure_git_repo(vault_));
+    const auto notes = many_notes(count);
+    GitBlobStream blobs;
+    const std::vector<fs::path> written = write_notes(vault_, notes, &blobs);
+    put_others(vault_);
+    put(vault_ / "counters.toml", "person = 3\n");
+    const bool with_counters = written.size() < kOnePackFirstCommitNotes;
+    const fs::path plain = plain_commit(notes, [&](const fs::path& root) {
+      put(root / "counters.toml", "person = 3\n");
+      if (with_counters) raw_git(root, {"add", "--", "counters.toml"});
+    });
+
+    auto made = git_commit_vault(vault_, "Import GEDCOM", &written, &blobs);
+    ASSERT_TRUE(made) << made.error().display();
+    EXPECT_TRUE(*made);
+    EXPECT_EQ(loose(), 0);  // made here, not by git commit
+    expect_same_history(plain);
+    EXPECT_EQ(raw_git(vault_, {"ls-files", "counters.toml"}), with_counters ? "counters.toml\n" : "");
+    fs::remove_all(plain, ec);
+  }
+}
+
 // Notes in more folders than the process may hold open at once: the walk
 // looks at those it cannot keep a folder open for by their paths from
 // the top, and the first commit is still its own and git's.

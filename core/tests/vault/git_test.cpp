@@ -116,6 +116,49 @@ TEST_F(GitSetup, ExistingIgnoreFileIsKeptAndExistingRepositoryGetsNone) {
   fs::remove_all(other);
 }
 
+// The identity is set where a plain read of each key finds it unset (no
+// value, a blank last value, a key without "="), and only there, whatever
+// the repository already holds.
+TEST_F(GitSetup, IdentityIsSetExactlyWhereAPlainReadFindsItUnset) {
+  const std::vector<std::vector<std::string>> configs = {
+      {},
+      {"[user]", "\tname = Me"},
+      {"[user]", "\temail = me@example.org"},
+      {"[user]", "\tname = \"  \"", "\temail = me@example.org"},  // blank: unset
+      {"[user]", "\tname = \"  \"", "\tname = Me"},               // the last value counts
+      {"[user]", "\tname", "\temail = me@example.org"},  // no value: unset
+      {"[User]", "\tName = Me", "\tEMAIL = me@example.org"},
+      {"[user]", "\tnames = Me", "\temails = me@example.org"},  // other keys
+  };
+  for (const auto& lines : configs) {
+    fs::path other = fresh_dir("vault");
+    raw_git(other, {"init", "-q"});
+    std::string text = slurp(other / ".git" / "config");
+    for (const auto& line : lines) text += line + "\n";
+    put(other / ".git" / "config", text);
+    const bool had_name = git_config_is_set(other, "user.name");
+    const bool had_email = git_config_is_set(other, "user.email");
+    ASSERT_TRUE(ensure_git_repo(other));
+    const std::string after = slurp(other / ".git" / "config");
+    std::string expected = text;
+    if (!had_name || !had_email) {
+      expected += "[user]\n";
+      if (!had_name) expected += "\tname = Corvane\n";
+      if (!had_email) expected += "\temail = corvane@users.noreply.corvane.invalid\n";
+    }
+    const std::string shown = lines.empty() ? std::string("(none)") : lines.back();
+    // git puts a new key into the last [user] section it finds.
+    if (text.find("[user]") == std::string::npos) {
+      EXPECT_EQ(after, expected) << shown;
+    }
+    EXPECT_TRUE(git_config_is_set(other, "user.name")) << shown;
+    EXPECT_TRUE(git_config_is_set(other, "user.email")) << shown;
+    EXPECT_EQ(after.find("Corvane\n") != std::string::npos, !had_name) << shown;
+    EXPECT_EQ(after.find("corvane@users.noreply.corvane.invalid") != std::string::npos, !had_email) << shown;
+    fs::remove_all(other);
+  }
+}
+
 TEST_F(GitSetup, GitFileInsteadOfFolderIsRefused) {
   fs::path elsewhere = fresh_dir("elsewhere");
   raw_git(elsewhere, {"init", "-q"});
