@@ -38,11 +38,14 @@ std::expected<GedcomImport, GedcomError> import_gedcom(std::string_view input,
 
   auto records = read_gedcom_records(text);
   if (!records) return std::unexpected(std::move(records.error()));
+  // Kept while the records view its texts.
+  SharedNotes renamed_notes;
   if (renaming.renamed.empty()) {
     resolve_shared_notes(*records, shared_notes);
   } else {
     // The notes' pointers were renamed with the text: so are the notes' ids.
-    resolve_shared_notes(*records, renamed_note_ids(shared_notes, renaming.renamed));
+    renamed_notes = renamed_note_ids(shared_notes, renaming.renamed);
+    resolve_shared_notes(*records, renamed_notes);
   }
 
   GedcomImport result{FamilyTree::new_empty(), 0};

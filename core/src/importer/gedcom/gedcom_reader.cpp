@@ -190,10 +190,7 @@ class Reader {
       return {};
     }
     if (parent == nullptr || line.tag == "CONT" || line.tag == "CONC") {
-      if (parent != nullptr) {
-        if (line.tag == "CONT") parent->value.push_back('\n');
-        parent->value.append(line.value);
-      }
+      if (parent != nullptr) join_into(*parent, line.tag == "CONT", line.value);
       open_[line.level] = nullptr;  // its sub-lines are ignored
       return {};
     }
@@ -203,7 +200,7 @@ class Reader {
     }
     GedcomNode& node = parent->children.emplace_back();
     fill(node, line, number);
-    if (top && needs_pointer(kind_, line.tag)) node.value.assign(text::trim_end(line.value));
+    if (top && needs_pointer(kind_, line.tag)) node.value = text::trim_end(line.value);
     open_[line.level] = &node;
     return {};
   }
@@ -231,9 +228,23 @@ class Reader {
   static void fill(GedcomNode& node, const Line& line, std::uint64_t number) {
     node.line = number;
     node.level = line.level;
-    node.xref.assign(line.xref);
-    node.tag.assign(line.tag);
-    node.value.assign(line.value);
+    node.xref = line.xref;
+    node.tag = line.tag;
+    node.value = line.value;
+  }
+
+  // A CONT or CONC line's value added to its parent's: the parent's value
+  // becomes a text of the records' own (the last one made, when it already
+  // is: a value's lines mostly follow each other).
+  void join_into(GedcomNode& parent, bool new_line, std::string_view more) {
+    std::deque<std::string>& joined = reading_.records.joined;
+    const bool last_made = !joined.empty() && parent.value.data() == joined.back().data() &&
+                           parent.value.size() == joined.back().size();
+    if (!last_made) joined.emplace_back(parent.value);
+    std::string& value = joined.back();
+    if (new_line) value.push_back('\n');
+    value.append(more);
+    parent.value = value;
   }
 
   std::string_view text_;
