@@ -41,6 +41,10 @@ void resolve_note_nodes(const SharedNotes& notes, GedcomNode& node) {
 
 }  // namespace
 
+void resolve_shared_notes(GedcomNode& record, const SharedNotes& notes) {
+  if (!notes.empty()) resolve_note_nodes(notes, record);
+}
+
 void resolve_shared_notes(GedcomRecords& records, const SharedNotes& notes) {
   if (notes.empty()) return;
   for (auto* list : {&records.individuals, &records.families, &records.sources, &records.repositories})

@@ -29,5 +29,7 @@ void resolve_shared_note_reference(const SharedNotes& notes, std::optional<std::
 // of several NOTE pointers of one structure gives its own text. The
 // records then view the texts of `notes`, which must outlive them.
 void resolve_shared_notes(GedcomRecords& records, const SharedNotes& notes);
+// The same for one record.
+void resolve_shared_notes(GedcomNode& record, const SharedNotes& notes);
 
 }  // namespace corvane

@@ -74,10 +74,10 @@ Relation relation_of(const GedcomNode& asso) {
 
 }  // namespace
 
-void build_imported_person(const PersonPhaseInput& input, FamilyTree& tree,
+void build_imported_person(const GedcomNode& individual, const PersonPhaseInput& input, FamilyTree& tree,
                            std::vector<PendingChildKind>& child_kinds) {
-  for (const GedcomNode& individual : input.records.individuals) {
-    if (individual.xref.empty()) continue;
+  {
+    if (individual.xref.empty()) return;
     Person person;
     person.id = individual.xref;
     auto raw = input.raw_names.find(person.id);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <deque>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,13 @@ inline constexpr unsigned gedcom_max_level = 99;
 // records view the text: it must outlive them (hence no temporary).
 std::expected<GedcomRecords, GedcomError> read_gedcom_records(std::string_view text);
 std::expected<GedcomRecords, GedcomError> read_gedcom_records(std::string&& text) = delete;
+// The same, but each INDI record is handed to `individual` as soon as it
+// ends (at the next level-0 line or the text's end), in file order, and is
+// not kept: the records' lines are then held one person at a time. A text
+// that fails may have handed some over first.
+using GedcomRecordSink = std::function<void(GedcomNode& record)>;
+std::expected<GedcomRecords, GedcomError> read_gedcom_records(std::string_view text,
+                                                              const GedcomRecordSink& individual);
 
 // Lines `first` to `last` of the text, 1-based and inclusive.
 struct GedcomLineRange {
