@@ -49,7 +49,7 @@ export GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1 XDG_CONFIG_HOME="$work/
 "$tool" generate "$work/source" "$persons" >/dev/null
 "$tool" export "$work/source" "$work/export.ged" --keep-living >/dev/null
 peak() {  # the command's maximum resident set size in KB
-  taskset -c "$cores" /usr/bin/time -f "%M" -o "$work/peak" "$@" >/dev/null
+  taskset -c "$cores" /usr/bin/time -f "%M" -o "$work/peak" "$@" >/dev/null 2>&1
   cat "$work/peak"
 }
 for round in 1 2 3 4 5; do
