@@ -6,6 +6,7 @@
 // --force follows. Prints the counts, then the importer's warnings and the
 // media that were not found, one a line.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
@@ -20,14 +21,16 @@
 
 namespace {
 
-// The command builds the whole imported graph, its notes and their pack in
-// memory once and exits: memory it touches for the first time is most of
-// its page faults (the conversion's nodes, the rendered notes, the blobs).
-// Large pages from here on take one fault where there were hundreds; the
-// memory is never given back before the exit anyway.
-void ask_for_large_pages() {
+// The command converts the whole file, then renders and writes every note
+// while it holds the converted graph: what the conversion let go (the
+// file's text, its records) is given back at once, so that the writing's
+// pages are not taken on top of it. Large OS pages are not asked for:
+// a 2 MiB page stays as long as any of it is in use, which kept about a
+// tenth more resident at 200,000 persons. mimalloc's own variable, when
+// set, wins (it is read before this runs).
+void give_freed_pages_back() {
 #ifdef CORVANE_VAULT_TOOL_MIMALLOC
-  mi_option_set(mi_option_large_os_pages, 1);
+  if (!std::getenv("MIMALLOC_DECOMMIT_DELAY")) mi_option_set(mi_option_decommit_delay, 0);
 #endif
 }
 
@@ -41,7 +44,7 @@ int import_command(int argc, char** argv) {
     fmt::print(stderr, "usage: corvane-vault-tool import <file> <vault> [--replace [--force]|--merge]\n");
     return 2;
   }
-  ask_for_large_pages();
+  give_freed_pages_back();
   AppIdentity identity;
   identity.short_name = "corvane-family";
   identity.display_name = "Corvane Family";

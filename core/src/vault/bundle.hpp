@@ -140,7 +140,9 @@ std::expected<std::pair<ImportResult, MediaSource>, std::string> unpack_gedz_bun
   if (!opened) return std::unexpected(opened.error());
   auto text = decode(opened->bytes);
   if (!text) return std::unexpected(text.error());
-  opened->bytes.clear();
+  // The file's bytes are not needed past their decoding: a large file's are
+  // given back before the conversion builds its records.
+  std::string().swap(opened->bytes);
   if (progress) progress(1);
   auto result = convert(*text);
   if (!result) return std::unexpected(result.error());

@@ -44,10 +44,15 @@ class GitBlobStream {
 
   // From now on `keep` also names each blob and makes its pack entry, for
   // a first commit whose pack then only joins them: a pass that writes its
-  // notes on another thread has time for it while it waits for them.
+  // notes on another thread has time for it while it waits for them. Such
+  // a first commit needs none of the bytes themselves: once every blob of
+  // one of the stream's texts is held and packed, and a later text is being
+  // filled, that text is given back (a new vault of 200,000 persons wrote
+  // 128 MB of notes). Its files are then held no more: holds() is false for
+  // them and a commit that needs their bytes reads them from the disk.
   void pack_ahead();
   void hold(std::string_view file, const Kept& kept, const std::optional<GitFileStat>& stat);
-  // True when `file`'s blob is in the stream.
+  // True when `file`'s blob is in the stream, its bytes with it.
   bool holds(const std::filesystem::path& file) const;
   std::size_t size() const { return held_.size(); }
 
@@ -67,15 +72,25 @@ class GitBlobStream {
   };
   // Each file held, in the order added.
   const std::vector<Held>& held() const { return held_; }
+  // Empty once the bytes were given back (see pack_ahead()).
   std::string_view bytes_of(const Held& held) const {
+    if (given_back(held)) return {};
     return std::string_view(chunks_[held.chunk]).substr(held.offset, held.bytes);
   }
+  bool given_back(const Held& held) const { return chunk_states_[held.chunk].given_back; }
 
  private:
   // The bytes in texts of a few MiB each, never moved once written: a
   // single text grown to tens of MiB would copy itself at every doubling.
   static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
   std::vector<std::string> chunks_;
+  struct ChunkState {
+    std::size_t waiting = 0;   // kept, not yet held
+    bool all_packed = true;    // each kept blob has its pack entry
+    bool given_back = false;
+  };
+  std::vector<ChunkState> chunk_states_;  // one per text of chunks_
+  void give_back_done_chunks(std::size_t chunk);
   std::vector<std::string> entry_chunks_;  // the pack entries, never moved either
   struct Packer;
   std::shared_ptr<Packer> packer_;  // set by pack_ahead()

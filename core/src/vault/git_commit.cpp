@@ -184,6 +184,9 @@ std::optional<GitBlobStream::Kept> GitBlobStream::keep(std::string_view bytes) {
   if (total_bytes_ + bytes.size() > kMostBytes) return std::nullopt;
   if (chunks_.empty() || chunks_.back().size() + bytes.size() > chunks_.back().capacity()) {
     chunks_.emplace_back().reserve(std::max(kChunkBytes, bytes.size()));
+    chunk_states_.emplace_back();
+    // The text before may be through now that it is no longer filled.
+    if (chunks_.size() > 1) give_back_done_chunks(chunks_.size() - 2);
   }
   std::string& chunk = chunks_.back();
   const std::size_t offset = chunk.size();
@@ -204,6 +207,9 @@ std::optional<GitBlobStream::Kept> GitBlobStream::keep(std::string_view bytes) {
         kept.entry = GitPackEntry{std::string_view(into).substr(at, made.size()), *crc};
       }
   }
+  ChunkState& state = chunk_states_[kept.chunk];
+  ++state.waiting;
+  if (!kept.entry) state.all_packed = false;
   return kept;
 }
 
@@ -220,12 +226,23 @@ void GitBlobStream::hold(std::string_view file, const Kept& kept, const std::opt
   } else {
     held_.push_back(std::move(held));
   }
+  ChunkState& state = chunk_states_[kept.chunk];
+  if (state.waiting > 0) --state.waiting;
+  give_back_done_chunks(kept.chunk);
+}
+
+void GitBlobStream::give_back_done_chunks(std::size_t chunk) {
+  ChunkState& state = chunk_states_[chunk];
+  if (!packer_ || state.given_back || state.waiting > 0 || !state.all_packed || chunk + 1 >= chunks_.size()) return;
+  state.given_back = true;
+  std::string().swap(chunks_[chunk]);
 }
 
 std::vector<std::string_view> GitBlobStream::blobs() const {
   std::vector<std::string_view> out;
   out.reserve(held_.size());
-  for (const Held& held : held_) out.push_back(bytes_of(held));
+  for (const Held& held : held_)
+    if (!given_back(held)) out.push_back(bytes_of(held));
   return out;
 }
 
@@ -245,7 +262,10 @@ std::string GitBlobStream::fast_import_text() const {
   return text;
 }
 
-bool GitBlobStream::holds(const fs::path& file) const { return files_.contains(normal_path_text(file)); }
+bool GitBlobStream::holds(const fs::path& file) const {
+  const auto at = files_.find(normal_path_text(file));
+  return at != files_.end() && !given_back(held_[at->second]);
+}
 
 std::vector<std::string> vault_note_pathspecs() {
   std::vector<std::string> pathspecs = {":(glob)**/*.md", ":(exclude,glob)**/.*/**"};

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -720,6 +721,12 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (opened->identity_pending) ensure_git_identity(vault);
   opened->identity_pending = false;
   if (opened->identity.joinable()) opened->identity.join();
+  // What only the writing needed (a text or two per note) goes before the
+  // first commit is made ready, on a thread of its own while the disk
+  // takes the notes: the commit's walk and indexes are the pass's peak.
+  std::jthread dropping([done = std::make_tuple(std::move(titles), std::move(paths.rels), std::move(paths.at),
+                                                std::move(paths.created), std::move(not_looked_up),
+                                                std::move(opened->journaled), std::move(opened->looked_up))] {});
   // A new vault's first commit is made ready while the disk takes the
   // notes (it writes nothing): the walk of the files, the pack and the
   // indexes need only the files there, not on the disk.
@@ -732,6 +739,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     });
   Status flushed = flush_written_files(vault, written);
   if (readying.joinable()) readying.join();
+  dropping.join();
   if (!flushed) return take_back(io_text(flushed.error().message));
   if (auto finished = pass->mark_finished(); !finished) return take_back(finished.error().message);
   // The entry keeps what the pass replaced or removed; copies of files it

@@ -103,8 +103,8 @@ TEST(GedcomImportNames, SurnameHelpers) {
 }
 
 TEST(GedcomImportNames, OnlyTheFirstUserTagOfTheNameCounts) {
-  auto records = read_gedcom_records(
-      "0 @I1@ INDI\n1 NAME Anna /Nowak/\n2 _maiden Kowalska\n2 _MAIDEN Wolska\n2 _MARNM\n2 _MARNM Lis\n");
+  auto records = read_gedcom_records(std::string_view(
+      "0 @I1@ INDI\n1 NAME Anna /Nowak/\n2 _maiden Kowalska\n2 _MAIDEN Wolska\n2 _MARNM\n2 _MARNM Lis\n"));
   ASSERT_TRUE(records);
   const GedcomNode& person = records->individuals.at(0);
   EXPECT_EQ(name_tag_surname(person, "_MAIDEN"), "Kowalska");

@@ -13,8 +13,8 @@ namespace {
 
 // A node and its subtree in one line per node: "level tag=value".
 void dump(const GedcomNode& node, std::string& out) {
-  out += std::to_string(node.level) + " " + node.xref + (node.xref.empty() ? "" : " ") + node.tag + "=" +
-         node.value + " (" + std::to_string(node.line) + ")\n";
+  out += std::to_string(node.level) + " " + std::string(node.xref) + (node.xref.empty() ? "" : " ") +
+         std::string(node.tag) + "=" + std::string(node.value) + " (" + std::to_string(node.line) + ")\n";
   for (const GedcomNode& c : node.children) dump(c, out);
 }
 
@@ -41,6 +41,10 @@ TEST(GedcomReader, ReadsTheStructuresAsWritten) {
       {"CONT and CONC joined untrimmed",
        "0 @I1@ INDI\n1 NOTE first \n2 CONT  second\n2 CONC  third \n2 CONT\n",
        "0 @I1@ INDI= (1)\n1 NOTE=first \n second third \n (2)\n"},
+      {"the lines of two values interleaved, a CONC of an empty value",
+       "0 @I1@ INDI\n1 NOTE a\n2 CONT b\n2 _X y\n3 CONC z\n3 CONT\n2 CONC c\n2 CONT d\n1 _E\n2 CONC e\n"
+       "0 @I2@ INDI\n1 NOTE f\n2 CONC g\n",
+       "0 @I1@ INDI= (1)\n1 NOTE=a\nbc\nd (2)\n2 _X=yz\n (4)\n1 _E=e (9)\n0 @I2@ INDI= (11)\n1 NOTE=fg (12)\n"},
       {"user tags with sub-tags, unknown tags dropped with theirs",
        "0 @I1@ INDI\n1 _MILT Army\n2 DATE 1916\n2 _UNIT 3rd\n3 FOO x\n1 FOO bar\n2 DATE 1900\n1 _uid abc\n",
        "0 @I1@ INDI= (1)\n1 _MILT=Army (2)\n2 DATE=1916 (3)\n2 _UNIT=3rd (4)\n1 _uid=abc (8)\n"},
@@ -121,13 +125,15 @@ std::string nested_user_tags(int deepest) {
 }
 
 TEST(GedcomReader, LevelCapIsNinetyNine) {
-  auto ok = read_gedcom_records(nested_user_tags(99));
+  const std::string ninety_nine = nested_user_tags(99);
+  auto ok = read_gedcom_records(ninety_nine);
   ASSERT_TRUE(ok);
   const GedcomNode* node = &ok->individuals[0];
   int depth = 0;
   while (!node->children.empty()) node = &node->children[0], ++depth;
   EXPECT_EQ(depth, 99);
-  auto deep = read_gedcom_records(nested_user_tags(150));
+  const std::string too_deep = nested_user_tags(150);
+  auto deep = read_gedcom_records(too_deep);
   ASSERT_FALSE(deep);
   EXPECT_EQ(deep.error().message, "Unexpected level at line 101: expected 99, found 100");
   EXPECT_EQ(deep.error().line, 101u);
@@ -170,15 +176,17 @@ std::string unreadable_lines(int n) {
 }
 
 TEST(GedcomReader, RecoveryFailsAtTheErrorAfterFiftyRemovals) {
-  auto fifty = read_gedcom_recovering(unreadable_lines(50));
+  const std::string fifty_lines = unreadable_lines(50), sixty_lines = unreadable_lines(60);
+  auto fifty = read_gedcom_recovering(fifty_lines);
   ASSERT_TRUE(fifty);
   EXPECT_EQ(fifty->warnings.size(), 50u);
   EXPECT_EQ(fifty->warnings.back(), "skipped unparseable line 51: x49");
-  auto sixty = read_gedcom_recovering(unreadable_lines(60));
+  auto sixty = read_gedcom_recovering(sixty_lines);
   ASSERT_FALSE(sixty);
   EXPECT_EQ(sixty.error().message, "Parse error at line 52: line does not begin with a level number");
   // Deeper user tags beyond the cap go as one removal.
-  auto deep = read_gedcom_recovering(nested_user_tags(150));
+  const std::string too_deep = nested_user_tags(150);
+  auto deep = read_gedcom_recovering(too_deep);
   ASSERT_TRUE(deep);
   EXPECT_EQ(deep->warnings, std::vector<std::string>{"skipped unparseable line 101: 100 _X v"});
 }

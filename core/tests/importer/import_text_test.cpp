@@ -89,7 +89,8 @@ TEST(DecodeImportText, EveryEncodingGivesTheSameTextAndRecords) {
       {"declaration on line 51", eight_bit(sample(filler_lines(49) + "1 CHAR ANSI\n"), cp1252),
        filler_lines(49) + "1 CHAR ANSI\n"},
   };
-  const auto expected_records = read_gedcom_records(sample(""));
+  const std::string plain = sample("");
+  const auto expected_records = read_gedcom_records(plain);
   ASSERT_TRUE(expected_records);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -227,6 +227,46 @@ TEST_F(GitCommitting, CommitAndRevert) {
 // into one pack, and the commit is the one a plain add and commit make of
 // the same files, down to the tree, message and author; later commits store
 // their new blobs as before.
+// Packed ahead, a text of the stream is given back once it is no longer
+// filled and each of its blobs is held: not before, while one of them is
+// still only kept (its file not yet written). A file given back is held no
+// more; one written again afterwards is held with its new bytes.
+TEST(GitBlobStreamBytes, PackedAheadTextsAreGivenBackOnceAllTheirBlobsAreHeld) {
+  GitBlobStream blobs;
+  blobs.pack_ahead();
+  const std::string mib(std::size_t{1} << 20, 'm');
+  auto file = [](int i) { return fmt::format("v/P/I{}.md", i); };
+  // The first text: four blobs of 1 MiB, the last one kept but not held.
+  std::vector<GitBlobStream::Kept> kept;
+  for (int i = 0; i < 4; ++i) kept.push_back(*blobs.keep(mib));
+  for (int i = 0; i < 3; ++i) blobs.hold(file(i), kept[i], std::nullopt);
+  // The second text begins: the first still waits for its last blob.
+  kept.push_back(*blobs.keep(mib));
+  blobs.hold(file(4), kept[4], std::nullopt);
+  ASSERT_NE(kept[0].chunk, kept[4].chunk);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(blobs.holds(file(i)));
+    EXPECT_TRUE(blobs.bytes_of(blobs.held()[i]) == mib);
+  }
+  blobs.hold(file(3), kept[3], std::nullopt);
+  ASSERT_EQ(blobs.held().size(), 5u);
+  for (const GitBlobStream::Held& held : blobs.held()) {
+    if (held.file == file(4)) continue;
+    EXPECT_FALSE(blobs.holds(held.file)) << held.file;
+    EXPECT_TRUE(blobs.bytes_of(held).empty()) << held.file;
+    EXPECT_TRUE(held.entry);  // what the first commit's pack takes
+  }
+  EXPECT_TRUE(blobs.holds(file(4)));  // its text is still being filled
+  EXPECT_EQ(blobs.blobs().size(), 1u);
+  blobs.add(file(0), "again\n");
+  EXPECT_TRUE(blobs.holds(file(0)));
+  EXPECT_EQ(blobs.bytes_of(blobs.held()[0]), "again\n");  // file(0) keeps its place
+  // Without packing ahead every text stays.
+  GitBlobStream plain;
+  for (int i = 0; i < 9; ++i) plain.add(file(i), mib);
+  for (int i = 0; i < 9; ++i) EXPECT_TRUE(plain.holds(file(i)));
+}
+
 TEST_F(GitCommitting, FirstCommitOfManyNotesStoresItsBlobsInOnePackWithTheSameHistory) {
   const fs::path plain = fresh_dir("plain-vault");
   for (const fs::path& root : {vault_, plain}) {

@@ -320,6 +320,10 @@ TEST_F(GitOwnCommit, BlobsPackedAheadMakeTheSamePack) {
   const corvane::testing::ScopedEnv committer{"GIT_COMMITTER_DATE", "2001-02-03T04:05:06Z"};
   auto notes = many_notes();
   notes.push_back({"Persons/large.md", std::string(70000, 'L') + "\n"});  // past the small compressor
+  // Notes that fill several of the stream's texts: packed ahead, the texts
+  // written are given back before the commit, which needs only the entries.
+  for (int i = 0; i < 9; ++i)
+    notes.push_back({fmt::format("Persons/long{}.md", i), std::string(std::size_t{1} << 20, 'a' + i) + "\n"});
   std::map<std::string, std::string> packs[2];
   for (const bool ahead : {false, true}) {
     SCOPED_TRACE(ahead);
@@ -505,7 +509,9 @@ TEST_F(GitOwnCommit, NewNotesNamedBeforehandAreWrittenAsWithout) {
 
 // Where git could give another commit than the files' bytes make, the
 // first commit is git's own: the same history as a plain add and commit
-// each time, made by git (its trees and commit loose).
+// each time, made by git (its trees and commit loose). The same with the
+// blobs packed ahead and notes that fill several of the stream's texts,
+// which it gives back as they are written: git's commit then reads them.
 TEST_F(GitOwnCommit, GitMakesTheCommitWhereItCouldDiffer) {
   struct Case {
     std::string name;
@@ -533,32 +539,41 @@ TEST_F(GitOwnCommit, GitMakesTheCommitWhereItCouldDiffer) {
   };
   std::error_code ignored;
   fs::remove_all(vault_, ignored);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path vault = fresh_dir("own-commit-case");
-    vault_ = vault;
-    ASSERT_TRUE(ensure_git_repo(vault_));
-    c.prepare(vault_);
-    const auto notes = many_notes();
-    GitBlobStream blobs;
-    const std::vector<fs::path> written = write_notes(vault_, notes, &blobs);
-    put_others(vault_);
-    if (c.after_write) c.after_write(vault_);
-    const fs::path plain = plain_commit(notes, [&](const fs::path& p) {
-      c.prepare(p);
-      if (c.after_write && c.name.starts_with("a note changed")) c.after_write(p);
-    });
-    auto made = git_commit_vault(vault_, "Import GEDCOM", &written, &blobs);
-    ASSERT_TRUE(made) << made.error().display();
-    EXPECT_TRUE(*made);
-    EXPECT_GT(loose(), 0);
-    EXPECT_EQ(raw_git(vault_, {"rev-parse", "HEAD^{tree}"}), raw_git(plain, {"rev-parse", "HEAD^{tree}"}));
-    EXPECT_EQ(raw_git(vault_, {"status", "--porcelain"}), raw_git(plain, {"status", "--porcelain"}));
-    // The pack stored before git's add may hold blobs no commit takes.
-    EXPECT_EQ(raw_git(vault_, {"fsck", "--no-progress", "--no-dangling"}), "");
-    std::error_code ec;
-    fs::remove_all(plain, ec);
-    fs::remove_all(vault, ec);
+  for (const bool ahead : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fmt::format("{}, packed ahead {}", c.name, ahead));
+      const fs::path vault = fresh_dir("own-commit-case");
+      vault_ = vault;
+      ASSERT_TRUE(ensure_git_repo(vault_));
+      c.prepare(vault_);
+      auto notes = many_notes();
+      if (ahead)
+        for (int i = 0; i < 9; ++i)
+          notes.push_back({fmt::format("Persons/long{}.md", i), std::string(std::size_t{1} << 20, 'a' + i) + "\n"});
+      GitBlobStream blobs;
+      if (ahead) blobs.pack_ahead();
+      const std::vector<fs::path> written = write_notes(vault_, notes, &blobs);
+      if (ahead) {
+        EXPECT_FALSE(blobs.holds(vault_ / "Persons" / "long0.md"));  // given back
+      }
+      put_others(vault_);
+      if (c.after_write) c.after_write(vault_);
+      const fs::path plain = plain_commit(notes, [&](const fs::path& p) {
+        c.prepare(p);
+        if (c.after_write && c.name.starts_with("a note changed")) c.after_write(p);
+      });
+      auto made = git_commit_vault(vault_, "Import GEDCOM", &written, &blobs);
+      ASSERT_TRUE(made) << made.error().display();
+      EXPECT_TRUE(*made);
+      EXPECT_GT(loose(), 0);
+      EXPECT_EQ(raw_git(vault_, {"rev-parse", "HEAD^{tree}"}), raw_git(plain, {"rev-parse", "HEAD^{tree}"}));
+      EXPECT_EQ(raw_git(vault_, {"status", "--porcelain"}), raw_git(plain, {"status", "--porcelain"}));
+      // The pack stored before git's add may hold blobs no commit takes.
+      EXPECT_EQ(raw_git(vault_, {"fsck", "--no-progress", "--no-dangling"}), "");
+      std::error_code ec;
+      fs::remove_all(plain, ec);
+      fs::remove_all(vault, ec);
+    }
   }
 }
 

@@ -126,6 +126,31 @@ std::string blank_lines(std::string_view text, const std::vector<GedcomLineRange
   return out;
 }
 
+// True when prepare_gedcom_text would give `text` back as it is, with no
+// shared note and no warning: most files, which are then imported without
+// a second copy of their text.
+bool prepares_to_itself(std::string_view text) {
+  if (!text.empty() && !text.ends_with('\n')) return false;
+  if (text.find('\r') != std::string_view::npos) return false;
+  bool same = true;
+  for_each_line(text, [&](std::string_view line) {
+    if (!same) return;
+    Words w = cut_words(line);
+    if (w.second == "SNOTE") {
+      same = false;
+      return;
+    }
+    if (!is_level_zero(line)) return;
+    if (opens_custom_record(line)) {
+      same = false;
+      return;
+    }
+    const std::string_view third = w.rest.substr(0, w.rest.find(' '));
+    if (w.second.starts_with('@') && w.second.ends_with('@') && (third == "NOTE" || third == "SNOTE")) same = false;
+  });
+  return same;
+}
+
 }  // namespace
 
 PreparedGedcom prepare_gedcom_text(std::string_view text) {
@@ -185,11 +210,16 @@ Status drop_unreadable_lines(PreparedGedcom& prepared) {
 }
 
 Result<ImportOutcome> convert_gedcom_text(std::string_view text) {
-  PreparedGedcom prepared = prepare_gedcom_text(text);
   // Most files read cleanly: the recovery's own reading pass runs only
   // when the import stops at a line.
-  auto imported = import_gedcom(prepared.text, prepared.shared_notes);
+  PreparedGedcom prepared;
+  const bool as_it_is = prepares_to_itself(text);
+  auto imported = as_it_is ? import_gedcom(text, prepared.shared_notes) : [&] {
+    prepared = prepare_gedcom_text(text);
+    return import_gedcom(prepared.text, prepared.shared_notes);
+  }();
   if (!imported && imported.error().line) {
+    if (as_it_is) prepared = prepare_gedcom_text(text);
     if (auto dropped = drop_unreadable_lines(prepared); !dropped) return std::unexpected(std::move(dropped.error()));
     imported = import_gedcom(prepared.text, prepared.shared_notes);
   }

@@ -132,7 +132,7 @@ void read_fact_fields(const GedcomNode& node, EventFields& fact, std::optional<Y
     if (!stored.empty()) fact.date = std::move(stored);
   }
   if (const GedcomNode* place = node.child("PLAC"); place != nullptr && !place->value.empty())
-    fact.place = PlaceRef{std::nullopt, place->value};
+    fact.place = PlaceRef{std::nullopt, std::string(place->value)};
   EventTexts texts;
   texts.note = node_note(node);
   texts.cause = child_text_unless_blank(node, "CAUS");
@@ -200,7 +200,7 @@ std::vector<SourceCitation> convert_gedcom_citations(const GedcomNode& node) {
     if (is_gedcom_pointer(pointer)) {
       c.target = SourceId{std::string(pointer.substr(1, pointer.size() - 2))};
     } else {
-      c.target = sour.value;
+      c.target = std::string(sour.value);
     }
     c.page = child_text(sour, "PAGE");
     c.certainty = quality(sour);

@@ -50,7 +50,7 @@ void build_imported_families(const GedcomRecords& records, const EventMarks& mar
       } else if (c.tag == "WIFE") {
         family.partner2 = c.value;
       } else if (c.tag == "CHIL") {
-        family.children.push_back(c.value);
+        family.children.emplace_back(c.value);
       } else if (is_family_event_tag(c.tag)) {
         merge_event_into_list(family.events, convert_gedcom_event(c, event_mark_for(cursor, c.tag)),
                               couple_events_match);

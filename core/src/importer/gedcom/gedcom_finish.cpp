@@ -28,18 +28,22 @@ void resolve_shared_note_reference(const SharedNotes& notes, std::optional<std::
 
 namespace {
 
+// The node's value then views the note's text in `notes`.
 void resolve_note_nodes(const SharedNotes& notes, GedcomNode& node) {
   for (GedcomNode& child : node.children) {
     if (child.tag == "NOTE") {
-      std::optional<std::string> value = std::move(child.value);
-      resolve_shared_note_reference(notes, value);
-      child.value = std::move(*value);
+      auto shared = notes.find(std::string(text::trim(child.value)));
+      if (shared != notes.end()) child.value = shared->second;
     }
     resolve_note_nodes(notes, child);
   }
 }
 
 }  // namespace
+
+void resolve_shared_notes(GedcomNode& record, const SharedNotes& notes) {
+  if (!notes.empty()) resolve_note_nodes(notes, record);
+}
 
 void resolve_shared_notes(GedcomRecords& records, const SharedNotes& notes) {
   if (notes.empty()) return;

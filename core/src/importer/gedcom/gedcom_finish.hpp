@@ -26,7 +26,10 @@ void resolve_shared_note_reference(const SharedNotes& notes, std::optional<std::
 
 // resolve_shared_note_reference on every NOTE line of the records, at any
 // level, before the records become persons, families and sources: so each
-// of several NOTE pointers of one structure gives its own text.
+// of several NOTE pointers of one structure gives its own text. The
+// records then view the texts of `notes`, which must outlive them.
 void resolve_shared_notes(GedcomRecords& records, const SharedNotes& notes);
+// The same for one record.
+void resolve_shared_notes(GedcomNode& record, const SharedNotes& notes);
 
 }  // namespace corvane

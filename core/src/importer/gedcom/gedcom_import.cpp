@@ -36,24 +36,34 @@ std::expected<GedcomImport, GedcomError> import_gedcom(std::string_view input,
   IdRenaming renaming = rename_colliding_ids(input);
   const std::string_view text = renaming.text ? std::string_view(*renaming.text) : input;
 
-  auto records = read_gedcom_records(text);
-  if (!records) return std::unexpected(std::move(records.error()));
-  if (renaming.renamed.empty()) {
-    resolve_shared_notes(*records, shared_notes);
-  } else {
-    // The notes' pointers were renamed with the text: so are the notes' ids.
-    resolve_shared_notes(*records, renamed_note_ids(shared_notes, renaming.renamed));
-  }
-
-  GedcomImport result{FamilyTree::new_empty(), 0};
-  FamilyTree& tree = result.tree;
-  tree.place_coords = gather_place_coordinates(*records);
+  // The text's own scans come first: each person is made as soon as its
+  // record is read, and its lines are let go before the next is read.
   const RawNamesByXref raw_names = scan_raw_names(text);
   const EventMarks marks = scan_event_marks(text);
   const MediaIndex media = scan_media_objects(text);
+  // The notes' pointers were renamed with the text: so are the notes' ids
+  // (kept while the records view their texts).
+  SharedNotes renamed_notes;
+  if (!renaming.renamed.empty()) renamed_notes = renamed_note_ids(shared_notes, renaming.renamed);
+  const SharedNotes& notes = renaming.renamed.empty() ? shared_notes : renamed_notes;
 
+  GedcomImport result{FamilyTree::new_empty(), 0};
+  FamilyTree& tree = result.tree;
   std::vector<PendingChildKind> child_kinds;
-  build_imported_person(PersonPhaseInput{*records, raw_names, marks, media}, tree, child_kinds);
+  const PersonPhaseInput persons{raw_names, marks, media};
+  // The individuals' places come before the families' wherever they are
+  // in the file: the first coordinates of a place are its own.
+  PlaceCoordinates coordinates;
+  auto records = read_gedcom_records(text, [&](GedcomNode& individual) {
+    resolve_shared_notes(individual, notes);
+    gather_individual_place_coordinates(individual, coordinates);
+    build_imported_person(individual, persons, tree, child_kinds);
+  });
+  if (!records) return std::unexpected(std::move(records.error()));
+  resolve_shared_notes(*records, notes);
+  gather_place_coordinates(*records, coordinates);
+  tree.place_coords = std::move(coordinates);
+
   build_imported_sources(*records, media, tree);
   build_imported_families(*records, marks, media, tree);
 

@@ -42,13 +42,13 @@ bool is_gedcom_pointer(std::string_view value) {
 std::optional<std::string> child_text(const GedcomNode& node, std::string_view tag) {
   const GedcomNode* c = node.child(tag);
   if (c == nullptr || c->value.empty()) return std::nullopt;
-  return c->value;
+  return std::string(c->value);
 }
 
 std::optional<std::string> child_text_unless_blank(const GedcomNode& node, std::string_view tag) {
   const GedcomNode* c = node.child(tag);
   if (c == nullptr || text::is_blank(c->value)) return std::nullopt;
-  return c->value;
+  return std::string(c->value);
 }
 
 std::optional<std::string> node_note(const GedcomNode& node) {
@@ -66,7 +66,7 @@ std::optional<std::string> joined_notes(const GedcomNode& node, std::string_view
       notes->append(separator);
       notes->append(c.value);
     } else {
-      notes = c.value;
+      notes.emplace(c.value);
     }
   }
   return notes;

@@ -134,7 +134,7 @@ PersonName assemble_person_name(const GedcomNode& individual, const std::vector<
 
   // Step 1: the first NAME as the reader has it.
   if (const GedcomNode* node = individual.child("NAME")) {
-    const std::string& value = node->value;
+    const std::string_view value = node->value;
     if (!value.empty()) name.full = display_form(value);
     name.given = child_text(*node, "GIVN");
     if (!name.given) name.given = given_before_slash(value);

@@ -24,12 +24,12 @@ void insert_custom_tag(CustomFields& fields, const std::string& key, YamlValue v
 }
 
 YamlValue custom_tag_value(const GedcomNode& tag) {
-  if (tag.children.empty()) return YamlValue::string(tag.value);
+  if (tag.children.empty()) return YamlValue::string(std::string(tag.value));
   CustomFields sub;
-  for (const GedcomNode& child : tag.children) insert_custom_tag(sub, child.tag, custom_tag_value(child));
+  for (const GedcomNode& child : tag.children) insert_custom_tag(sub, std::string(child.tag), custom_tag_value(child));
   YamlValue::Mapping entries;
   entries.reserve(sub.size() + 1);
-  if (!tag.value.empty()) entries.emplace_back("value", YamlValue::string(tag.value));
+  if (!tag.value.empty()) entries.emplace_back("value", YamlValue::string(std::string(tag.value)));
   for (auto& [key, value] : sub) entries.emplace_back(key, std::move(value));
   return YamlValue::mapping(std::move(entries));
 }
@@ -74,13 +74,13 @@ Relation relation_of(const GedcomNode& asso) {
 
 }  // namespace
 
-void build_imported_person(const PersonPhaseInput& input, FamilyTree& tree,
+void build_imported_person(const GedcomNode& individual, const PersonPhaseInput& input, FamilyTree& tree,
                            std::vector<PendingChildKind>& child_kinds) {
-  for (const GedcomNode& individual : input.records.individuals) {
-    if (individual.xref.empty()) continue;
+  {
+    if (individual.xref.empty()) return;
     Person person;
     person.id = individual.xref;
-    auto raw = input.raw_names.find(individual.xref);
+    auto raw = input.raw_names.find(person.id);
     person.name = assemble_person_name(individual, raw == input.raw_names.end() ? nullptr : &raw->second);
     person.sex = sex_of(individual);
     PersonFacts facts = convert_person_facts(individual, input.marks);
@@ -90,15 +90,15 @@ void build_imported_person(const PersonPhaseInput& input, FamilyTree& tree,
     person.attributes = std::move(facts.attributes);
     for (const GedcomNode& c : individual.children) {
       if (c.tag == "FAMS") {
-        person.families_as_spouse.push_back(c.value);
+        person.families_as_spouse.emplace_back(c.value);
       } else if (c.tag == "FAMC") {
-        person.families_as_child.push_back(c.value);
+        person.families_as_child.emplace_back(c.value);
         if (ChildKind kind = pedigree_kind(c); kind != ChildKind::Birth)
-          child_kinds.push_back({person.id, c.value, kind});
+          child_kinds.push_back({person.id, std::string(c.value), kind});
       } else if (c.tag == "ASSO") {
         person.relations.push_back(relation_of(c));
       } else if (c.tag.starts_with('_')) {
-        insert_custom_tag(person.custom_fields, c.tag, custom_tag_value(c));
+        insert_custom_tag(person.custom_fields, std::string(c.tag), custom_tag_value(c));
       }
     }
     person.notes = joined_notes(individual, "\n\n");  // every NOTE, as a family's

@@ -31,16 +31,18 @@ YamlValue custom_tag_value(const GedcomNode& tag);
 // values in order.
 void insert_custom_tag(CustomFields& fields, const std::string& key, YamlValue value);
 
+// What a person's record is read with besides its own lines: the text's
+// scans.
 struct PersonPhaseInput {
-  const GedcomRecords& records;
   const RawNamesByXref& raw_names;
   const EventMarks& marks;
   const MediaIndex& media;
 };
 
-// Every INDI record with an id into `tree.persons` (a later record with the
-// same id replaces the earlier person); the pending child kinds in order.
-void build_imported_person(const PersonPhaseInput& input, FamilyTree& tree,
+// An INDI record with an id into `tree.persons` (a later record with the
+// same id replaces the earlier person); its pending child kinds added in
+// order. Called for each record in file order as the reader ends it.
+void build_imported_person(const GedcomNode& individual, const PersonPhaseInput& input, FamilyTree& tree,
                            std::vector<PendingChildKind>& child_kinds);
 
 }  // namespace corvane

@@ -45,22 +45,33 @@ void record_place_coordinates(PlaceCoordinates& coordinates, const GedcomNode* p
   coordinates.try_emplace(std::string(name), *lat, *lon);
 }
 
+namespace {
+
+const GedcomNode* place_of(const GedcomNode& fact) { return fact.child("PLAC"); }
+
+}  // namespace
+
+void gather_individual_place_coordinates(const GedcomNode& individual, PlaceCoordinates& coordinates) {
+  for (std::string_view first : {"BIRT", "DEAT"})
+    if (const GedcomNode* event = individual.child(first)) record_place_coordinates(coordinates, place_of(*event));
+  for (const GedcomNode& c : individual.children)
+    if (is_individual_event_tag(c.tag)) record_place_coordinates(coordinates, place_of(c));
+  for (const GedcomNode& c : individual.children)
+    if (gedcom_attribute_kind(c.tag)) record_place_coordinates(coordinates, place_of(c));
+}
+
 PlaceCoordinates gather_place_coordinates(const GedcomRecords& records) {
   PlaceCoordinates coordinates;
-  auto place_of = [](const GedcomNode& fact) { return fact.child("PLAC"); };
-  for (const GedcomNode& individual : records.individuals) {
-    for (std::string_view first : {"BIRT", "DEAT"})
-      if (const GedcomNode* event = individual.child(first)) record_place_coordinates(coordinates, place_of(*event));
-    for (const GedcomNode& c : individual.children)
-      if (is_individual_event_tag(c.tag)) record_place_coordinates(coordinates, place_of(c));
-    for (const GedcomNode& c : individual.children)
-      if (gedcom_attribute_kind(c.tag)) record_place_coordinates(coordinates, place_of(c));
-  }
+  gather_place_coordinates(records, coordinates);
+  return coordinates;
+}
+
+void gather_place_coordinates(const GedcomRecords& records, PlaceCoordinates& coordinates) {
+  for (const GedcomNode& individual : records.individuals) gather_individual_place_coordinates(individual, coordinates);
   for (const GedcomNode& family : records.families) {
     for (const GedcomNode& c : family.children)
       if (is_family_event_tag(c.tag)) record_place_coordinates(coordinates, place_of(c));
   }
-  return coordinates;
 }
 
 }  // namespace corvane

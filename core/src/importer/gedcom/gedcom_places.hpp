@@ -27,5 +27,9 @@ void record_place_coordinates(PlaceCoordinates& coordinates, const GedcomNode* p
 // birth's, its first death's, all its events', all its attributes'; then
 // the families' events'. The first place met with a text decides.
 PlaceCoordinates gather_place_coordinates(const GedcomRecords& records);
+// The same, added to `coordinates` (which keep theirs); and an
+// individual's part of it.
+void gather_place_coordinates(const GedcomRecords& records, PlaceCoordinates& coordinates);
+void gather_individual_place_coordinates(const GedcomNode& individual, PlaceCoordinates& coordinates);
 
 }  // namespace corvane

@@ -95,7 +95,8 @@ std::optional<std::string_view> unreadable_record_id(std::string_view raw) {
 
 class Reader {
  public:
-  Reader(std::string_view text, std::size_t max_removals) : text_(text), max_removals_(max_removals) {}
+  Reader(std::string_view text, std::size_t max_removals, const GedcomRecordSink* individual = nullptr)
+      : text_(text), max_removals_(max_removals), individual_sink_(individual) {}
 
   std::expected<GedcomReading, GedcomError> run() {
     std::size_t start = 0;
@@ -109,6 +110,7 @@ class Reader {
       if (end == std::string_view::npos) break;
       start = end + 1;
     }
+    hand_over_individual();
     if (!saw_record_) return std::unexpected(GedcomError::format("the text holds no level-0 record"));
     return std::move(reading_);
   }
@@ -190,10 +192,7 @@ class Reader {
       return {};
     }
     if (parent == nullptr || line.tag == "CONT" || line.tag == "CONC") {
-      if (parent != nullptr) {
-        if (line.tag == "CONT") parent->value.push_back('\n');
-        parent->value.append(line.value);
-      }
+      if (parent != nullptr) join_into(*parent, line.tag == "CONT", line.value);
       open_[line.level] = nullptr;  // its sub-lines are ignored
       return {};
     }
@@ -203,12 +202,20 @@ class Reader {
     }
     GedcomNode& node = parent->children.emplace_back();
     fill(node, line, number);
-    if (top && needs_pointer(kind_, line.tag)) node.value.assign(text::trim_end(line.value));
+    if (top && needs_pointer(kind_, line.tag)) node.value = text::trim_end(line.value);
     open_[line.level] = &node;
     return {};
   }
 
+  void hand_over_individual() {
+    if (!individual_open_) return;
+    individual_open_ = false;
+    (*individual_sink_)(individual_);
+    individual_ = GedcomNode{};
+  }
+
   void open_record(const Line& line, std::uint64_t number) {
+    hand_over_individual();
     kind_ = record_kind(line.tag);
     has_husband_ = has_wife_ = false;
     std::vector<GedcomNode>* list = nullptr;
@@ -223,7 +230,9 @@ class Reader {
       open_[0] = nullptr;
       return;
     }
-    GedcomNode& node = list->emplace_back();
+    const bool handed_over = individual_sink_ != nullptr && kind_ == RecordKind::Individual;
+    if (handed_over) individual_open_ = true;
+    GedcomNode& node = handed_over ? individual_ : list->emplace_back();
     fill(node, line, number);
     open_[0] = &node;
   }
@@ -231,13 +240,30 @@ class Reader {
   static void fill(GedcomNode& node, const Line& line, std::uint64_t number) {
     node.line = number;
     node.level = line.level;
-    node.xref.assign(line.xref);
-    node.tag.assign(line.tag);
-    node.value.assign(line.value);
+    node.xref = line.xref;
+    node.tag = line.tag;
+    node.value = line.value;
+  }
+
+  // A CONT or CONC line's value added to its parent's: the parent's value
+  // becomes a text of the records' own (the last one made, when it already
+  // is: a value's lines mostly follow each other).
+  void join_into(GedcomNode& parent, bool new_line, std::string_view more) {
+    std::deque<std::string>& joined = reading_.records.joined;
+    const bool last_made = !joined.empty() && parent.value.data() == joined.back().data() &&
+                           parent.value.size() == joined.back().size();
+    if (!last_made) joined.emplace_back(parent.value);
+    std::string& value = joined.back();
+    if (new_line) value.push_back('\n');
+    value.append(more);
+    parent.value = value;
   }
 
   std::string_view text_;
   std::size_t max_removals_;
+  const GedcomRecordSink* individual_sink_;
+  GedcomNode individual_;  // the open INDI record, when they are handed over
+  bool individual_open_ = false;
   GedcomReading reading_;
   // The open node of each level (null where the line is not kept); only
   // the entries up to the previous line's level are meaningful. Emplacing
@@ -263,6 +289,13 @@ const GedcomNode* GedcomNode::child(std::string_view wanted) const {
 
 std::expected<GedcomRecords, GedcomError> read_gedcom_records(std::string_view text) {
   auto reading = Reader(text, 0).run();
+  if (!reading) return std::unexpected(std::move(reading.error()));
+  return std::move(reading->records);
+}
+
+std::expected<GedcomRecords, GedcomError> read_gedcom_records(std::string_view text,
+                                                              const GedcomRecordSink& individual) {
+  auto reading = Reader(text, 0, &individual).run();
   if (!reading) return std::unexpected(std::move(reading.error()));
   return std::move(reading->records);
 }

@@ -20,7 +20,9 @@
 // the depth of every tree.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,13 +31,17 @@
 
 namespace corvane {
 
+// A file of 200,000 persons has about five million lines, each a node: the
+// pieces are views into the text read (or into the records' own texts for
+// a value joined from CONT and CONC lines), never copies of their own, and
+// the records are only valid while that text is.
 struct GedcomNode {
   std::uint64_t line = 0;  // 1-based line of the text
-  std::uint8_t level = 0;
-  std::string xref;   // "@I1@" as written, or empty
-  std::string tag;    // as written
-  std::string value;  // with its CONT and CONC lines; pointers without trailing blanks
+  std::string_view xref;   // "@I1@" as written, or empty
+  std::string_view tag;    // as written
+  std::string_view value;  // with its CONT and CONC lines; pointers without trailing blanks
   std::vector<GedcomNode> children;
+  std::uint8_t level = 0;
 
   // The first child with `tag`, or null.
   const GedcomNode* child(std::string_view tag) const;
@@ -46,12 +52,24 @@ struct GedcomRecords {
   std::vector<GedcomNode> families;      // FAM
   std::vector<GedcomNode> sources;       // SOUR
   std::vector<GedcomNode> repositories;  // REPO
+  // The values that are no piece of the text (joined from several lines):
+  // a deque, so that a value's view stays put as more are added.
+  std::deque<std::string> joined;
 };
 
 inline constexpr unsigned gedcom_max_level = 99;
 
-// The records of `text`, or the error at the first line at fault.
+// The records of `text`, or the error at the first line at fault. The
+// records view the text: it must outlive them (hence no temporary).
 std::expected<GedcomRecords, GedcomError> read_gedcom_records(std::string_view text);
+std::expected<GedcomRecords, GedcomError> read_gedcom_records(std::string&& text) = delete;
+// The same, but each INDI record is handed to `individual` as soon as it
+// ends (at the next level-0 line or the text's end), in file order, and is
+// not kept: the records' lines are then held one person at a time. A text
+// that fails may have handed some over first.
+using GedcomRecordSink = std::function<void(GedcomNode& record)>;
+std::expected<GedcomRecords, GedcomError> read_gedcom_records(std::string_view text,
+                                                              const GedcomRecordSink& individual);
 
 // Lines `first` to `last` of the text, 1-based and inclusive.
 struct GedcomLineRange {
@@ -73,5 +91,7 @@ struct GedcomReading {
 // `max_removals` times; the next error fails the reading.
 std::expected<GedcomReading, GedcomError> read_gedcom_recovering(std::string_view text,
                                                                   std::size_t max_removals = 50);
+std::expected<GedcomReading, GedcomError> read_gedcom_recovering(std::string&& text,
+                                                                  std::size_t max_removals = 50) = delete;
 
 }  // namespace corvane

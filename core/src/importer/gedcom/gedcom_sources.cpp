@@ -16,7 +16,7 @@ void build_imported_sources(const GedcomRecords& records, const MediaIndex& medi
     if (record.xref.empty()) continue;
     Source source;
     source.id = record.xref;
-    source.title = child_text(record, "TITL").value_or(record.xref);
+    source.title = child_text(record, "TITL").value_or(std::string(record.xref));
     source.author = child_text(record, "AUTH");
     source.publication = child_text(record, "PUBL");
     source.abbreviation = child_text(record, "ABBR");
