@@ -318,6 +318,49 @@ TEST(OpenedLists, YearSpanAndCalendarReadFromOneReadingOfTheDates) {
   }
 }
 
+// The read hands over its persons in id order so that the lists sort them
+// no second time: that order is the one a sort gives, even with ids alike
+// in their first bytes, beyond ASCII and held by two notes; an order that
+// is not the map's own, whole and rising, is sorted instead.
+TEST(OpenedLists, TheReadsOrderOfPersonsIsTheSortedIdOrder) {
+  const OpenedListsVaultFolder folder;
+  const fs::path& root = folder.root;
+  spit(root / "Persons" / "I10.md", "---\ntype: person\ngedcom_id: '@I10@'\ngiven: Ida\n---\n");
+  spit(root / "Persons" / "Ię.md", "---\ntype: person\ngedcom_id: '@Ię@'\ngiven: Iga\n---\n");
+  spit(root / "Persons" / "I1a.md", "---\ntype: person\ngedcom_id: '@I1a@'\ngiven: Iwo\n---\n");
+  spit(root / "Persons" / "Old" / "I3.md", "---\ntype: person\ngedcom_id: '@I3@'\ngiven: Adam\n---\n");
+  std::expected<LoadedVault, std::string> opened = open_vault_job(root);
+  ASSERT_TRUE(opened) << opened.error();
+  const FamilyTree& tree = opened->tree;
+  ASSERT_EQ(tree.persons.size(), 8u);
+  const TreeIdOrder sorted = tree_id_order(tree);
+  EXPECT_EQ(opened->persons_in_id_order, sorted.persons);
+
+  const FamilyTree copy = tree;
+  const TreeIdOrder of_copy = tree_id_order(copy);
+  using Order = std::vector<const TreeIdOrder::PersonEntry*>;
+  Order reversed(sorted.persons.rbegin(), sorted.persons.rend());
+  Order short_one(sorted.persons.begin() + 1, sorted.persons.end());
+  Order repeated = sorted.persons;
+  repeated[1] = repeated[0];
+  const std::vector<std::pair<const char*, Order>> hints = {{"the read's", opened->persons_in_id_order},
+                                                            {"reversed", reversed},
+                                                            {"one short", short_one},
+                                                            {"one twice", repeated},
+                                                            {"another map's", of_copy.persons},
+                                                            {"none", {}}};
+  for (const auto& [what, hint] : hints) {
+    const TreeIdOrder order = tree_id_order(tree, hint);
+    EXPECT_EQ(order.persons, sorted.persons) << what;
+    EXPECT_EQ(order.families, sorted.families) << what;
+  }
+  std::shared_ptr<OpenedLists> lists =
+      prepare_opened_lists(tree, opened->places, root, {"Birth"}, opened->persons_in_id_order);
+  ASSERT_NE(lists, nullptr);
+  EXPECT_EQ(lists->people_rows, people_list_rows(tree.persons));
+  EXPECT_EQ(lists->dashboard.cited_by, compute_vault_dashboard(tree, root.string()).cited_by);
+}
+
 TEST(OpenedLists, TheJobsListsLeaveTheWindowAsListsMadeOnApplying) {
   const OpenedListsVaultFolder folder;
   const fs::path& root = folder.root;
