@@ -9,9 +9,6 @@
 #include <numbers>
 #include <thread>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -369,123 +366,69 @@ class NetQuadTree {
 // the same terms in the same order as a walk of its own; the group only
 // shares the reading of the cells, and the choices of close nodes mostly
 // agree.
-#if defined(__SSE2__)
-// The same pass two nodes to an instruction. A node that takes no part in
-// a cell adds +0 to its sums, which leaves them as they are: a sum that
-// starts at +0 never becomes −0.
-void net_group_force_sse2(const NetQuadTree& tree, const NetPairSum& sum, std::size_t first, std::size_t count,
+void net_group_force_plain(const NetQuadTree& tree, const NetPairSum& sum, std::size_t first, std::size_t count,
                      double theta2, std::vector<NetVec>& out) {
-  constexpr std::size_t kPairs = kNetGroup / 2;
-  constexpr double kNever = 4294967296.0;
-  alignas(16) double lane_x[kNetGroup], lane_y[kNetGroup], lane_node[kNetGroup], lane_skip[kNetGroup];
-  std::uint32_t node[kNetGroup];
+  constexpr std::uint32_t kNever = 0xffffffffu;
+  double px[kNetGroup], py[kNetGroup], fx[kNetGroup], fy[kNetGroup];
+  std::uint32_t node[kNetGroup], skip[kNetGroup];
   for (std::size_t g = 0; g < kNetGroup; ++g) {
     const NetQuadItem& it = tree.items[first + std::min(g, count - 1)];
-    lane_x[g] = it.x;
-    lane_y[g] = it.y;
+    px[g] = it.x;
+    py[g] = it.y;
     node[g] = it.node;
-    lane_node[g] = it.node;
-    lane_skip[g] = g < count ? 0 : kNever;
+    fx[g] = fy[g] = 0;
+    skip[g] = g < count ? 0 : kNever;
   }
-  __m128d px[kPairs], py[kPairs], pnode[kPairs], skip[kPairs], fx[kPairs], fy[kPairs];
-  for (std::size_t p = 0; p < kPairs; ++p) {
-    px[p] = _mm_load_pd(lane_x + 2 * p);
-    py[p] = _mm_load_pd(lane_y + 2 * p);
-    pnode[p] = _mm_load_pd(lane_node + 2 * p);
-    skip[p] = _mm_load_pd(lane_skip + 2 * p);
-    fx[p] = fy[p] = _mm_setzero_pd();
-  }
-  const __m128d one = _mm_set1_pd(1.0), zero = _mm_setzero_pd(), strength = _mm_set1_pd(sum.strength);
-  const __m128d theta2v = _mm_set1_pd(theta2);
+  const double strength = sum.strength;
   const NetQuadCell* cells = tree.cells.data();
   const NetQuadItem* items = tree.items.data();
   const auto end = static_cast<std::uint32_t>(tree.cells.size());
   std::uint32_t id = 0;
   while (id < end) {
     const NetQuadCell& c = cells[id];
-    const __m128d at = _mm_set1_pd(double(id));
     if (c.leaf()) {
-      // Every node of the group that takes part, pushed from each node of
-      // the leaf; a lone node is read from the cell itself.
       const bool lone = c.nodes() == 1;
       for (std::uint32_t k = 0; k < c.nodes(); ++k) {
         const NetQuadItem& it = items[lone ? 0 : c.link + k];
-        const __m128d ix = _mm_set1_pd(lone ? c.cx : double(it.x)), iy = _mm_set1_pd(lone ? c.cy : double(it.y));
-        const __m128d inode = _mm_set1_pd(double(lone ? c.link : it.node));
-        for (std::size_t p = 0; p < kPairs; ++p) {
-          const __m128d on = _mm_andnot_pd(_mm_cmpeq_pd(pnode[p], inode), _mm_cmple_pd(skip[p], at));
-          __m128d dx = _mm_sub_pd(px[p], ix), dy = _mm_sub_pd(py[p], iy);
-          __m128d d2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
-          if (const int same = _mm_movemask_pd(_mm_and_pd(on, _mm_cmpeq_pd(d2, zero)))) [[unlikely]] {
-            alignas(16) double jx[2], jy[2];
-            _mm_store_pd(jx, dx);
-            _mm_store_pd(jy, dy);
-            for (int l = 0; l < 2; ++l)
-              if (same >> l & 1) {
-                const NetVec j = net_jitter(node[2 * p + l], sum.step);
-                jx[l] = j.x;
-                jy[l] = j.y;
-              }
-            dx = _mm_load_pd(jx);
-            dy = _mm_load_pd(jy);
-            d2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+        const double ix = lone ? c.cx : double(it.x), iy = lone ? c.cy : double(it.y);
+        const std::uint32_t inode = lone ? c.link : it.node;
+        for (std::size_t g = 0; g < kNetGroup; ++g) {
+          if (skip[g] > id || node[g] == inode) continue;
+          double dx = px[g] - ix;
+          double dy = py[g] - iy;
+          double d2 = dx * dx + dy * dy;
+          if (d2 == 0) [[unlikely]] {
+            const NetVec j2 = net_jitter(node[g], sum.step);
+            dx = j2.x;
+            dy = j2.y;
+            d2 = dx * dx + dy * dy;
           }
-          const __m128d s = _mm_div_pd(strength, _mm_max_pd(one, d2));
-          fx[p] = _mm_add_pd(fx[p], _mm_and_pd(on, _mm_mul_pd(dx, s)));
-          fy[p] = _mm_add_pd(fy[p], _mm_and_pd(on, _mm_mul_pd(dy, s)));
+          const double s = strength / std::max(d2, 1.0);
+          fx[g] += dx * s;
+          fy[g] += dy * s;
         }
       }
-      // A leaf changes no node's part in the walk, and some node took part.
-      ++id;
-      continue;
-    }
-    {
-      const __m128d cx = _mm_set1_pd(c.cx), cy = _mm_set1_pd(c.cy);
-      const __m128d x0 = _mm_set1_pd(c.x0), y0 = _mm_set1_pd(c.y0);
-      const __m128d x1 = _mm_set1_pd(c.x0 + c.size), y1 = _mm_set1_pd(c.y0 + c.size);
-      const __m128d size2 = _mm_set1_pd(c.size * c.size);
-      __m128d dx[kPairs], dy[kPairs], d2[kPairs], take[kPairs];
-      int any = 0, stay = 0;
-      for (std::size_t p = 0; p < kPairs; ++p) {
-        dx[p] = _mm_sub_pd(px[p], cx);
-        dy[p] = _mm_sub_pd(py[p], cy);
-        d2[p] = _mm_add_pd(_mm_mul_pd(dx[p], dx[p]), _mm_mul_pd(dy[p], dy[p]));
-        const __m128d inside = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(px[p], x0), _mm_cmplt_pd(px[p], x1)),
-                                          _mm_and_pd(_mm_cmpge_pd(py[p], y0), _mm_cmplt_pd(py[p], y1)));
-        const __m128d on = _mm_cmple_pd(skip[p], at);
-        const __m128d far = _mm_andnot_pd(inside, _mm_cmplt_pd(size2, _mm_mul_pd(theta2v, d2[p])));
-        take[p] = _mm_and_pd(on, far);
-        any |= _mm_movemask_pd(take[p]);
-        stay |= _mm_movemask_pd(_mm_andnot_pd(far, on));
-      }
-      if (any) {
-        const __m128d strength_n = _mm_set1_pd(sum.strength * c.count);
-        const __m128d next = _mm_set1_pd(double(c.link));
-        for (std::size_t p = 0; p < kPairs; ++p) {
-          const __m128d s = _mm_div_pd(strength_n, _mm_max_pd(one, d2[p]));
-          fx[p] = _mm_add_pd(fx[p], _mm_and_pd(take[p], _mm_mul_pd(dx[p], s)));
-          fy[p] = _mm_add_pd(fy[p], _mm_and_pd(take[p], _mm_mul_pd(dy[p], s)));
-          skip[p] = _mm_or_pd(_mm_and_pd(take[p], next), _mm_andnot_pd(take[p], skip[p]));
+    } else {
+      const double size2 = c.size * c.size, x1 = c.x0 + c.size, y1 = c.y0 + c.size;
+      const double strength_n = strength * c.count;
+      for (std::size_t g = 0; g < kNetGroup; ++g) {
+        const double dx = px[g] - c.cx, dy = py[g] - c.cy;
+        const double d2 = dx * dx + dy * dy;
+        const bool take = skip[g] <= id && size2 < theta2 * d2 &&
+                          !(px[g] >= c.x0 && px[g] < x1 && py[g] >= c.y0 && py[g] < y1);
+        if (take) {
+          const double s = strength_n / std::max(d2, 1.0);
+          fx[g] += dx * s;
+          fy[g] += dy * s;
+          skip[g] = c.link;
         }
       }
-      // A branch rather than the arithmetic below, so the processor can
-      // run ahead into the next cell: most cells are opened by someone.
-      if (stay) {
-        ++id;
-        continue;
-      }
     }
-    __m128d soonest = skip[0];
-    for (std::size_t p = 1; p < kPairs; ++p) soonest = _mm_min_pd(soonest, skip[p]);
-    soonest = _mm_min_sd(soonest, _mm_unpackhi_pd(soonest, soonest));
-    id = static_cast<std::uint32_t>(_mm_cvtsd_f64(soonest));
+    std::uint32_t next = kNever;
+    for (std::size_t g = 0; g < kNetGroup; ++g) next = std::min(next, std::max(skip[g], id + 1));
+    id = next;
   }
-  alignas(16) double sx[kNetGroup], sy[kNetGroup];
-  for (std::size_t p = 0; p < kPairs; ++p) {
-    _mm_store_pd(sx + 2 * p, fx[p]);
-    _mm_store_pd(sy + 2 * p, fy[p]);
-  }
-  for (std::size_t g = 0; g < count; ++g) out[node[g]] = {sx[g], sy[g]};
+  for (std::size_t g = 0; g < count; ++g) out[node[g]] = {fx[g], fy[g]};
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -615,74 +558,8 @@ void net_group_force(const NetQuadTree& tree, const NetPairSum& sum, std::size_t
   static const bool avx = __builtin_cpu_supports("avx");
   if (avx) return net_group_force_avx(tree, sum, first, count, theta2, out);
 #endif
-  net_group_force_sse2(tree, sum, first, count, theta2, out);
+  net_group_force_plain(tree, sum, first, count, theta2, out);
 }
-#else
-void net_group_force(const NetQuadTree& tree, const NetPairSum& sum, std::size_t first, std::size_t count,
-                     double theta2, std::vector<NetVec>& out) {
-  constexpr std::uint32_t kNever = 0xffffffffu;
-  double px[kNetGroup], py[kNetGroup], fx[kNetGroup], fy[kNetGroup];
-  std::uint32_t node[kNetGroup], skip[kNetGroup];
-  for (std::size_t g = 0; g < kNetGroup; ++g) {
-    const NetQuadItem& it = tree.items[first + std::min(g, count - 1)];
-    px[g] = it.x;
-    py[g] = it.y;
-    node[g] = it.node;
-    fx[g] = fy[g] = 0;
-    skip[g] = g < count ? 0 : kNever;
-  }
-  const double strength = sum.strength;
-  const NetQuadCell* cells = tree.cells.data();
-  const NetQuadItem* items = tree.items.data();
-  const auto end = static_cast<std::uint32_t>(tree.cells.size());
-  std::uint32_t id = 0;
-  while (id < end) {
-    const NetQuadCell& c = cells[id];
-    if (c.leaf()) {
-      const bool lone = c.nodes() == 1;
-      for (std::uint32_t k = 0; k < c.nodes(); ++k) {
-        const NetQuadItem& it = items[lone ? 0 : c.link + k];
-        const double ix = lone ? c.cx : double(it.x), iy = lone ? c.cy : double(it.y);
-        const std::uint32_t inode = lone ? c.link : it.node;
-        for (std::size_t g = 0; g < kNetGroup; ++g) {
-          if (skip[g] > id || node[g] == inode) continue;
-          double dx = px[g] - ix;
-          double dy = py[g] - iy;
-          double d2 = dx * dx + dy * dy;
-          if (d2 == 0) [[unlikely]] {
-            const NetVec j2 = net_jitter(node[g], sum.step);
-            dx = j2.x;
-            dy = j2.y;
-            d2 = dx * dx + dy * dy;
-          }
-          const double s = strength / std::max(d2, 1.0);
-          fx[g] += dx * s;
-          fy[g] += dy * s;
-        }
-      }
-    } else {
-      const double size2 = c.size * c.size, x1 = c.x0 + c.size, y1 = c.y0 + c.size;
-      const double strength_n = strength * c.count;
-      for (std::size_t g = 0; g < kNetGroup; ++g) {
-        const double dx = px[g] - c.cx, dy = py[g] - c.cy;
-        const double d2 = dx * dx + dy * dy;
-        const bool take = skip[g] <= id && size2 < theta2 * d2 &&
-                          !(px[g] >= c.x0 && px[g] < x1 && py[g] >= c.y0 && py[g] < y1);
-        if (take) {
-          const double s = strength_n / std::max(d2, 1.0);
-          fx[g] += dx * s;
-          fy[g] += dy * s;
-          skip[g] = c.link;
-        }
-      }
-    }
-    std::uint32_t next = kNever;
-    for (std::size_t g = 0; g < kNetGroup; ++g) next = std::min(next, std::max(skip[g], id + 1));
-    id = next;
-  }
-  for (std::size_t g = 0; g < count; ++g) out[node[g]] = {fx[g], fy[g]};
-}
-#endif
 
 // What a step works in; a settle keeps it from step to step.
 struct NetStepBuffers {
