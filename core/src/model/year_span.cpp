@@ -6,7 +6,9 @@
 
 namespace corvane {
 
-std::optional<std::pair<std::int32_t, std::int32_t>> vault_year_span(const FamilyTree& tree) {
+namespace {
+
+std::optional<std::pair<std::int32_t, std::int32_t>> year_span_of(const FamilyTree& tree, bool births_and_deaths) {
   std::optional<std::pair<std::int32_t, std::int32_t>> span;
   auto take = [&](const std::optional<std::string>& date) {
     if (!date) return;
@@ -14,8 +16,8 @@ std::optional<std::pair<std::int32_t, std::int32_t>> vault_year_span(const Famil
   };
   for (const auto& [id, person] : tree.persons) {
     if (person.research) continue;
-    if (person.birth) take(person.birth->date);
-    if (person.death) take(person.death->date);
+    if (births_and_deaths && person.birth) take(person.birth->date);
+    if (births_and_deaths && person.death) take(person.death->date);
     for (const Event& e : person.events) take(e.date);
     for (const Attribute& a : person.attributes) take(a.date);
   }
@@ -24,20 +26,14 @@ std::optional<std::pair<std::int32_t, std::int32_t>> vault_year_span(const Famil
   return span;
 }
 
+}  // namespace
+
+std::optional<std::pair<std::int32_t, std::int32_t>> vault_year_span(const FamilyTree& tree) {
+  return year_span_of(tree, true);
+}
+
 std::optional<std::pair<std::int32_t, std::int32_t>> vault_year_span_besides_births_and_deaths(const FamilyTree& tree) {
-  std::optional<std::pair<std::int32_t, std::int32_t>> span;
-  auto take = [&](const std::optional<std::string>& date) {
-    if (!date) return;
-    if (const std::optional<std::int32_t> year = date_year(*date)) widen_year_span(span, *year);
-  };
-  for (const auto& [id, person] : tree.persons) {
-    if (person.research) continue;
-    for (const Event& e : person.events) take(e.date);
-    for (const Attribute& a : person.attributes) take(a.date);
-  }
-  for (const auto& [id, family] : tree.families)
-    for (const Event& e : family.events) take(e.date);
-  return span;
+  return year_span_of(tree, false);
 }
 
 void widen_year_span(std::optional<std::pair<std::int32_t, std::int32_t>>& span, std::int32_t year) {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "tk/direct_paint.hpp"
+
 namespace tk::qt {
 
 // The painter's image, when it is one this drawing handles: a raster
@@ -25,16 +27,7 @@ std::optional<DirectTarget> direct_target(QPainter& painter);
 // The same, at any opacity of the painter (for drawings that blend at it).
 std::optional<DirectTarget> direct_target_at_any_opacity(QPainter& painter);
 
-// Qt's premultiplied multiply of all four channels by a / 255, rounded.
-inline std::uint32_t premul_byte_mul(std::uint32_t x, std::uint32_t a) {
-  std::uint32_t t = (x & 0xff00ffu) * a;
-  t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-  t &= 0xff00ffu;
-  x = ((x >> 8) & 0xff00ffu) * a;
-  x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-  x &= 0xff00ff00u;
-  return x | t;
-}
+using tk::premul_byte_mul;
 
 // A run of pixels set to one value: short runs by a loop, long ones (a
 // dialog's inside, a land's inside) by the string store, which on x86-64

@@ -11,6 +11,18 @@
 
 namespace tk {
 
+// Qt's premultiplied multiply of all four channels of a 0xAARRGGBB pixel
+// by a / 255, rounded: the byte arithmetic of its blends.
+inline std::uint32_t premul_byte_mul(std::uint32_t x, std::uint32_t a) {
+  std::uint32_t t = (x & 0xff00ffu) * a;
+  t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+  t &= 0xff00ffu;
+  x = ((x >> 8) & 0xff00ffu) * a;
+  x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+  x &= 0xff00ff00u;
+  return x | t;
+}
+
 // How many segments, and how many sprite copies, the painter has drawn
 // itself so far.
 std::uint64_t painted_own_thin_lines();

@@ -9,6 +9,8 @@
 #include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/parallel_for.h>
 
+#include "tk/direct_paint.hpp"
+
 namespace corvane::ui {
 
 namespace {
@@ -203,18 +205,6 @@ void raster_piece(const RasterPiece& piece, int width, int y0, int y1, const Put
   }
 }
 
-// The painter's byte arithmetic on premultiplied 0xAARRGGBB pixels: each
-// channel times a / 255, rounded.
-inline std::uint32_t raster_byte_mul(std::uint32_t x, std::uint32_t a) {
-  std::uint32_t t = (x & 0xff00ffu) * a;
-  t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-  t &= 0xff00ffu;
-  x = ((x >> 8) & 0xff00ffu) * a;
-  x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-  x &= 0xff00ff00u;
-  return x | t;
-}
-
 // A solid colour at an alpha as the painter holds it: 16 bits a channel,
 // premultiplied there, then in bytes.
 std::uint32_t raster_premultiplied(tk::Color color, float alpha) {
@@ -238,8 +228,8 @@ inline std::uint32_t raster_coverage(float c) {
 // Without a branch: the byte product keeps a channel whole at 255 and
 // leaves nothing at 0, so the pixel stays as it was.
 inline void raster_put(std::uint32_t& d, std::uint32_t color, std::uint32_t cover) {
-  const std::uint32_t s = raster_byte_mul(color, cover);
-  d = s + raster_byte_mul(d, 255 - (s >> 24));
+  const std::uint32_t s = tk::premul_byte_mul(color, cover);
+  d = s + tk::premul_byte_mul(d, 255 - (s >> 24));
 }
 
 constexpr int kBandRows = 32;
