@@ -55,6 +55,9 @@ class GitBlobStream {
   // True when `file`'s blob is in the stream, its bytes with it.
   bool holds(const std::filesystem::path& file) const;
   std::size_t size() const { return held_.size(); }
+  // Makes room for `files` more files at once: a new vault's hundreds of
+  // thousands would otherwise leave the list up to twice their size.
+  void reserve(std::size_t files);
 
   // Each blob's bytes, in the order added.
   std::vector<std::string_view> blobs() const;
@@ -96,7 +99,10 @@ class GitBlobStream {
   std::shared_ptr<Packer> packer_;  // set by pack_ahead()
   std::uint64_t total_bytes_ = 0;
   std::vector<Held> held_;
-  std::unordered_map<std::string, std::size_t> files_;  // full path -> held_ index
+  // The hash of each held file's full path -> its held_ index: the paths
+  // themselves are only in held_, not copied once more per file.
+  std::unordered_multimap<std::size_t, std::size_t> files_;
+  std::optional<std::size_t> index_of(std::string_view file) const;
 };
 
 }  // namespace corvane

@@ -219,11 +219,11 @@ void GitBlobStream::pack_ahead() {
 
 void GitBlobStream::hold(std::string_view file, const Kept& kept, const std::optional<GitFileStat>& stat) {
   Held held{normal_path_text(file), kept.offset, kept.view.size(), stat, kept.chunk, kept.id, kept.entry};
-  auto [at, fresh] = files_.try_emplace(held.file, held_.size());
-  if (!fresh) {
+  if (const auto at = index_of(held.file)) {
     // Written again: the later bytes are the file's.
-    held_[at->second] = std::move(held);
+    held_[*at] = std::move(held);
   } else {
+    files_.emplace(std::hash<std::string_view>{}(held.file), held_.size());
     held_.push_back(std::move(held));
   }
   ChunkState& state = chunk_states_[kept.chunk];
@@ -262,9 +262,21 @@ std::string GitBlobStream::fast_import_text() const {
   return text;
 }
 
+std::optional<std::size_t> GitBlobStream::index_of(std::string_view file) const {
+  const auto [from, to] = files_.equal_range(std::hash<std::string_view>{}(file));
+  for (auto at = from; at != to; ++at)
+    if (held_[at->second].file == file) return at->second;
+  return std::nullopt;
+}
+
+void GitBlobStream::reserve(std::size_t files) {
+  held_.reserve(held_.size() + files);
+  files_.reserve(files_.size() + files);
+}
+
 bool GitBlobStream::holds(const fs::path& file) const {
-  const auto at = files_.find(normal_path_text(file));
-  return at != files_.end() && !given_back(held_[at->second]);
+  const auto at = index_of(normal_path_text(file));
+  return at && !given_back(held_[*at]);
 }
 
 std::vector<std::string> vault_note_pathspecs() {

@@ -492,7 +492,10 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
   if (!vars || !settings_allow_own_commit(*vars)) return std::nullopt;
 
   // The files, by the walk and the settings files at the top.
+  // Room for the held files and the settings at once: grown by doubling,
+  // a new vault's list would stand at up to twice its size.
   std::vector<WalkedFile> files;
+  files.reserve(held.size() + vault_committed_files().size());
   if (!walk_like_git_add(vault, files)) return std::nullopt;
   // Without counters.toml unless asked: a pass that makes its first commit
   // raises the counters after it, and the next commit holds them.
@@ -546,11 +549,16 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
   entries.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i)
     entries.push_back(GitIndexEntry{std::move(files[i].rel), files[i].stat, blobs[i].id});
+  // The walk and the look-up table are through: given back before the
+  // pack and the index are made, the largest part of the commit.
+  std::vector<WalkedFile>().swap(files);
+  by_rel = HeldByRel();
   sort_git_index_entries(entries);
   // The blobs in the files' order.
   std::vector<GitPackObject> objects;
   objects.reserve(entries.size() + entries.size() / 64 + 8);
   for (const Blob& blob : blobs) objects.push_back(GitPackObject{GitObjectType::Blob, blob.bytes, blob.id, blob.entry});
+  std::vector<Blob>().swap(blobs);
   for (std::size_t i = 1; i < entries.size(); ++i)
     if (entries[i].path == entries[i - 1].path) return std::nullopt;
   std::optional<std::vector<GitTreeObject>> trees = git_trees_of(entries);

@@ -101,6 +101,7 @@ void NewNoteFiles::expect(const fs::path& root, std::span<const std::string> rel
   expected_root_ = root.string();
   while (expected_root_.size() > 1 && expected_root_.back() == '/') expected_root_.pop_back();
   expected_ = rels;
+  if (keep_) keep_->reserve(rels.size());
 }
 
 void NewNoteFiles::look_up_expected() {
