@@ -191,7 +191,7 @@ void NewNoteFiles::run_flusher(std::string folder) {
     // given, no flush begins with fewer than its cadence left to write:
     // the pass's own flush comes soon after and takes them, and the pass
     // would otherwise wait for this one at the writer's end.
-    auto through = [this] { return (closing_ && jobs_.size() - done_ < flush_every_) || failure_; };
+    auto through = [this] { return (closing_ && given() - done_ < flush_every_) || failure_; };
     flush_wake_.wait(hold, [&] { return through() || done_ >= flush_due_; });
     if (through()) break;
     flush_due_ = done_ + flush_every_;
@@ -211,9 +211,9 @@ void NewNoteFiles::run_writer() {
   look_up_expected();
   std::unique_lock hold(lock_);
   for (;;) {
-    changed_.wait(hold, [this] { return next_ < jobs_.size() || closing_; });
-    if (next_ == jobs_.size()) return;  // closing, nothing left
-    Job& job = jobs_[next_++];
+    changed_.wait(hold, [this] { return next_ < given() || closing_; });
+    if (next_ == given()) return;  // closing, nothing left
+    Job& job = job_at(next_++);
     hold.unlock();
     bool fast = false;
     Status written = write_now(job.path, job.bytes, job.stat, fast);
@@ -225,25 +225,28 @@ void NewNoteFiles::run_writer() {
     } else {
       // No file is begun after a failure, as when the caller stopped at it.
       failure_ = written.error();
-      done_ += jobs_.size() - next_;
-      next_ = jobs_.size();
+      done_ += given() - next_;
+      next_ = given();
     }
     changed_.notify_all();
-    if (done_ >= flush_due_ || failure_ || (closing_ && done_ == jobs_.size())) flush_wake_.notify_one();
+    if (done_ >= flush_due_ || failure_ || (closing_ && done_ == given())) flush_wake_.notify_one();
     if (done_ >= hold_due_ || failure_) hold_wake_.notify_one();
   }
 }
 
 void NewNoteFiles::hold_done(std::unique_lock<std::mutex>& hold) {
-  if (!keep_) return;
   // Jobs before done_ are the caller's again: the writer has left them.
   const std::size_t upto = done_;
-  hold.unlock();
-  for (; held_ < upto; ++held_) {
-    const Job& job = jobs_[held_];
-    if (job.written && job.kept) keep_->hold(job.path, *job.kept, job.stat);
+  if (keep_) {
+    hold.unlock();
+    for (; held_ < upto; ++held_) {
+      const Job& job = job_at(held_);
+      if (job.written && job.kept) keep_->hold(job.path, *job.kept, job.stat);
+    }
+    hold.lock();
   }
-  hold.lock();
+  held_ = upto;
+  for (; let_go_ < held_; ++let_go_) jobs_.pop_front();
 }
 
 Status NewNoteFiles::write(const fs::path& path, std::string_view bytes) {
@@ -268,7 +271,7 @@ Status NewNoteFiles::write(const fs::path& path, std::string_view bytes) {
   if (failure_) return std::unexpected(*failure_);
   hold_done(hold);
   if (own_copy)
-    changed_.wait(hold, [this] { return jobs_.size() - done_ < kMostOwnCopiesWaiting || failure_; });
+    changed_.wait(hold, [this] { return given() - done_ < kMostOwnCopiesWaiting || failure_; });
   if (failure_) return std::unexpected(*failure_);
   jobs_.push_back(std::move(job));
   // A copy's text may sit in the job itself (a short one): point at where
@@ -277,7 +280,7 @@ Status NewNoteFiles::write(const fs::path& path, std::string_view bytes) {
   if (!placed.kept) placed.bytes = placed.own;
   if (!writer_.joinable()) writer_ = std::thread([this] { run_writer(); });
   // Flushing pays only for many files: it starts once that many are given.
-  if (flush_every_ > 0 && jobs_.size() == flush_every_ && !flusher_.joinable()) {
+  if (flush_every_ > 0 && given() == flush_every_ && !flusher_.joinable()) {
     const std::size_t slash = placed.path.rfind('/');
     flush_due_ = flush_every_;
     if (slash != std::string::npos && slash > 0)
@@ -303,8 +306,8 @@ Status NewNoteFiles::finish() {
     std::unique_lock hold(lock_);
     for (;;) {
       hold_done(hold);
-      if (!keep_ || done_ == jobs_.size() || failure_) break;
-      hold_due_ = std::min(done_ + kHeldAtOnce, jobs_.size());
+      if (!keep_ || done_ == given() || failure_) break;
+      hold_due_ = std::min(done_ + kHeldAtOnce, given());
       hold_wake_.wait(hold, [this] { return done_ >= hold_due_ || failure_; });
     }
     hold_due_ = static_cast<std::size_t>(-1);

@@ -114,7 +114,14 @@ class NewNoteFiles {
 
   std::mutex lock_;
   std::condition_variable changed_;
-  std::deque<Job> jobs_;  // references stay valid as jobs are added
+  // The jobs from the first not yet held on (the rest are let go of as
+  // they are held: a new vault's hundreds of thousands would stand at
+  // tens of MB at the end); references stay valid as jobs are added or
+  // let go of. Job counts below count from the first job ever given.
+  std::deque<Job> jobs_;
+  std::size_t let_go_ = 0;  // jobs let go of, before jobs_.front()
+  std::size_t given() const { return let_go_ + jobs_.size(); }
+  Job& job_at(std::size_t i) { return jobs_[i - let_go_]; }
   std::size_t next_ = 0;  // the first job not yet taken by the writer
   std::size_t done_ = 0;  // jobs the writer is through with
   std::size_t held_ = 0;  // jobs put in the blob stream (or passed over)
