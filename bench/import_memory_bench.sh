@@ -27,10 +27,21 @@
 # - freed memory given back at once and no large pages: -> 770 MB;
 # - the titles and path lists dropped before the first commit: -> 757 MB
 #   (737 to 780 over the five rounds above).
+# Then, three alternating rounds of /tmp's 200,000-person file (run by
+# hand, the same figure), the median (min-max) in thousands of KB:
+#   before: import 779 (740-789)
+#   after:  import 729 (701-740), 1.52 times the load (479, measured
+#   in the rounds above, not again)
+# - the first commit's walk, its blob list and look-up table given back
+#   before the pack and index are made, the walk's list made at its size,
+#   and the blob stream's paths kept once (no copy as a map's keys):
+#   780 -> 749 MB;
+# - each note's writing job let go of once its file is written and held,
+#   not all of them at the writer's end: -> 729 MB.
 # Left at the peak (heap profile): the converted tree (about 315 MB), the
-# new vault's packed blobs (98 MB) and the first commit's walk, entries and
-# index; during the conversion, the text, the raw-name and event scans and
-# the growing tree.
+# new vault's packed blobs (98 MB), the blob stream's per-file records and
+# the first commit's index entries, pack and index; during the
+# conversion, the text, the raw-name and event scans and the growing tree.
 #
 #   bench/import_memory_bench.sh <build folder> [persons] [earlier tool]   (default: 200000)
 # CORVANE_BENCH_CORES names the two cores (default 0,1).
