@@ -281,8 +281,8 @@ class NetQuadTree {
     std::size_t slot = 0;  // where its subtree goes among the top's cells
   };
 
-  void add_leaf(std::vector<NetQuadCell>& out, const Span& s) {
-    if (s.in_scratch) std::copy(scratch_.begin() + s.b, scratch_.begin() + s.e, items.begin() + s.b);
+  // A new cell for the span: its square, its count and its centre of mass.
+  static NetQuadCell& place_cell(std::vector<NetQuadCell>& out, const Span& s) {
     NetQuadCell& c = out.emplace_back();
     c.x0 = s.x0;
     c.y0 = s.y0;
@@ -290,6 +290,12 @@ class NetQuadTree {
     c.count = s.e - s.b;
     c.cx = s.sx / c.count;
     c.cy = s.sy / c.count;
+    return c;
+  }
+
+  void add_leaf(std::vector<NetQuadCell>& out, const Span& s) {
+    if (s.in_scratch) std::copy(scratch_.begin() + s.b, scratch_.begin() + s.e, items.begin() + s.b);
+    NetQuadCell& c = place_cell(out, s);
     c.link = s.e - s.b == 1 ? items[s.b].node : s.b;
     c.count |= kNetLeaf;
   }
@@ -302,13 +308,7 @@ class NetQuadTree {
   void build(std::vector<NetQuadCell>& out, const Span& s, std::uint32_t grain) {
     if (s.e - s.b <= 1 || s.depth >= kNetQuadMaxDepth) return add_leaf(out, s);
     const std::size_t id = out.size();
-    NetQuadCell& c = out.emplace_back();
-    c.x0 = s.x0;
-    c.y0 = s.y0;
-    c.size = s.size;
-    c.count = s.e - s.b;
-    c.cx = s.sx / c.count;
-    c.cy = s.sy / c.count;
+    place_cell(out, s);
     if (s.e - s.b <= grain) {
       deferred_.push_back({s, id});
       return;
