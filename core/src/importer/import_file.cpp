@@ -240,10 +240,9 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
       }
       opening.emplace(open_rewrite(request, {}));
       if (*opening && row->id == "gedcom") (*opening)->expect_new_notes(note_paths_named_in(text));
-      // The identity's git runs start once this is done, beside the rest
-      // of the conversion and the writing: started with the pass, they
-      // would take the cores from this work and the conversion at once.
-      if (*opening) (*opening)->set_identity_beside();
+      // The identity's git runs wait for the notes to be written: a git
+      // child started while they are written could outlive a cut import
+      // and keep the pass's lock from the next open's undo.
     };
   // A fresh import that fails takes away what it made.
   auto give_up = [&](Error error) -> Result<ImportReport> {

@@ -506,12 +506,6 @@ Result<RewriteOpening> open_rewrite(const RewriteRequest& request, const Rewrite
   return opening;
 }
 
-void RewriteOpening::set_identity_beside() {
-  if (!identity_pending) return;
-  identity_pending = false;
-  identity = std::jthread([vault = vault] { ensure_git_identity(vault); });
-}
-
 void RewriteOpening::expect_new_notes(std::vector<std::string> rels) {
 #ifndef _WIN32
   std::sort(rels.begin(), rels.end());
@@ -720,7 +714,6 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   // The commit's identity is set by now.
   if (opened->identity_pending) ensure_git_identity(vault);
   opened->identity_pending = false;
-  if (opened->identity.joinable()) opened->identity.join();
   // What only the writing needed (a text or two per note) goes before the
   // first commit is made ready, on a thread of its own while the disk
   // takes the notes: the commit's walk and indexes are the pass's peak.

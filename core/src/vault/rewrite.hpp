@@ -9,7 +9,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 
 #include <memory>
 #include <vector>
@@ -106,12 +105,11 @@ struct RewriteOpening {
   // those in the journal, and of them those whose names were looked up.
   std::vector<std::string> journaled;
   std::vector<std::string> looked_up;
-  // A new vault's commit identity (ensure_git_identity) is left to be set
-  // before the commit: by set_identity_beside on a thread of its own once
-  // the caller's other opening work is done, else by the pass itself.
+  // A new vault's commit identity (ensure_git_identity) is left to the pass
+  // to set once its notes are written, before the commit: no git child runs
+  // while the notes are written, so none can outlive a cut pass holding its
+  // lock.
   bool identity_pending = false;
-  std::jthread identity;  // joined before the commit, at the latest when the opening goes
-  void set_identity_beside();
 
   // Of `rels`, those whose folder is empty or missing now are listed in the
   // journal as notes the pass may create, and each of them in an empty
