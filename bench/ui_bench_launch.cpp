@@ -40,11 +40,11 @@
 // watcher another 200 ms beside the read, which keeps both cores busy.
 // Reading each birth's and death's year once for the calendar and the year
 // span, and taking the persons' id order from the read instead of sorting
-// them again, measured the same way (10 alternated pairs of 5 runs, builds
-// on the other cores meanwhile): total / load 2.00x (1.90-2.46) -> 2.06x
-// (1.94-2.21), job 1,000 -> 994 ms: no change beyond the noise. A profile
-// of the bench (self time) puts the date readings at about 1 % of its
-// samples and the persons' sort under 1 %, far less than once estimated.
+// them again, were tried and measured the same way (10 alternated pairs of
+// 5 runs): total / load 2.00x (1.90-2.46) -> 2.06x (1.94-2.21), no change
+// beyond the noise, so neither is kept. A profile of the bench (self time)
+// puts the date readings at about 1 % of its samples and the persons' sort
+// under 1 %.
 #include <stdlib.h>
 #include <unistd.h>
 

@@ -512,18 +512,12 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   });
   beside.run([&] {
     tree.persons.reserve(count);
-    // The winners are in id order: where each lands is that order of the map.
-    auto* in_id_order = answers ? &answers->persons_in_id_order : nullptr;
-    if (in_id_order) in_id_order->assign(winners.size(), nullptr);
     for (std::size_t k = 0; k < count; ++k) {
       // As the tables' visit: keys sixteen ahead, buckets eight ahead.
       if (k + 16 < count && winner_at_first[k + 16] != UINT32_MAX) prefetch(&nodes[winner_at_first[k + 16]].key());
       if (k + 8 < count && winner_at_first[k + 8] != UINT32_MAX)
         fetch_bucket_of(tree.persons, nodes[winner_at_first[k + 8]].key());
-      if (const std::uint32_t r = winner_at_first[k]; r != UINT32_MAX) {
-        const auto placed = tree.persons.insert(std::move(nodes[r]));
-        if (in_id_order) (*in_id_order)[r] = &*placed.position;
-      }
+      if (const std::uint32_t r = winner_at_first[k]; r != UINT32_MAX) tree.persons.insert(std::move(nodes[r]));
     }
     std::vector<PersonNode>().swap(nodes);
     std::vector<std::uint32_t>().swap(winner_at_first);

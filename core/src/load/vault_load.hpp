@@ -42,10 +42,6 @@ struct VaultReadAnswers {
   std::function<void()> before_writes;
   // Set when the read first completed or undid a pass that was cut off.
   std::optional<PassRecovery> recovered;
-  // The persons' map entries in the byte order of their ids, as the read
-  // placed them: valid while the tree's map keeps its nodes (moving the
-  // tree keeps them; adding or removing a person does not).
-  std::vector<const decltype(FamilyTree::persons)::value_type*> persons_in_id_order;
 };
 // The read above, also filling `answers` (left as they were on a failure).
 std::expected<FamilyTree, NoteReadError> read_family_tree(const std::filesystem::path& vault,

@@ -114,7 +114,6 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
   auto [file_times, watch] = side.get();
   if (!tree) return std::unexpected(tree.error().display());
   out.needs_migration = answers.needs_migration;
-  out.persons_in_id_order = std::move(answers.persons_in_id_order);
   out.recovered = std::move(answers.recovered);
   out.file_times = std::move(file_times);
   out.tree = std::move(*tree);
@@ -156,9 +155,7 @@ tk::Task spawn_loaded_vault_job(std::function<std::expected<LoadedVault, std::st
 tk::Task spawn_vault_open_job(std::filesystem::path vault) {
   return spawn_loaded_vault_job([vault] {
     wait_for_vault_writes(vault);
-    auto opened = open_vault_job(vault);
-    if (opened) opened->persons_in_id_order.clear();  // no lists to make from it
-    return opened;
+    return open_vault_job(vault);
   });
 }
 
@@ -166,11 +163,7 @@ tk::Task spawn_vault_open_job(std::filesystem::path vault, std::vector<std::stri
   return spawn_loaded_vault_job([vault, labels = std::move(source_category_labels)]() mutable {
     wait_for_vault_writes(vault);
     auto opened = open_vault_job(vault);
-    if (!opened) return opened;
-    opened->lists = prepare_opened_lists(opened->tree, opened->places, opened->vault_path, std::move(labels),
-                                         opened->persons_in_id_order);
-    // Pointers into the tree: dropped before the tree can change.
-    opened->persons_in_id_order.clear();
+    if (opened) opened->lists = prepare_opened_lists(opened->tree, opened->places, opened->vault_path, std::move(labels));
     return opened;
   });
 }

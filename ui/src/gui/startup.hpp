@@ -54,9 +54,6 @@ struct LoadedVault {
   // whether notes await the format migration (vault_needs_migration), and
   // the age of the vault's files for the copy reminder.
   bool needs_migration = false;
-  // The persons' entries of `tree` in id order, as the read placed them,
-  // for the lists the job makes; emptied once they are made.
-  std::vector<const decltype(FamilyTree::persons)::value_type*> persons_in_id_order;
   VaultFileTimes file_times;
   // A pass cut off in an earlier run that the read completed or undid.
   std::optional<PassRecovery> recovered;

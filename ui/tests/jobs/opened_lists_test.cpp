@@ -20,14 +20,12 @@
 #include "gui/startup.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
-#include "gui/state/derived_order.hpp"
 #include "gui/state/place_state.hpp"
 #include "gui/state/place_state_memo.hpp"
 #include "gui/state/recent_people.hpp"
 #include "gui/state/term_index.hpp"
 #include "i18n/locale.hpp"
 #include "model/labels.hpp"
-#include "model/year_span.hpp"
 #include "places/gazetteer.hpp"
 #include "support/citations.hpp"
 #include "support/driver.hpp"
@@ -248,117 +246,6 @@ TEST(OpenedLists, ListsMadeTogetherEqualListsMadeOneByOne) {
     EXPECT_FALSE(made->dashboard.anniversaries.by_day.empty());
   }
   set_name_order(0);
-}
-
-// The calendar reads each birth's and death's year once for its days and
-// the dashboard's year span alike: the span is still vault_year_span's, and
-// the calendar still the one read date by date, whichever kind of date
-// holds the span's ends and however awkward the dates.
-TEST(OpenedLists, YearSpanAndCalendarReadFromOneReadingOfTheDates) {
-  set_locale("en");
-  using Dates = std::vector<std::optional<std::string>>;
-  struct Case {
-    const char* what;
-    Dates births, deaths, events, attributes, weddings;
-    Dates research_births, research_events;  // never counted
-  };
-  const std::vector<Case> cases = {
-      {"births and deaths hold both ends", {"1850-03-12", " 12 MAR 1790 ", "ABT 1852-02-29"}, {"1901", "BET 1900 AND 1910"},
-       {"1880"}, {"1860"}, {"1875-06-01"}, {"1600-01-01"}, {"1500"}},
-      {"an event and a wedding hold them", {"1850-03-12"}, {"1901-04-05"}, {"1700", "-0500"}, {}, {"2001-06-01"}, {}, {}},
-      {"an attribute holds the first", {"1850"}, {std::nullopt}, {}, {"ABT 1699"}, {}, {}, {"1400"}},
-      {"only other dates", {std::nullopt, ""}, {"sometime", "about Easter"}, {"1880"}, {"1881-02-03"}, {}, {"1800"}, {}},
-      {"only births and deaths", {"1850-03-12", "1851"}, {"1920-02-30"}, {}, {}, {}, {}, {}},
-      {"no year anywhere", {"", "unknown"}, {"   "}, {"later"}, {std::nullopt}, {"soon"}, {"1800-01-01"}, {"1700"}},
-      {"no dates", {}, {}, {}, {}, {}, {}, {}},
-  };
-  const fs::path root = fs::temp_directory_path() / fmt::format("corvane-opened-lists-years-{}", ::getpid());
-  for (const Case& c : cases) {
-    FamilyTree tree;
-    int next = 0;
-    auto add = [&](bool research) -> Person& {
-      const std::string id = fmt::format("@I{}@", ++next);
-      Person p = Person::create(id);
-      p.name.given = "Ann";
-      p.research = research;
-      return tree.persons.emplace(id, std::move(p)).first->second;
-    };
-    auto dated = [](const std::optional<std::string>& date) {
-      Event e;
-      e.date = date;
-      return e;
-    };
-    for (const auto& d : c.births) add(false).birth = dated(d);
-    for (const auto& d : c.deaths) add(false).death = dated(d);
-    for (const auto& d : c.events) add(false).events.push_back(dated(d));
-    for (const auto& d : c.attributes) {
-      Attribute a;
-      a.date = d;
-      add(false).attributes.push_back(a);
-    }
-    for (const auto& d : c.research_births) add(true).birth = dated(d);
-    for (const auto& d : c.research_events) add(true).events.push_back(dated(d));
-    for (const auto& d : c.weddings) {
-      Family f;
-      f.id = fmt::format("@F{}@", ++next);
-      f.partner1 = "@I1@";
-      Event wedding = dated(d);
-      wedding.kind = EventKind::Marriage;
-      f.events.push_back(wedding);
-      tree.families.emplace(f.id, std::move(f));
-    }
-    const std::shared_ptr<OpenedLists> made = prepare_opened_lists(tree, Gazetteer{}, root, {});
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->dashboard.year_span, vault_year_span(tree)) << c.what;
-    EXPECT_EQ(compute_vault_dashboard(tree, root.string()).year_span, vault_year_span(tree)) << c.what;
-    std::shared_ptr<AnniversaryDateMemo> memo;
-    const AnniversaryCalendar read_one_by_one = anniversary_calendar_of(tree, tree_id_order(tree), memo);
-    EXPECT_EQ(made->dashboard.anniversaries.by_day, read_one_by_one.by_day) << c.what;
-    EXPECT_EQ(made->dashboard.anniversaries.marked_days, read_one_by_one.marked_days) << c.what;
-  }
-}
-
-// The read hands over its persons in id order so that the lists sort them
-// no second time: that order is the one a sort gives, even with ids alike
-// in their first bytes, beyond ASCII and held by two notes; an order that
-// is not the map's own, whole and rising, is sorted instead.
-TEST(OpenedLists, TheReadsOrderOfPersonsIsTheSortedIdOrder) {
-  const OpenedListsVaultFolder folder;
-  const fs::path& root = folder.root;
-  spit(root / "Persons" / "I10.md", "---\ntype: person\ngedcom_id: '@I10@'\ngiven: Ida\n---\n");
-  spit(root / "Persons" / "Ię.md", "---\ntype: person\ngedcom_id: '@Ię@'\ngiven: Iga\n---\n");
-  spit(root / "Persons" / "I1a.md", "---\ntype: person\ngedcom_id: '@I1a@'\ngiven: Iwo\n---\n");
-  spit(root / "Persons" / "Old" / "I3.md", "---\ntype: person\ngedcom_id: '@I3@'\ngiven: Adam\n---\n");
-  std::expected<LoadedVault, std::string> opened = open_vault_job(root);
-  ASSERT_TRUE(opened) << opened.error();
-  const FamilyTree& tree = opened->tree;
-  ASSERT_EQ(tree.persons.size(), 8u);
-  const TreeIdOrder sorted = tree_id_order(tree);
-  EXPECT_EQ(opened->persons_in_id_order, sorted.persons);
-
-  const FamilyTree copy = tree;
-  const TreeIdOrder of_copy = tree_id_order(copy);
-  using Order = std::vector<const TreeIdOrder::PersonEntry*>;
-  Order reversed(sorted.persons.rbegin(), sorted.persons.rend());
-  Order short_one(sorted.persons.begin() + 1, sorted.persons.end());
-  Order repeated = sorted.persons;
-  repeated[1] = repeated[0];
-  const std::vector<std::pair<const char*, Order>> hints = {{"the read's", opened->persons_in_id_order},
-                                                            {"reversed", reversed},
-                                                            {"one short", short_one},
-                                                            {"one twice", repeated},
-                                                            {"another map's", of_copy.persons},
-                                                            {"none", {}}};
-  for (const auto& [what, hint] : hints) {
-    const TreeIdOrder order = tree_id_order(tree, hint);
-    EXPECT_EQ(order.persons, sorted.persons) << what;
-    EXPECT_EQ(order.families, sorted.families) << what;
-  }
-  std::shared_ptr<OpenedLists> lists =
-      prepare_opened_lists(tree, opened->places, root, {"Birth"}, opened->persons_in_id_order);
-  ASSERT_NE(lists, nullptr);
-  EXPECT_EQ(lists->people_rows, people_list_rows(tree.persons));
-  EXPECT_EQ(lists->dashboard.cited_by, compute_vault_dashboard(tree, root.string()).cited_by);
 }
 
 TEST(OpenedLists, TheJobsListsLeaveTheWindowAsListsMadeOnApplying) {

@@ -4,9 +4,7 @@
 // into the workspace instead of walking the whole tree there.
 #include <filesystem>
 #include <memory>
-#include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "gui/app/derived_records.hpp"
@@ -45,11 +43,8 @@ std::vector<GitCommit> git_log_or_empty(GitResult<std::vector<GitCommit>> log);
 // vault's folder), as build_workspace and the place state's rebuild after
 // it would make them. They are read from the tree where it lies: the
 // workspace takes the tree by a move, which leaves every record where it is.
-// `read_order` is what the read handed over of its persons' id order (see
-// tree_id_order with it): none, or pointers to live map entries.
-std::shared_ptr<OpenedLists> prepare_opened_lists(
-    const FamilyTree& tree, const Gazetteer& places, const std::filesystem::path& root,
-    std::vector<std::string> source_category_labels,
-    std::span<const std::pair<const std::string, Person>* const> read_order = {});
+std::shared_ptr<OpenedLists> prepare_opened_lists(const FamilyTree& tree, const Gazetteer& places,
+                                                  const std::filesystem::path& root,
+                                                  std::vector<std::string> source_category_labels);
 
 }  // namespace corvane::ui

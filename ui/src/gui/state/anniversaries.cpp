@@ -20,7 +20,6 @@
 #include "i18n/locale_generation.hpp"
 #include "i18n/text_args.hpp"
 #include "model/labels.hpp"
-#include "model/year_span.hpp"
 #include "text.hpp"
 #include "tk/widgets.hpp"
 
@@ -102,15 +101,7 @@ ReadDay read_day(const AnniversaryDateMemo* memo, const std::optional<std::strin
   return {dated_day(date), true};
 }
 
-// The day as dated_day reads it, from a year read beforehand.
-std::optional<AnniversaryDatedDay> dated_day_of_year(const std::string& date, std::optional<std::int32_t> year) {
-  const std::optional<DateMonthDay> day = date_month_day(date);
-  if (!day) return std::nullopt;
-  return AnniversaryDatedDay{*day, year};
-}
-
-AnniversaryCalendar calendar_through(const FamilyTree& tree, const TreeIdOrder& order, AnniversaryDateMemo* memo,
-                                     BirthDeathYearSpan* years = nullptr) {
+AnniversaryCalendar calendar_through(const FamilyTree& tree, const TreeIdOrder& order, AnniversaryDateMemo* memo) {
   // Reading the dates is the costly part and each is independent: they are
   // read on the pool into slots, then inserted in id order, so that entries
   // equal in day, year and person keep one order whatever the hash maps'.
@@ -118,36 +109,15 @@ AnniversaryCalendar calendar_through(const FamilyTree& tree, const TreeIdOrder& 
   const auto& persons = order.persons;
   const auto& families = order.families;
   std::vector<ReadDay> births(persons.size()), deaths(persons.size()), weddings(families.size());
-  std::vector<std::optional<std::int32_t>> birth_years(years ? persons.size() : 0),
-      death_years(years ? persons.size() : 0);
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, persons.size(), 512),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                               for (std::size_t i = range.begin(); i != range.end(); ++i) {
                                 const Person& person = persons[i]->second;
                                 if (person.research) continue;
-                                if (years) {
-                                  // Each year is read once, for the day and the span alike.
-                                  if (person.birth && person.birth->date) {
-                                    birth_years[i] = date_year(*person.birth->date);
-                                    births[i].day = dated_day_of_year(*person.birth->date, birth_years[i]);
-                                  }
-                                  if (person.death && person.death->date) {
-                                    death_years[i] = date_year(*person.death->date);
-                                    deaths[i].day = dated_day_of_year(*person.death->date, death_years[i]);
-                                  }
-                                  continue;
-                                }
                                 if (person.birth) births[i] = read_day(memo, person.birth->date);
                                 if (person.death) deaths[i] = read_day(memo, person.death->date);
                               }
                             });
-  if (years) {
-    years->reset();
-    for (std::size_t i = 0; i < persons.size(); ++i) {
-      if (birth_years[i]) widen_year_span(*years, *birth_years[i]);
-      if (death_years[i]) widen_year_span(*years, *death_years[i]);
-    }
-  }
   std::vector<const Event*> marriages(families.size(), nullptr);
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, families.size(), 512),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
@@ -246,11 +216,6 @@ AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree) {
 
 AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree, const TreeIdOrder& order) {
   return calendar_through(tree, order, nullptr);
-}
-
-AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree, const TreeIdOrder& order,
-                                            BirthDeathYearSpan& years) {
-  return calendar_through(tree, order, nullptr, &years);
 }
 
 AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree, const TreeIdOrder& order,

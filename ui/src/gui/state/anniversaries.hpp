@@ -8,7 +8,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "gui/app/derived_records.hpp"
@@ -37,13 +36,6 @@ bool anniversary_entry_before(const AnniversaryEntry& a, const AnniversaryEntry&
 AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree);
 // The same on an id order already taken from `tree`.
 AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree, const TreeIdOrder& order);
-
-// The same, leaving in `years` the span of the years of the births and
-// deaths of the persons that are not research persons, read once for both
-// (vault_year_span is that merged with its other dates).
-using BirthDeathYearSpan = std::optional<std::pair<std::int32_t, std::int32_t>>;
-AnniversaryCalendar anniversary_calendar_of(const FamilyTree& tree, const TreeIdOrder& order,
-                                            BirthDeathYearSpan& years);
 
 // The same, reading through `memo` and leaving in it what it read (a memo
 // made under another language or custom calendar is started afresh).

@@ -56,33 +56,17 @@ VaultDashboard compute_vault_dashboard_without_cited_by(const FamilyTree& tree, 
                                                         const TreeIdOrder& order,
                                                         std::shared_ptr<AnniversaryDateMemo>* dates) {
   VaultDashboard dashboard;
-  // Without a memo the calendar reads every birth and death anyway, so it
-  // gives their years' span too and the span reads only the other dates.
-  BirthDeathYearSpan births_and_deaths;
-  std::optional<std::pair<std::int32_t, std::int32_t>> others;
   oneapi::tbb::parallel_invoke(
       [&] { dashboard.shared_events = std::make_shared<const SharedEventIndex>(shared_event_index(order)); },
       [&] { dashboard.relation_backrefs = relation_backref_index(order); },
       [&] {
-        dashboard.anniversaries = dates ? anniversary_calendar_of(tree, order, *dates)
-                                        : anniversary_calendar_of(tree, order, births_and_deaths);
+        dashboard.anniversaries =
+            dates ? anniversary_calendar_of(tree, order, *dates) : anniversary_calendar_of(tree, order);
       },
       [&] {
-        if (dates) {
-          count_persons_and_families(tree, dashboard);
-        } else {
-          count_persons(tree, dashboard);
-          others = vault_year_span_besides_births_and_deaths(tree);
-        }
+        count_persons_and_families(tree, dashboard);
         find_founder(tree, vault_root, dashboard);
       });
-  if (!dates) {
-    dashboard.year_span = births_and_deaths;
-    if (others) {
-      widen_year_span(dashboard.year_span, others->first);
-      widen_year_span(dashboard.year_span, others->second);
-    }
-  }
   return dashboard;
 }
 

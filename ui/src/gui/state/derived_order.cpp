@@ -65,24 +65,6 @@ std::optional<TreeIdOrder> kept_tree_id_order(const std::shared_ptr<TreeIdOrderM
   return memo->order;
 }
 
-TreeIdOrder tree_id_order(const FamilyTree& tree, std::span<const TreeIdOrder::PersonEntry* const> persons) {
-  // Rising ids make the entries distinct; each found where it points makes
-  // them the map's own; as many as the map holds makes them all of them.
-  bool usable = persons.size() == tree.persons.size();
-  for (std::size_t i = 0; usable && i < persons.size(); ++i) {
-    usable = i == 0 || persons[i - 1]->first < persons[i]->first;
-    if (usable) {
-      const auto found = tree.persons.find(persons[i]->first);
-      usable = found != tree.persons.end() && &*found == persons[i];
-    }
-  }
-  if (!usable) return tree_id_order(tree);
-  TreeIdOrder order;
-  order.persons.assign(persons.begin(), persons.end());
-  sort_by_id(tree.families, order.families);
-  return order;
-}
-
 TreeIdOrder tree_id_order(const FamilyTree& tree) {
   TreeIdOrder order;
   oneapi::tbb::parallel_invoke([&] { sort_by_id(tree.persons, order.persons); },

@@ -5,7 +5,6 @@
 // one sort instead of each sorting the maps again.
 #include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "model/records.hpp"
@@ -22,11 +21,6 @@ struct TreeIdOrder {
 
 // Pointers into `tree`, valid while it is unchanged.
 TreeIdOrder tree_id_order(const FamilyTree& tree);
-// The same, taking the persons' order from `persons` when it is that order
-// (the map's entries, each once, ids rising), as a read that placed them in
-// it hands over; sorting them otherwise. Every pointer of `persons` must
-// point to a live entry of some map.
-TreeIdOrder tree_id_order(const FamilyTree& tree, std::span<const TreeIdOrder::PersonEntry* const> persons);
 
 // The last order taken through it and the records it was taken from.
 class TreeIdOrderMemo;
