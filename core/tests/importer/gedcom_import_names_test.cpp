@@ -131,5 +131,34 @@ TEST(GedcomImportNames, RawNameScan) {
   EXPECT_EQ(three[1].type, std::nullopt);
 }
 
+TEST(GedcomImportNames, ALaterRecordOfAnIdReplacesItsNames) {
+  const std::string text =
+      "0 @I1@ INDI\n1 NAME Ann /Lee/\n2 TYPE birth\n"   // replaced by a plain name: dropped
+      "0 @I2@ INDI\n1 NAME Bo /Ek/\n"
+      "0 @I1@ INDI\n1 NAME Ann /Lee/\n"
+      "0 @I2@ INDI\n1 NAME Bo /Ek/\n2 _MARNM Lind\n"    // replaced by a marked name: kept
+      "0 @I3@ INDI\n1 NAME C /D/\n2 TYPE aka\n"
+      "0 @I3@ INDI\n"                                     // replaced by no name at all
+      "0 TRLR\n";
+  const RawNameIndex index(text);
+  EXPECT_EQ(index.size(), 1u);
+  EXPECT_EQ(index.find("@I1@"), std::nullopt);
+  EXPECT_EQ(index.find("@I3@"), std::nullopt);
+  EXPECT_EQ(index.find("@I9@"), std::nullopt);
+  const auto two = index.find("@I2@");
+  ASSERT_TRUE(two);
+  ASSERT_EQ(two->size(), 1u);
+  EXPECT_EQ((*two)[0].marnm, "Lind");
+  EXPECT_EQ((*two)[0].value, "Bo /Ek/");
+
+  // The import reads the later record's names for the person it keeps.
+  auto result = import_gedcom(text, {});
+  auto alone = import_gedcom("0 @I2@ INDI\n1 NAME Bo /Ek/\n2 _MARNM Lind\n0 TRLR\n", {});
+  ASSERT_TRUE(result && alone);
+  EXPECT_EQ(name_line(result->tree.persons.at("@I2@").name), name_line(alone->tree.persons.at("@I2@").name));
+  EXPECT_NE(name_line(alone->tree.persons.at("@I2@").name),
+            name_line(import_gedcom("0 @I2@ INDI\n1 NAME Bo /Ek/\n0 TRLR\n", {})->tree.persons.at("@I2@").name));
+}
+
 }  // namespace
 }  // namespace corvane::gedcom_import_names_test

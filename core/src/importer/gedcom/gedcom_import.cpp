@@ -38,7 +38,7 @@ std::expected<GedcomImport, GedcomError> import_gedcom(std::string_view input,
 
   // The text's own scans come first: each person is made as soon as its
   // record is read, and its lines are let go before the next is read.
-  const RawNamesByXref raw_names = scan_raw_names(text);
+  const RawNameIndex raw_names(text);
   const EventMarks marks = scan_event_marks(text);
   const MediaIndex media = scan_media_objects(text);
   // The notes' pointers were renamed with the text: so are the notes' ids

@@ -80,8 +80,8 @@ void build_imported_person(const GedcomNode& individual, const PersonPhaseInput&
     if (individual.xref.empty()) return;
     Person person;
     person.id = individual.xref;
-    auto raw = input.raw_names.find(person.id);
-    person.name = assemble_person_name(individual, raw == input.raw_names.end() ? nullptr : &raw->second);
+    const std::optional<std::vector<RawNameRecord>> raw = input.raw_names.find(person.id);
+    person.name = assemble_person_name(individual, raw ? &*raw : nullptr);
     person.sex = sex_of(individual);
     PersonFacts facts = convert_person_facts(individual, input.marks);
     person.birth = std::move(facts.birth);

@@ -34,7 +34,7 @@ void insert_custom_tag(CustomFields& fields, const std::string& key, YamlValue v
 // What a person's record is read with besides its own lines: the text's
 // scans.
 struct PersonPhaseInput {
-  const RawNamesByXref& raw_names;
+  const RawNameIndex& raw_names;
   const EventMarks& marks;
   const MediaIndex& media;
 };

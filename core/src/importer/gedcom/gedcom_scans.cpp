@@ -1,5 +1,6 @@
 #include "importer/gedcom/gedcom_scans.hpp"
 
+#include <algorithm>
 #include <array>
 #include <unordered_set>
 
@@ -8,13 +9,6 @@
 #include "text.hpp"
 
 namespace corvane {
-
-void push_raw_name(RawNamesByXref& names, const std::optional<std::string_view>& individual,
-                   std::optional<RawNameRecord>& pending) {
-  std::optional<RawNameRecord> record = std::exchange(pending, std::nullopt);
-  if (!record || !individual) return;
-  names[std::string(*individual)].push_back(std::move(*record));
-}
 
 namespace {
 
@@ -49,38 +43,116 @@ std::optional<std::string_view> record_id(const GedcomLineTokens& line, bool (*w
 
 }  // namespace
 
-RawNamesByXref scan_raw_names(std::string_view text) {
-  RawNamesByXref names;
+namespace {
+
+// Whether an individual's NAME structures are kept: two or more, or one
+// with a TYPE, _MAIDEN or _MARNM.
+bool names_kept(const std::vector<RawNameRecord>& list) {
+  return list.size() >= 2 || (!list.empty() && (list[0].type || list[0].maiden || list[0].marnm));
+}
+
+// Reads the NAME structures of the lines of `text`, one record after
+// another: `ended(individual, names, at)` is called at the end of each
+// INDI record with an id (`at` where its first line starts in `text`).
+// With `first_only`, the reading stops at the end of the first record.
+template <class Ended>
+void read_raw_names(std::string_view text, bool first_only, Ended&& ended) {
   std::optional<std::string_view> individual;
+  std::size_t individual_at = 0;
+  std::vector<RawNameRecord> names;
   std::optional<RawNameRecord> pending;
-  for_each_gedcom_line(text, [&](std::string_view raw) {
+  bool done = false;
+  bool seen_record = false;
+  auto push = [&] {
+    std::optional<RawNameRecord> record = std::exchange(pending, std::nullopt);
+    if (record && individual) names.push_back(std::move(*record));
+  };
+  auto end_record = [&] {
+    push();
+    if (individual) ended(*individual, names, individual_at);
+    names.clear();
+  };
+  // The lines cut as for_each_gedcom_line cuts them, up to where the
+  // reading is done.
+  for (std::size_t start = 0; start < text.size() && !done;) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view raw = text.substr(start, end - start);
+    if (end < text.size() && raw.ends_with('\r')) raw.remove_suffix(1);
+    start = end + 1;
     auto line = gedcom_line_tokens(raw);
-    if (!line) return;
+    if (!line) continue;
     if (line->level == 0) {
-      push_raw_name(names, individual, pending);
+      end_record();
+      if (first_only && seen_record) {
+        done = true;
+        individual.reset();
+        continue;
+      }
+      seen_record = true;
       individual = record_id(*line, [](std::string_view tag) { return tag == "INDI"; });
-      // A later record with the same id replaces the earlier one, names too.
-      if (individual) names.erase(std::string(*individual));
-      return;
+      individual_at = static_cast<std::size_t>(raw.data() - text.data());
+      continue;
     }
-    if (!individual) return;
+    if (!individual) continue;
     if (line->level == 1) {
-      push_raw_name(names, individual, pending);
+      push();
       if (line->second == "NAME") {
         pending.emplace();
         pending->value = owned(line->value());
       }
-      return;
+      continue;
     }
     if (line->level == 2 && pending) {
       if (auto* part = name_part(*pending, line->second)) *part = owned(line->value());
     }
+  }
+  if (!done) end_record();
+}
+
+}  // namespace
+
+RawNameIndex::RawNameIndex(std::string_view text) : text_(text) {
+  // Every INDI record in file order, the kept ones with their start: a
+  // later record with the same id replaces the earlier one, names too.
+  struct Seen {
+    std::string_view id;
+    std::size_t at = 0;
+    bool kept = false;
+  };
+  std::vector<Seen> seen;
+  read_raw_names(text, false, [&](std::string_view id, const std::vector<RawNameRecord>& names, std::size_t at) {
+    seen.push_back(Seen{id, at, names_kept(names)});
   });
-  push_raw_name(names, individual, pending);
-  std::erase_if(names, [](const auto& entry) {
-    const auto& list = entry.second;
-    return list.size() < 2 && (list.empty() || (!list[0].type && !list[0].maiden && !list[0].marnm));
+  std::stable_sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.id < b.id; });
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (i + 1 < seen.size() && seen[i + 1].id == seen[i].id) continue;  // the last of an id decides
+    if (seen[i].kept) records_.push_back(Record{seen[i].id, seen[i].at});
+  }
+  records_.shrink_to_fit();
+}
+
+std::optional<std::vector<RawNameRecord>> RawNameIndex::find(std::string_view individual) const {
+  const auto it = std::lower_bound(records_.begin(), records_.end(), individual,
+                                   [](const Record& r, std::string_view id) { return r.id < id; });
+  if (it == records_.end() || it->id != individual) return std::nullopt;
+  std::optional<std::vector<RawNameRecord>> out;
+  read_raw_names(text_.substr(it->at), true, [&](std::string_view, std::vector<RawNameRecord>& names, std::size_t) {
+    out = std::move(names);
   });
+  return out;
+}
+
+std::vector<std::string_view> RawNameIndex::individuals() const {
+  std::vector<std::string_view> ids;
+  ids.reserve(records_.size());
+  for (const Record& r : records_) ids.push_back(r.id);
+  return ids;
+}
+
+RawNamesByXref scan_raw_names(std::string_view text) {
+  const RawNameIndex index(text);
+  RawNamesByXref names;
+  for (std::string_view id : index.individuals()) names.emplace(std::string(id), *index.find(id));
   return names;
 }
 

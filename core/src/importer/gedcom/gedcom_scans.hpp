@@ -31,14 +31,34 @@ struct RawNameRecord {
 // Individual id as written ("@I1@") -> its NAME structures in file order.
 using RawNamesByXref = std::unordered_map<std::string, std::vector<RawNameRecord>>;
 
-// Moves the pending record (leaving the slot empty) to the end of the
-// individual's list; without an individual the record is dropped.
-void push_raw_name(RawNamesByXref& names, const std::optional<std::string_view>& individual,
-                   std::optional<RawNameRecord>& pending);
-
 // The NAME structures of the text's individuals; only individuals with
 // two or more, or with one that has a TYPE, _MAIDEN or _MARNM, are kept.
 RawNamesByXref scan_raw_names(std::string_view text);
+
+// The same structures found where they stand in the text, which the index
+// views and must outlive: it keeps only where the record of each kept
+// individual starts, and an individual's names are read again when asked.
+// A file of 200,000 persons, each with a typed name, would otherwise hold
+// as many records of ten texts each all through its conversion.
+class RawNameIndex {
+ public:
+  RawNameIndex() = default;
+  explicit RawNameIndex(std::string_view text);
+  // The NAME structures scan_raw_names keeps for `individual` ("@I1@"),
+  // or none.
+  std::optional<std::vector<RawNameRecord>> find(std::string_view individual) const;
+  // The kept individuals' ids, in their order.
+  std::vector<std::string_view> individuals() const;
+  std::size_t size() const { return records_.size(); }
+
+ private:
+  struct Record {
+    std::string_view id;   // a view into the text
+    std::size_t at = 0;    // where the record's first line starts
+  };
+  std::string_view text_;
+  std::vector<Record> records_;  // by id
+};
 
 // A level-1 line of an INDI or FAM record: the record id as written, the
 // line's tag, and how many earlier level-1 lines of the record had that tag.
