@@ -50,7 +50,16 @@ class GitBlobStream {
   // filled, that text is given back (a new vault of 200,000 persons wrote
   // 128 MB of notes). Its files are then held no more: holds() is false for
   // them and a commit that needs their bytes reads them from the disk.
-  void pack_ahead();
+  // With `spill_folder`, the entries made go out to a file of no name
+  // there, a few MiB at a time, instead of staying in memory (a new vault
+  // of 200,000 persons packs about 100 MB of them); without one, or where
+  // no such file can be made, they stay in memory.
+  void pack_ahead(const std::filesystem::path& spill_folder = {});
+  // Writes out the entries made since the last spill, so that the file
+  // holds every one: once the keeping is over, before a pack takes them.
+  // False when an entry could not be written out (the first commit is
+  // then git's own). True when nothing is spilled.
+  bool write_out_entries() const;
   void hold(std::string_view file, const Kept& kept, const std::optional<GitFileStat>& stat);
   // True when `file`'s blob is in the stream, its bytes with it.
   bool holds(const std::filesystem::path& file) const;
@@ -97,6 +106,8 @@ class GitBlobStream {
   std::vector<std::string> entry_chunks_;  // the pack entries, never moved either
   struct Packer;
   std::shared_ptr<Packer> packer_;  // set by pack_ahead()
+  struct Spill;
+  std::shared_ptr<Spill> spill_;  // set by pack_ahead() given a folder
   std::uint64_t total_bytes_ = 0;
   std::vector<Held> held_;
   // The hash of each held file's full path -> its held_ index: the paths

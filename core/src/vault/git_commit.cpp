@@ -1,9 +1,17 @@
 #include "vault/git_commit.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <optional>
 #include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -180,6 +188,61 @@ struct GitBlobStream::Packer {
   std::string made;
 };
 
+// The file the entries go out to, with those made since the last write.
+struct GitBlobStream::Spill {
+  int fd = -1;
+  std::uint64_t written = 0;
+  std::string pending;
+  bool failed = false;
+
+  Spill() = default;
+  Spill(const Spill&) = delete;
+  Spill& operator=(const Spill&) = delete;
+  ~Spill() {
+#ifndef _WIN32
+    if (fd >= 0) ::close(fd);
+#endif
+  }
+
+  bool write_pending() {
+#ifndef _WIN32
+    std::string_view rest = pending;
+    while (!failed && !rest.empty()) {
+      const ssize_t n = ::pwrite(fd, rest.data(), rest.size(), static_cast<off_t>(written));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed = true;
+        break;
+      }
+      rest.remove_prefix(static_cast<std::size_t>(n));
+      written += static_cast<std::uint64_t>(n);
+    }
+#else
+    failed = true;
+#endif
+    pending.clear();
+    return !failed;
+  }
+};
+
+namespace {
+
+#ifndef _WIN32
+// A file of no name in `folder` (none is left behind however the program
+// ends), or -1.
+int open_unnamed_file(const fs::path& folder) {
+#ifdef O_TMPFILE
+  if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); fd >= 0) return fd;
+#endif
+  std::string name = (folder / ".corvane-entries-XXXXXX").native();
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+#endif
+
+}  // namespace
+
 std::optional<GitBlobStream::Kept> GitBlobStream::keep(std::string_view bytes) {
   if (total_bytes_ + bytes.size() > kMostBytes) return std::nullopt;
   if (chunks_.empty() || chunks_.back().size() + bytes.size() > chunks_.back().capacity()) {
@@ -197,7 +260,18 @@ std::optional<GitBlobStream::Kept> GitBlobStream::keep(std::string_view bytes) {
     kept.id = git_blob_id(packer_->sha, kept.view);
     std::string& made = packer_->made;
     made.clear();
-    if (kept.id)
+    if (kept.id && spill_ && !spill_->failed) {
+      if (const auto crc = packer_->entries.append(GitObjectType::Blob, kept.view, made);
+          crc && made.size() <= 0xFFFFFFFFu) {
+        if (spill_->pending.size() + made.size() > kChunkBytes && !spill_->pending.empty()) spill_->write_pending();
+        if (!spill_->failed) {
+          kept.entry = GitPackEntry{{}, *crc, spill_->fd, spill_->written + spill_->pending.size(),
+                                    static_cast<std::uint32_t>(made.size())};
+          if (spill_->pending.capacity() == 0) spill_->pending.reserve(kChunkBytes);
+          spill_->pending += made;
+        }
+      }
+    } else if (kept.id && !spill_)
       if (const auto crc = packer_->entries.append(GitObjectType::Blob, kept.view, made)) {
         if (entry_chunks_.empty() || entry_chunks_.back().size() + made.size() > entry_chunks_.back().capacity())
           entry_chunks_.emplace_back().reserve(std::max(kChunkBytes, made.size()));
@@ -213,8 +287,25 @@ std::optional<GitBlobStream::Kept> GitBlobStream::keep(std::string_view bytes) {
   return kept;
 }
 
-void GitBlobStream::pack_ahead() {
-  if (!packer_) packer_ = std::make_shared<Packer>();
+void GitBlobStream::pack_ahead(const fs::path& spill_folder) {
+  if (packer_) return;
+  packer_ = std::make_shared<Packer>();
+#ifndef _WIN32
+  if (spill_folder.empty()) return;
+  if (const int fd = open_unnamed_file(spill_folder); fd >= 0) {
+    spill_ = std::make_shared<Spill>();
+    spill_->fd = fd;
+  }
+#else
+  (void)spill_folder;
+#endif
+}
+
+bool GitBlobStream::write_out_entries() const {
+  if (!spill_) return true;
+  if (!spill_->pending.empty()) spill_->write_pending();
+  std::string().swap(spill_->pending);
+  return !spill_->failed;
 }
 
 void GitBlobStream::hold(std::string_view file, const Kept& kept, const std::optional<GitFileStat>& stat) {

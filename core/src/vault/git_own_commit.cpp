@@ -16,7 +16,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -40,8 +39,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kOwnCommitLog = "corvane_core::vault::git";
-// Runs handed to one writev (the system's least limit).
-constexpr std::size_t kWritevRuns = 1024;
+// The most bytes of a pack gathered for one write.
+constexpr std::size_t kWriteBytes = std::size_t{4} << 20;
 
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -385,9 +384,9 @@ bool write_through_lock(const fs::path& file, std::string_view bytes) {
 }
 
 #ifndef _WIN32
-// The pack written run by run under a temporary name (as git names its own
-// while it writes them), flushed, then named, its folder flushed: as
-// write_file_atomically's flushed way, without joining the runs first.
+// The pack written under a temporary name (as git names its own while it
+// writes them), flushed, then named, its folder flushed: as
+// write_file_atomically's flushed way, without joining the whole pack first.
 Status write_pack_file(const fs::path& file, const GitBlobPack& pack) {
   const fs::path folder = file.parent_path();
   const fs::path temporary = folder / ("tmp_pack_" + pack.name);
@@ -399,30 +398,33 @@ Status write_pack_file(const fs::path& file, const GitBlobPack& pack) {
     ::unlink(temporary.c_str());
     return fail(fmt::format("cannot write {}: {}", temporary.string(), why));
   };
-  const std::vector<std::string_view> runs = pack.runs();
-  std::vector<iovec> batch;
-  batch.reserve(kWritevRuns);
-  for (std::size_t next = 0; next < runs.size();) {
-    batch.clear();
-    for (; next < runs.size() && batch.size() < kWritevRuns; ++next)
-      if (!runs[next].empty()) batch.push_back(iovec{const_cast<char*>(runs[next].data()), runs[next].size()});
-    // Each batch whole, a short write going on where it stopped.
-    std::size_t first = 0;
-    while (first < batch.size()) {
-      const ssize_t n = ::writev(fd, batch.data() + first, static_cast<int>(batch.size() - first));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return give_up(std::strerror(errno));
+  // The runs gathered into writes of a few MiB: the pieces of a new
+  // vault's pack are hundreds of thousands of small entries.
+  std::string buffer;
+  buffer.reserve(kWriteBytes);
+  std::string why;
+  auto write_out = [&](std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        why = n < 0 ? std::strerror(errno) : "no progress";
+        return false;
       }
-      if (n == 0) return give_up("no progress");
-      std::size_t done = static_cast<std::size_t>(n);
-      while (first < batch.size() && done >= batch[first].iov_len) done -= batch[first++].iov_len;
-      if (first < batch.size()) {
-        batch[first].iov_base = static_cast<char*>(batch[first].iov_base) + done;
-        batch[first].iov_len -= done;
-      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-  }
+    return true;
+  };
+  const bool written = pack.for_each_run([&](std::string_view run) {
+    if (buffer.size() + run.size() > kWriteBytes) {
+      if (!write_out(buffer)) return false;
+      buffer.clear();
+    }
+    if (run.size() >= kWriteBytes) return write_out(run);
+    buffer += run;
+    return true;
+  });
+  if (!written || !write_out(buffer)) return give_up(why.empty() ? "the pack's entries could not be read" : why);
   if (::fsync(fd) != 0) return give_up(std::strerror(errno));
   if (::close(fd) != 0) {
     ::unlink(temporary.c_str());
@@ -459,6 +461,8 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
   for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY", "GIT_NAMESPACE"})
     if (std::getenv(name)) return std::nullopt;
   if (!message_is_plain(message)) return std::nullopt;
+  // The entries packed ahead all in their file, which the pack then reads.
+  if (!held.write_out_entries()) return std::nullopt;
   std::error_code ec;
   // Something staged already: git's add and commit take it into account.
   if (fs::symlink_status(vault / ".git" / "index", ec).type() != fs::file_type::not_found) return std::nullopt;

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <unordered_set>
 #include <vector>
 
 #include <openssl/evp.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <zlib.h>
 
 #include "vault/git_deflate.hpp"
@@ -172,13 +176,65 @@ GitBlobPack pack_git_blobs(std::span<const std::string_view> blobs) {
   return pack_git_objects(objects);
 }
 
-std::vector<std::string_view> GitBlobPack::runs() const {
-  if (pieces.empty()) return {std::string_view(pack)};
-  std::vector<std::string_view> out;
-  out.reserve(pieces.size());
-  for (const GitPackPiece& piece : pieces)
-    out.push_back(piece.given.data() ? piece.given : std::string_view(pack).substr(piece.at, piece.size));
-  return out;
+bool read_file_range(int file, std::uint64_t at, std::size_t size, std::string& out) {
+#ifdef _WIN32
+  (void)file;
+  (void)at;
+  (void)size;
+  (void)out;
+  return false;
+#else
+  const std::size_t start = out.size();
+  out.resize(start + size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(file, out.data() + start + done, size - done, static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      out.resize(start);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+#endif
+}
+
+bool GitBlobPack::for_each_run(const std::function<bool(std::string_view)>& each) const {
+  if (pieces.empty()) return each(pack);
+  // Pieces of one file that follow each other there are read as one run,
+  // a few MiB at a time.
+  constexpr std::size_t kReadBytes = std::size_t{4} << 20;
+  std::string buffer;
+  int file = -1;
+  std::uint64_t from = 0;
+  std::uint64_t to = 0;
+  auto read_out = [&]() -> bool {
+    while (from < to) {
+      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(to - from, kReadBytes));
+      buffer.clear();
+      if (!read_file_range(file, from, size, buffer) || !each(buffer)) return false;
+      from += size;
+    }
+    file = -1;
+    return true;
+  };
+  for (const GitPackPiece& piece : pieces) {
+    if (piece.file >= 0) {
+      if (file == piece.file && to == piece.at) {
+        to += piece.size;
+        continue;
+      }
+      if (!read_out()) return false;
+      file = piece.file;
+      from = piece.at;
+      to = piece.at + piece.size;
+      continue;
+    }
+    if (!read_out()) return false;
+    if (!each(piece.given.data() ? piece.given : std::string_view(pack).substr(piece.at, piece.size))) return false;
+  }
+  return read_out();
 }
 
 GitBlobPack pack_git_objects(std::span<const GitPackObject> objects, bool in_pieces) {
@@ -204,7 +260,7 @@ GitBlobPack pack_git_objects(std::span<const GitPackObject> objects, bool in_pie
 
   std::size_t total = 0;
   for (const GitPackObject* object : kept)
-    if (!in_pieces || !object->entry) total += object->bytes.size();
+    if (!in_pieces || !object->entry) total += object->entry ? 2 * object->entry->length() : object->bytes.size();
   std::string& pack = out.pack;
   pack.reserve(total / 2 + 32 * kept.size() + 64);
   pack.append("PACK");
@@ -226,11 +282,17 @@ GitBlobPack pack_git_objects(std::span<const GitPackObject> objects, bool in_pie
     if (const auto& ahead = kept[i]->entry) {
       if (in_pieces) {
         own_piece();
-        out.pieces.push_back(GitPackPiece{ahead->bytes, 0, ahead->bytes.size()});
+        if (ahead->file >= 0) {
+          out.pieces.push_back(GitPackPiece{{}, ahead->at, ahead->size, ahead->file});
+        } else {
+          out.pieces.push_back(GitPackPiece{ahead->bytes, 0, ahead->bytes.size()});
+        }
+      } else if (ahead->file >= 0) {
+        if (!read_file_range(ahead->file, ahead->at, ahead->size, pack)) return GitBlobPack{};
       } else {
         pack += ahead->bytes;
       }
-      offset += ahead->bytes.size();
+      offset += ahead->length();
       entry.crc = ahead->crc;
       continue;
     }
@@ -243,7 +305,11 @@ GitBlobPack pack_git_objects(std::span<const GitPackObject> objects, bool in_pie
   Sha1 sha;
   if (in_pieces) {
     own_piece();
-    for (const std::string_view run : out.runs()) sha.update(run);
+    if (!out.for_each_run([&](std::string_view run) {
+          sha.update(run);
+          return true;
+        }))
+      return GitBlobPack{};
   } else {
     sha.update(pack);
   }

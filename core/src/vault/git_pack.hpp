@@ -7,6 +7,7 @@
 // reads them as any pack it wrote.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -53,11 +54,13 @@ void append_be32(std::string& out, std::uint32_t v);
 void append_object_id(std::string& out, const GitObjectId& id);
 
 // A run of a pack's bytes: an entry the caller made ahead (its bytes stay
-// the caller's), or else `size` bytes of the pack's own text from `at`.
+// the caller's, in memory or in the caller's open file `file` from
+// `at`), or else `size` bytes of the pack's own text from `at`.
 struct GitPackPiece {
   std::string_view given;
   std::size_t at = 0;
   std::size_t size = 0;
+  int file = -1;
 };
 
 struct GitBlobPack {
@@ -68,8 +71,10 @@ struct GitBlobPack {
   // When made in pieces: the pack's bytes in order (else empty).
   std::vector<GitPackPiece> pieces;
 
-  // The pack's bytes in order, run by run.
-  std::vector<std::string_view> runs() const;
+  // Calls `each` with the pack's bytes in order, run by run (pieces read
+  // from a file come through a buffer of the call's own, contiguous ones
+  // read at once); false when a read failed or `each` did.
+  bool for_each_run(const std::function<bool(std::string_view)>& each) const;
 };
 
 // One pack of `blobs`, each stored once however often it occurs; empty
@@ -78,10 +83,20 @@ GitBlobPack pack_git_blobs(std::span<const std::string_view> blobs);
 
 // An object's entry as a pack holds it (its header, then its compressed
 // bytes) with the CRC-32 of those bytes, as the pack's index records it.
+// The entry's bytes are in memory, or else (`file` set) `size` bytes of
+// that open file from `at`, where its maker wrote them out.
 struct GitPackEntry {
   std::string_view bytes;
   std::uint32_t crc = 0;
+  int file = -1;
+  std::uint64_t at = 0;
+  std::uint32_t size = 0;
+
+  std::size_t length() const { return file >= 0 ? size : bytes.size(); }
 };
+// Reads `size` bytes of the open file from `at` into `out` (appended);
+// false when it could not.
+bool read_file_range(int file, std::uint64_t at, std::size_t size, std::string& out);
 
 // Makes objects' pack entries, the same bytes whenever and however often
 // asked: small objects (notes) take deflate's fixed codes, larger ones a

@@ -662,8 +662,10 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (request.beside_writing) beside = std::jthread([&] { request.beside_writing(tree); });
   // The new notes' bytes, kept for the commit's blob stream as written.
   GitBlobStream blobs;
-  // A new vault's first commit packs these blobs: named and compressed as they are written.
-  if (request.mode == RewriteMode::Fresh) blobs.pack_ahead();
+  // A new vault's first commit packs these blobs: named and compressed as
+  // they are written, the compressed entries kept in a file of no name in
+  // the repository rather than in memory until the commit.
+  if (request.mode == RewriteMode::Fresh) blobs.pack_ahead(history ? vault / ".git" : fs::path());
   titles_lane.join();
   bool places_mapped = false;
   std::vector<std::string> not_looked_up;  // read by the writer when it starts

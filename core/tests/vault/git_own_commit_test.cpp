@@ -324,19 +324,21 @@ TEST_F(GitOwnCommit, BlobsPackedAheadMakeTheSamePack) {
   // written are given back before the commit, which needs only the entries.
   for (int i = 0; i < 9; ++i)
     notes.push_back({fmt::format("Persons/long{}.md", i), std::string(std::size_t{1} << 20, 'a' + i) + "\n"});
-  std::map<std::string, std::string> packs[2];
-  for (const bool ahead : {false, true}) {
-    SCOPED_TRACE(ahead);
+  // Packed after, ahead in memory, ahead into a file of no name.
+  std::map<std::string, std::string> packs[3];
+  for (const int way : {0, 1, 2}) {
+    SCOPED_TRACE(way);
+    const bool ahead = way > 0;
     const fs::path vault = fresh_dir(ahead ? "packed-ahead" : "packed-after");
     ASSERT_TRUE(ensure_git_repo(vault));
     GitBlobStream blobs;
-    if (ahead) blobs.pack_ahead();
+    if (ahead) blobs.pack_ahead(way == 2 ? vault / ".git" : fs::path());
     const std::vector<fs::path> written = write_notes(vault, notes, &blobs);
     put_others(vault);
     auto made = git_commit_vault(vault, "Import GEDCOM", &written, &blobs);
     ASSERT_TRUE(made && *made);
     for (const auto& entry : fs::directory_iterator(vault / ".git" / "objects" / "pack"))
-      packs[ahead][entry.path().filename().string()] = slurp(entry.path());
+      packs[way][entry.path().filename().string()] = slurp(entry.path());
     vault_ = vault;
     EXPECT_EQ(loose(), 0);
     EXPECT_EQ(raw_git(vault, {"fsck", "--no-progress", "--full", "--strict"}), "");
@@ -344,6 +346,7 @@ TEST_F(GitOwnCommit, BlobsPackedAheadMakeTheSamePack) {
   }
   EXPECT_EQ(packs[0].size(), 2u);
   EXPECT_TRUE(packs[0] == packs[1]);
+  EXPECT_TRUE(packs[0] == packs[2]);
 }
 
 // The notes are written on a thread of their own, in the order given: the

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <deque>
 #include <random>
 #include <string>
@@ -104,10 +106,13 @@ TEST(GitPackAhead, ObjectsPackedAheadMakeThePlainPack) {
   }
   for (int k = 0; k < 40; ++k) texts.push_back(texts[random() % texts.size()]);  // again
 
-  for (const int every : {1, 2, 3, 0}) {  // every n-th packed ahead; 0: none
-    SCOPED_TRACE(every);
+  // Packed ahead into memory, or into a file of no name (spilled).
+  const fs::path spill_folder = fresh_dir("spill");
+  for (const auto& [every, spilled] : {std::pair{1, false}, std::pair{2, false}, std::pair{3, false},
+                                       std::pair{0, false}, std::pair{1, true}, std::pair{3, true}}) {
+    SCOPED_TRACE(fmt::format("every {}, spilled {}", every, spilled));
     GitBlobStream ahead;
-    ahead.pack_ahead();
+    ahead.pack_ahead(spilled ? spill_folder : fs::path());
     GitBlobStream plain;
     std::vector<GitPackObject> with_entries;
     std::vector<GitPackObject> without;
@@ -127,6 +132,7 @@ TEST(GitPackAhead, ObjectsPackedAheadMakeThePlainPack) {
         without.push_back(GitPackObject{GitObjectType::Tree, tree, std::nullopt, std::nullopt});
       }
     }
+    ASSERT_TRUE(ahead.write_out_entries());
     const std::string commit = "tree 0000000000000000000000000000000000000000\n\nmessage\n";
     with_entries.push_back(GitPackObject{GitObjectType::Commit, commit, std::nullopt, std::nullopt});
     without.push_back(GitPackObject{GitObjectType::Commit, commit, std::nullopt, std::nullopt});
@@ -142,13 +148,21 @@ TEST(GitPackAhead, ObjectsPackedAheadMakeThePlainPack) {
     const GitBlobPack pieces = pack_git_objects(with_entries, true);
     std::string joined;
     std::size_t given = 0;
-    for (const std::string_view run : pieces.runs()) joined += run;
-    for (const GitPackPiece& piece : pieces.pieces) given += piece.given.data() ? 1 : 0;
+    std::size_t read = 0;
+    EXPECT_TRUE(pieces.for_each_run([&](std::string_view run) {
+      joined += run;
+      return true;
+    }));
+    for (const GitPackPiece& piece : pieces.pieces) {
+      given += piece.given.data() ? 1 : 0;
+      read += piece.file >= 0 ? 1 : 0;
+    }
     EXPECT_EQ(pieces.objects, expected.objects);
     EXPECT_EQ(pieces.name, expected.name);
     EXPECT_TRUE(joined == expected.pack);
     EXPECT_TRUE(pieces.index == expected.index);
-    EXPECT_EQ(given > 0, every != 0);
+    EXPECT_EQ(given > 0, every != 0 && !spilled);
+    EXPECT_EQ(read > 0, spilled);
     if (every != 0) {
       EXPECT_LT(pieces.pack.size(), expected.pack.size());
     }
@@ -157,8 +171,11 @@ TEST(GitPackAhead, ObjectsPackedAheadMakeThePlainPack) {
       EXPECT_EQ(held.id.has_value(), held.entry.has_value());
       ASSERT_TRUE(held.id);
       EXPECT_EQ(*held.id, *git_blob_id(ahead.bytes_of(held)));
+      EXPECT_EQ(held.entry->file >= 0, spilled);
     }
   }
+  // Nothing is left in the folder of the spilled entries.
+  EXPECT_TRUE(fs::is_empty(spill_folder));
 }
 
 TEST(GitOwnPackOfNothing, NoBlobsNoPack) {
