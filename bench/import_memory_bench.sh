@@ -38,10 +38,27 @@
 #   780 -> 749 MB;
 # - each note's writing job let go of once its file is written and held,
 #   not all of them at the writer's end: -> 729 MB.
+# Then, five alternating rounds of this script (cores 8,9), medians
+# (min-max) in thousands of KB:
+#   before: import 724 (718-733), 1.52 times the load
+#   after:  import 639 (629-658), 1.35 times (1.31-1.37)
+#   the load: 478 (473-479)
+# - the raw-name scan keeps only where each kept individual's record
+#   starts and reads its names again when the person is made, instead of
+#   ten texts a name for every person all through the conversion: the
+#   conversion's peak about 90 MB lower;
+# - the first commit's compressed blobs (98 MB) go out, a few MiB at a
+#   time, to a file of no name in the new vault's repository, from which
+#   the pack is written: the writing's and the commit's peaks about 100 MB
+#   lower.
+# Five alternating rounds of /tmp's 200,000-person file imported into a
+# folder of a short relative name (its paths shorter than the script's):
+# 690 -> 582 MB, 1.45 -> 1.22 times the load.
 # Left at the peak (heap profile): the converted tree (about 315 MB), the
-# new vault's packed blobs (98 MB), the blob stream's per-file records and
-# the first commit's index entries, pack and index; during the
-# conversion, the text, the raw-name and event scans and the growing tree.
+# blob stream's per-file records (with each full path), the written
+# paths, and the first commit's index entries, pack index and git index;
+# during the conversion, the text, the families' records and the growing
+# tree.
 #
 #   bench/import_memory_bench.sh <build folder> [persons] [earlier tool]   (default: 200000)
 # CORVANE_BENCH_CORES names the two cores (default 0,1).

@@ -267,7 +267,6 @@ std::optional<GitBlobStream::Kept> GitBlobStream::keep(std::string_view bytes) {
         if (!spill_->failed) {
           kept.entry = GitPackEntry{{}, *crc, spill_->fd, spill_->written + spill_->pending.size(),
                                     static_cast<std::uint32_t>(made.size())};
-          if (spill_->pending.capacity() == 0) spill_->pending.reserve(kChunkBytes);
           spill_->pending += made;
         }
       }

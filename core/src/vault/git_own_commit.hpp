@@ -34,8 +34,8 @@ bool git_own_first_commit(const std::filesystem::path& vault, std::string_view m
 // the disk takes its notes and record it once they are there: `prepare`
 // checks, walks the files and makes the pack, its index and git's index in
 // memory, writing nothing (nothing when git's own add and commit must make
-// it; the pack is in pieces, views of the stream's entries, so the stream
-// must outlive the result); `record` writes them into the repository and sets the branch, after
+// it; the pack is in pieces, views of the stream's entries or ranges of
+// the file it spilled them to, so the stream must outlive the result); `record` writes them into the repository and sets the branch, after
 // looking again at what may have changed meanwhile (false: nothing left
 // but at most an unused pack, git's add and commit follow).
 struct OwnFirstCommit {
@@ -44,7 +44,8 @@ struct OwnFirstCommit {
   std::filesystem::path pack_folder;
   std::filesystem::path index_file;
   // The pack's bytes: its own text and, in pieces, the entries made ahead
-  // as views of the blob stream's, which outlives this.
+  // as views of the blob stream's or ranges of its file, the stream
+  // outliving this.
   GitBlobPack pack;
   std::string index;       // git's index file
   std::string commit_hex;
