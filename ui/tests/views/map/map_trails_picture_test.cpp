@@ -96,9 +96,11 @@ struct TrailsWindow {
     sim.release_at({from.x + by.x, from.y + by.y});
     sim.rebuild();
   }
-  std::uint64_t picture_id() const {
+  // The picture last drawn (none when the trails were stroked); held by
+  // the caller, two are the same picture only if painted as one.
+  std::shared_ptr<const TrailPicture> picture() const {
     const auto& pictures = canvas.cache->trail_pictures;
-    return pictures.empty() ? 0 : pictures.front()->image.id();
+    return pictures.empty() ? nullptr : pictures.front();
   }
 };
 
@@ -122,8 +124,8 @@ TEST(MapTrailsPicture, ManyTrailsLookAsTheStrokedOnesAtEveryLook) {
       w->sim.rebuild();
     }
     const tk::Snapshot a = own.sim.snapshot(), b = stroked.sim.snapshot();
-    EXPECT_NE(own.picture_id(), 0u) << "the trails run far within the view: the map's own picture";
-    EXPECT_EQ(stroked.picture_id(), 0u);
+    EXPECT_NE(own.picture(), nullptr) << "the trails run far within the view: the map's own picture";
+    EXPECT_EQ(stroked.picture(), nullptr);
     const TrailsDiff d = trails_diff(a, b);
     EXPECT_LE(d.worst, 24);
     EXPECT_LE(d.over, a.rgba.size() / 4 / 250) << "of " << a.rgba.size() / 4;
@@ -133,20 +135,20 @@ TEST(MapTrailsPicture, ManyTrailsLookAsTheStrokedOnesAtEveryLook) {
 TEST(MapTrailsPicture, ADragCopiesThePictureUntilItLeavesIt) {
   const auto layout = trails_layout(2400);
   TrailsWindow w(layout, 1.0f);
-  const std::uint64_t first = w.picture_id();
-  ASSERT_NE(first, 0u);
+  const std::shared_ptr<const TrailPicture> first = w.picture();
+  ASSERT_NE(first, nullptr);
   struct Step {
     tk::Vector by;
     bool repainted;
   } steps[] = {{{40, 25}, false}, {{-90, 30}, false}, {{300, 0}, true}, {{0, -7}, false}};
-  std::uint64_t shown = first;
+  std::shared_ptr<const TrailPicture> shown = first;
   for (const Step& s : steps) {
     SCOPED_TRACE(::testing::Message() << "by " << s.by.x << ", " << s.by.y);
     const tk::Vector before = w.canvas.pan;
     w.drag({400, 200}, s.by);
     ASSERT_NE(w.canvas.pan.x - before.x + w.canvas.pan.y - before.y, 0.0f) << "the drag moved the map";
     const tk::Snapshot panned = w.sim.snapshot();
-    const std::uint64_t now = w.picture_id();
+    const std::shared_ptr<const TrailPicture> now = w.picture();
     if (s.repainted) EXPECT_NE(now, shown);
     else EXPECT_EQ(now, shown) << "copied, not painted again";
     shown = now;
@@ -163,12 +165,12 @@ TEST(MapTrailsPicture, ADragCopiesThePictureUntilItLeavesIt) {
 TEST(MapTrailsPicture, AFewTrailsAreStrokedAsBefore) {
   const auto layout = trails_layout(40);
   TrailsWindow own(layout, 1.0f), stroked(layout, std::nullopt);
-  EXPECT_EQ(own.picture_id(), 0u);
+  EXPECT_EQ(own.picture(), nullptr);
   const tk::Snapshot a = own.sim.snapshot(), b = stroked.sim.snapshot();
   EXPECT_TRUE(a.rgba == b.rgba);
   // On a screen of two device pixels a pixel, many trails are stroked too.
   TrailsWindow sharp(trails_layout(2400), 2.0f);
-  EXPECT_EQ(sharp.picture_id(), 0u);
+  EXPECT_EQ(sharp.picture(), nullptr);
 }
 
 // A picture's own pixels: one trail across it, and one whose two pieces

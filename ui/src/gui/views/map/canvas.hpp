@@ -66,9 +66,10 @@ struct MapRenderCache {
   std::shared_ptr<const KeptTrails> trails;
   // The map's own pictures of the trails while many of them cross the view,
   // each with what it was painted for, the last drawn first: a pan that
-  // stays inside one copies it, and the pointer on and off a pin (a
-  // highlighted person and none) goes between two.
-  std::vector<std::shared_ptr<const TrailPicture>> trail_pictures;
+  // stays inside one copies it (painting the part of its margin it
+  // uncovers), and the pointer on and off a pin (a highlighted person and
+  // none) goes between two.
+  std::vector<std::shared_ptr<TrailPicture>> trail_pictures;
   // The crowding test of the last view asked about: update and draw ask it
   // several times for one view, each a pass over every laid-out event. The
   // layout is held so that no later layout can take its address.

@@ -323,12 +323,50 @@ std::uint64_t map_trails_key(const MapPaintContext& ctx, const KeptTrails& kept)
 }
 
 // A picture of the trails reaches this far round the view, so that a pan
-// copies it for a while before another is painted.
+// copies it for a while before another is painted. Only the view and a
+// rim round it are painted at first (the frame waits for nothing else); a
+// pan past the rim paints the margin on that side whole.
 constexpr std::int64_t kTrailPictureMargin = 96;
+constexpr int kTrailPictureRim = 8;
 // Trails whose pieces run this many canvas pixels within the view are
 // painted into the map's own picture; fewer are stroked as they are.
 constexpr double kTrailPictureLength = 150000;
 constexpr std::size_t kTrailPicturesKept = 2;
+
+TrailRasterArea trail_picture_area(const TrailPicture& picture) {
+  return {static_cast<double>(picture.column) - picture.phase_x, static_cast<double>(picture.row) - picture.phase_y,
+          picture.width, picture.height};
+}
+
+void paint_trail_window(TrailPicture& picture, const TrailRasterWindow& window) {
+  raster_trails_into(*picture.kept, picture.inks, trail_picture_area(picture), window, kPersonLineWidth,
+                     kPersonLineColor, picture.rgba);
+}
+
+// Paints what `view` (in the picture's pixels) needs beyond the painted
+// part: the margin on each side it reaches into, so that the painted part
+// stays a rectangle. True when anything was painted.
+bool paint_trail_margin(TrailPicture& picture, const TrailRasterWindow& view) {
+  TrailRasterWindow& done = picture.painted;
+  if (done.holds(view)) return false;
+  if (view.left < done.left) {
+    paint_trail_window(picture, {0, done.top, done.left, done.bottom});
+    done.left = 0;
+  }
+  if (view.right > done.right) {
+    paint_trail_window(picture, {done.right, done.top, picture.width, done.bottom});
+    done.right = picture.width;
+  }
+  if (view.top < done.top) {
+    paint_trail_window(picture, {done.left, 0, done.right, done.top});
+    done.top = 0;
+  }
+  if (view.bottom > done.bottom) {
+    paint_trail_window(picture, {done.left, done.bottom, done.right, picture.height});
+    done.bottom = picture.height;
+  }
+  return true;
+}
 
 // The persons' trails (no routes) in the kept overlay layer (`own_picture`):
 // many of them as the map's own picture of them, which pans copy while it
@@ -358,16 +396,24 @@ void draw_trails(tk::canvas::Frame& frame, const MapPaintContext& ctx, bool own_
   const auto c1 = c0 + static_cast<std::int64_t>(std::ceil(ctx.size.width));
   const auto r1 = r0 + static_cast<std::int64_t>(std::ceil(ctx.size.height));
   const auto holds = [&](const TrailPicture& picture) {
-    return picture.key == key && std::abs(picture.phase_x - px) < kMapTilePhaseSlack &&
+    return picture.key == key && picture.kept == kept && std::abs(picture.phase_x - px) < kMapTilePhaseSlack &&
            std::abs(picture.phase_y - py) < kMapTilePhaseSlack && picture.column <= c0 && picture.row <= r0 &&
            c1 <= picture.column + picture.width && r1 <= picture.row + picture.height;
   };
+  // The view in a picture's own pixels.
+  const auto view_in = [&](const TrailPicture& picture) {
+    return TrailRasterWindow{static_cast<int>(c0 - picture.column), static_cast<int>(r0 - picture.row),
+                             static_cast<int>(c1 - picture.column), static_cast<int>(r1 - picture.row)};
+  };
   auto& pictures = cache.trail_pictures;
   const auto found = std::find_if(pictures.begin(), pictures.end(), [&](const auto& p) { return holds(*p); });
-  const TrailPicture* picture = nullptr;
+  TrailPicture* picture = nullptr;
   if (found != pictures.end()) {
     std::rotate(pictures.begin(), found, found + 1);
     picture = pictures.front().get();
+    if (paint_trail_margin(*picture, view_in(*picture)))
+      picture->image = tk::ImageHandle::from_rgba(static_cast<std::uint32_t>(picture->width),
+                                                  static_cast<std::uint32_t>(picture->height), picture->rgba);
   } else {
     auto next = std::make_shared<TrailPicture>();
     next->key = key;
@@ -377,18 +423,20 @@ void draw_trails(tk::canvas::Frame& frame, const MapPaintContext& ctx, bool own_
     next->row = r0 - kTrailPictureMargin;
     next->width = static_cast<int>(c1 - c0 + 2 * kTrailPictureMargin);
     next->height = static_cast<int>(r1 - r0 + 2 * kTrailPictureMargin);
-    // The picture's corner in the pieces' coordinates (world x zoom).
-    const TrailRasterArea area{static_cast<double>(next->column) - px, static_cast<double>(next->row) - py,
-                               next->width, next->height};
-    const std::vector<TrailInk> inks = person_line_inks(ctx, *kept, area);
-    if (visible_trail_length(ctx, *kept, inks) < kTrailPictureLength) {
+    next->inks = person_line_inks(ctx, *kept, trail_picture_area(*next));
+    if (visible_trail_length(ctx, *kept, next->inks) < kTrailPictureLength) {
       pictures.clear();
       draw_strokes(frame, ctx);
       return;
     }
+    next->kept = kept;
+    next->rgba.assign(static_cast<std::size_t>(next->width) * static_cast<std::size_t>(next->height) * 4, 0);
+    const TrailRasterWindow view = view_in(*next);
+    next->painted = {view.left - kTrailPictureRim, view.top - kTrailPictureRim, view.right + kTrailPictureRim,
+                     view.bottom + kTrailPictureRim};
+    paint_trail_window(*next, next->painted);
     next->image = tk::ImageHandle::from_rgba(static_cast<std::uint32_t>(next->width),
-                                             static_cast<std::uint32_t>(next->height),
-                                             raster_trails(*kept, inks, area, kPersonLineWidth, kPersonLineColor));
+                                             static_cast<std::uint32_t>(next->height), next->rgba);
     picture = next.get();
     pictures.insert(pictures.begin(), std::move(next));
     if (pictures.size() > kTrailPicturesKept) pictures.pop_back();
