@@ -194,7 +194,7 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
   if (fan_group) fan_events.insert(fan_group->events.begin(), fan_group->events.end());
 
   std::vector<LabelCandidate> labels;
-  std::vector<std::pair<std::string, bool>> texts;
+  std::vector<std::size_t> label_events;
   for (std::size_t i = 0; i < layout.events.size(); ++i) {
     const LaidOutEvent& e = layout.events[i];
     if (ctx.hovered && *ctx.hovered == i) continue;
@@ -211,17 +211,17 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
         continue;
       if (canvas.place_grouping ? !group_latest.contains(i) : !e.current) continue;
     }
-    std::string text = draw_event_caption(e, canvas.show_ages, canvas.caption_style, layout);
+    // The caption and its width wait until the label is tried: most
+    // candidates never are once the count is placed.
     LabelCandidate c;
     c.text = e.person_id;
     c.anchor_x = e.x * z;
     c.anchor_y = e.y * z;
-    c.width = map_text_chars(text) * 11 * 0.55f + 6;
     c.height = 17;
     c.recency = month_number(e.year, e.month);
     c.hovered = ctx.highlighted.has_value();
     labels.push_back(std::move(c));
-    texts.emplace_back(std::move(text), e.kind == static_cast<std::uint8_t>(EventKind::Death));
+    label_events.push_back(i);
   }
   if (labels.empty()) return {};
 
@@ -262,11 +262,14 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
       dropped[ranked[k]] = true;
   }
   std::vector<std::optional<tk::Point>> placed(labels.size());
+  std::vector<std::string> texts(labels.size());
   std::uint64_t normal_placed = 0;
   for (std::size_t i : label_priority(labels)) {
-    const LabelCandidate& c = labels[i];
+    LabelCandidate& c = labels[i];
     if (dropped[i]) continue;
     if (!c.hovered && normal_placed >= canvas.label_count) continue;
+    texts[i] = draw_event_caption(layout.events[label_events[i]], canvas.show_ages, canvas.caption_style, layout);
+    c.width = map_text_chars(texts[i]) * 11 * 0.55f + 6;
     float x = c.anchor_x + 7, y = c.anchor_y - 6 - c.height;
     bool give_up = false;
     for (int moves = 0;; ++moves) {
@@ -289,7 +292,9 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
   std::vector<PlacedLabel> out;
   for (std::size_t i = 0; i < labels.size(); ++i)
     if (placed[i])
-      out.push_back({std::move(texts[i].first), static_cast<std::uint8_t>(texts[i].second ? 1 : 0),
+      out.push_back({std::move(texts[i]),
+                     static_cast<std::uint8_t>(
+                         layout.events[label_events[i]].kind == static_cast<std::uint8_t>(EventKind::Death) ? 1 : 0),
                      {labels[i].anchor_x, labels[i].anchor_y}, *placed[i], {labels[i].width, labels[i].height}});
   for (const PlacedLabel& l : out) {
     const float bottom = l.corner.y + l.size.height;
