@@ -33,6 +33,7 @@ struct ReliefBaseState;
 struct CardsFrameContent;
 struct KeptTrails;
 struct TrailPicture;
+struct MapEventSpots;
 // A layer that hangs on the world and not on the pan, kept in square tiles
 // of canvas pixels laid on the world at one zoom: a pan copies the tiles
 // it keeps and paints only those it uncovers. The tiles are copied onto
@@ -75,6 +76,8 @@ struct MapRenderCache {
   // layout is held so that no later layout can take its address.
   std::shared_ptr<const MapLayout> crowded_layout;
   std::optional<std::pair<std::uint64_t, bool>> crowded;
+  // The events' positions packed, which those passes read instead.
+  std::shared_ptr<const MapEventSpots> event_spots;
   // Relief: the tables of decoded, pending and failed tiles (the request
   // step after each message and its answer fill them), the relief base the
   // layers canvas draws under the map, and what that base was drawn for.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "gui/views/map/event_spots.hpp"
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/render/caption.hpp"
 #include "gui/views/map/render/fan.hpp"
@@ -195,10 +196,11 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
 
   std::vector<LabelCandidate> labels;
   std::vector<std::size_t> label_events;
-  for (std::size_t i = 0; i < layout.events.size(); ++i) {
+  std::vector<std::size_t> near_view;
+  for_events_within(canvas, ctx.view, 300 / z, [&](std::size_t i) { near_view.push_back(i); });
+  for (const std::size_t i : near_view) {
     const LaidOutEvent& e = layout.events[i];
     if (ctx.hovered && *ctx.hovered == i) continue;
-    if (!map_within(ctx.view, 300 / z, e.x, e.y)) continue;
     if (playing && !event_revealed(canvas, e)) continue;
     if (fan_events.contains(i)) continue;
     if (ctx.highlighted) {
