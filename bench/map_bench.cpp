@@ -46,6 +46,8 @@
 #include "canvas_frames.hpp"
 #include "gui/views/map/render.hpp"
 #include "gui/views/map/render/links.hpp"
+#include "gui/views/map/render/strokes.hpp"
+#include "gui/views/map/render/trail_raster.hpp"
 #include "gui/views/map/geometry.hpp"
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/places.hpp"
@@ -384,6 +386,35 @@ void BM_MapTrailsFrame(benchmark::State& state) {
   state.counters["trails"] = static_cast<double>(drawn);
 }
 BENCHMARK(BM_MapTrailsFrame)->Unit(benchmark::kMillisecond);
+
+// The trails' picture of the pan view with its margin, painted afresh.
+void BM_MapTrailsPicture(benchmark::State& state) {
+  map_bench_platform();
+  MapCanvas c = bench_pan_canvas();
+  c.routes = true;
+  const MapCanvasState canvas_state;
+  const tk::Theme theme = tk::Theme::light();
+  const MapPaintContext ctx =
+      map_paint_context(c, canvas_state, theme, tk::Rect(0, 0, tk_bench::kWindow.width, tk_bench::kWindow.height), {});
+  const std::shared_ptr<const KeptTrails> kept = kept_trails(c);
+  constexpr double kMargin = 96;
+  const TrailRasterArea area{std::floor(-ctx.origin.x) - kMargin, std::floor(-ctx.origin.y) - kMargin,
+                             static_cast<int>(tk_bench::kWindow.width + 2 * kMargin),
+                             static_cast<int>(tk_bench::kWindow.height + 2 * kMargin)};
+  const std::vector<TrailInk> inks = person_line_inks(ctx, *kept, area);
+  // What a frame that needs a new picture paints: the view and a rim of 8.
+  const TrailRasterWindow view{static_cast<int>(kMargin) - 8, static_cast<int>(kMargin) - 8,
+                               area.width - static_cast<int>(kMargin) + 8, area.height - static_cast<int>(kMargin) + 8};
+  std::vector<std::uint8_t> rgba;
+  for (auto _ : state) {
+    rgba.assign(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 4, 0);
+    raster_trails_into(*kept, inks, area, view, kPersonLineWidth, kPersonLineColor, rgba);
+    benchmark::DoNotOptimize(rgba);
+  }
+  state.counters["trails"] = static_cast<double>(inks.size());
+  state.counters["in_view_px"] = visible_trail_length(ctx, *kept, inks);
+}
+BENCHMARK(BM_MapTrailsPicture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
