@@ -686,8 +686,11 @@ class MapCanvasProgram : public tk::canvas::Program {
     }
     const PanZoomOutcome outcome = canvas_pan_zoom_event(s.pan_zoom, event, bounds, cursor, canvas_.pan, false);
     tk::canvas::Action action;
+    // The hit test of the cursor's event, once hover has made it: the
+    // pointer's shape below asks the same.
+    std::optional<std::optional<std::size_t>> hit_under;
     if (std::holds_alternative<pan_zoom::Ignored>(outcome)) {
-      action.redraw = hover(s, bounds, cursor);
+      action.redraw = hover(s, bounds, cursor, hit_under);
     } else if (std::holds_alternative<pan_zoom::Consumed>(outcome)) {
       action.capture = true;
     } else if (const auto* pan = std::get_if<pan_zoom::PanTo>(&outcome)) {
@@ -723,7 +726,7 @@ class MapCanvasProgram : public tk::canvas::Program {
       }
     }
     if (!action.redraw) {
-      const tk::Interaction shape = mouse_interaction(state, bounds, cursor);
+      const tk::Interaction shape = pointer_shape(s, bounds, cursor, hit_under);
       if (std::holds_alternative<tk::event::RedrawRequested>(event)) s.last_shape = shape;
       else if (s.last_shape && *s.last_shape != shape) action.redraw = true;
     }
@@ -732,7 +735,13 @@ class MapCanvasProgram : public tk::canvas::Program {
   }
 
   tk::Interaction mouse_interaction(const std::any& state, tk::Rect bounds, tk::Cursor cursor) const override {
-    const auto& s = std::any_cast<const MapCanvasState&>(state);
+    return pointer_shape(std::any_cast<const MapCanvasState&>(state), bounds, cursor, std::nullopt);
+  }
+
+ private:
+  // `hit_under`: the event hit test at the cursor when already made.
+  tk::Interaction pointer_shape(const MapCanvasState& s, tk::Rect bounds, tk::Cursor cursor,
+                                const std::optional<std::optional<std::size_t>>& hit_under) const {
     const bool dragging = s.pan_zoom.phase == PanZoomPhase::Dragging;
     const auto at = cursor.position_over(bounds);
     if (canvas_.places_only) {
@@ -748,13 +757,13 @@ class MapCanvasProgram : public tk::canvas::Program {
     if (dragging) return tk::Interaction::Grabbing;
     if (!at) return tk::Interaction::None;
     const Point local{at->x - bounds.x, at->y - bounds.y};
-    if (hit_laid_out_event(canvas_, local, bounds.size()) || hit_place_group(canvas_, local, bounds.size()) ||
+    const bool on_event = hit_under ? hit_under->has_value() : hit_laid_out_event(canvas_, local, bounds.size()).has_value();
+    if (on_event || hit_place_group(canvas_, local, bounds.size()) ||
         hit_fan_item(canvas_, s.hover_target, local, bounds.width, bounds.height))
       return tk::Interaction::Pointer;
     return tk::Interaction::None;
   }
 
- private:
   std::optional<tk::Message> click_chain(const MapCanvasState& s, Point p, tk::Size size) const {
     // The editor's tools come first: a drawing tool places a point, the
     // select tool moves the selection while a move is armed, else picks
@@ -837,7 +846,8 @@ class MapCanvasProgram : public tk::canvas::Program {
   }
 
   // The hover upkeep; true when what the canvas shows changed.
-  bool hover(MapCanvasState& s, tk::Rect bounds, tk::Cursor cursor) const {
+  bool hover(MapCanvasState& s, tk::Rect bounds, tk::Cursor cursor,
+             std::optional<std::optional<std::size_t>>& hit_under) const {
     const tk::Size size = bounds.size();
     const auto at = cursor.position_over(bounds);
     std::optional<Point> local;
@@ -845,6 +855,8 @@ class MapCanvasProgram : public tk::canvas::Program {
     // The event under the cursor: the hover gate's answer (none outside the
     // canvas and in cluster mode), also in places-only mode for the pick.
     const std::optional<std::size_t> under = hover_target_unless_clustered(canvas_, cursor, bounds);
+    // Inside the canvas and out of cluster mode that answer is the hit test's.
+    if (at && !clusters_shown(canvas_, size)) hit_under = under;
     std::optional<std::size_t> hovered;
     if (!canvas_.places_only) hovered = under;
     std::optional<MapPlaceKey> target;
