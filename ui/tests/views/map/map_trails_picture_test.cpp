@@ -181,6 +181,7 @@ TEST(MapTrailsPicture, APanPastTheRimPaintsOnlyTheMarginItReaches) {
       {"within the rim", {5, -4}, false, false, false, false},
       {"past it to the right", {-30, 0}, false, true, false, false},
       {"back and down", {50, -20}, true, true, false, true},
+      {"up: painted whole", {0, 60}, true, true, true, true},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -204,6 +205,7 @@ TEST(MapTrailsPicture, APanPastTheRimPaintsOnlyTheMarginItReaches) {
     EXPECT_LE(look.worst, 24);
     EXPECT_LE(look.over, panned.rgba.size() / 4 / 250);
   }
+  EXPECT_TRUE(picture->rgba.empty()) << "painted whole, its pixels are its image's alone";
 }
 
 // What the picture was painted for changes while its margin is still

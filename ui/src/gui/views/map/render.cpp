@@ -411,9 +411,14 @@ void draw_trails(tk::canvas::Frame& frame, const MapPaintContext& ctx, bool own_
   if (found != pictures.end()) {
     std::rotate(pictures.begin(), found, found + 1);
     picture = pictures.front().get();
-    if (paint_trail_margin(*picture, view_in(*picture)))
+    if (paint_trail_margin(*picture, view_in(*picture))) {
+      // Painted whole, its pixels are the image's alone.
+      const bool whole = picture->painted.holds({0, 0, picture->width, picture->height});
       picture->image = tk::ImageHandle::from_rgba(static_cast<std::uint32_t>(picture->width),
-                                                  static_cast<std::uint32_t>(picture->height), picture->rgba);
+                                                  static_cast<std::uint32_t>(picture->height),
+                                                  whole ? std::move(picture->rgba) : picture->rgba);
+      if (whole) picture->rgba = {};
+    }
   } else {
     auto next = std::make_shared<TrailPicture>();
     next->key = key;

@@ -66,7 +66,8 @@ struct TrailPicture {
   double phase_x = 0, phase_y = 0;
   std::int64_t column = 0, row = 0;
   int width = 0, height = 0;
-  // What the rest is painted from.
+  // What the rest is painted from, and its pixels so far (let go once it
+  // is painted whole, when the image holds them).
   std::shared_ptr<const KeptTrails> kept;
   std::vector<TrailInk> inks;
   std::vector<std::uint8_t> rgba;
