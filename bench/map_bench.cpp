@@ -20,12 +20,18 @@
 //   with trails on: about 10,000 of the 14,160 trails cross the view) <= 8 x
 //   BM_CanvasPinsFrame, and <= 1.5 x BM_CanvasLinesFrame for the same length
 //   of line (counter length_px). Measured on cores 2,3, medians (min-max)
-//   of 5 runs alternated with the build before: 538 ms (447-843) -> 32.6 ms
-//   (29.0-40.2), 194x -> 14.5x BM_CanvasPinsFrame of the same run; the goal
-//   of 8x is not met yet: a run's frames include painting the trails'
-//   picture for the plain and the highlighted look (the pointer over a pin
-//   and not), about 0.3 s each. Over 220-310 frames (--benchmark_min_time=4)
-//   the frame is 28-33 ms, 1.1-1.4x BM_MapPanFrame.
+//   of 5 runs alternated with the build before, each run the median of
+//   --benchmark_repetitions=5: first 538 ms (447-843) -> 32.6 ms
+//   (29.0-40.2), 194x -> 14.5x BM_CanvasPinsFrame; then 57.9 ms (42.3-65.9)
+//   -> 26.1 ms (25.3-27.9), 11.2x (7.1-15.5) -> 5.3x (4.4-6.8)
+//   BM_CanvasPinsFrame of the same run, 2.1x -> 1.3x BM_MapPanFrame, 0.37x
+//   BM_CanvasLinesFrame. BM_CanvasPinsFrame was 5.2 ms (3.7-6.0) in those
+//   runs against about 2.3 ms in the first: at that the frame would be
+//   about 11x. A frame that needs a new picture of the trails paints only
+//   the view and a rim round it (BM_MapTrailsPicture, 1,296 x 816 pixels:
+//   about 140 ms, against about 300 ms for view and margin before), the
+//   margin on a side once a pan reaches into it. BM_MapPanFrame went 27.9
+//   ms (21.5-29.6) -> 20.0 ms (19.1-20.8), 4.9x -> 3.9x, in the same runs.
 // - BM_MapPlaceGroupsOnePlace: the place groups of N events of N persons at
 //   one place (a vault whose births all lie in one town) grow linearly in N
 //   (the fitted complexity is O(N) or O(N log N) for the month sort).
@@ -46,6 +52,8 @@
 #include "canvas_frames.hpp"
 #include "gui/views/map/render.hpp"
 #include "gui/views/map/render/links.hpp"
+#include "gui/views/map/render/strokes.hpp"
+#include "gui/views/map/render/trail_raster.hpp"
 #include "gui/views/map/geometry.hpp"
 #include "gui/views/map/layout.hpp"
 #include "gui/views/map/places.hpp"
@@ -384,6 +392,36 @@ void BM_MapTrailsFrame(benchmark::State& state) {
   state.counters["trails"] = static_cast<double>(drawn);
 }
 BENCHMARK(BM_MapTrailsFrame)->Unit(benchmark::kMillisecond);
+
+// The trails' picture of the pan view, painted afresh as a frame paints a
+// new one: the view and its rim, the margin left for later.
+void BM_MapTrailsPicture(benchmark::State& state) {
+  map_bench_platform();
+  MapCanvas c = bench_pan_canvas();
+  c.routes = true;
+  const MapCanvasState canvas_state;
+  const tk::Theme theme = tk::Theme::light();
+  const MapPaintContext ctx =
+      map_paint_context(c, canvas_state, theme, tk::Rect(0, 0, tk_bench::kWindow.width, tk_bench::kWindow.height), {});
+  const std::shared_ptr<const KeptTrails> kept = kept_trails(c);
+  constexpr double kMargin = 96;
+  const TrailRasterArea area{std::floor(-ctx.origin.x) - kMargin, std::floor(-ctx.origin.y) - kMargin,
+                             static_cast<int>(tk_bench::kWindow.width + 2 * kMargin),
+                             static_cast<int>(tk_bench::kWindow.height + 2 * kMargin)};
+  const std::vector<TrailInk> inks = person_line_inks(ctx, *kept, area);
+  // What a frame that needs a new picture paints: the view and a rim of 8.
+  const TrailRasterWindow view{static_cast<int>(kMargin) - 8, static_cast<int>(kMargin) - 8,
+                               area.width - static_cast<int>(kMargin) + 8, area.height - static_cast<int>(kMargin) + 8};
+  std::vector<std::uint8_t> rgba;
+  for (auto _ : state) {
+    rgba.assign(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 4, 0);
+    raster_trails_into(*kept, inks, area, view, kPersonLineWidth, kPersonLineColor, rgba);
+    benchmark::DoNotOptimize(rgba);
+  }
+  state.counters["trails"] = static_cast<double>(inks.size());
+  state.counters["in_view_px"] = visible_trail_length(ctx, *kept, inks);
+}
+BENCHMARK(BM_MapTrailsPicture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -96,9 +96,11 @@ struct TrailsWindow {
     sim.release_at({from.x + by.x, from.y + by.y});
     sim.rebuild();
   }
-  std::uint64_t picture_id() const {
+  // The picture last drawn (none when the trails were stroked); held by
+  // the caller, two are the same picture only if painted as one.
+  std::shared_ptr<const TrailPicture> picture() const {
     const auto& pictures = canvas.cache->trail_pictures;
-    return pictures.empty() ? 0 : pictures.front()->image.id();
+    return pictures.empty() ? nullptr : pictures.front();
   }
 };
 
@@ -122,8 +124,8 @@ TEST(MapTrailsPicture, ManyTrailsLookAsTheStrokedOnesAtEveryLook) {
       w->sim.rebuild();
     }
     const tk::Snapshot a = own.sim.snapshot(), b = stroked.sim.snapshot();
-    EXPECT_NE(own.picture_id(), 0u) << "the trails run far within the view: the map's own picture";
-    EXPECT_EQ(stroked.picture_id(), 0u);
+    EXPECT_NE(own.picture(), nullptr) << "the trails run far within the view: the map's own picture";
+    EXPECT_EQ(stroked.picture(), nullptr);
     const TrailsDiff d = trails_diff(a, b);
     EXPECT_LE(d.worst, 24);
     EXPECT_LE(d.over, a.rgba.size() / 4 / 250) << "of " << a.rgba.size() / 4;
@@ -133,20 +135,20 @@ TEST(MapTrailsPicture, ManyTrailsLookAsTheStrokedOnesAtEveryLook) {
 TEST(MapTrailsPicture, ADragCopiesThePictureUntilItLeavesIt) {
   const auto layout = trails_layout(2400);
   TrailsWindow w(layout, 1.0f);
-  const std::uint64_t first = w.picture_id();
-  ASSERT_NE(first, 0u);
+  const std::shared_ptr<const TrailPicture> first = w.picture();
+  ASSERT_NE(first, nullptr);
   struct Step {
     tk::Vector by;
     bool repainted;
   } steps[] = {{{40, 25}, false}, {{-90, 30}, false}, {{300, 0}, true}, {{0, -7}, false}};
-  std::uint64_t shown = first;
+  std::shared_ptr<const TrailPicture> shown = first;
   for (const Step& s : steps) {
     SCOPED_TRACE(::testing::Message() << "by " << s.by.x << ", " << s.by.y);
     const tk::Vector before = w.canvas.pan;
     w.drag({400, 200}, s.by);
     ASSERT_NE(w.canvas.pan.x - before.x + w.canvas.pan.y - before.y, 0.0f) << "the drag moved the map";
     const tk::Snapshot panned = w.sim.snapshot();
-    const std::uint64_t now = w.picture_id();
+    const std::shared_ptr<const TrailPicture> now = w.picture();
     if (s.repainted) EXPECT_NE(now, shown);
     else EXPECT_EQ(now, shown) << "copied, not painted again";
     shown = now;
@@ -160,15 +162,101 @@ TEST(MapTrailsPicture, ADragCopiesThePictureUntilItLeavesIt) {
   }
 }
 
+// A picture is painted for the view and a rim round it; a pan past the
+// rim paints the margin on that side, the rest as it was, and the window
+// shows what a canvas opened there shows.
+TEST(MapTrailsPicture, APanPastTheRimPaintsOnlyTheMarginItReaches) {
+  const auto layout = trails_layout(2400);
+  TrailsWindow w(layout, 1.0f);
+  const std::shared_ptr<const TrailPicture> picture = w.picture();
+  ASSERT_NE(picture, nullptr);
+  const TrailRasterWindow first = picture->painted;
+  EXPECT_GT(first.left, 0) << "the margin waits";
+  EXPECT_LT(first.right, picture->width);
+  struct Step {
+    const char* what;
+    tk::Vector by;
+    bool left, right, top, bottom;  // painted to the picture's edge after it
+  } steps[] = {
+      {"within the rim", {5, -4}, false, false, false, false},
+      {"past it to the right", {-30, 0}, false, true, false, false},
+      {"back and down", {50, -20}, true, true, false, true},
+      {"up: painted whole", {0, 60}, true, true, true, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    w.drag({400, 200}, s.by);
+    const tk::Snapshot panned = w.sim.snapshot();
+    ASSERT_EQ(w.picture(), picture) << "the same picture, its margin painted as needed";
+    const TrailRasterWindow& done = picture->painted;
+    EXPECT_EQ(done.left == 0, s.left);
+    EXPECT_EQ(done.right == picture->width, s.right);
+    EXPECT_EQ(done.top == 0, s.top);
+    EXPECT_EQ(done.bottom == picture->height, s.bottom);
+    if (!s.left) {
+      EXPECT_EQ(done.left, first.left);
+    }
+    if (!s.top) {
+      EXPECT_EQ(done.top, first.top);
+    }
+    TrailsWindow fresh(layout, 1.0f, w.canvas.pan), stroked(layout, std::nullopt, w.canvas.pan);
+    EXPECT_EQ(trails_diff(panned, fresh.sim.snapshot()).worst, 0) << "every trail in view, as a fresh canvas has it";
+    const TrailsDiff look = trails_diff(panned, stroked.sim.snapshot());
+    EXPECT_LE(look.worst, 24);
+    EXPECT_LE(look.over, panned.rgba.size() / 4 / 250);
+  }
+  EXPECT_TRUE(picture->rgba.empty()) << "painted whole, its pixels are its image's alone";
+}
+
+// What the picture was painted for changes while its margin is still
+// unpainted: the highlight comes and goes (the kept plain picture is taken
+// up again where a pan left it), the zoom and the layout change; each time
+// the window shows what a canvas opened with that look shows.
+TEST(MapTrailsPicture, AChangedLookWhileTheMarginWaitsShowsTheNewLookWhole) {
+  const auto layout = trails_layout(2400);
+  TrailsWindow w(layout, 1.0f);
+  const std::shared_ptr<const TrailPicture> plain = w.picture();
+  ASSERT_NE(plain, nullptr);
+  const auto same_as_fresh = [&](const char* what) {
+    SCOPED_TRACE(what);
+    const tk::Snapshot shown = w.sim.snapshot();
+    TrailsWindow fresh(w.canvas.layout, 1.0f, w.canvas.pan);
+    fresh.canvas.zoom = w.canvas.zoom;
+    fresh.canvas.pinned = w.canvas.pinned;
+    fresh.sim.rebuild();
+    EXPECT_EQ(trails_diff(shown, fresh.sim.snapshot()).worst, 0);
+  };
+  w.canvas.pinned = "@I7@";
+  w.sim.rebuild();
+  same_as_fresh("highlighted");
+  const std::shared_ptr<const TrailPicture> lit = w.picture();
+  EXPECT_NE(lit, plain);
+  w.drag({400, 200}, {40, 0});
+  same_as_fresh("highlighted, panned into the margin");
+  EXPECT_EQ(w.picture(), lit);
+  w.canvas.pinned.reset();
+  w.sim.rebuild();
+  same_as_fresh("plain again where the pan left it");
+  EXPECT_EQ(w.picture(), plain) << "the plain picture taken up again";
+  EXPECT_EQ(plain->painted.left, 0) << "its margin painted where the pan went";
+  w.canvas.zoom = 2.2f;
+  w.sim.rebuild();
+  same_as_fresh("zoomed");
+  EXPECT_NE(w.picture(), plain);
+  w.canvas.layout = trails_layout(2000);
+  w.sim.rebuild();
+  same_as_fresh("another layout");
+}
+
 TEST(MapTrailsPicture, AFewTrailsAreStrokedAsBefore) {
   const auto layout = trails_layout(40);
   TrailsWindow own(layout, 1.0f), stroked(layout, std::nullopt);
-  EXPECT_EQ(own.picture_id(), 0u);
+  EXPECT_EQ(own.picture(), nullptr);
   const tk::Snapshot a = own.sim.snapshot(), b = stroked.sim.snapshot();
   EXPECT_TRUE(a.rgba == b.rgba);
   // On a screen of two device pixels a pixel, many trails are stroked too.
   TrailsWindow sharp(trails_layout(2400), 2.0f);
-  EXPECT_EQ(sharp.picture_id(), 0u);
+  EXPECT_EQ(sharp.picture(), nullptr);
 }
 
 // A picture's own pixels: one trail across it, and one whose two pieces

@@ -33,6 +33,7 @@ struct ReliefBaseState;
 struct CardsFrameContent;
 struct KeptTrails;
 struct TrailPicture;
+struct MapEventSpots;
 // A layer that hangs on the world and not on the pan, kept in square tiles
 // of canvas pixels laid on the world at one zoom: a pan copies the tiles
 // it keeps and paints only those it uncovers. The tiles are copied onto
@@ -66,14 +67,17 @@ struct MapRenderCache {
   std::shared_ptr<const KeptTrails> trails;
   // The map's own pictures of the trails while many of them cross the view,
   // each with what it was painted for, the last drawn first: a pan that
-  // stays inside one copies it, and the pointer on and off a pin (a
-  // highlighted person and none) goes between two.
-  std::vector<std::shared_ptr<const TrailPicture>> trail_pictures;
+  // stays inside one copies it (painting the part of its margin it
+  // uncovers), and the pointer on and off a pin (a highlighted person and
+  // none) goes between two.
+  std::vector<std::shared_ptr<TrailPicture>> trail_pictures;
   // The crowding test of the last view asked about: update and draw ask it
   // several times for one view, each a pass over every laid-out event. The
   // layout is held so that no later layout can take its address.
   std::shared_ptr<const MapLayout> crowded_layout;
   std::optional<std::pair<std::uint64_t, bool>> crowded;
+  // The events' positions packed, which those passes read instead.
+  std::shared_ptr<const MapEventSpots> event_spots;
   // Relief: the tables of decoded, pending and failed tiles (the request
   // step after each message and its answer fill them), the relief base the
   // layers canvas draws under the map, and what that base was drawn for.

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "gui/views/map/event_spots.hpp"
 #include "gui/views/map/geometry.hpp"
 #include "gui/views/map/render/paths.hpp"
 #include "gui/views/map/reveal.hpp"
@@ -46,16 +47,6 @@ std::string cluster_entry_label(std::uint8_t kind, const std::optional<std::stri
 
 }  // namespace
 
-bool map_events_in_view_above(const std::vector<LaidOutEvent>& events, tk::Rect view, float margin,
-                              std::uint64_t threshold, bool current_only) {
-  std::uint64_t count = 0;
-  for (const LaidOutEvent& e : events) {
-    if (current_only && !e.current) continue;
-    if (map_within(view, margin, e.x, e.y) && ++count > threshold) return true;
-  }
-  return false;
-}
-
 bool clusters_shown(const MapCanvas& canvas, tk::Size size) {
   if (canvas.place_grouping) return false;
   if (canvas.forced_clusters) return true;
@@ -69,8 +60,13 @@ bool clusters_shown(const MapCanvas& canvas, tk::Size size) {
   MapRenderCache* memo = canvas.cache.get();
   if (stable && memo && memo->crowded && memo->crowded_layout == canvas.layout && memo->crowded->first == key)
     return memo->crowded->second;
-  const bool crowded = map_events_in_view_above(canvas.layout->events, visible_world_rect(canvas, size),
-                                                3.5f / canvas.zoom, canvas.cluster_threshold);
+  // Counted over the events' packed positions.
+  std::uint64_t count = 0;
+  bool crowded = false;
+  const std::uint64_t threshold = canvas.cluster_threshold;
+  for_events_within(canvas, visible_world_rect(canvas, size), 3.5f / canvas.zoom, [&](std::size_t) {
+    if (++count > threshold) crowded = true;
+  });
   if (stable && memo) {
     memo->crowded_layout = canvas.layout;
     memo->crowded = std::pair{key, crowded};

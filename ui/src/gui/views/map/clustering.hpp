@@ -45,10 +45,6 @@ struct MapPanel {
 // routes; else when more events than the threshold lie in view (grown by
 // 3.5 px).
 bool clusters_shown(const MapCanvas& canvas, tk::Size size);
-// Whether more events than `threshold` lie in `view` grown by `margin`;
-// stops at the first one past it.
-bool map_events_in_view_above(const std::vector<LaidOutEvent>& events, tk::Rect view, float margin,
-                              std::uint64_t threshold, bool current_only = false);
 
 // The current events binned by their own place into cells of `cell` world
 // units, sorted by x, then y.

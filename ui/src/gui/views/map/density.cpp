@@ -6,6 +6,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "gui/views/map/event_spots.hpp"
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/render/caption.hpp"
 #include "gui/views/map/render/fan.hpp"
@@ -194,11 +195,12 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
   if (fan_group) fan_events.insert(fan_group->events.begin(), fan_group->events.end());
 
   std::vector<LabelCandidate> labels;
-  std::vector<std::pair<std::string, bool>> texts;
-  for (std::size_t i = 0; i < layout.events.size(); ++i) {
+  std::vector<std::size_t> label_events;
+  std::vector<std::size_t> near_view;
+  for_events_within(canvas, ctx.view, 300 / z, [&](std::size_t i) { near_view.push_back(i); });
+  for (const std::size_t i : near_view) {
     const LaidOutEvent& e = layout.events[i];
     if (ctx.hovered && *ctx.hovered == i) continue;
-    if (!map_within(ctx.view, 300 / z, e.x, e.y)) continue;
     if (playing && !event_revealed(canvas, e)) continue;
     if (fan_events.contains(i)) continue;
     if (ctx.highlighted) {
@@ -211,17 +213,17 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
         continue;
       if (canvas.place_grouping ? !group_latest.contains(i) : !e.current) continue;
     }
-    std::string text = draw_event_caption(e, canvas.show_ages, canvas.caption_style, layout);
+    // The caption and its width wait until the label is tried: most
+    // candidates never are once the count is placed.
     LabelCandidate c;
     c.text = e.person_id;
     c.anchor_x = e.x * z;
     c.anchor_y = e.y * z;
-    c.width = map_text_chars(text) * 11 * 0.55f + 6;
     c.height = 17;
     c.recency = month_number(e.year, e.month);
     c.hovered = ctx.highlighted.has_value();
     labels.push_back(std::move(c));
-    texts.emplace_back(std::move(text), e.kind == static_cast<std::uint8_t>(EventKind::Death));
+    label_events.push_back(i);
   }
   if (labels.empty()) return {};
 
@@ -262,11 +264,14 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
       dropped[ranked[k]] = true;
   }
   std::vector<std::optional<tk::Point>> placed(labels.size());
+  std::vector<std::string> texts(labels.size());
   std::uint64_t normal_placed = 0;
   for (std::size_t i : label_priority(labels)) {
-    const LabelCandidate& c = labels[i];
+    LabelCandidate& c = labels[i];
     if (dropped[i]) continue;
     if (!c.hovered && normal_placed >= canvas.label_count) continue;
+    texts[i] = draw_event_caption(layout.events[label_events[i]], canvas.show_ages, canvas.caption_style, layout);
+    c.width = map_text_chars(texts[i]) * 11 * 0.55f + 6;
     float x = c.anchor_x + 7, y = c.anchor_y - 6 - c.height;
     bool give_up = false;
     for (int moves = 0;; ++moves) {
@@ -289,7 +294,9 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
   std::vector<PlacedLabel> out;
   for (std::size_t i = 0; i < labels.size(); ++i)
     if (placed[i])
-      out.push_back({std::move(texts[i].first), static_cast<std::uint8_t>(texts[i].second ? 1 : 0),
+      out.push_back({std::move(texts[i]),
+                     static_cast<std::uint8_t>(
+                         layout.events[label_events[i]].kind == static_cast<std::uint8_t>(EventKind::Death) ? 1 : 0),
                      {labels[i].anchor_x, labels[i].anchor_y}, *placed[i], {labels[i].width, labels[i].height}});
   for (const PlacedLabel& l : out) {
     const float bottom = l.corner.y + l.size.height;

@@ -323,12 +323,50 @@ std::uint64_t map_trails_key(const MapPaintContext& ctx, const KeptTrails& kept)
 }
 
 // A picture of the trails reaches this far round the view, so that a pan
-// copies it for a while before another is painted.
+// copies it for a while before another is painted. Only the view and a
+// rim round it are painted at first (the frame waits for nothing else); a
+// pan past the rim paints the margin on that side whole.
 constexpr std::int64_t kTrailPictureMargin = 96;
+constexpr int kTrailPictureRim = 8;
 // Trails whose pieces run this many canvas pixels within the view are
 // painted into the map's own picture; fewer are stroked as they are.
 constexpr double kTrailPictureLength = 150000;
 constexpr std::size_t kTrailPicturesKept = 2;
+
+TrailRasterArea trail_picture_area(const TrailPicture& picture) {
+  return {static_cast<double>(picture.column) - picture.phase_x, static_cast<double>(picture.row) - picture.phase_y,
+          picture.width, picture.height};
+}
+
+void paint_trail_window(TrailPicture& picture, const TrailRasterWindow& window) {
+  raster_trails_into(*picture.kept, picture.inks, trail_picture_area(picture), window, kPersonLineWidth,
+                     kPersonLineColor, picture.rgba);
+}
+
+// Paints what `view` (in the picture's pixels) needs beyond the painted
+// part: the margin on each side it reaches into, so that the painted part
+// stays a rectangle. True when anything was painted.
+bool paint_trail_margin(TrailPicture& picture, const TrailRasterWindow& view) {
+  TrailRasterWindow& done = picture.painted;
+  if (done.holds(view)) return false;
+  if (view.left < done.left) {
+    paint_trail_window(picture, {0, done.top, done.left, done.bottom});
+    done.left = 0;
+  }
+  if (view.right > done.right) {
+    paint_trail_window(picture, {done.right, done.top, picture.width, done.bottom});
+    done.right = picture.width;
+  }
+  if (view.top < done.top) {
+    paint_trail_window(picture, {done.left, 0, done.right, done.top});
+    done.top = 0;
+  }
+  if (view.bottom > done.bottom) {
+    paint_trail_window(picture, {done.left, done.bottom, done.right, picture.height});
+    done.bottom = picture.height;
+  }
+  return true;
+}
 
 // The persons' trails (no routes) in the kept overlay layer (`own_picture`):
 // many of them as the map's own picture of them, which pans copy while it
@@ -358,16 +396,29 @@ void draw_trails(tk::canvas::Frame& frame, const MapPaintContext& ctx, bool own_
   const auto c1 = c0 + static_cast<std::int64_t>(std::ceil(ctx.size.width));
   const auto r1 = r0 + static_cast<std::int64_t>(std::ceil(ctx.size.height));
   const auto holds = [&](const TrailPicture& picture) {
-    return picture.key == key && std::abs(picture.phase_x - px) < kMapTilePhaseSlack &&
+    return picture.key == key && picture.kept == kept && std::abs(picture.phase_x - px) < kMapTilePhaseSlack &&
            std::abs(picture.phase_y - py) < kMapTilePhaseSlack && picture.column <= c0 && picture.row <= r0 &&
            c1 <= picture.column + picture.width && r1 <= picture.row + picture.height;
   };
+  // The view in a picture's own pixels.
+  const auto view_in = [&](const TrailPicture& picture) {
+    return TrailRasterWindow{static_cast<int>(c0 - picture.column), static_cast<int>(r0 - picture.row),
+                             static_cast<int>(c1 - picture.column), static_cast<int>(r1 - picture.row)};
+  };
   auto& pictures = cache.trail_pictures;
   const auto found = std::find_if(pictures.begin(), pictures.end(), [&](const auto& p) { return holds(*p); });
-  const TrailPicture* picture = nullptr;
+  TrailPicture* picture = nullptr;
   if (found != pictures.end()) {
     std::rotate(pictures.begin(), found, found + 1);
     picture = pictures.front().get();
+    if (paint_trail_margin(*picture, view_in(*picture))) {
+      // Painted whole, its pixels are the image's alone.
+      const bool whole = picture->painted.holds({0, 0, picture->width, picture->height});
+      picture->image = tk::ImageHandle::from_rgba(static_cast<std::uint32_t>(picture->width),
+                                                  static_cast<std::uint32_t>(picture->height),
+                                                  whole ? std::move(picture->rgba) : picture->rgba);
+      if (whole) picture->rgba = {};
+    }
   } else {
     auto next = std::make_shared<TrailPicture>();
     next->key = key;
@@ -377,18 +428,20 @@ void draw_trails(tk::canvas::Frame& frame, const MapPaintContext& ctx, bool own_
     next->row = r0 - kTrailPictureMargin;
     next->width = static_cast<int>(c1 - c0 + 2 * kTrailPictureMargin);
     next->height = static_cast<int>(r1 - r0 + 2 * kTrailPictureMargin);
-    // The picture's corner in the pieces' coordinates (world x zoom).
-    const TrailRasterArea area{static_cast<double>(next->column) - px, static_cast<double>(next->row) - py,
-                               next->width, next->height};
-    const std::vector<TrailInk> inks = person_line_inks(ctx, *kept, area);
-    if (visible_trail_length(ctx, *kept, inks) < kTrailPictureLength) {
+    next->inks = person_line_inks(ctx, *kept, trail_picture_area(*next));
+    if (visible_trail_length(ctx, *kept, next->inks) < kTrailPictureLength) {
       pictures.clear();
       draw_strokes(frame, ctx);
       return;
     }
+    next->kept = kept;
+    next->rgba.assign(static_cast<std::size_t>(next->width) * static_cast<std::size_t>(next->height) * 4, 0);
+    const TrailRasterWindow view = view_in(*next);
+    next->painted = {view.left - kTrailPictureRim, view.top - kTrailPictureRim, view.right + kTrailPictureRim,
+                     view.bottom + kTrailPictureRim};
+    paint_trail_window(*next, next->painted);
     next->image = tk::ImageHandle::from_rgba(static_cast<std::uint32_t>(next->width),
-                                             static_cast<std::uint32_t>(next->height),
-                                             raster_trails(*kept, inks, area, kPersonLineWidth, kPersonLineColor));
+                                             static_cast<std::uint32_t>(next->height), next->rgba);
     picture = next.get();
     pictures.insert(pictures.begin(), std::move(next));
     if (pictures.size() > kTrailPicturesKept) pictures.pop_back();
@@ -638,8 +691,11 @@ class MapCanvasProgram : public tk::canvas::Program {
     }
     const PanZoomOutcome outcome = canvas_pan_zoom_event(s.pan_zoom, event, bounds, cursor, canvas_.pan, false);
     tk::canvas::Action action;
+    // The hit test of the cursor's event, once hover has made it: the
+    // pointer's shape below asks the same.
+    std::optional<std::optional<std::size_t>> hit_under;
     if (std::holds_alternative<pan_zoom::Ignored>(outcome)) {
-      action.redraw = hover(s, bounds, cursor);
+      action.redraw = hover(s, bounds, cursor, hit_under);
     } else if (std::holds_alternative<pan_zoom::Consumed>(outcome)) {
       action.capture = true;
     } else if (const auto* pan = std::get_if<pan_zoom::PanTo>(&outcome)) {
@@ -675,7 +731,7 @@ class MapCanvasProgram : public tk::canvas::Program {
       }
     }
     if (!action.redraw) {
-      const tk::Interaction shape = mouse_interaction(state, bounds, cursor);
+      const tk::Interaction shape = pointer_shape(s, bounds, cursor, hit_under);
       if (std::holds_alternative<tk::event::RedrawRequested>(event)) s.last_shape = shape;
       else if (s.last_shape && *s.last_shape != shape) action.redraw = true;
     }
@@ -684,7 +740,13 @@ class MapCanvasProgram : public tk::canvas::Program {
   }
 
   tk::Interaction mouse_interaction(const std::any& state, tk::Rect bounds, tk::Cursor cursor) const override {
-    const auto& s = std::any_cast<const MapCanvasState&>(state);
+    return pointer_shape(std::any_cast<const MapCanvasState&>(state), bounds, cursor, std::nullopt);
+  }
+
+ private:
+  // `hit_under`: the event hit test at the cursor when already made.
+  tk::Interaction pointer_shape(const MapCanvasState& s, tk::Rect bounds, tk::Cursor cursor,
+                                const std::optional<std::optional<std::size_t>>& hit_under) const {
     const bool dragging = s.pan_zoom.phase == PanZoomPhase::Dragging;
     const auto at = cursor.position_over(bounds);
     if (canvas_.places_only) {
@@ -700,13 +762,13 @@ class MapCanvasProgram : public tk::canvas::Program {
     if (dragging) return tk::Interaction::Grabbing;
     if (!at) return tk::Interaction::None;
     const Point local{at->x - bounds.x, at->y - bounds.y};
-    if (hit_laid_out_event(canvas_, local, bounds.size()) || hit_place_group(canvas_, local, bounds.size()) ||
+    const bool on_event = hit_under ? hit_under->has_value() : hit_laid_out_event(canvas_, local, bounds.size()).has_value();
+    if (on_event || hit_place_group(canvas_, local, bounds.size()) ||
         hit_fan_item(canvas_, s.hover_target, local, bounds.width, bounds.height))
       return tk::Interaction::Pointer;
     return tk::Interaction::None;
   }
 
- private:
   std::optional<tk::Message> click_chain(const MapCanvasState& s, Point p, tk::Size size) const {
     // The editor's tools come first: a drawing tool places a point, the
     // select tool moves the selection while a move is armed, else picks
@@ -789,7 +851,8 @@ class MapCanvasProgram : public tk::canvas::Program {
   }
 
   // The hover upkeep; true when what the canvas shows changed.
-  bool hover(MapCanvasState& s, tk::Rect bounds, tk::Cursor cursor) const {
+  bool hover(MapCanvasState& s, tk::Rect bounds, tk::Cursor cursor,
+             std::optional<std::optional<std::size_t>>& hit_under) const {
     const tk::Size size = bounds.size();
     const auto at = cursor.position_over(bounds);
     std::optional<Point> local;
@@ -797,6 +860,8 @@ class MapCanvasProgram : public tk::canvas::Program {
     // The event under the cursor: the hover gate's answer (none outside the
     // canvas and in cluster mode), also in places-only mode for the pick.
     const std::optional<std::size_t> under = hover_target_unless_clustered(canvas_, cursor, bounds);
+    // Inside the canvas and out of cluster mode that answer is the hit test's.
+    if (at && !clusters_shown(canvas_, size)) hit_under = under;
     std::optional<std::size_t> hovered;
     if (!canvas_.places_only) hovered = under;
     std::optional<MapPlaceKey> target;

@@ -8,6 +8,7 @@
 
 #include "gui/detail_view/facts.hpp"
 #include "gui/views/map/clustering.hpp"
+#include "gui/views/map/event_spots.hpp"
 #include "gui/views/map/render/caption.hpp"
 #include "gui/views/map/reveal.hpp"
 
@@ -115,10 +116,15 @@ void draw_person_pins(tk::canvas::Frame& frame, const MapPaintContext& ctx, cons
   const float z = canvas.zoom;
   const bool playing = map_playing(canvas);
   std::unordered_set<std::string_view> seen;
-  for (const LaidOutEvent& e : layout.events) {
+  // Without routes only the events in view are read.
+  std::vector<std::size_t> in_view;
+  if (!ctx.has_routes) for_events_within(canvas, ctx.view, 9.5f / z, [&](std::size_t i) { in_view.push_back(i); });
+  const std::size_t n = ctx.has_routes ? layout.events.size() : in_view.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const LaidOutEvent& e = layout.events[ctx.has_routes ? k : in_view[k]];
     bool first = false;
     if (ctx.has_routes) first = seen.insert(e.person_id).second;
-    if (!map_within(ctx.view, 9.5f / z, e.x, e.y)) continue;
+    if (ctx.has_routes && !map_within(ctx.view, 9.5f / z, e.x, e.y)) continue;
     if (playing && !event_revealed(canvas, e)) continue;
     const float r = e.current ? 4.5f : 3.5f;
     tk::Color c;

@@ -42,21 +42,37 @@ struct TrailRasterArea {
   int width = 0, height = 0;
 };
 
+// A trail to paint: its index in the kept trails and its alpha.
+struct TrailInk {
+  std::uint32_t trail = 0;
+  float alpha = 0;
+};
+
+// Pixels [left, right) x [top, bottom) of a picture, clipped to it.
+struct TrailRasterWindow {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool holds(const TrailRasterWindow& o) const {
+    return left <= o.left && top <= o.top && o.right <= right && o.bottom <= bottom;
+  }
+};
+
 // A picture of the trails, kept for the canvas pixels it covers: its
 // corner's column and row counted from the pixel the world's origin lies
 // in, that origin's phase within its pixel, and what it was painted for.
+// Only its `painted` part holds the trails: the view it was made for
+// first, its margin as pans uncover it.
 struct TrailPicture {
   std::uint64_t key = 0;
   double phase_x = 0, phase_y = 0;
   std::int64_t column = 0, row = 0;
   int width = 0, height = 0;
+  // What the rest is painted from, and its pixels so far (let go once it
+  // is painted whole, when the image holds them).
+  std::shared_ptr<const KeptTrails> kept;
+  std::vector<TrailInk> inks;
+  std::vector<std::uint8_t> rgba;
+  TrailRasterWindow painted;
   tk::ImageHandle image;
-};
-
-// A trail to paint: its index in the kept trails and its alpha.
-struct TrailInk {
-  std::uint32_t trail = 0;
-  float alpha = 0;
 };
 
 // Straight RGBA pixels, rows top to bottom, of the trails blended one
@@ -67,5 +83,11 @@ struct TrailInk {
 // piece's rectangle takes. The colour's own alpha is not used.
 std::vector<std::uint8_t> raster_trails(const KeptTrails& kept, const std::vector<TrailInk>& inks,
                                         const TrailRasterArea& area, float width, tk::Color color);
+
+// The same pixels as raster_trails gives, of the window only, written into
+// `rgba` (the whole area's, grown to it if smaller); the rest is left as it
+// is. A pixel does not depend on the window it was painted in.
+void raster_trails_into(const KeptTrails& kept, const std::vector<TrailInk>& inks, const TrailRasterArea& area,
+                        const TrailRasterWindow& window, float width, tk::Color color, std::vector<std::uint8_t>& rgba);
 
 }  // namespace corvane::ui
