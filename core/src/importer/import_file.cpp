@@ -188,6 +188,21 @@ class FreshFolderMark {
   std::vector<const char*> absent_;
 };
 
+// Fewer coordinates in a GEDCOM text than place texts (a MAP structure
+// under a third of its PLAC lines): its places will mostly be looked up in
+// the built-in tables. Real files mostly give none.
+bool gedcom_text_lacks_coordinates(std::string_view text) {
+  auto count_tag = [text](std::string_view tag) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(tag); at != std::string_view::npos; at = text.find(tag, at + tag.size())) {
+      const std::size_t end = at + tag.size();
+      if (end == text.size() || text[end] == ' ' || text[end] == '\r' || text[end] == '\n') ++count;
+    }
+    return count;
+  };
+  return count_tag(" MAP") * 3 < count_tag(" PLAC");
+}
+
 // The person and source notes a GEDCOM text's records will get, by their
 // ids as the file gives them.
 std::vector<std::string> note_paths_named_in(std::string_view text) {
@@ -231,6 +246,8 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
   std::function<void(std::string_view)> open_beside;
   if (mode == ImportMode::Fresh)
     open_beside = [&](std::string_view text) {
+      // The geocoding's tables are read beside the conversion and the rest.
+      if (row->id == "gedcom" && gedcom_text_lacks_coordinates(text)) read_place_tables_ahead(*request.place_steps);
       fresh.emplace(vault);
       std::error_code error;
       std::filesystem::create_directories(vault, error);
