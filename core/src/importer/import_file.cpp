@@ -228,13 +228,21 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
   if (mode == ImportMode::Merge) {
     request.mode = RewriteMode::Merge;
     request.import_merge = import_merge_step(vault);
-    request.commit_message = lookup_text_with_args("history.commit_import_merge", {});
-    request.snapshot_message = lookup_text_with_args("history.commit_before", {{"label", request.commit_message}});
   } else {
     request.mode = mode == ImportMode::Replace ? RewriteMode::Replace : RewriteMode::Fresh;
-    request.commit_message = lookup_text_with_args("history.commit_import", {});
-    request.snapshot_message = lookup_text_with_args("history.commit_before_reimport", {});
   }
+  // The first text looked up reads the program's texts: a new vault's are
+  // looked up beside the conversion, before its pass is opened.
+  auto name_commits = [&] {
+    if (mode == ImportMode::Merge) {
+      request.commit_message = lookup_text_with_args("history.commit_import_merge", {});
+      request.snapshot_message = lookup_text_with_args("history.commit_before", {{"label", request.commit_message}});
+    } else {
+      request.commit_message = lookup_text_with_args("history.commit_import", {});
+      request.snapshot_message = lookup_text_with_args("history.commit_before_reimport", {});
+    }
+  };
+  if (mode != ImportMode::Fresh) name_commits();
 
   // A new vault's folder is made and its pass opened while the file is
   // converted (the converting keeps one core busy and needs nothing of
@@ -248,6 +256,7 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
     open_beside = [&](std::string_view text) {
       // The geocoding's tables are read beside the conversion and the rest.
       if (row->id == "gedcom" && gedcom_text_lacks_coordinates(text)) read_place_tables_ahead(*request.place_steps);
+      name_commits();
       fresh.emplace(vault);
       std::error_code error;
       std::filesystem::create_directories(vault, error);
@@ -268,6 +277,7 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
     return std::unexpected(std::move(error));
   };
   auto imported = import_file(path, *row, progress, open_beside);
+  if (request.commit_message.empty()) name_commits();  // the file was not read: nothing was beside
   if (!imported) return give_up(std::move(imported.error()));
   if (folder_error) return give_up(Error{std::move(*folder_error)});
   if (opening && !*opening) return give_up(std::move(opening->error()));
