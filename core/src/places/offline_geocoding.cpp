@@ -1,5 +1,7 @@
 #include "places/offline_geocoding.hpp"
 
+#include <thread>
+
 #include "model/place_name_key.hpp"
 #include "places/gunzip.hpp"
 #include "places/pack.hpp"
@@ -15,8 +17,12 @@ std::vector<std::optional<PlaceCoord>> geocode_offline_all(const std::vector<Pla
 OfflineTablesRead read_offline_tables_ahead() {
   OfflineTablesRead read;
   if (installed_place_pack()) return read;
+  // Two streams, read side by side: a small import waits for them.
+  std::thread admin([&read] {
+    if (auto text = gunzip_embedded_text(kBuiltinAdminNamesAsset)) read.admin_text = std::move(*text);
+  });
   if (auto text = gunzip_embedded_text(kBuiltinTownsAsset)) read.towns_text = std::move(*text);
-  if (auto text = gunzip_embedded_text(kBuiltinAdminNamesAsset)) read.admin_text = std::move(*text);
+  admin.join();
   return read;
 }
 
