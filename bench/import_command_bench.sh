@@ -286,6 +286,14 @@
 #     2,157 without coordinates 0.439 s (0.352-0.479) -> 0.308 s (0.274-0.382), CPU 0.53 -> 0.49 s
 #     42 persons                0.107 s (0.091-0.115) -> 0.107 s (0.086-0.116), CPU 0.107 -> 0.102 s
 #     42 without coordinates    0.311 s (0.294-0.325) -> 0.189 s (0.173-0.209), CPU 0.31 -> 0.24 s
+#   at load 2.2 to 3.2 (eleven runs each):
+#     2,157 persons             0.250 s (0.219-0.272) -> 0.240 s (0.183-0.257), CPU 0.32 -> 0.32 s
+#     2,157 without coordinates 0.440 s (0.390-0.456) -> 0.293 s (0.248-0.320), CPU 0.54 -> 0.46 s
+#     42 persons                0.110 s (0.103-0.115) -> 0.110 s (0.087-0.118), CPU 0.111 -> 0.104 s
+#     42 without coordinates    0.299 s (0.269-0.313) -> 0.169 s (0.155-0.194), CPU 0.30 -> 0.21 s
+# The goal of 0.24 s for the 2,157 persons is met at loads up to about 6.5,
+# not at 8 to 9; the 42 persons' file with its coordinates gained nothing
+# measurable (its time is the loader, git init and git's runs at the end).
 # The same notes, tree, index entries, commit messages, pack (made in the
 # same second) and output, with and without the tables' answers (a copy
 # with real place names: 115 of 200 places placed). Where the 2,157
