@@ -264,7 +264,46 @@
 # rendering 55 ms, then 50 ms waiting for the writer, which the kernel's
 # creation of each file in the persons' folder bounds (about 40 us each),
 # the flush and the commit 15 ms. The goal of 0.24 s is met only on a
-# quiet machine.#
+# quiet machine.
+#
+# Then the writer's flushing thread begun after 1,024 notes instead of
+# 4,096 (its cadence doubling up to 4,096), so that a pass of a couple of
+# thousand notes no longer waits 45 to 50 ms for one flush at its end; the
+# built-in town and region tables read beside the conversion (two streams
+# side by side) when the file gives coordinates to under a third of its
+# places, and the region and county names kept for the batch's texts alone
+# (about 0.1 s of unordered maps for all 90,000 rows before); the
+# program's texts read beside the conversion; the import command ending
+# with _Exit once its files are written and flushed (no destructors of
+# the tables at exit). Files exported from the synthetic vault (42 and
+# 2,157 persons, and copies without their MAP coordinates), cores 6,7,
+# alternating runs of the old and new tool, each into a fresh folder,
+# wall medians (min-max), CPU medians:
+#   at load 6.5: 2,157 persons 0.263 s (0.217-0.282) -> 0.236 s (0.215-0.263)
+#                (nine runs); 42 persons 0.131 -> 0.112 s
+#   at load 8.4 to 9.5 (nine runs each):
+#     2,157 persons             0.272 s (0.253-0.310) -> 0.248 s (0.220-0.274), CPU 0.34 -> 0.34 s
+#     2,157 without coordinates 0.439 s (0.352-0.479) -> 0.308 s (0.274-0.382), CPU 0.53 -> 0.49 s
+#     42 persons                0.107 s (0.091-0.115) -> 0.107 s (0.086-0.116), CPU 0.107 -> 0.102 s
+#     42 without coordinates    0.311 s (0.294-0.325) -> 0.189 s (0.173-0.209), CPU 0.31 -> 0.24 s
+#   at load 2.2 to 3.2 (eleven runs each):
+#     2,157 persons             0.250 s (0.219-0.272) -> 0.240 s (0.183-0.257), CPU 0.32 -> 0.32 s
+#     2,157 without coordinates 0.440 s (0.390-0.456) -> 0.293 s (0.248-0.320), CPU 0.54 -> 0.46 s
+#     42 persons                0.110 s (0.103-0.115) -> 0.110 s (0.087-0.118), CPU 0.111 -> 0.104 s
+#     42 without coordinates    0.299 s (0.269-0.313) -> 0.169 s (0.155-0.194), CPU 0.30 -> 0.21 s
+# The goal of 0.24 s for the 2,157 persons is met at loads up to about 6.5,
+# not at 8 to 9; the 42 persons' file with its coordinates gained nothing
+# measurable (its time is the loader, git init and git's runs at the end).
+# The same notes, tree, index entries, commit messages, pack (made in the
+# same second) and output, with and without the tables' answers (a copy
+# with real place names: 115 of 200 places placed). Where the 2,157
+# persons' time goes now (a timing build): 28 ms before main (the loader:
+# Qt's GUI and widget libraries, which only other commands use, about 12
+# of them), the conversion 55 ms beside git init,
+# the place steps 10 ms, the rendering 60 ms, the place notes 20 ms, then
+# about 60 ms of the pass's end (git's identity run, the first commit
+# made ready, git update-ref) of which the flush is now 3 to 15 ms.
+#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 # CORVANE_BENCH_CORES names the two cores (default 0,1).
 set -eu

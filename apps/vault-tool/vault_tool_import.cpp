@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "app_identity.hpp"
+#include "files.hpp"
 #include "importer/import_file.hpp"
 
 #ifdef CORVANE_VAULT_TOOL_MIMALLOC
@@ -36,7 +37,25 @@ void give_freed_pages_back() {
 
 }  // namespace
 
+namespace {
+
+int run_import(int argc, char** argv);
+
+}  // namespace
+
+// The command's files are all written and flushed when it returns: the
+// process then ends without running the destructors of the tables and
+// caches it filled, which took longer than some small imports' writing.
 int import_command(int argc, char** argv) {
+  const int code = run_import(argc, argv);
+  std::fflush(nullptr);
+  corvane::wait_for_folder_flushes_as_exit_does();
+  std::_Exit(code);
+}
+
+namespace {
+
+int run_import(int argc, char** argv) {
   using namespace corvane;
   const std::string_view flag = argc >= 5 ? std::string_view(argv[4]) : std::string_view();
   const bool forced = argc == 6 && flag == "--replace" && std::string_view(argv[5]) == "--force";
@@ -83,3 +102,5 @@ int import_command(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace

@@ -323,6 +323,8 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, Ato
   return {};
 }
 
+void wait_for_folder_flushes_as_exit_does() { wait_for_folder_flushes_at_exit(); }
+
 void wait_for_folder_flushes() {
   FolderFlushes& pending = folder_flushes();
   std::unique_lock lock(pending.lock);

@@ -71,6 +71,10 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
 // Waits until none of the folder flushes that FlushedFolderOffThread writes
 // left to threads of their own is still running.
 void wait_for_folder_flushes();
+// The same for as long as the program's exit waits for them (a disk that
+// never answers does not keep it from ending), for a program that ends
+// without running its exit handlers.
+void wait_for_folder_flushes_as_exit_does();
 
 // The one flush after many atomic writes made with skip_flush (a pass
 // writing a whole vault): on return none of `files` (full paths) can be

@@ -188,6 +188,21 @@ class FreshFolderMark {
   std::vector<const char*> absent_;
 };
 
+// Fewer coordinates in a GEDCOM text than place texts (a MAP structure
+// under a third of its PLAC lines): its places will mostly be looked up in
+// the built-in tables. Real files mostly give none.
+bool gedcom_text_lacks_coordinates(std::string_view text) {
+  auto count_tag = [text](std::string_view tag) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(tag); at != std::string_view::npos; at = text.find(tag, at + tag.size())) {
+      const std::size_t end = at + tag.size();
+      if (end == text.size() || text[end] == ' ' || text[end] == '\r' || text[end] == '\n') ++count;
+    }
+    return count;
+  };
+  return count_tag(" MAP") * 3 < count_tag(" PLAC");
+}
+
 // The person and source notes a GEDCOM text's records will get, by their
 // ids as the file gives them.
 std::vector<std::string> note_paths_named_in(std::string_view text) {
@@ -213,13 +228,21 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
   if (mode == ImportMode::Merge) {
     request.mode = RewriteMode::Merge;
     request.import_merge = import_merge_step(vault);
-    request.commit_message = lookup_text_with_args("history.commit_import_merge", {});
-    request.snapshot_message = lookup_text_with_args("history.commit_before", {{"label", request.commit_message}});
   } else {
     request.mode = mode == ImportMode::Replace ? RewriteMode::Replace : RewriteMode::Fresh;
-    request.commit_message = lookup_text_with_args("history.commit_import", {});
-    request.snapshot_message = lookup_text_with_args("history.commit_before_reimport", {});
   }
+  // The first text looked up reads the program's texts: a new vault's are
+  // looked up beside the conversion, before its pass is opened.
+  auto name_commits = [&] {
+    if (mode == ImportMode::Merge) {
+      request.commit_message = lookup_text_with_args("history.commit_import_merge", {});
+      request.snapshot_message = lookup_text_with_args("history.commit_before", {{"label", request.commit_message}});
+    } else {
+      request.commit_message = lookup_text_with_args("history.commit_import", {});
+      request.snapshot_message = lookup_text_with_args("history.commit_before_reimport", {});
+    }
+  };
+  if (mode != ImportMode::Fresh) name_commits();
 
   // A new vault's folder is made and its pass opened while the file is
   // converted (the converting keeps one core busy and needs nothing of
@@ -231,6 +254,9 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
   std::function<void(std::string_view)> open_beside;
   if (mode == ImportMode::Fresh)
     open_beside = [&](std::string_view text) {
+      // The geocoding's tables are read beside the conversion and the rest.
+      if (row->id == "gedcom" && gedcom_text_lacks_coordinates(text)) read_place_tables_ahead(*request.place_steps);
+      name_commits();
       fresh.emplace(vault);
       std::error_code error;
       std::filesystem::create_directories(vault, error);
@@ -251,6 +277,7 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
     return std::unexpected(std::move(error));
   };
   auto imported = import_file(path, *row, progress, open_beside);
+  if (request.commit_message.empty()) name_commits();  // the file was not read: nothing was beside
   if (!imported) return give_up(std::move(imported.error()));
   if (folder_error) return give_up(Error{std::move(*folder_error)});
   if (opening && !*opening) return give_up(std::move(opening->error()));

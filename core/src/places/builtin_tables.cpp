@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <mutex>
+#include <set>
 
 #include "model/kind_labels.hpp"
+#include "model/place_name_key.hpp"
 #include "places/gunzip.hpp"
 #include "places/pack.hpp"
 #include "places/table_text.hpp"
@@ -48,7 +50,17 @@ LocalizedNames localized_names_from_row(const std::vector<std::string_view>& col
   return LocalizedNames{name(4), name(5), name(6), name(7), name(8)};
 }
 
-AdminNameTable parse_admin_names(std::string_view table_text) {
+namespace {
+
+// The name keys and codes a batch's look-ups ask the table for.
+struct AdminLookups {
+  std::set<std::string, std::less<>> keys;   // place_name_key of each text
+  std::set<std::string, std::less<>> codes;  // each text trimmed, in ASCII upper case
+};
+
+// Every row, or (with `only`) the region and county rows a look-up of those
+// keys and codes can reach, and every country row.
+AdminNameTable parse_admin_rows(std::string_view table_text, const AdminLookups* only) {
   AdminNameTable table;
   std::vector<std::string_view> cols;
   places_detail::for_each_line(table_text, [&](std::string_view line) {
@@ -57,6 +69,7 @@ AdminNameTable parse_admin_names(std::string_view table_text) {
     switch (cols[0][0]) {
       case '1': {
         if (cols.size() < 4) return;
+        if (only && !only->keys.contains(cols[2]) && !only->codes.contains(ascii_upper(cols[3]))) return;
         std::string code(cols[3]);
         table.admin1_by_name[admin_key(cols[1], cols[2])] = code;
         table.admin1_by_code[admin_key(cols[1], ascii_upper(code))] = code;
@@ -68,6 +81,7 @@ AdminNameTable parse_admin_names(std::string_view table_text) {
       }
       case '2':
         if (cols.size() < 5) return;
+        if (only && !only->keys.contains(cols[3])) return;
         table.admin2_by_name[admin_key(cols[1], cols[2], cols[3])] = std::string(cols[4]);
         return;
       case 'C': {
@@ -91,13 +105,28 @@ AdminNameTable parse_admin_names(std::string_view table_text) {
   return table;
 }
 
+}  // namespace
+
+AdminNameTable parse_admin_names(std::string_view table_text) { return parse_admin_rows(table_text, nullptr); }
+
+AdminNameTable parse_admin_names_for(std::string_view table_text, const std::vector<std::string>& texts) {
+  AdminLookups only;
+  for (const std::string& text : texts) {
+    only.keys.insert(place_name_key(text));
+    only.codes.insert(ascii_upper(text::trim(text)));
+  }
+  return parse_admin_rows(table_text, &only);
+}
+
 const AdminNameTable& builtin_admin_names() {
   // A function-local static is the one-time guard: concurrent first callers
-  // wait for the one that builds it.
-  static const AdminNameTable table = [] {
+  // wait for the one that builds it. Never destroyed: freeing its hundred
+  // thousand names made a command's exit wait a fifth as long as reading
+  // them.
+  static const AdminNameTable& table = *new AdminNameTable([] {
     auto text = gunzip_embedded_text(kBuiltinAdminNamesAsset);
     return text ? parse_admin_names(*text) : AdminNameTable{};
-  }();
+  }());
   return table;
 }
 

@@ -1,12 +1,33 @@
 #include "places/offline_geocoding.hpp"
 
+#include <thread>
+
 #include "model/place_name_key.hpp"
+#include "places/gunzip.hpp"
+#include "places/pack.hpp"
 #include "places/query.hpp"
 #include "places/settle.hpp"
 
 namespace corvane {
 
 std::vector<std::optional<PlaceCoord>> geocode_offline_all(const std::vector<PlaceQuery>& queries) {
+  return geocode_offline_all(queries, OfflineTablesRead{});
+}
+
+OfflineTablesRead read_offline_tables_ahead() {
+  OfflineTablesRead read;
+  if (installed_place_pack()) return read;
+  // Two streams, read side by side: a small import waits for them.
+  std::thread admin([&read] {
+    if (auto text = gunzip_embedded_text(kBuiltinAdminNamesAsset)) read.admin_text = std::move(*text);
+  });
+  if (auto text = gunzip_embedded_text(kBuiltinTownsAsset)) read.towns_text = std::move(*text);
+  admin.join();
+  return read;
+}
+
+std::vector<std::optional<PlaceCoord>> geocode_offline_all(const std::vector<PlaceQuery>& queries,
+                                                           OfflineTablesRead ahead) {
   std::vector<std::optional<PlaceCoord>> coords;
   coords.reserve(queries.size());
   // Every name the batch searches: each query's own and the texts of its
@@ -19,7 +40,7 @@ std::vector<std::optional<PlaceCoord>> geocode_offline_all(const std::vector<Pla
     for (const auto& [level, text] : query.hierarchy.levels())
       if (text) names.emplace_back(*text);
   }
-  PlaceSource offline = PlaceSource::installed_for(names);
+  PlaceSource offline = PlaceSource::installed_for(names, std::move(ahead.towns_text), std::move(ahead.admin_text));
   for (const auto& query : queries) coords.push_back(geocode_offline(offline, query));
   return coords;
 }

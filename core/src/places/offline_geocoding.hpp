@@ -24,6 +24,19 @@ struct GeocodeResult {
 // built-in tables when none is installed.
 std::vector<std::optional<PlaceCoord>> geocode_offline_all(const std::vector<PlaceQuery>& queries);
 
+// The built-in tables a batch's offline geocoding reads, read ahead (on a
+// thread of the caller's while it does other work): the texts of the
+// towns' table and of the region and country names. Nothing is read when a
+// place-data pack is installed.
+struct OfflineTablesRead {
+  std::optional<std::string> towns_text;
+  std::optional<std::string> admin_text;
+};
+OfflineTablesRead read_offline_tables_ahead();
+// geocode_offline_all with the tables read ahead: the same answers.
+std::vector<std::optional<PlaceCoord>> geocode_offline_all(const std::vector<PlaceQuery>& queries,
+                                                           OfflineTablesRead ahead);
+
 // One result per target, in target order (source geonames where found).
 // Blocks while the source opens; never fails.
 std::vector<GeocodeResult> geocode_targets_offline(const std::vector<GeocodeTarget>& targets);

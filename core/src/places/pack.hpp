@@ -97,6 +97,12 @@ LocalizedNames localized_names_from_row(const std::vector<std::string_view>& col
 // return before a line feed dropped). Rows of unknown kinds, with a kind
 // column longer than one byte or with too few columns are skipped.
 AdminNameTable parse_admin_names(std::string_view text);
+// The same cut down for look-ups of `texts` alone (country, region and
+// county texts and names, as settling looks them up: admin1_code,
+// admin2_code and the country scope of each): every country row, and the
+// region and county rows filed under one of their name keys or, for a
+// region, its code. Those look-ups answer as over the whole table.
+AdminNameTable parse_admin_names_for(std::string_view text, const std::vector<std::string>& texts);
 
 // The table built into the program, read on the first call (concurrent
 // first callers wait) and shared read-only for the rest of the process. A

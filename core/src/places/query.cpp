@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/place_name_key.hpp"
+#include "places/gunzip.hpp"
 #include "places/place_query.hpp"
 #include "text.hpp"
 
@@ -103,6 +104,11 @@ PlaceSource PlaceSource::for_pack(std::shared_ptr<const PlacePack> pack) {
 }
 
 PlaceSource PlaceSource::installed_for(const std::vector<std::string>& names) {
+  return installed_for(names, std::nullopt, std::nullopt);
+}
+
+PlaceSource PlaceSource::installed_for(const std::vector<std::string>& names, std::optional<std::string> towns_text,
+                                       std::optional<std::string> admin_text) {
   std::shared_ptr<const PlacePack> pack = installed_place_pack();
   if (pack) return for_pack(std::move(pack));
   // The keys places_for_variant looks up for these names.
@@ -110,7 +116,16 @@ PlaceSource PlaceSource::installed_for(const std::vector<std::string>& names) {
   for (const std::string& name : names)
     for (const std::string& variant : name_variants(name)) keys.insert(place_name_key(variant));
   PlaceSource source;
-  if (auto towns = load_builtin_towns(keys)) source.towns = std::move(*towns);
+  if (towns_text)
+    source.towns = index_town_rows(std::move(*towns_text), keys);
+  else if (auto towns = load_builtin_towns(keys))
+    source.towns = std::move(*towns);
+  // An embedded table that cannot be read is an empty one, as the whole
+  // built-in table is then.
+  if (!admin_text)
+    if (auto text = gunzip_embedded_text(kBuiltinAdminNamesAsset)) admin_text = std::move(*text);
+  source.admin = std::make_shared<const AdminNameTable>(
+      admin_text ? parse_admin_names_for(*admin_text, names) : AdminNameTable{});
   return source;
 }
 

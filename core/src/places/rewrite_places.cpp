@@ -1,6 +1,7 @@
 #include "places/rewrite_places.hpp"
 
 #include <algorithm>
+#include <thread>
 
 #include "edit/note_writes.hpp"
 #include "logging.hpp"
@@ -57,6 +58,16 @@ void apply_imported_coords(const FamilyTree& tree, Gazetteer& index) {
              held_back);
 }
 
+// More places left without a coordinate than the file gave coordinates:
+// some will be looked up in the built-in tables. Only a guess, made before
+// the file's coordinates are applied, of whether reading them ahead pays.
+bool likely_geocodes(const FamilyTree& tree, const Gazetteer& index) {
+  std::size_t lacking = 0;
+  for (const auto& [key, entry] : index.entries)
+    if (!entry.off_map && (!entry.coord || entry.coord->source == CoordSource::Guessed)) ++lacking;
+  return lacking > tree.place_coords.size();
+}
+
 std::uint64_t count_places_to_review(const Gazetteer& index) {
   std::uint64_t count = 0;
   for (const auto& [key, entry] : index.entries)
@@ -80,18 +91,26 @@ class PlaceRewriteSteps final : public RewritePlaceSteps {
                       [](const PlaceRefLink& link) { return link.target.kind == PlaceRefTarget::Kind::Existing; }));
     (void)materialize_place_notes(std::move(plan), tree, index_);
     outcome.place_conflicts = index_.find_namesake_groups().size();
+    // The built-in tables take longer to read than the notes take to
+    // render: they are read while the notes are rendered and written.
+    if (!reading_.joinable() && likely_geocodes(tree, index_)) read_ahead();
+  }
+
+  void read_ahead() {
+    if (!reading_.joinable()) reading_ = std::jthread([this] { read_ = read_offline_tables_ahead(); });
   }
 
   void map(const fs::path& vault, const FamilyTree& tree, RewriteOutcome& outcome,
            const RewriteProgress& progress) override {
     if (progress) progress(RewriteStage::Mapping);
+    if (reading_.joinable()) reading_.join();
     apply_imported_coords(tree, index_);
     std::vector<GeocodeTarget> targets = index_.entries_without_coordinates();
     // The built-in towns are read only for places left without a coordinate.
     if (!targets.empty()) {
       std::vector<PlaceQuery> queries;
       for (const auto& target : targets) queries.push_back(target.query);
-      auto coords = geocode_offline_all(queries);
+      auto coords = geocode_offline_all(queries, std::move(read_));
       for (std::size_t i = 0; i < targets.size(); ++i)
         if (coords[i]) index_.store_geocoded_coord(targets[i].key, *coords[i]);
     }
@@ -102,6 +121,7 @@ class PlaceRewriteSteps final : public RewritePlaceSteps {
     Status written = note_write_report_error(write_place_index_notes(session, index_));
     end_vault_write(std::move(session));
     index_ = Gazetteer{};
+    read_ = OfflineTablesRead{};
 
     if (!written) {
       outcome.place_mirror_error = written.error().message;
@@ -113,10 +133,16 @@ class PlaceRewriteSteps final : public RewritePlaceSteps {
  private:
   Gazetteer index_;
   bool rule_held_ = false;
+  OfflineTablesRead read_;
+  std::jthread reading_;  // joined before index_ and read_ go
 };
 
 }  // namespace
 
 std::shared_ptr<RewritePlaceSteps> make_rewrite_place_steps() { return std::make_shared<PlaceRewriteSteps>(); }
+
+void read_place_tables_ahead(RewritePlaceSteps& steps) {
+  if (auto* ours = dynamic_cast<PlaceRewriteSteps*>(&steps)) ours->read_ahead();
+}
 
 }  // namespace corvane

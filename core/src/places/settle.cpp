@@ -246,7 +246,7 @@ PlaceCoord geonames_coord(const PackPlace& place) {
 
 Settlement settle_in_source(const std::vector<PackPlace>& candidates, const PlaceQuery& query,
                             const PlaceSource& source) {
-  return settle_place_candidate(candidates, query, effective_admin_names(source.pack),
+  return settle_place_candidate(candidates, query, source.admin ? *source.admin : effective_admin_names(source.pack),
                                 [&](std::string_view name) { return search_place_by_name(source, name); });
 }
 

@@ -71,7 +71,8 @@ bool folder_is_empty(int dir) {
 }
 #endif
 
-NewNoteFiles::NewNoteFiles(GitBlobStream* keep, std::size_t flush_every) : keep_(keep), flush_every_(flush_every) {}
+NewNoteFiles::NewNoteFiles(GitBlobStream* keep, std::size_t flush_every)
+    : keep_(keep), flush_every_(flush_every), flush_step_(std::min(flush_every, kFirstFlush)) {}
 
 NewNoteFiles::~NewNoteFiles() {
   (void)finish();
@@ -191,10 +192,11 @@ void NewNoteFiles::run_flusher(std::string folder) {
     // given, no flush begins with fewer than its cadence left to write:
     // the pass's own flush comes soon after and takes them, and the pass
     // would otherwise wait for this one at the writer's end.
-    auto through = [this] { return (closing_ && given() - done_ < flush_every_) || failure_; };
+    auto through = [this] { return (closing_ && given() - done_ < flush_step_) || failure_; };
     flush_wake_.wait(hold, [&] { return through() || done_ >= flush_due_; });
     if (through()) break;
-    flush_due_ = done_ + flush_every_;
+    flush_step_ = std::min(flush_step_ * 2, flush_every_);
+    flush_due_ = done_ + flush_step_;
     hold.unlock();
     ::syncfs(fd);
     hold.lock();
@@ -280,9 +282,9 @@ Status NewNoteFiles::write(const fs::path& path, std::string_view bytes) {
   if (!placed.kept) placed.bytes = placed.own;
   if (!writer_.joinable()) writer_ = std::thread([this] { run_writer(); });
   // Flushing pays only for many files: it starts once that many are given.
-  if (flush_every_ > 0 && given() == flush_every_ && !flusher_.joinable()) {
+  if (flush_step_ > 0 && given() == flush_step_ && !flusher_.joinable()) {
     const std::size_t slash = placed.path.rfind('/');
-    flush_due_ = flush_every_;
+    flush_due_ = flush_step_;
     if (slash != std::string::npos && slash > 0)
       flusher_ = std::thread([this, folder = placed.path.substr(0, slash)] { run_flusher(folder); });
   }

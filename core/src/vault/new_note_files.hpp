@@ -18,6 +18,10 @@
 // while the later ones are made and the pass's one flush at its end waits
 // only for the last of them (the kernel's own write-back would wait half
 // a minute or more, and the flush at the end then waited about a second).
+// The first flush comes after a thousand files and the cadence doubles
+// up to its most: a pass of a couple of thousand notes, whose writing
+// takes a tenth of a second, had waited half as long again for its one
+// flush at the end (flushing more often held the writer up for longer).
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -44,8 +48,11 @@ bool folder_is_empty(int dir);
 class NewNoteFiles {
  public:
   // `keep` may be null: the bytes are then only written. The file system
-  // is flushed each time `flush_every` more files are written (never with 0).
+  // is flushed each time `flush_every` more files are written (never with 0),
+  // the first times sooner: after kFirstFlush files, then twice as many
+  // more each time until `flush_every`.
   static constexpr std::size_t kFlushEvery = 4096;
+  static constexpr std::size_t kFirstFlush = 1024;
   explicit NewNoteFiles(GitBlobStream* keep, std::size_t flush_every = kFlushEvery);
   // Waits for the files still to be written (see finish()).
   ~NewNoteFiles();
@@ -126,6 +133,7 @@ class NewNoteFiles {
   std::size_t done_ = 0;  // jobs the writer is through with
   std::size_t held_ = 0;  // jobs put in the blob stream (or passed over)
   std::size_t flush_every_;
+  std::size_t flush_step_;  // the files between this flush and the next
   std::size_t flush_due_ = static_cast<std::size_t>(-1);  // done_ at which the flusher wants waking
   std::size_t flushes_ = 0;
   std::condition_variable flush_wake_;  // the flusher's own, woken only when it has work or is through

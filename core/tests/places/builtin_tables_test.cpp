@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "places/country_scope.hpp"
+#include "places/gunzip.hpp"
 #include "places/pack.hpp"
 
 namespace corvane::builtin_tables_test {
@@ -87,6 +89,47 @@ TEST(BuiltinAdminNames, HoldsTheTellingRows) {
 
   EXPECT_EQ(t.admin2_by_name.at(admin_key("PL", "72", "boleslawiecki")), "0201");
   EXPECT_EQ(t.admin2_by_name.at(admin_key("PL", "72", "powiat bolesławiecki")), "0201");
+}
+
+// The table cut down for a batch's texts answers every look-up settling
+// makes of those texts (a region by name or by code, a county, a country
+// with or without "the") as the whole built-in table does, and holds a
+// small part of it.
+TEST(AdminNameTable, CutDownForTextsAnswersTheirLookUpsAsTheWhole) {
+  const std::vector<std::string> texts = {
+      "Małopolskie", "Lesser Poland", " 77 ",    "ab12",         "Śląsk",   "Powiat Bolesławiecki",
+      "bolesławiecki", "Polska",      "Netherlands", "the Netherlands", "The Gambia", "England",
+      "Bayern",      "02",            "ENG",     "Kraków",       "Xqzzyq",  ""};
+  auto text = gunzip_embedded_text(kBuiltinAdminNamesAsset);
+  ASSERT_TRUE(text);
+  const AdminNameTable cut = parse_admin_names_for(*text, texts);
+  const AdminNameTable& whole = builtin_admin_names();
+  const char* countries[] = {"PL", "pl", "DE", "GB", "NL", "GM", "US"};
+  const char* regions[] = {"72", "77", "02", "ENG", "ab12"};
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(single_country_code(cut, t), single_country_code(whole, t));
+    EXPECT_EQ(resolve_country_scope(cut, t).has_value(), resolve_country_scope(whole, t).has_value());
+    for (const char* country : countries) {
+      EXPECT_EQ(cut.admin1_code(country, t), whole.admin1_code(country, t)) << country;
+      for (const char* region : regions)
+        EXPECT_EQ(cut.admin2_code(country, region, t), whole.admin2_code(country, region, t)) << country << region;
+    }
+  }
+  // Found at all, by name, by code and as a county.
+  EXPECT_EQ(cut.admin1_code("PL", "Małopolskie"), std::optional<std::string_view>("77"));
+  EXPECT_EQ(cut.admin1_code("PL", " 77 "), std::optional<std::string_view>("77"));
+  EXPECT_EQ(cut.admin2_code("PL", "72", "Powiat Bolesławiecki"), std::optional<std::string_view>("0201"));
+  EXPECT_LT(cut.admin2_by_name.size() * 100, whole.admin2_by_name.size());
+  EXPECT_LT(cut.admin1_by_name.size() * 10, whole.admin1_by_name.size());
+
+  // A region row is kept for its code alone; a county row for no asked key goes.
+  const AdminNameTable small = parse_admin_names_for(
+      "1\tpl\tsilesia\tab12\tSilesia\n2\tPL\t72\tboleslawiecki\t0201\n2\tPL\t72\tother\t0202\n",
+      {"AB12", "Boleslawiecki"});
+  EXPECT_EQ(small.admin1_by_code.at(admin_key("pl", "AB12")), "ab12");
+  EXPECT_EQ(small.admin2_by_name.size(), 1u);
+  EXPECT_EQ(small.admin2_by_name.at(admin_key("PL", "72", "boleslawiecki")), "0201");
 }
 
 }  // namespace
