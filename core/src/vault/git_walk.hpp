@@ -6,6 +6,7 @@
 // so far is returned.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct NoteFileTime {
   std::filesystem::file_time_type modified;
 };
 std::vector<NoteFileTime> list_vault_note_times(const std::filesystem::path& root);
+
+// A note and its time with the path as text, as a vault read lists it.
+struct NoteTextTime {
+  std::string path;
+  std::filesystem::file_time_type modified;
+};
 
 // A modification time as the walks read it (seconds and nanoseconds since
 // 1970), on the clock of std::filesystem.

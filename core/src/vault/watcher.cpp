@@ -1,5 +1,6 @@
 #include "vault/watcher.hpp"
 
+#include <mutex>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -229,6 +230,61 @@ std::expected<VaultWatch, platform::FileWatchError> start_vault_watcher(const fs
       [state](platform::FileWatchBatch batch) { handle_watch_batch(*state, batch); });
   if (!watch) return std::unexpected(watch.error());
   return VaultWatch{VaultWatchHandle(std::move(*watch)), std::move(receiver)};
+}
+
+struct VaultWatchSeeder::Held {
+  explicit Held(WatchHandlerState s) : state(std::move(s)) {}
+  std::mutex mutex;  // the debouncer's thread against the seeding one
+  bool seeded = false;
+  std::vector<platform::FileWatchBatch> batches;
+  WatchHandlerState state;
+
+  void handle(platform::FileWatchBatch batch) {
+    std::lock_guard lock(mutex);
+    if (!seeded) {
+      batches.push_back(std::move(batch));
+      return;
+    }
+    handle_watch_batch(state, batch);
+  }
+  template <class Enter>
+  void seed(std::size_t count, const Enter& enter) {
+    std::lock_guard lock(mutex);
+    if (seeded) return;
+    state.snapshot.reserve(count);
+    enter(state.snapshot);
+    seeded = true;
+    for (const auto& batch : batches) handle_watch_batch(state, batch);
+    batches.clear();
+  }
+};
+
+void VaultWatchSeeder::seed(std::vector<NoteTextTime> notes) {
+  const auto held = held_.lock();
+  if (!held) return;
+  held->seed(notes.size(), [&](auto& snapshot) {
+    for (auto& note : notes) snapshot.insert_or_assign(std::move(note.path), note.modified);
+  });
+}
+
+void VaultWatchSeeder::seed(const std::vector<NoteFileTime>& notes) {
+  const auto held = held_.lock();
+  if (!held) return;
+  held->seed(notes.size(), [&](auto& snapshot) {
+    for (const auto& note : notes) snapshot.insert_or_assign(note.path.native(), note.modified);
+  });
+}
+
+std::expected<UnseededVaultWatch, platform::FileWatchError> start_unseeded_vault_watcher(
+    const fs::path& vault, ChangedNoteReader reader, platform::DebounceTiming timing) {
+  auto [sender, receiver] = make_watch_channel();
+  auto held = std::make_shared<VaultWatchSeeder::Held>(
+      make_watch_handler_state(vault, std::move(sender), std::move(reader), std::vector<NoteFileTime>{}));
+  auto watch = platform::DebouncedFileWatch::start(
+      vault, timing, [held](platform::FileWatchBatch batch) { held->handle(std::move(batch)); });
+  if (!watch) return std::unexpected(watch.error());
+  return UnseededVaultWatch{VaultWatch{VaultWatchHandle(std::move(*watch)), std::move(receiver)},
+                            VaultWatchSeeder(held)};
 }
 
 }  // namespace corvane
