@@ -275,15 +275,17 @@ VaultFileTimes walked_file_times(const WalkLeftovers& leftovers) {
 void take_note_times(const WalkLeftovers& leftovers, const WalkedNotes& walked, VaultFileTimes times,
                      VaultReadAnswers& answers) {
   std::unordered_set<std::string_view> links(leftovers.note_links.begin(), leftovers.note_links.end());
-  std::vector<NoteTextTime>& notes = answers.note_times;
-  notes.clear();
-  notes.reserve(walked.paths.size());
+  NoteTimeList& notes = answers.note_times;
+  notes = NoteTimeList{};
+  notes.paths.reserve(walked.paths.size(), walked.paths.text_bytes());
+  notes.modified.reserve(walked.paths.size());
   for (std::size_t i = 0; i < walked.paths.size() && i < walked.modified.size(); ++i) {
     const std::optional<FileTime>& modified = walked.modified[i];
     if (!modified) continue;
     const std::string_view path = walked.paths.text(i);
     if (!links.empty() && links.contains(path)) continue;
-    notes.push_back({std::string(path), *modified});
+    notes.paths.push_back(path);
+    notes.modified.push_back(*modified);
     if (!times.listed) continue;
     times.any_file = true;
     take_file_time(times, std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(*modified))

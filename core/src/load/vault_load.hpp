@@ -57,7 +57,7 @@ struct VaultReadAnswers {
   // With take_file_times, once the read is over: the files' times, and the
   // notes with their times as list_vault_note_times gives them.
   std::optional<VaultFileTimes> file_times;
-  std::vector<NoteTextTime> note_times;
+  NoteTimeList note_times;
 };
 // The read above, also filling `answers` (left as they were on a failure).
 std::expected<FamilyTree, NoteReadError> read_family_tree(const std::filesystem::path& vault,

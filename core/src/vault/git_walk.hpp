@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "notes/walk.hpp"
+
 namespace corvane {
 
 std::vector<std::filesystem::path> list_vault_note_files(const std::filesystem::path& root);
@@ -23,10 +25,12 @@ struct NoteFileTime {
 };
 std::vector<NoteFileTime> list_vault_note_times(const std::filesystem::path& root);
 
-// A note and its time with the path as text, as a vault read lists it.
-struct NoteTextTime {
-  std::string path;
-  std::filesystem::file_time_type modified;
+// The same as one text list, as a vault read lists them: the i-th note's
+// path is paths.text(i), its time modified[i].
+struct NoteTimeList {
+  NotePathList paths;
+  std::vector<std::filesystem::file_time_type> modified;
+  std::size_t size() const { return modified.size(); }
 };
 
 // A modification time as the walks read it (seconds and nanoseconds since

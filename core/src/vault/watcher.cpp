@@ -1,6 +1,7 @@
 #include "vault/watcher.hpp"
 
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -236,43 +237,54 @@ struct VaultWatchSeeder::Held {
   explicit Held(WatchHandlerState s) : state(std::move(s)) {}
   std::mutex mutex;  // the debouncer's thread against the seeding one
   bool seeded = false;
-  std::vector<platform::FileWatchBatch> batches;
+  std::vector<platform::FileWatchBatch> batches;  // until seeded
+  std::optional<NoteTimeList> unentered;          // seeded, not in the snapshot yet
   WatchHandlerState state;
 
+  void enter_times() {
+    if (!unentered) return;
+    const NoteTimeList& notes = *unentered;
+    state.snapshot.reserve(state.snapshot.size() + notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i)
+      state.snapshot.insert_or_assign(std::string(notes.paths.text(i)), notes.modified[i]);
+    unentered.reset();
+  }
   void handle(platform::FileWatchBatch batch) {
     std::lock_guard lock(mutex);
     if (!seeded) {
       batches.push_back(std::move(batch));
       return;
     }
+    enter_times();
     handle_watch_batch(state, batch);
   }
-  template <class Enter>
-  void seed(std::size_t count, const Enter& enter) {
-    std::lock_guard lock(mutex);
-    if (seeded) return;
-    state.snapshot.reserve(count);
-    enter(state.snapshot);
-    seeded = true;
+  void handle_held() {
     for (const auto& batch : batches) handle_watch_batch(state, batch);
     batches.clear();
   }
 };
 
-void VaultWatchSeeder::seed(std::vector<NoteTextTime> notes) {
+void VaultWatchSeeder::seed(NoteTimeList notes) {
   const auto held = held_.lock();
   if (!held) return;
-  held->seed(notes.size(), [&](auto& snapshot) {
-    for (auto& note : notes) snapshot.insert_or_assign(std::move(note.path), note.modified);
-  });
+  std::lock_guard lock(held->mutex);
+  if (held->seeded) return;
+  held->seeded = true;
+  held->unentered.emplace(std::move(notes));
+  if (held->batches.empty()) return;
+  held->enter_times();
+  held->handle_held();
 }
 
 void VaultWatchSeeder::seed(const std::vector<NoteFileTime>& notes) {
   const auto held = held_.lock();
   if (!held) return;
-  held->seed(notes.size(), [&](auto& snapshot) {
-    for (const auto& note : notes) snapshot.insert_or_assign(note.path.native(), note.modified);
-  });
+  std::lock_guard lock(held->mutex);
+  if (held->seeded) return;
+  held->seeded = true;
+  held->state.snapshot.reserve(notes.size());
+  for (const auto& note : notes) held->state.snapshot.insert_or_assign(note.path.native(), note.modified);
+  held->handle_held();
 }
 
 std::expected<UnseededVaultWatch, platform::FileWatchError> start_unseeded_vault_watcher(

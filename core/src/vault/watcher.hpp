@@ -172,8 +172,10 @@ class VaultWatchSeeder {
   explicit VaultWatchSeeder(std::weak_ptr<Held> held) : held_(std::move(held)) {}
   // The vault's notes with their times, as list_vault_note_times gives them;
   // then the batches held so far are handled, on this thread. Once; nothing
-  // once the watch is gone (the seeder keeps no watch alive).
-  void seed(std::vector<NoteTextTime> notes);
+  // once the watch is gone (the seeder keeps no watch alive). Without a
+  // batch held, the known times are made from the list only when the first
+  // batch comes, on the watch's thread: most opened vaults see none soon.
+  void seed(NoteTimeList notes);
   void seed(const std::vector<NoteFileTime>& notes);
 
  private:

@@ -102,9 +102,9 @@ std::vector<std::pair<std::string, fs::file_time_type>> sorted_pairs(const std::
   return out;
 }
 
-std::vector<std::pair<std::string, fs::file_time_type>> sorted_pairs(const std::vector<NoteTextTime>& notes) {
+std::vector<std::pair<std::string, fs::file_time_type>> sorted_pairs(const NoteTimeList& notes) {
   std::vector<std::pair<std::string, fs::file_time_type>> out;
-  for (const auto& n : notes) out.emplace_back(n.path, n.modified);
+  for (std::size_t i = 0; i < notes.size(); ++i) out.emplace_back(notes.paths.text(i), notes.modified[i]);
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -168,7 +168,7 @@ TEST(VaultReadAnswers, FileTimesAndNoteTimesMatchTheSeparateWalk) {
   VaultReadAnswers plain;
   ASSERT_TRUE(read_family_tree(v, plain).has_value());
   EXPECT_FALSE(plain.file_times.has_value());
-  EXPECT_TRUE(plain.note_times.empty());
+  EXPECT_EQ(plain.note_times.size(), 0u);
   for (const fs::path& p : {v, outside}) fs::remove_all(p);
 }
 

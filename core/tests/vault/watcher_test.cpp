@@ -416,7 +416,11 @@ TEST(UnseededVaultWatch, ReportsExactlyTheChangesAfterItsTimesWereTaken) {
   };
   // Changed after the start, before the times are taken: the times hold it.
   bump(vault / "Persons" / "Early.md", "early 2");
-  const std::vector<NoteFileTime> times = list_vault_note_times(vault);
+  NoteTimeList times;  // as the opening's read lists them
+  for (const NoteFileTime& note : list_vault_note_times(vault)) {
+    times.paths.push_back(note.path.native());
+    times.modified.push_back(note.modified);
+  }
   // After the times are taken: the moment a read's look is over.
   bump(vault / "Persons" / "Late.md", "late 2");
   fs::remove(vault / "Persons" / "Gone.md");
@@ -443,7 +447,35 @@ TEST(UnseededVaultWatch, ReportsExactlyTheChangesAfterItsTimesWereTaken) {
 
   // Told once the watch is gone: nothing happens.
   watch.reset();
-  seeder.seed(times);
+  seeder.seed(NoteTimeList{});
+  fs::remove_all(vault);
+}
+
+// Told the times with no batch held, the watch takes them in only when the
+// first batch comes: a note touched without a new time gives nothing then,
+// a note changed gives its record.
+TEST(UnseededVaultWatch, TimesToldBeforeAnyBatchAreTheKnownOnes) {
+  const fs::path vault = fresh_dir("unseeded-quiet");
+  for (const char* n : {"Kept", "Changed"}) put(vault / (std::string(n) + ".md"), n);
+  auto started = start_unseeded_vault_watcher(vault, stub_reader, {50ms, 300ms});
+  ASSERT_TRUE(started) << started.error().display();
+  NoteTimeList times;
+  for (const NoteFileTime& note : list_vault_note_times(vault)) {
+    times.paths.push_back(note.path.native());
+    times.modified.push_back(note.modified);
+  }
+  ASSERT_EQ(times.size(), 2u);
+  started->seeder.seed(std::move(times));
+  fs::permissions(vault / "Kept.md", fs::perms::owner_exec, fs::perm_options::add);  // a notice, the same time
+  const auto before = fs::last_write_time(vault / "Changed.md");
+  put(vault / "Changed.md", "changed 2");
+  fs::last_write_time(vault / "Changed.md", before + 5s);
+  std::vector<std::string> got;
+  for (auto until = std::chrono::steady_clock::now() + 5s; got.empty() && std::chrono::steady_clock::now() < until;)
+    if (auto e = started->watch.events.receive_for(100ms)) got.push_back(describe(*e));
+  std::this_thread::sleep_for(300ms);
+  for (auto& more : drain(started->watch.events)) got.push_back(more);
+  EXPECT_EQ(got, std::vector<std::string>{"updated Changed.md [Changed] changed 2"});
   fs::remove_all(vault);
 }
 
