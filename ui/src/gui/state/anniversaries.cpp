@@ -34,21 +34,19 @@ struct AnniversaryDatedDay {
 
 namespace {
 
-// A stored date in its plain full form, "YYYY-MM-DD", with a year of four
-// digits from 1000 and a day that every month has: read here as the date
-// reader reads it, which most of a vault's dates are and which costs the
-// reader far more. Anything else is not read here.
+// A date in the plain full form (is_plain_full_date), read here as the date
+// reader reads it: most of a vault's dates are, and they cost the reader
+// far more. Anything else is not read here.
 std::optional<AnniversaryDatedDay> plain_full_date(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1; };
-  for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-    if (digit(i) < 0) return std::nullopt;
-  const int year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
-  const int month = digit(5) * 10 + digit(6);
-  const int day = digit(8) * 10 + digit(9);
-  if (year < 1000 || month < 1 || month > 12 || day < 1 || day > 28) return std::nullopt;
-  return AnniversaryDatedDay{DateMonthDay{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)},
-                             std::int32_t{year}};
+  if (!is_plain_full_date(text)) return std::nullopt;
+  auto number = [&](std::size_t at, std::size_t digits) {
+    int n = 0;
+    for (std::size_t i = at; i < at + digits; ++i) n = n * 10 + (text[i] - '0');
+    return n;
+  };
+  return AnniversaryDatedDay{
+      DateMonthDay{static_cast<std::uint8_t>(number(5, 2)), static_cast<std::uint8_t>(number(8, 2))},
+      std::int32_t{number(0, 4)}};
 }
 
 }  // namespace
@@ -123,8 +121,10 @@ struct ReadDay {
 
 ReadDay read_day(const AnniversaryDateMemo* memo, const std::optional<std::string>& date, bool plain) {
   if (!date) return {};
-  if (plain)
+  if (plain) {
     if (auto quick = plain_full_date(*date)) return {quick, false};
+    if (is_plain_year(*date)) return {};  // a year alone has no day
+  }
   if (memo)
     if (auto found = memo->days.find(*date); found != memo->days.end()) return {found->second, false};
   return {dated_day(date), true};
