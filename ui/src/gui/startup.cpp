@@ -113,6 +113,12 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
       LOG_WARN("corvane_core::vault::git", "git ({}) did not complete: {}", "vault open", git.error().display());
     }
   });
+  // Told on every way out too: a read that throws must not leave the git
+  // set-up waiting while its end is waited for.
+  struct TellOnExit {
+    const decltype(tell_looked)& tell;
+    ~TellOnExit() { tell(); }
+  } tell_on_exit{tell_looked};
   // The migration answer comes from the notes the read takes in anyway, so
   // that applying the vault on the GUI thread reads no folder.
   VaultReadAnswers answers;
