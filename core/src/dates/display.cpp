@@ -82,12 +82,29 @@ bool plain_numeric_date(std::string_view text) {
   return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
+// The qualifier key of a stored "ABT 1850", "BEF 1850" or "AFT 1850" (the
+// keyword in capitals, one space, a plain year), or none for anything else.
+std::string_view plain_qualified_year_key(std::string_view text) {
+  if (text.size() != 8 || text[3] != ' ' || !is_plain_year(text.substr(4))) return {};
+  const std::string_view word = text.substr(0, 3);
+  if (word == "ABT") return "about";
+  if (word == "BEF") return "before";
+  if (word == "AFT") return "after";
+  return {};
+}
+
 }  // namespace
+
+bool is_plain_qualified_year(std::string_view text) { return !plain_qualified_year_key(text).empty(); }
 
 std::string display_imprecise_date(std::string_view input) {
   const std::string_view trimmed = text::trim(input);
   // Most stored dates: shown as they stand, without the reading below.
   if (is_plain_year(trimmed) || plain_numeric_date(trimmed)) return std::string(trimmed);
+  // Most of the others: a year about, before or after, shown as the reading
+  // below shows it.
+  if (const std::string_view key = plain_qualified_year_key(trimmed); !key.empty())
+    return fmt::format("{} {}", date_qualifier_word(key), trimmed.substr(4));
   const ImpreciseDate d = parse_imprecise_date(trimmed);
   switch (d.kind) {
     case Kind::Exact:

@@ -214,9 +214,36 @@ TEST_F(DateDisplay, PlainFullDatesAreShownAsTheyStand) {
         const std::string full = text + "-06-15";
         EXPECT_EQ(in(code, [&] { return date_text_year(full); }), std::optional<std::int32_t>(year)) << full;
       }
+    // A year about, before or after: read as the keyword's kind of that
+    // year, of no month or day, and shown with the language's word.
+    struct Qualified {
+      const char* word;
+      ImpreciseDate::Kind kind;
+      const char* key;
+    };
+    const Qualified qualified[] = {{"ABT", ImpreciseDate::Kind::About, "about"},
+                                   {"BEF", ImpreciseDate::Kind::Before, "before"},
+                                   {"AFT", ImpreciseDate::Kind::After, "after"}};
+    for (const char* code : {"en", "pl", "de"})
+      for (const Qualified& q : qualified)
+        for (int year = 1000; year <= 9999; year += 13) {
+          const std::string text = fmt::format("{} {}", q.word, year);
+          ASSERT_TRUE(is_plain_qualified_year(text)) << text;
+          const ImpreciseDate read = in(code, [&] { return parse_imprecise_date(text); });
+          EXPECT_EQ(read.kind, q.kind) << code << " " << text;
+          EXPECT_EQ(read.first, std::to_string(year)) << code << " " << text;
+          EXPECT_EQ(in(code, [&] { return display_imprecise_date(" " + text); }),
+                    in(code, [&] { return date_qualifier_word(q.key) + " " + read.first; }))
+              << code << " " << text;
+          EXPECT_EQ(in(code, [&] { return date_month_day(text); }), std::nullopt) << code << " " << text;
+          EXPECT_EQ(in(code, [&] { return date_text_year(text); }), std::optional<std::int32_t>(year)) << text;
+        }
   }
   set_custom_calendar(std::nullopt);
   EXPECT_EQ(checked, 2u * 3u * 7u * 12u * 31u);
+  for (const char* other : {"ABT 0999", "ABT 999", "ABT  1850", "abt 1850", "ABT 1850-06-15", "EST 1850", "ABT1850",
+                            "BET 1850", "AFT 18500", "ABT 1850s", " ABT 1850", ""})
+    EXPECT_FALSE(is_plain_qualified_year(other)) << other;
   for (const char* other : {"0999", "999", "10000", "1a00", " 1850", "-1850", "1850s"})
     EXPECT_FALSE(is_plain_year(other)) << other;
   for (const char* other : {"0999-01-01", "1775-13-01", "1775-00-10", "1775-02-29", "1775-07-31", "1775-07-00",

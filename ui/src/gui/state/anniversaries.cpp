@@ -123,7 +123,7 @@ ReadDay read_day(const AnniversaryDateMemo* memo, const std::optional<std::strin
   if (!date) return {};
   if (plain) {
     if (auto quick = plain_full_date(*date)) return {quick, false};
-    if (is_plain_year(*date)) return {};  // a year alone has no day
+    if (is_plain_year(*date) || is_plain_qualified_year(*date)) return {};  // a year alone has no day
   }
   if (memo)
     if (auto found = memo->days.find(*date); found != memo->days.end()) return {found->second, false};
