@@ -45,6 +45,28 @@
 // beyond the noise, so neither is kept. A profile of the bench (self time)
 // puts the date readings at about 1 % of its samples and the persons' sort
 // under 1 %.
+//
+// Measured the same way (4 alternated pairs of 5 runs, 20 runs each, the
+// whole test suite running on other cores meanwhile) when the opening came
+// to take the files' times and the watcher's notes from its read instead
+// of a walk of its own (the watch started before the read, told the notes'
+// times after it and taking them in at its first change), and the calendar,
+// the year span and the rows' search texts to read plain years and plain
+// full dates without the general date reader: total / load 2.02x
+// (1.79-2.31) -> 1.79x (1.53-2.02), job 933 -> 804 ms against a load of
+// 498 / 461 ms; step unchanged (7.3 -> 7.1 ms; the first run's frame
+// ~110 ms in both). What remains beside the read is mostly the lists' CPU
+// (some 250 ms of the job on two cores) and the watch's start before the
+// read (~25 ms, one core).
+//
+// Measured the same way (4 alternated pairs of 5 runs, 20 runs each, other
+// sessions busy on the machine) when the rows' search texts, the year span
+// and the calendar came to read "ABT 1850", "BEF 1850" and "AFT 1850"
+// (about a tenth of the bench vault's dates) without the general date
+// reader: total / load 1.85x (1.55-2.32) -> 1.80x (1.53-2.16), job 907 ->
+// 879 ms against a load of 493 / 491 ms; step unchanged (the first run's
+// frame ~105 ms in both). The lists' CPU beyond the dates (the rows' names
+// and search texts, the cited-by lists, the place state) is what remains.
 #include <stdlib.h>
 #include <unistd.h>
 

@@ -1,5 +1,7 @@
 #include "dates/display.hpp"
 
+#include <algorithm>
+
 #include <chrono>
 #include <charconv>
 
@@ -52,8 +54,57 @@ std::string date_qualifier_word(std::string_view name) {
   return std::string(text::trim(v.substr(0, v.find('|'))));
 }
 
+bool is_plain_full_date(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+    if (text[i] < '0' || text[i] > '9') return false;
+  const int month = (text[5] - '0') * 10 + (text[6] - '0');
+  const int day = (text[8] - '0') * 10 + (text[9] - '0');
+  return text[0] != '0' && month >= 1 && month <= 12 && day >= 1 && day <= 28;
+}
+
+bool is_plain_year(std::string_view text) {
+  return text.size() == 4 && text[0] >= '1' && text[0] <= '9' &&
+         std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+namespace {
+
+// "YYYY-MM-DD" with a year from 1000, a month and a day of the month's
+// numbers at most: whether the day is the month's or not, the reading
+// shows it as it stands.
+bool plain_numeric_date(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !is_plain_year(text.substr(0, 4))) return false;
+  for (std::size_t i : {5u, 6u, 8u, 9u})
+    if (text[i] < '0' || text[i] > '9') return false;
+  const int month = (text[5] - '0') * 10 + (text[6] - '0');
+  const int day = (text[8] - '0') * 10 + (text[9] - '0');
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// The qualifier key of a stored "ABT 1850", "BEF 1850" or "AFT 1850" (the
+// keyword in capitals, one space, a plain year), or none for anything else.
+std::string_view plain_qualified_year_key(std::string_view text) {
+  if (text.size() != 8 || text[3] != ' ' || !is_plain_year(text.substr(4))) return {};
+  const std::string_view word = text.substr(0, 3);
+  if (word == "ABT") return "about";
+  if (word == "BEF") return "before";
+  if (word == "AFT") return "after";
+  return {};
+}
+
+}  // namespace
+
+bool is_plain_qualified_year(std::string_view text) { return !plain_qualified_year_key(text).empty(); }
+
 std::string display_imprecise_date(std::string_view input) {
   const std::string_view trimmed = text::trim(input);
+  // Most stored dates: shown as they stand, without the reading below.
+  if (is_plain_year(trimmed) || plain_numeric_date(trimmed)) return std::string(trimmed);
+  // Most of the others: a year about, before or after, shown as the reading
+  // below shows it.
+  if (const std::string_view key = plain_qualified_year_key(trimmed); !key.empty())
+    return fmt::format("{} {}", date_qualifier_word(key), trimmed.substr(4));
   const ImpreciseDate d = parse_imprecise_date(trimmed);
   switch (d.kind) {
     case Kind::Exact:

@@ -13,6 +13,17 @@ namespace corvane {
 // The first alternative of the locale text `date.<name>`, trimmed.
 std::string date_qualifier_word(std::string_view name);
 std::string display_imprecise_date(std::string_view text);
+
+// Whether `text` is a stored date in the plain full form "YYYY-MM-DD" with
+// a year from 1000 and a day that every month has: an exact date, which
+// every reading shows as it stands.
+bool is_plain_full_date(std::string_view text);
+// Whether `text` is a plain year of four digits from 1000: an exact date of
+// no month, shown as it stands.
+bool is_plain_year(std::string_view text);
+// Whether `text` is "ABT", "BEF" or "AFT", one space and a plain year: a
+// year about, before or after, of no month, which every reading reads alike.
+bool is_plain_qualified_year(std::string_view text);
 std::optional<std::string> date_year_label(std::string_view text);
 std::string life_span_label(const std::optional<std::string>& birth,
                             const std::optional<std::string>& death);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <variant>
 
 #include <fmt/format.h>
@@ -30,6 +32,7 @@
 #include "notes/walk.hpp"
 #include "text.hpp"
 #include "vault/counters.hpp"
+#include "vault/git.hpp"
 #include "vault/validation.hpp"
 #include "platform/file_ops.hpp"
 
@@ -246,6 +249,52 @@ class MigrationLook {
   std::atomic<bool> found_{false};
 };
 
+// The files' times of VaultReadAnswers::take_file_times, from a walk that
+// looked at them: the files it did not read by their times, the folders it
+// did not enter by a look of their own (the backup copies' left out).
+VaultFileTimes walked_file_times(const WalkLeftovers& leftovers) {
+  VaultFileTimes times;
+  times.listed = leftovers.times_looked;
+  times.any_file = leftovers.any_other_file;
+  if (leftovers.newest_other) take_file_time(times, *leftovers.newest_other);
+  for (const fs::path& folder : leftovers.skipped_folders) {
+    if (!times.listed) break;
+    if (folder.filename() == vault_backup_folder_name()) continue;
+    const VaultFileTimes part = vault_file_times(folder);
+    if (!part.listed) return VaultFileTimes{};
+    times.any_file = times.any_file || part.any_file;
+    if (part.newest) take_file_time(times, static_cast<std::int64_t>(*part.newest));
+  }
+  if (!times.listed) return VaultFileTimes{};
+  return times;
+}
+
+// The notes with the times their reads found, into `answers`, and their
+// times into the files' times. A link is left out, as the look at the
+// files' times passes over links.
+void take_note_times(const WalkLeftovers& leftovers, const WalkedNotes& walked, VaultFileTimes times,
+                     VaultReadAnswers& answers) {
+  std::unordered_set<std::string_view> links(leftovers.note_links.begin(), leftovers.note_links.end());
+  NoteTimeList& notes = answers.note_times;
+  notes = NoteTimeList{};
+  notes.paths.reserve(walked.paths.size(), walked.paths.text_bytes());
+  notes.modified.reserve(walked.paths.size());
+  for (std::size_t i = 0; i < walked.paths.size() && i < walked.modified.size(); ++i) {
+    const std::optional<FileTime>& modified = walked.modified[i];
+    if (!modified) continue;
+    const std::string_view path = walked.paths.text(i);
+    if (!links.empty() && links.contains(path)) continue;
+    notes.paths.push_back(path);
+    notes.modified.push_back(*modified);
+    if (!times.listed) continue;
+    times.any_file = true;
+    take_file_time(times, std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(*modified))
+                              .time_since_epoch()
+                              .count());
+  }
+  answers.file_times = times;
+}
+
 std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultReadAnswers* answers,
                                                    ReadWrites writes) {
   // A pass cut off half way is completed or undone first, even for a
@@ -258,6 +307,20 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // does not enter are listed again for them.
   std::vector<fs::path> special;  // never opened: listed as unreadable
   WalkLeftovers leftovers;
+  const bool take_times = answers && answers->take_file_times && writes == ReadWrites::Yes;
+  leftovers.times = take_times;
+  VaultFileTimes file_times;
+  bool looked_told = false;
+  auto tell_looked = [&] {
+    if (looked_told || !answers->files_looked_at) return;
+    looked_told = true;
+    answers->files_looked_at();
+  };
+  if (take_times)
+    leftovers.walked = [&] {
+      file_times = walked_file_times(leftovers);
+      tell_looked();
+    };
   std::optional<MigrationLook> migration;
   if (answers) migration.emplace(vault);
   // The walk lists one folder at a time on one thread: the notes of the
@@ -273,6 +336,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
         research_entries = read_research_entries(vault);
         if (writes == ReadWrites::Yes) place_note_number = highest_place_note_number(vault);
       });
+  if (take_times) tell_looked();  // a walk that failed: nothing more is looked at
   const bool listed = walked || !walked.error().in_walk;
   if (writes == ReadWrites::Yes) {
     if (!listed) {
@@ -283,6 +347,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     }
   }
   if (!walked) return std::unexpected(std::move(walked.error().error));
+  if (take_times) take_note_times(leftovers, *walked, file_times, *answers);
   NotePathList& paths = walked->paths;
   if (migration) answers->needs_migration = migration->answer(*walked);
   std::vector<PersonNoteOutcome>& outcomes = walked->outcomes;

@@ -12,6 +12,8 @@
 #include "notes/parallel_parse.hpp"
 #include "notes/person_links.hpp"
 #include "model/records.hpp"
+#include "vault/file_times.hpp"
+#include "vault/git_walk.hpp"
 #include "vault/journal.hpp"
 
 namespace corvane {
@@ -42,6 +44,20 @@ struct VaultReadAnswers {
   std::function<void()> before_writes;
   // Set when the read first completed or undid a pass that was cut off.
   std::optional<PassRecovery> recovered;
+
+  // Set by the caller of a read that may write: the read also gives what
+  // vault_file_times(vault, notes) gives, from the look it takes at every
+  // note anyway (the vault's other files are looked at as it lists them).
+  // All of it is taken before the read writes to the vault.
+  bool take_file_times = false;
+  // With take_file_times: called once every file of the vault but its
+  // notes has been looked at (the notes' times come as they are read), so
+  // that a caller may add a file of its own from then on.
+  std::function<void()> files_looked_at;
+  // With take_file_times, once the read is over: the files' times, and the
+  // notes with their times as list_vault_note_times gives them.
+  std::optional<VaultFileTimes> file_times;
+  NoteTimeList note_times;
 };
 // The read above, also filling `answers` (left as they were on a failure).
 std::expected<FamilyTree, NoteReadError> read_family_tree(const std::filesystem::path& vault,

@@ -553,14 +553,17 @@ PersonNoteOutcome parse_read_note(std::string_view path, std::string_view text, 
 // is read as text.
 template <class Seen>
 std::expected<PersonNoteOutcome, NoteReadError> parse_note_file_seen(std::string_view path, NoteOpener* opener,
-                                                                    const Seen& seen) {
+                                                                    const Seen& seen,
+                                                                    std::optional<FileTime>* modified = nullptr) {
   // The thread's note buffer, kept between notes: nothing of an outcome
   // points into it.
   thread_local NoteFileText file;
   auto release_large = [] {
     if (file.text.capacity() > kKeptNoteBuffer) std::string().swap(file.text);
   };
-  if (auto failure = read_note_file_into(path, opener, file, Utf8Check::ByParse)) {
+  auto failure = read_note_file_into(path, opener, file, Utf8Check::ByParse);
+  if (modified) *modified = file.modified;
+  if (failure) {
     release_large();
     if (failure->own) return broken(std::move(*failure->own));
     return std::unexpected(std::move(failure->error));
@@ -777,6 +780,7 @@ std::expected<WalkedNotes, WalkParseFailure> walk_and_parse_person_notes(const f
       [&] {
         walking.store(1, std::memory_order_release);
         walked = walk_note_paths(folder, [&](std::string_view path) { runs.add(path); }, special, leftovers);
+        if (walked && leftovers && leftovers->walked) leftovers->walked();
         if (walked) {
           // Made here, while the reader ahead still reads: a list of this
           // many outcomes is tens of megabytes touched for the first time.
@@ -802,6 +806,8 @@ std::expected<WalkedNotes, WalkParseFailure> walk_and_parse_person_notes(const f
         WalkParseFailure{NoteReadError{NoteReadError::Kind::Io, std::move(walked.error().message)}, true});
   for (std::size_t at = 0; at < runs.size(); at += kListedRun) out.read_ahead += runs.run_of(at).ahead;
   if (visit) out.shown.resize(order.size());
+  const bool times = leftovers && leftovers->times;
+  if (times) out.modified.resize(order.size());
   auto parsed = parse_notes_on_pool(std::move(outcomes), [&](std::size_t k, NoteOpener& opener) {
     const std::string_view path = out.paths.text(k);
     auto seen = [&](std::string_view text) {
@@ -814,10 +820,11 @@ std::expected<WalkedNotes, WalkParseFailure> walk_and_parse_person_notes(const f
     const ListedRun& run = runs.run_of(at);
     if (const std::size_t i = at % kListedRun; i < run.ahead && run.read[i].ok) {
       const std::size_t start = i == 0 ? 0 : run.read[i - 1].end;
+      if (times) out.modified[k] = run.read[i].modified;
       return std::expected<PersonNoteOutcome, NoteReadError>(parse_read_note(
           path, std::string_view(run.texts).substr(start, run.read[i].end - start), run.read[i].modified, seen));
     }
-    return parse_note_file_seen(path, &opener, seen);
+    return parse_note_file_seen(path, &opener, seen, times ? &out.modified[k] : nullptr);
   });
   if (!parsed) return std::unexpected(WalkParseFailure{std::move(parsed.error()), false});
   out.outcomes = std::move(*parsed);

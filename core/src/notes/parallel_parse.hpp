@@ -119,6 +119,9 @@ struct WalkedNotes {
   std::vector<char> shown;
   // How many of the notes were read while the walk went on.
   std::size_t read_ahead = 0;
+  // With WalkLeftovers::times: each note's modification time as its read
+  // found it (one per path; none when the file could not be looked at).
+  std::vector<std::optional<FileTime>> modified;
 };
 
 // Why a walk and parse failed: the walk's error (as NoteReadError Io, and

@@ -1,6 +1,8 @@
 #include "notes/walk.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -436,6 +438,27 @@ Result<std::vector<fs::path>> list_markdown_files_checked(const fs::path& folder
 
 namespace {
 
+// The look at an entry's time that WalkLeftovers::times asks for. A folder
+// or a link, as the listing gives them, needs none, nor a note the walk
+// lists (regular and named as one: read later, its time is taken then).
+// Any other entry is looked at on its own, without following a link.
+// `link` is set when the walk found the entry to be a link itself (or
+// could not tell).
+void look_at_time(DIR* dir, const dirent* entry, WalkLeftovers* leftovers, bool link) {
+  if (link || entry->d_type == DT_DIR || entry->d_type == DT_LNK) return;
+  const std::string_view name = entry->d_name;
+  if (entry->d_type == DT_REG && takes_file_name(name)) return;
+  struct stat st {};
+  if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) leftovers->times_looked = false;
+    return;
+  }
+  if (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode) || own_temp_file_writer(name)) return;
+  leftovers->any_other_file = true;
+  const std::int64_t secs = st.st_mtim.tv_sec;
+  if (secs >= 0) leftovers->newest_other = std::max(leftovers->newest_other.value_or(0), secs);
+}
+
 // collect_notes in its strict mode, for the load's text list: the folders
 // read by readdir(3) itself, whose entry types come with the names, so that
 // no path object is made for each note (the list is the same). Each note's
@@ -503,6 +526,7 @@ std::optional<std::error_code> collect_note_texts(const fs::path& folder,
       }
       default: break;  // devices, pipes, sockets
     }
+    if (leftovers && leftovers->times) look_at_time(dir, entry, leftovers, is_link || query_failed);
     if (!query_failed && type == fs::file_type::directory) {
       if (!is_link && !walk_skips_folder(text::decode_utf8_lossy(name))) {
         if (auto err = collect_note_texts(folder / fs::path(std::string(name)), add, scratch, special, leftovers))
@@ -514,7 +538,10 @@ std::optional<std::error_code> collect_note_texts(const fs::path& folder,
     } else if (query_failed || type == fs::file_type::regular) {
       if (leftovers && !query_failed && !is_link && name.ends_with(".tmp") && own_temp_file_writer(name))
         leftovers->temp_files.push_back(folder / fs::path(std::string(name)));
-      if (takes_file_name(name)) add(named_path());
+      if (takes_file_name(name)) {
+        add(named_path());
+        if (leftovers && leftovers->times && (is_link || query_failed)) leftovers->note_links.emplace_back(scratch);
+      }
     } else if (takes_file_name(name)) {
       special.push_back(folder / fs::path(std::string(name)));
     }

@@ -78,6 +78,24 @@ Result<std::vector<std::filesystem::path>> list_markdown_files_checked(const std
 struct WalkLeftovers {
   std::vector<std::filesystem::path> temp_files;
   std::vector<std::filesystem::path> skipped_folders;
+
+  // Set by the caller: the walk also looks at the time of every entry of
+  // the folders it enters that is no folder, no link and no note it lists
+  // (their times come from reading them), as a look over the vault's files
+  // for their age takes them; our temporary files are left out.
+  bool times = false;
+  // With `times`: whether every such entry could be looked at (one gone
+  // meanwhile is as one never listed), whether one was found, and the
+  // newest of their modification times in Unix seconds (none before 1970).
+  bool times_looked = true;
+  bool any_other_file = false;
+  std::optional<std::int64_t> newest_other;
+  // With `times`: the notes listed that are links, which such a look
+  // passes over.
+  std::vector<std::string> note_links;
+  // Called, when set, once the walk of a load is over, before its notes
+  // are read.
+  std::function<void()> walked;
 };
 
 // As list_markdown_files_checked with `special`, as one text list: what a

@@ -24,11 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 #ifndef _WIN32
-void take_time(VaultFileTimes& out, std::int64_t secs) {
-  if (secs < 0) return;
-  const auto at = static_cast<std::uint64_t>(secs);
-  out.newest = out.newest ? std::max(*out.newest, at) : at;
-}
+void take_time(VaultFileTimes& out, std::int64_t secs) { take_file_time(out, secs); }
 
 // The walk of list_vault_files with one lstat per entry, relative to the
 // open folder: the type and the time come from the same call, and no path
@@ -128,6 +124,12 @@ VaultFileTimes vault_file_times(const fs::path& vault_root, std::vector<NoteFile
 #endif
   notes = list_vault_note_times(vault_root);
   return vault_file_times(vault_root);
+}
+
+void take_file_time(VaultFileTimes& times, std::int64_t unix_seconds) {
+  if (unix_seconds < 0) return;
+  const auto at = static_cast<std::uint64_t>(unix_seconds);
+  times.newest = times.newest ? std::max(*times.newest, at) : at;
 }
 
 bool vault_changed_since(const VaultFileTimes& times, std::optional<std::uint64_t> since) {

@@ -30,6 +30,10 @@ VaultFileTimes vault_file_times(const std::filesystem::path& vault_root);
 // look at each file is half the cost of two walks.
 VaultFileTimes vault_file_times(const std::filesystem::path& vault_root, std::vector<NoteFileTime>& notes);
 
+// Takes a file's time (Unix seconds) into `times`: the newest, unless
+// before 1970.
+void take_file_time(VaultFileTimes& times, std::int64_t unix_seconds);
+
 // With a time: whether a file was modified after it; without one: whether
 // the vault holds any file. A vault that could not be listed has changed.
 bool vault_changed_since(const VaultFileTimes& times, std::optional<std::uint64_t> since);

@@ -6,8 +6,11 @@
 // so far is returned.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "notes/walk.hpp"
 
 namespace corvane {
 
@@ -21,6 +24,14 @@ struct NoteFileTime {
   std::filesystem::file_time_type modified;
 };
 std::vector<NoteFileTime> list_vault_note_times(const std::filesystem::path& root);
+
+// The same as one text list, as a vault read lists them: the i-th note's
+// path is paths.text(i), its time modified[i].
+struct NoteTimeList {
+  NotePathList paths;
+  std::vector<std::filesystem::file_time_type> modified;
+  std::size_t size() const { return modified.size(); }
+};
 
 // A modification time as the walks read it (seconds and nanoseconds since
 // 1970), on the clock of std::filesystem.

@@ -1,5 +1,7 @@
 #include "vault/watcher.hpp"
 
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -229,6 +231,72 @@ std::expected<VaultWatch, platform::FileWatchError> start_vault_watcher(const fs
       [state](platform::FileWatchBatch batch) { handle_watch_batch(*state, batch); });
   if (!watch) return std::unexpected(watch.error());
   return VaultWatch{VaultWatchHandle(std::move(*watch)), std::move(receiver)};
+}
+
+struct VaultWatchSeeder::Held {
+  explicit Held(WatchHandlerState s) : state(std::move(s)) {}
+  std::mutex mutex;  // the debouncer's thread against the seeding one
+  bool seeded = false;
+  std::vector<platform::FileWatchBatch> batches;  // until seeded
+  std::optional<NoteTimeList> unentered;          // seeded, not in the snapshot yet
+  WatchHandlerState state;
+
+  void enter_times() {
+    if (!unentered) return;
+    const NoteTimeList& notes = *unentered;
+    state.snapshot.reserve(state.snapshot.size() + notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i)
+      state.snapshot.insert_or_assign(std::string(notes.paths.text(i)), notes.modified[i]);
+    unentered.reset();
+  }
+  void handle(platform::FileWatchBatch batch) {
+    std::lock_guard lock(mutex);
+    if (!seeded) {
+      batches.push_back(std::move(batch));
+      return;
+    }
+    enter_times();
+    handle_watch_batch(state, batch);
+  }
+  void handle_held() {
+    for (const auto& batch : batches) handle_watch_batch(state, batch);
+    batches.clear();
+  }
+};
+
+void VaultWatchSeeder::seed(NoteTimeList notes) {
+  const auto held = held_.lock();
+  if (!held) return;
+  std::lock_guard lock(held->mutex);
+  if (held->seeded) return;
+  held->seeded = true;
+  held->unentered.emplace(std::move(notes));
+  if (held->batches.empty()) return;
+  held->enter_times();
+  held->handle_held();
+}
+
+void VaultWatchSeeder::seed(const std::vector<NoteFileTime>& notes) {
+  const auto held = held_.lock();
+  if (!held) return;
+  std::lock_guard lock(held->mutex);
+  if (held->seeded) return;
+  held->seeded = true;
+  held->state.snapshot.reserve(notes.size());
+  for (const auto& note : notes) held->state.snapshot.insert_or_assign(note.path.native(), note.modified);
+  held->handle_held();
+}
+
+std::expected<UnseededVaultWatch, platform::FileWatchError> start_unseeded_vault_watcher(
+    const fs::path& vault, ChangedNoteReader reader, platform::DebounceTiming timing) {
+  auto [sender, receiver] = make_watch_channel();
+  auto held = std::make_shared<VaultWatchSeeder::Held>(
+      make_watch_handler_state(vault, std::move(sender), std::move(reader), std::vector<NoteFileTime>{}));
+  auto watch = platform::DebouncedFileWatch::start(
+      vault, timing, [held](platform::FileWatchBatch batch) { held->handle(std::move(batch)); });
+  if (!watch) return std::unexpected(watch.error());
+  return UnseededVaultWatch{VaultWatch{VaultWatchHandle(std::move(*watch)), std::move(receiver)},
+                            VaultWatchSeeder(held)};
 }
 
 }  // namespace corvane

@@ -160,5 +160,35 @@ std::expected<VaultWatch, platform::FileWatchError> start_vault_watcher(
     const std::filesystem::path& vault, const std::vector<NoteFileTime>& notes,
     ChangedNoteReader reader = read_changed_note, platform::DebounceTiming timing = {});
 
+// A watch started before the vault's notes are listed, for a caller that
+// lists them afterwards (the vault-open job, from its read of every note):
+// the batches handed over until the notes are given are held, and handled
+// against them once they are. A note changed after the start is so never
+// missed: changed before its time was taken, its new time is already the
+// known one; changed after, its time differs.
+class VaultWatchSeeder {
+ public:
+  struct Held;
+  explicit VaultWatchSeeder(std::weak_ptr<Held> held) : held_(std::move(held)) {}
+  // The vault's notes with their times, as list_vault_note_times gives them;
+  // then the batches held so far are handled, on this thread. Once; nothing
+  // once the watch is gone (the seeder keeps no watch alive). Without a
+  // batch held, the known times are made from the list only when the first
+  // batch comes, on the watch's thread: most opened vaults see none soon.
+  void seed(NoteTimeList notes);
+  void seed(const std::vector<NoteFileTime>& notes);
+
+ private:
+  std::weak_ptr<Held> held_;
+};
+
+struct UnseededVaultWatch {
+  VaultWatch watch;
+  VaultWatchSeeder seeder;
+};
+
+std::expected<UnseededVaultWatch, platform::FileWatchError> start_unseeded_vault_watcher(
+    const std::filesystem::path& vault, ChangedNoteReader reader = read_changed_note,
+    platform::DebounceTiming timing = {});
 
 }  // namespace corvane

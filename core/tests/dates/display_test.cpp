@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "dates/custom.hpp"
 #include "dates/display.hpp"
 #include "dates/gedcom_value.hpp"
+#include "dates/imprecise_date.hpp"
+#include "dates/stored_form.hpp"
 #include "dates_test_support.hpp"
 
 namespace corvane::display_test {
@@ -174,6 +177,78 @@ TEST_F(DateDisplay, MonthAndDayForAnniversaries) {
   EXPECT_EQ(date_month("marca 1750/51"), std::nullopt);
   EXPECT_EQ(date_month("12 III 1750/51"), 3);
   EXPECT_EQ(date_month("nothing"), std::nullopt);
+}
+
+// A plain full date is shown as it stands without being read: the reading
+// must take each such date for one shown as it stands (an exact date or a
+// text) in every language and under a calendar of the vault's own, and
+// nothing else may pass for one.
+TEST_F(DateDisplay, PlainFullDatesAreShownAsTheyStand) {
+  auto cal = parse_calendar_toml(testing_support::read_fixture(testing_support::calendar_fixture_dir() / "calendar.toml"));
+  ASSERT_TRUE(cal);
+  std::size_t checked = 0;
+  for (int with_calendar = 0; with_calendar < 2; ++with_calendar) {
+    if (with_calendar) set_custom_calendar(*cal);
+    for (const char* code : {"en", "pl", "de"})
+      for (int year : {1000, 1066, 1582, 1775, 1900, 2024, 9999})
+        for (int month = 1; month <= 12; ++month)
+          for (int day = 1; day <= 31; ++day) {
+            const std::string text = fmt::format("{:04}-{:02}-{:02}", year, month, day);
+            EXPECT_EQ(is_plain_full_date(text), day <= 28) << text;
+            const ImpreciseDate read = in(code, [&] { return parse_imprecise_date(text); });
+            EXPECT_TRUE(read.kind == ImpreciseDate::Kind::Exact || read.kind == ImpreciseDate::Kind::Text)
+                << code << " " << text;
+            EXPECT_EQ(in(code, [&] { return display_imprecise_date("  " + text + " "); }), text);
+            ++checked;
+          }
+    for (const char* code : {"en", "pl", "de"})
+      for (int year = 1000; year <= 9999; year += 7) {
+        const std::string text = std::to_string(year);
+        ASSERT_TRUE(is_plain_year(text)) << text;
+        const ImpreciseDate read = in(code, [&] { return parse_imprecise_date(text); });
+        EXPECT_TRUE(read.kind == ImpreciseDate::Kind::Exact || read.kind == ImpreciseDate::Kind::Text)
+            << code << " " << text;
+        EXPECT_EQ(in(code, [&] { return display_imprecise_date(text + " "); }), text);
+        EXPECT_EQ(in(code, [&] { return date_month_day(text); }), std::nullopt) << code << " " << text;
+        EXPECT_EQ(in(code, [&] { return date_text_year(text); }), std::optional<std::int32_t>(year)) << text;
+        const std::string full = text + "-06-15";
+        EXPECT_EQ(in(code, [&] { return date_text_year(full); }), std::optional<std::int32_t>(year)) << full;
+      }
+    // A year about, before or after: read as the keyword's kind of that
+    // year, of no month or day, and shown with the language's word.
+    struct Qualified {
+      const char* word;
+      ImpreciseDate::Kind kind;
+      const char* key;
+    };
+    const Qualified qualified[] = {{"ABT", ImpreciseDate::Kind::About, "about"},
+                                   {"BEF", ImpreciseDate::Kind::Before, "before"},
+                                   {"AFT", ImpreciseDate::Kind::After, "after"}};
+    for (const char* code : {"en", "pl", "de"})
+      for (const Qualified& q : qualified)
+        for (int year = 1000; year <= 9999; year += 13) {
+          const std::string text = fmt::format("{} {}", q.word, year);
+          ASSERT_TRUE(is_plain_qualified_year(text)) << text;
+          const ImpreciseDate read = in(code, [&] { return parse_imprecise_date(text); });
+          EXPECT_EQ(read.kind, q.kind) << code << " " << text;
+          EXPECT_EQ(read.first, std::to_string(year)) << code << " " << text;
+          EXPECT_EQ(in(code, [&] { return display_imprecise_date(" " + text); }),
+                    in(code, [&] { return date_qualifier_word(q.key) + " " + read.first; }))
+              << code << " " << text;
+          EXPECT_EQ(in(code, [&] { return date_month_day(text); }), std::nullopt) << code << " " << text;
+          EXPECT_EQ(in(code, [&] { return date_text_year(text); }), std::optional<std::int32_t>(year)) << text;
+        }
+  }
+  set_custom_calendar(std::nullopt);
+  EXPECT_EQ(checked, 2u * 3u * 7u * 12u * 31u);
+  for (const char* other : {"ABT 0999", "ABT 999", "ABT  1850", "abt 1850", "ABT 1850-06-15", "EST 1850", "ABT1850",
+                            "BET 1850", "AFT 18500", "ABT 1850s", " ABT 1850", ""})
+    EXPECT_FALSE(is_plain_qualified_year(other)) << other;
+  for (const char* other : {"0999", "999", "10000", "1a00", " 1850", "-1850", "1850s"})
+    EXPECT_FALSE(is_plain_year(other)) << other;
+  for (const char* other : {"0999-01-01", "1775-13-01", "1775-00-10", "1775-02-29", "1775-07-31", "1775-07-00",
+                            "1775-7-07", " 1775-07-07", "1775/07/07", "1775-07-0x", "-1775-07-07", "1775-07", ""})
+    EXPECT_FALSE(is_plain_full_date(other)) << other;
 }
 
 TEST_F(DateDisplay, CustomCalendarDatesGiveAnniversaries) {

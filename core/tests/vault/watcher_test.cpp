@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -393,6 +394,89 @@ TEST_F(WatchedNotes, ChangedNotesArriveAsTheirRecords) {
 
   put(broken, "---\ntype: person\ngedcom_id: '@I40@'\ngiven: Adam\ntags:\n- family-lore\n---\n");
   EXPECT_EQ(records(1), std::vector<std::string>{"Persons/I40.md: person @I40@ Adam / "});
+}
+
+// A watch started before the notes' times are taken (as the opening's read
+// takes them), told them afterwards. Changes between the start and the
+// times are in the times already and give nothing; changes after the times,
+// whether their batches came before the times were told or after, give
+// their records; notes left alone give nothing.
+TEST(UnseededVaultWatch, ReportsExactlyTheChangesAfterItsTimesWereTaken) {
+  const fs::path vault = fresh_dir("unseeded");
+  for (const char* n : {"Same", "Early", "Late", "Gone", "After"}) put(vault / "Persons" / (std::string(n) + ".md"), n);
+  const platform::DebounceTiming quick{50ms, 300ms};
+  auto started = start_unseeded_vault_watcher(vault, stub_reader, quick);
+  ASSERT_TRUE(started) << started.error().display();
+  std::optional<VaultWatch> watch(std::move(started->watch));
+  VaultWatchSeeder seeder = started->seeder;
+  auto bump = [](const fs::path& p, std::string_view text) {
+    const auto before = fs::last_write_time(p);
+    put(p, text);
+    fs::last_write_time(p, before + 5s);
+  };
+  // Changed after the start, before the times are taken: the times hold it.
+  bump(vault / "Persons" / "Early.md", "early 2");
+  NoteTimeList times;  // as the opening's read lists them
+  for (const NoteFileTime& note : list_vault_note_times(vault)) {
+    times.paths.push_back(note.path.native());
+    times.modified.push_back(note.modified);
+  }
+  // After the times are taken: the moment a read's look is over.
+  bump(vault / "Persons" / "Late.md", "late 2");
+  fs::remove(vault / "Persons" / "Gone.md");
+  put(vault / "Persons" / "New.md", "new");
+  std::this_thread::sleep_for(400ms);  // their batches come while the watch waits for the times
+  std::vector<std::string> got = drain(watch->events);
+  EXPECT_TRUE(got.empty()) << got.front();
+
+  seeder.seed(times);
+  got = drain(watch->events);  // the held batches are handled as the times are told
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"removed Persons/Gone.md", "updated Persons/Late.md [Late] late 2",
+                                           "updated Persons/New.md [New] new"}));
+
+  // From then on, batches are handled as they come; told again, nothing.
+  seeder.seed(std::vector<NoteFileTime>{});
+  bump(vault / "Persons" / "After.md", "after 2");
+  std::vector<std::string> later;
+  for (auto until = std::chrono::steady_clock::now() + 5s; later.empty() && std::chrono::steady_clock::now() < until;)
+    if (auto e = watch->events.receive_for(100ms)) later.push_back(describe(*e));
+  EXPECT_EQ(later, std::vector<std::string>{"updated Persons/After.md [After] after 2"});
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(drain(watch->events).empty());
+
+  // Told once the watch is gone: nothing happens.
+  watch.reset();
+  seeder.seed(NoteTimeList{});
+  fs::remove_all(vault);
+}
+
+// Told the times with no batch held, the watch takes them in only when the
+// first batch comes: a note touched without a new time gives nothing then,
+// a note changed gives its record.
+TEST(UnseededVaultWatch, TimesToldBeforeAnyBatchAreTheKnownOnes) {
+  const fs::path vault = fresh_dir("unseeded-quiet");
+  for (const char* n : {"Kept", "Changed"}) put(vault / (std::string(n) + ".md"), n);
+  auto started = start_unseeded_vault_watcher(vault, stub_reader, {50ms, 300ms});
+  ASSERT_TRUE(started) << started.error().display();
+  NoteTimeList times;
+  for (const NoteFileTime& note : list_vault_note_times(vault)) {
+    times.paths.push_back(note.path.native());
+    times.modified.push_back(note.modified);
+  }
+  ASSERT_EQ(times.size(), 2u);
+  started->seeder.seed(std::move(times));
+  fs::permissions(vault / "Kept.md", fs::perms::owner_exec, fs::perm_options::add);  // a notice, the same time
+  const auto before = fs::last_write_time(vault / "Changed.md");
+  put(vault / "Changed.md", "changed 2");
+  fs::last_write_time(vault / "Changed.md", before + 5s);
+  std::vector<std::string> got;
+  for (auto until = std::chrono::steady_clock::now() + 5s; got.empty() && std::chrono::steady_clock::now() < until;)
+    if (auto e = started->watch.events.receive_for(100ms)) got.push_back(describe(*e));
+  std::this_thread::sleep_for(300ms);
+  for (auto& more : drain(started->watch.events)) got.push_back(more);
+  EXPECT_EQ(got, std::vector<std::string>{"updated Changed.md [Changed] changed 2"});
+  fs::remove_all(vault);
 }
 
 }  // namespace

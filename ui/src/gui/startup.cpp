@@ -41,7 +41,14 @@ std::mutex& slots_lock() {
   return lock;
 }
 
+std::function<void(const fs::path&)>& read_hook() {
+  static std::function<void(const fs::path&)> hook;
+  return hook;
+}
+
 }  // namespace
+
+void set_open_job_read_hook(std::function<void(const fs::path&)> hook) { read_hook() = std::move(hook); }
 
 std::string debug_text(const LoadedVault& vault) {
   return fmt::format("LoadedVault {{ vault_path: \"{}\" }}", vault.vault_path.string());
@@ -88,37 +95,53 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
   world_basemap();
   publish_overlay_store();
 
-  // The git set-up and the watcher's start wait mostly on child processes
-  // and the file system; they run beside the read. A watcher started before
-  // the read ends misses nothing: a note changed meanwhile is reported.
-  // The files' times are taken first, before the git set-up may add a
-  // file of ours: they tell what the user's vault held.
-  // The read seeds counters.toml; it waits for the times first, or our own
-  // write would count as the user's change.
-  std::promise<void> times_taken;
-  auto side = std::async(std::launch::async, [&vault, &times_taken] {
-    // One walk gives the files' times and the watcher's list of notes.
-    std::vector<NoteFileTime> notes;
-    VaultFileTimes times = vault_file_times(vault, notes);
-    times_taken.set_value();
+  // The watch starts before the read looks at any note, and is told the
+  // notes' times by the read once it is over: a note written, changed or
+  // removed after the start is reported, whether that was before the read
+  // took its time or after. Batches that come meanwhile wait for the times.
+  auto watch = start_unseeded_vault_watcher(vault);
+  // The read takes the files' times as it looks at every file anyway, before
+  // it writes to the vault. The git set-up waits mostly on a child process
+  // and runs beside the read, once the read has looked at the files: it may
+  // add a file of ours, which the times must not count as the user's.
+  std::promise<void> looked;
+  std::once_flag looked_once;
+  auto tell_looked = [&] { std::call_once(looked_once, [&] { looked.set_value(); }); };
+  auto git = std::async(std::launch::async, [&vault, waited = looked.get_future()] {
+    waited.wait();
     if (auto git = ensure_git_repo(vault); !git && git.error().kind != GitErrorKind::NotFound) {
       LOG_WARN("corvane_core::vault::git", "git ({}) did not complete: {}", "vault open", git.error().display());
     }
-    return std::pair{std::move(times), start_vault_watcher(vault, notes)};
   });
+  // Told on every way out too: a read that throws must not leave the git
+  // set-up waiting while its end is waited for.
+  struct TellOnExit {
+    const decltype(tell_looked)& tell;
+    ~TellOnExit() { tell(); }
+  } tell_on_exit{tell_looked};
   // The migration answer comes from the notes the read takes in anyway, so
   // that applying the vault on the GUI thread reads no folder.
   VaultReadAnswers answers;
-  answers.before_writes = [waited = times_taken.get_future().share()] { waited.wait(); };
+  answers.take_file_times = true;
+  answers.files_looked_at = tell_looked;
   auto tree = read_family_tree(vault, answers);
-  auto [file_times, watch] = side.get();
+  tell_looked();
+  git.get();
   if (!tree) return std::unexpected(tree.error().display());
+  if (const auto& hook = read_hook()) hook(vault);
+  if (answers.file_times) {
+    out.file_times = *answers.file_times;
+    if (watch) watch->seeder.seed(std::move(answers.note_times));
+  } else {
+    std::vector<NoteFileTime> notes;
+    out.file_times = vault_file_times(vault, notes);
+    if (watch) watch->seeder.seed(notes);
+  }
   out.needs_migration = answers.needs_migration;
   out.recovered = std::move(answers.recovered);
-  out.file_times = std::move(file_times);
   out.tree = std::move(*tree);
   if (watch) {
-    out.watcher = std::move(*watch);
+    out.watcher = std::move(watch->watch);
   } else {
     out.watcher = std::unexpected(watch.error().message);
   }

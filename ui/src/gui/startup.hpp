@@ -96,6 +96,9 @@ bool wait_for_vault_writes(const std::filesystem::path& vault, WriteWait wait = 
 // stay installed then. Bodies run one at a time across the process, so the
 // slots they install are never interleaved. Blocks the calling thread.
 std::expected<LoadedVault, std::string> open_vault_job(const std::filesystem::path& vault);
+// For tests: called by the opening job with the vault's path once its read
+// is over, before the watch is told the notes' times. Empty: nothing.
+void set_open_job_read_hook(std::function<void(const std::filesystem::path&)> hook);
 
 // Starts the opening of `vault` on the worker pool, behind the wait for
 // writes in flight, and returns at once. The task yields one VaultLoaded:

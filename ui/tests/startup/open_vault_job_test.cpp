@@ -2,7 +2,9 @@
 // process-wide, and what it logs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -12,6 +14,8 @@
 #include "logging.hpp"
 #include "places/overlay.hpp"
 #include "test_support.hpp"
+#include "vault/file_times.hpp"
+#include "vault/git_walk.hpp"
 #include "vault/write_registry.hpp"
 
 namespace corvane::ui {
@@ -202,6 +206,58 @@ TEST_F(OpenVaultJob, ConcurrentBodiesNeverCarryAnotherVaultsSlots) {
     EXPECT_NE(la->calendar, nullptr);
     EXPECT_EQ(lb->calendar, nullptr);
   }
+}
+
+// The watch the job hands over misses nothing that changed once the read
+// had looked at the notes: a note written, changed or removed right after
+// the read (through the job's hook) is reported, one left alone is not;
+// and the files' times are those of the vault as the user left it, before
+// the job's own files (the git set-up's, the counters) were written.
+TEST_F(OpenVaultJob, ChangesRightAfterTheReadAreReportedAndTheTimesAreTheUsers) {
+  const fs::path vault = make_vault(root, "watched");
+  auto person = [](std::string_view id, std::string_view given) {
+    return "---\ntype: person\ngedcom_id: '@" + std::string(id) + "@'\ngiven: " + std::string(given) + "\n---\n";
+  };
+  for (const char* id : {"I2", "I3", "I4"}) spit(vault / "Persons" / (std::string(id) + ".md"), person(id, "Old"));
+  spit(vault / "media" / "scan.png", "png\n");
+  for (const auto& entry : fs::recursive_directory_iterator(vault))
+    fs::last_write_time(entry.path(), std::chrono::file_clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{1'000'000}}));
+  std::vector<NoteFileTime> notes;
+  const VaultFileTimes before = vault_file_times(vault, notes);
+  ASSERT_EQ(before.newest, 1'000'000u);
+
+  set_open_job_read_hook([&](const fs::path& opened) {
+    spit(opened / "Persons" / "I2.md", person("I2", "Changed"));
+    fs::remove(opened / "Persons" / "I3.md");
+    spit(opened / "Persons" / "I5.md", person("I5", "New"));
+  });
+  auto loaded = open_vault_job(vault);
+  set_open_job_read_hook({});
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->tree.persons.size(), 4u);
+  EXPECT_EQ(loaded->file_times, before);
+  EXPECT_TRUE(fs::exists(vault / ".git"));
+  ASSERT_TRUE(loaded->watcher.has_value()) << loaded->watcher.error();
+
+  std::vector<std::string> got;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (got.size() < 3 && std::chrono::steady_clock::now() < until) {
+    auto e = loaded->watcher->events.receive_for(std::chrono::milliseconds(100));
+    if (!e) continue;
+    if (const auto* u = std::get_if<WatchUpdated>(&*e)) {
+      const auto* p = u->note ? std::get_if<Person>(&u->note->record) : nullptr;
+      got.push_back("updated " + u->relative_path + (p ? " " + p->name.given.value_or("?") : std::string()));
+    } else {
+      got.push_back("removed " + std::get<WatchRemoved>(*e).relative_path);
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // room for a record that should not come
+  while (auto e = loaded->watcher->events.try_receive())
+    got.push_back(std::holds_alternative<WatchRemoved>(*e) ? "removed " + std::get<WatchRemoved>(*e).relative_path
+                                                          : "updated " + std::get<WatchUpdated>(*e).relative_path);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"removed Persons/I3.md", "updated Persons/I2.md Changed",
+                                           "updated Persons/I5.md New"}));
 }
 
 TEST(VaultWriteWait, GoesOnWhenIdleWhenTheWriteEndsOrAtTheLimit) {

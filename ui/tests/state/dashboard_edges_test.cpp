@@ -5,8 +5,13 @@
 
 #include <random>
 
+#include <fmt/format.h>
+
 #include "config/people_marks.hpp"
 #include "dates/custom.hpp"
+#include "dates/display.hpp"
+#include "dates/stored_form.hpp"
+#include "gui/state/anniversaries.hpp"
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
 #include "i18n/locale.hpp"
@@ -413,6 +418,31 @@ TEST_F(DashboardEdges, CalendarThroughItsMemoEqualsAFreshOne) {
   same_as_fresh("in another language");
   EXPECT_NE(memo.get(), before);
   set_locale("en");
+}
+
+// The calendar reads plain full dates without the date reader: whatever it
+// takes so must be what the reader gives, and it must leave every other
+// text to the reader.
+TEST(AnniversaryCalendar, QuickDatesAreTheReadersReading) {
+  std::size_t taken = 0;
+  for (int year : {1000, 1001, 1582, 1700, 1775, 1899, 1900, 2000, 2024, 9999})
+    for (int month = 1; month <= 12; ++month)
+      for (int day = 1; day <= 28; ++day) {
+        const std::string text = fmt::format("{:04}-{:02}-{:02}", year, month, day);
+        const auto quick = quick_anniversary_date(text);
+        ASSERT_TRUE(quick) << text;
+        const auto read = date_month_day(text);
+        ASSERT_TRUE(read) << text;
+        EXPECT_EQ(quick->month, read->month) << text;
+        EXPECT_EQ(quick->day, read->day) << text;
+        EXPECT_EQ(std::optional<std::int32_t>(quick->year), date_text_year(text)) << text;
+        ++taken;
+      }
+  EXPECT_EQ(taken, 10u * 12u * 28u);
+  for (const char* other : {"0999-01-01", "0001-01-01", "1775-13-01", "1775-00-10", "1775-02-29", "1775-01-31",
+                            "1775-07-00", "1775-7-07", " 1775-07-07", "1775-07-07 ", "1775/07/07", "1775-07-0x",
+                            "-1775-07-07", "abt 1775-07-07", "1775-07", "1775", "07 JUL 1775", ""})
+    EXPECT_FALSE(quick_anniversary_date(other)) << other;
 }
 
 TEST_F(DashboardEdges, PartsEqualTheirBuildersOnALargeTree) {

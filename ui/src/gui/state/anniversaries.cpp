@@ -34,6 +34,31 @@ struct AnniversaryDatedDay {
 
 namespace {
 
+// A date in the plain full form (is_plain_full_date), read here as the date
+// reader reads it: most of a vault's dates are, and they cost the reader
+// far more. Anything else is not read here.
+std::optional<AnniversaryDatedDay> plain_full_date(std::string_view text) {
+  if (!is_plain_full_date(text)) return std::nullopt;
+  auto number = [&](std::size_t at, std::size_t digits) {
+    int n = 0;
+    for (std::size_t i = at; i < at + digits; ++i) n = n * 10 + (text[i] - '0');
+    return n;
+  };
+  return AnniversaryDatedDay{
+      DateMonthDay{static_cast<std::uint8_t>(number(5, 2)), static_cast<std::uint8_t>(number(8, 2))},
+      std::int32_t{number(0, 4)}};
+}
+
+}  // namespace
+
+std::optional<QuickAnniversaryDate> quick_anniversary_date(std::string_view text) {
+  const auto day = plain_full_date(text);
+  if (!day) return std::nullopt;
+  return QuickAnniversaryDate{day->day.month, day->day.day, *day->year};
+}
+
+namespace {
+
 std::optional<AnniversaryDatedDay> dated_day(const std::optional<std::string>& date) {
   if (!date) return std::nullopt;
   const std::optional<DateMonthDay> day = date_month_day(*date);
@@ -94,12 +119,20 @@ struct ReadDay {
   bool fresh = false;
 };
 
-ReadDay read_day(const AnniversaryDateMemo* memo, const std::optional<std::string>& date) {
+ReadDay read_day(const AnniversaryDateMemo* memo, const std::optional<std::string>& date, bool plain) {
   if (!date) return {};
+  if (plain) {
+    if (auto quick = plain_full_date(*date)) return {quick, false};
+    if (is_plain_year(*date) || is_plain_qualified_year(*date)) return {};  // a year alone has no day
+  }
   if (memo)
     if (auto found = memo->days.find(*date); found != memo->days.end()) return {found->second, false};
   return {dated_day(date), true};
 }
+
+// Whether dates are read by the built-in reader with no calendar of the
+// vault's own, as plain_full_date assumes.
+bool plain_dates_read_plainly() { return date_year_hook() == &date_text_year && !current_custom_calendar(); }
 
 AnniversaryCalendar calendar_through(const FamilyTree& tree, const TreeIdOrder& order, AnniversaryDateMemo* memo) {
   // Reading the dates is the costly part and each is independent: they are
@@ -108,14 +141,15 @@ AnniversaryCalendar calendar_through(const FamilyTree& tree, const TreeIdOrder& 
   // The memo is only read there; what was read anew joins it afterwards.
   const auto& persons = order.persons;
   const auto& families = order.families;
+  const bool plain = plain_dates_read_plainly();
   std::vector<ReadDay> births(persons.size()), deaths(persons.size()), weddings(families.size());
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, persons.size(), 512),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                               for (std::size_t i = range.begin(); i != range.end(); ++i) {
                                 const Person& person = persons[i]->second;
                                 if (person.research) continue;
-                                if (person.birth) births[i] = read_day(memo, person.birth->date);
-                                if (person.death) deaths[i] = read_day(memo, person.death->date);
+                                if (person.birth) births[i] = read_day(memo, person.birth->date, plain);
+                                if (person.death) deaths[i] = read_day(memo, person.death->date, plain);
                               }
                             });
   std::vector<const Event*> marriages(families.size(), nullptr);
@@ -123,7 +157,7 @@ AnniversaryCalendar calendar_through(const FamilyTree& tree, const TreeIdOrder& 
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                               for (std::size_t i = range.begin(); i != range.end(); ++i)
                                 if ((marriages[i] = first_marriage(families[i]->second)))
-                                  weddings[i] = read_day(memo, marriages[i]->date);
+                                  weddings[i] = read_day(memo, marriages[i]->date, plain);
                             });
   if (memo) {
     for (std::size_t i = 0; i < persons.size(); ++i) {

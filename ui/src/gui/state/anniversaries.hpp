@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/app/derived_records.hpp"
@@ -25,6 +26,17 @@ namespace corvane::ui {
 // a day outside 1-31 is ignored: the grid has no cell for it.
 void insert_anniversary(AnniversaryCalendar& calendar, std::uint8_t month, std::uint8_t day,
                         AnniversaryEntry entry);
+
+// The month, day and year of a date in the plain full form "YYYY-MM-DD" (a
+// year from 1000, a day every month has), as the built-in date reader gives
+// them with no calendar of the vault's own: the calendar reads such dates
+// so then, without the reader. None for any other text.
+struct QuickAnniversaryDate {
+  std::uint8_t month = 0;
+  std::uint8_t day = 0;
+  std::int32_t year = 0;
+};
+std::optional<QuickAnniversaryDate> quick_anniversary_date(std::string_view text);
 
 // By year (no year counts as 2147483647, so those come last), then by
 // person id bytes.
