@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 #ifndef _WIN32
-void take_time(VaultFileTimes& out, std::int64_t secs) { take_file_time(out, secs); }
 
 // The walk of list_vault_files with one lstat per entry, relative to the
 // open folder: the type and the time come from the same call, and no path
@@ -71,7 +70,7 @@ bool walk_times(int dir_fd, VaultFileTimes& out, bool times = true, bool notes =
     }
     if (times && !own_temp_file_writer(name)) {
       out.any_file = true;
-      take_time(out, static_cast<std::int64_t>(st.st_mtim.tv_sec));
+      take_file_time(out, static_cast<std::int64_t>(st.st_mtim.tv_sec));
     }
     if (notes && S_ISREG(st.st_mode) && is_note_file_name(name)) found->push_back({*folder / name, file_time_of_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)});
   }
