@@ -137,4 +137,28 @@ std::string note_stem_from_id(std::string_view id) {
   return stem;
 }
 
+// The usual case is told without the id's stem being made: an id of letters,
+// digits, '_' and '-' (its '@'s aside) that reads as the stem, longer than
+// any name a stem must not take ("CON", "COM1") and within a stem's most
+// characters, is its own stem.
+bool is_stem_of_id(std::string_view stem, std::string_view id) {
+  auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  };
+  if (stem.size() > 4 && stem.size() <= 120) {
+    std::size_t k = 0;
+    bool same = true;
+    for (char c : id) {
+      if (c == '@') continue;
+      if (k == stem.size() || stem[k] != c || !plain(c)) {
+        same = false;
+        break;
+      }
+      ++k;
+    }
+    if (same && k == stem.size()) return true;
+  }
+  return stem == note_stem_from_id(id);
+}
+
 }  // namespace corvane

@@ -12,5 +12,7 @@ std::string sanitize_note_stem(std::string_view text);
 void sanitize_note_stem_into(std::string& out, std::string_view text);
 // Every "@" removed, then sanitised; "Unknown" when nothing is left.
 std::string note_stem_from_id(std::string_view id);
+// Whether `stem` is note_stem_from_id(id): a note named after its id.
+bool is_stem_of_id(std::string_view stem, std::string_view id);
 
 }  // namespace corvane

@@ -40,30 +40,6 @@ namespace corvane {
 
 namespace fs = std::filesystem;
 
-// The usual case is told without the id's stem being made: an id of letters,
-// digits, '_' and '-' (its '@'s aside) that reads as the stem, longer than
-// any name a stem must not take ("CON", "COM1") and within a stem's most
-// characters, is its own stem.
-bool is_stem_of_id(std::string_view stem, std::string_view id) {
-  auto plain = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-  };
-  if (stem.size() > 4 && stem.size() <= 120) {
-    std::size_t k = 0;
-    bool same = true;
-    for (char c : id) {
-      if (c == '@') continue;
-      if (k == stem.size() || stem[k] != c || !plain(c)) {
-        same = false;
-        break;
-      }
-      ++k;
-    }
-    if (same && k == stem.size()) return true;
-  }
-  return stem == note_stem_from_id(id);
-}
-
 namespace {
 
 // Whether `rel` is "<persons folder>/<stem>.md".
@@ -229,7 +205,7 @@ class MigrationLook {
   NotePathTextVisitor visitor() {
     return [this](std::string_view path, std::string_view text) {
       if (found_.load(std::memory_order_relaxed)) return;
-      if (note_awaits_migration(vault_, fs::path(path), text)) found_.store(true, std::memory_order_relaxed);
+      if (note_text_awaits_migration(vault_, path, text)) found_.store(true, std::memory_order_relaxed);
     };
   }
 
@@ -575,6 +551,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
       if (e.modified) tree.person_mtimes.insert_or_assign(*e.id, *e.modified);
     }
   });
+  // The winners are in id order: where each lands in the map gives the
+  // persons' id order, for a caller that would otherwise sort them again.
+  std::vector<const std::pair<const std::string, Person>*> placed_in_id_order;
+  if (answers) placed_in_id_order.assign(nodes.size(), nullptr);
   beside.run([&] {
     tree.persons.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
@@ -582,7 +562,10 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
       if (k + 16 < count && winner_at_first[k + 16] != UINT32_MAX) prefetch(&nodes[winner_at_first[k + 16]].key());
       if (k + 8 < count && winner_at_first[k + 8] != UINT32_MAX)
         fetch_bucket_of(tree.persons, nodes[winner_at_first[k + 8]].key());
-      if (const std::uint32_t r = winner_at_first[k]; r != UINT32_MAX) tree.persons.insert(std::move(nodes[r]));
+      if (const std::uint32_t r = winner_at_first[k]; r != UINT32_MAX) {
+        auto placed = tree.persons.insert(std::move(nodes[r]));
+        if (!placed_in_id_order.empty()) placed_in_id_order[r] = &*placed.position;
+      }
     }
     std::vector<PersonNode>().swap(nodes);
     std::vector<std::uint32_t>().swap(winner_at_first);
@@ -618,6 +601,11 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     record_numbers = finisher.maxima();
   }
   beside.wait();
+  if (answers) {
+    const bool whole = placed_in_id_order.size() == tree.persons.size() &&
+                       std::find(placed_in_id_order.begin(), placed_in_id_order.end(), nullptr) == placed_in_id_order.end();
+    answers->persons_in_id_order = whole ? std::move(placed_in_id_order) : decltype(placed_in_id_order){};
+  }
   // 9. Shared events, through the persons' map.
   drop_shared_event_copies(persons_by_id, tree.persons);
 

@@ -58,6 +58,11 @@ struct VaultReadAnswers {
   // notes with their times as list_vault_note_times gives them.
   std::optional<VaultFileTimes> file_times;
   NoteTimeList note_times;
+
+  // The tree's persons in the order of their ids, as the read placed them:
+  // pointers into the tree's map, valid while no person is added to it or
+  // taken out. Empty when the read could not tell.
+  std::vector<const std::pair<const std::string, Person>*> persons_in_id_order;
 };
 // The read above, also filling `answers` (left as they were on a failure).
 std::expected<FamilyTree, NoteReadError> read_family_tree(const std::filesystem::path& vault,
@@ -82,8 +87,6 @@ struct LoadMaps {
   std::unordered_map<std::string, std::vector<std::string>> id_paths;
 };
 
-// Whether `stem` is note_stem_from_id(id): a note named after its id.
-bool is_stem_of_id(std::string_view stem, std::string_view id);
 // Whether `path` is "<root>/<persons folder>/<stem>.md" in the plain form
 // that vault_relative_slash_text turns into "<persons folder>/<stem>.md".
 // True only when it does; false for some paths that it would turn so too.

@@ -304,6 +304,29 @@ std::optional<std::string> front_matter_line_value(std::string_view block, std::
   return std::nullopt;
 }
 
+LenientLineValue front_matter_line_value_lenient(std::string_view note, std::string_view key,
+                                                std::string_view fallback_key) {
+  // front_matter_view_lenient's walk, reading each line of the block as it
+  // passes: the block's lines are the note's own.
+  LenientLineValue out;
+  while (note.substr(0, 3) == "\xEF\xBB\xBF") note.remove_prefix(3);
+  std::size_t start = 0;
+  std::string_view line;
+  if (!next_line(note, start, line) || text::trim_end(line) != "---") return out;
+  std::optional<std::string_view> value, fallback;
+  while (next_line(note, start, line)) {
+    if (line.starts_with("---") && text::trim_end(line) == "---") {
+      out.block = true;
+      out.value = value ? value : fallback;
+      return out;
+    }
+    if (value) continue;
+    value = line_value(line, key);
+    if (!value && !fallback) fallback = line_value(line, fallback_key);
+  }
+  return out;
+}
+
 std::optional<std::string> front_matter_line_value(std::string_view block, std::string_view key,
                                                    std::string_view fallback_key) {
   std::optional<std::string_view> fallback;

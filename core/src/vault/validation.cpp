@@ -134,13 +134,45 @@ std::vector<VaultIssue> validate_vault_notes(const fs::path& vault) {
   return issues;
 }
 
+namespace {
+
+// The stem of the last part of a path text, as fs::path::stem gives it.
+std::string_view stem_of_path_text(std::string_view path) {
+#ifdef _WIN32
+  std::string_view name = path.substr(path.find_last_of("/\\") + 1);
+#else
+  std::string_view name = path.substr(path.find_last_of('/') + 1);
+#endif
+  if (name == "." || name == "..") return name;
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// Nothing to migrate: a front matter whose id names the note, or none at
+// all. Nearly every note is settled by this one look. `id` is the one
+// block_id reads.
+bool settled_by_front_matter(std::string_view stem, std::string_view note, std::optional<std::string_view>& id) {
+  const LenientLineValue found = front_matter_line_value_lenient(note, "id", "gedcom_id");
+  if (!found.block) return true;
+  id = found.value;
+  return id && text::is_valid_utf8(stem) && is_stem_of_id(stem, *id);
+}
+
+}  // namespace
+
+bool note_text_awaits_migration(const fs::path& vault, std::string_view path, std::string_view note) {
+  std::optional<std::string_view> id;
+  if (settled_by_front_matter(stem_of_path_text(path), note, id)) return false;
+  return note_awaits_migration(vault, fs::path(path), note);
+}
+
 bool note_awaits_migration(const fs::path& vault, const fs::path& path, std::string_view note) {
   // The cheap tests first: nearly every note carries its id and is named
   // after it, and is settled by one look at its front matter.
-  auto block = front_matter_view_lenient(note);
-  if (!block) return false;
-  const std::optional<std::string> id = block_id(*block);
-  if (id && text::decode_utf8_lossy(path.stem().string()) == note_stem_from_id(*id)) return false;
+  const std::string stem = path.stem().string();
+  std::optional<std::string_view> id;
+  if (settled_by_front_matter(stem, note, id)) return false;
+  if (id && text::decode_utf8_lossy(stem) == note_stem_from_id(*id)) return false;
   if (!text::is_valid_utf8(note)) return false;
   const NoteKind hint = read_type_hint(note);
   if (hint != NoteKind::Person && hint != NoteKind::Source && hint != NoteKind::Research && hint != NoteKind::Place)

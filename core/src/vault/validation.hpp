@@ -44,5 +44,7 @@ bool vault_needs_migration(const std::filesystem::path& vault);
 // note's file in `vault`, `note` its whole text as read.
 bool note_awaits_migration(const std::filesystem::path& vault, const std::filesystem::path& path,
                            std::string_view note);
+// The same, `path` given as the text of the note's path (its native form).
+bool note_text_awaits_migration(const std::filesystem::path& vault, std::string_view path, std::string_view note);
 
 }  // namespace corvane

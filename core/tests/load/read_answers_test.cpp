@@ -55,6 +55,10 @@ TEST(VaultReadAnswers, MigrationAnswerMatchesTheSeparateWalk) {
       {"note that is not text", {{"Persons/raw.md", "---\ntype: person\nname: \"\xff\xfe\"\n---\n"}}, false},
       {"too large to parse, named apart",
        {{"Persons/I1.md", person_i1}, {"Persons/Ewa.md", "---\ntype: person\nid: '@I2@'\n---\n" + big_body()}}, true},
+      {"id after gedcom_id names the note", {{"Persons/I4.md", "---\ntype: person\ngedcom_id: '@I9@'\nid: '@I4@'\n---\n"}}, false},
+      {"ids that disagree, which the reader refuses", {{"Persons/Ewa.md", "---\ntype: person\ngedcom_id: '@I9@'\nid: '@I4@'\n---\n"}}, false},
+      {"accented stem named after its id", {{"Persons/Żółw.md", "---\ntype: person\nid: 'Żółw'\n---\n"}}, false},
+      {"front matter never closed", {{"Persons/Ewa.md", "---\ntype: person\nid: '@I2@'\n"}}, false},
       {"too large to parse, named after its id",
        {{"Persons/I3.md", "---\ntype: person\nid: '@I3@'\n---\n" + big_body()}}, false},
   };
@@ -86,6 +90,12 @@ TEST(VaultReadAnswers, ReadWithAnswersGivesTheSameTree) {
   EXPECT_EQ(plain->families.size(), with->families.size());
   EXPECT_EQ(plain->sources.size(), with->sources.size());
   EXPECT_EQ(plain->note_paths, with->note_paths);
+  // The persons in id order, as placed in the tree read.
+  std::vector<const std::pair<const std::string, Person>*> sorted;
+  for (const auto& entry : with->persons) sorted.push_back(&entry);
+  std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  ASSERT_FALSE(sorted.empty());
+  EXPECT_EQ(answers.persons_in_id_order, sorted);
   fs::remove_all(copy);
 }
 

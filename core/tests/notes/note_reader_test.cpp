@@ -144,6 +144,30 @@ TEST(NoteSplit, LenientLineValue) {
   EXPECT_EQ(front_matter_line_value("name: x\n", "id", "gedcom_id"), std::nullopt);
 }
 
+TEST(NoteSplit, OnePassLenientValueReadsAsTheBlockThenTheValue) {
+  const std::string notes[] = {
+      "---\ntype: person\nid: '@I1@'\n---\nBody\n",
+      "---\ngedcom_id: '@I5@'\nname: x\nid: I6\n---\n",
+      "---\ngedcom_id: ''\ngedcom_id: '@I7@'\nid: ''\n---\n",
+      "\xEF\xBB\xBF\xEF\xBB\xBF---\r\nid: I8\r\n---\r\n",
+      "---\nid: I9\n",                       // never closed
+      "---\nname: x\n---\nid: I10\n",       // the id only in the body
+      "--- \nid: I11\n---  \n",
+      "---\n---\nid: I12\n",
+      "  ---\nid: I13\n---\n",
+      "---\nid: I14\n---x\nid: I15\n---\n",
+      "no front matter\n",
+      "",
+  };
+  for (const std::string& note : notes) {
+    const LenientLineValue one = front_matter_line_value_lenient(note, "id", "gedcom_id");
+    const auto block = front_matter_view_lenient(note);
+    EXPECT_EQ(one.block, block.has_value()) << note;
+    const auto two = block ? front_matter_line_value(*block, "id", "gedcom_id") : std::nullopt;
+    EXPECT_EQ(one.value ? std::optional<std::string>(std::string(*one.value)) : std::nullopt, two) << note;
+  }
+}
+
 class NoteFileTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 #include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/task_group.h>
 
 #include "gui/app/messages/vault.hpp"
 #include "gui/background/spawn.hpp"
@@ -72,34 +73,67 @@ bool wait_for_vault_writes(const fs::path& vault, WriteWait wait) {
 }
 
 std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
+  std::vector<const std::pair<const std::string, Person>*> persons_in_id_order;
+  return open_vault_job(vault, persons_in_id_order);
+}
+
+std::expected<LoadedVault, std::string> open_vault_job(
+    const fs::path& vault, std::vector<const std::pair<const std::string, Person>*>& persons_in_id_order) {
   std::lock_guard body(open_job_lock());
   LoadedVault out;
   out.vault_path = vault;
 
-  {
-    std::lock_guard lock(slots_lock());
-    // Calendar: missing or unreadable means none, silently; a bad one is
-    // logged and also means none, clearing the previous vault's.
-    load_custom_calendar(vault);
-    out.calendar = current_custom_calendar();
-    // Overlay through the map reader: nesting limit, and a file that does
-    // not read stays put, recorded so the map editor cannot overwrite the
-    // drawing. What was read is recorded for the editor's writes.
-    read_vault_overlay(vault);
-    out.overlay = current_map_overlay();
-    out.overlay_record = recorded_overlay_file(vault);
-    out.overlay_problem = recorded_overlay_problem(vault);
-  }
-  // The built-in world is prepared here, off the GUI thread, before the
-  // overlay's store is published for the map views.
-  world_basemap();
-  publish_overlay_store();
+  // A pass cut off half way is completed or undone before anything below
+  // reads a file of the vault, so that the files read beside the watch's
+  // start are those the read then sees.
+  std::optional<PassRecovery> recovered = recover_unfinished_pass(vault);
 
   // The watch starts before the read looks at any note, and is told the
   // notes' times by the read once it is over: a note written, changed or
   // removed after the start is reported, whether that was before the read
   // took its time or after. Batches that come meanwhile wait for the times.
-  auto watch = start_unseeded_vault_watcher(vault);
+  // Its start lists every folder on one thread: the vault's files that are
+  // not notes are read meanwhile.
+  std::optional<std::expected<UnseededVaultWatch, platform::FileWatchError>> started;
+  LoadedVocabulary vocabulary;
+  LoadedGapRules rules;
+  oneapi::tbb::parallel_invoke(
+      [&] { started.emplace(start_unseeded_vault_watcher(vault)); },
+      [&] {
+        {
+          std::lock_guard lock(slots_lock());
+          // Calendar: missing or unreadable means none, silently; a bad one
+          // is logged and also means none, clearing the previous vault's.
+          load_custom_calendar(vault);
+          out.calendar = current_custom_calendar();
+          // Overlay through the map reader: nesting limit, and a file that
+          // does not read stays put, recorded so the map editor cannot
+          // overwrite the drawing. What was read is recorded for the
+          // editor's writes.
+          read_vault_overlay(vault);
+          out.overlay = current_map_overlay();
+          out.overlay_record = recorded_overlay_file(vault);
+          out.overlay_problem = recorded_overlay_problem(vault);
+        }
+        // The built-in world is prepared here, off the GUI thread, before
+        // the overlay's store is published for the map views.
+        world_basemap();
+        publish_overlay_store();
+      },
+      // The vocabulary and the gap rules are files of their own. The map
+      // data the first map view would otherwise load on the GUI thread is
+      // warmed beside them; its answer is not needed.
+      [&] { vocabulary = load_vocab_toml_with_bytes(vault); },
+      [&] {
+        rules = load_gap_rules_with_bytes(vault);
+        (void)lookup_builtin_town_extent("PL");
+      });
+  out.vocabulary = std::move(vocabulary.vocabulary);
+  out.vocab_bytes = std::move(vocabulary.bytes);
+  out.vocab_kept = std::move(vocabulary.kept_copy);
+  out.gap_rules = std::move(rules.rules);
+  out.gap_rules_bytes = std::move(rules.bytes);
+  auto& watch = *started;
   // The read takes the files' times as it looks at every file anyway, before
   // it writes to the vault. The git set-up waits mostly on a child process
   // and runs beside the read, once the read has looked at the files: it may
@@ -124,8 +158,13 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
   VaultReadAnswers answers;
   answers.take_file_times = true;
   answers.files_looked_at = tell_looked;
+  // The place index reads the place notes: once the watch has started, and
+  // beside the read, whose steps on one thread leave the pool room for it.
+  oneapi::tbb::task_group place_index;
+  place_index.run([&] { out.places = load_place_index(vault); });
   auto tree = read_family_tree(vault, answers);
   tell_looked();
+  place_index.wait();
   git.get();
   if (!tree) return std::unexpected(tree.error().display());
   if (const auto& hook = read_hook()) hook(vault);
@@ -138,30 +177,15 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
     if (watch) watch->seeder.seed(notes);
   }
   out.needs_migration = answers.needs_migration;
-  out.recovered = std::move(answers.recovered);
+  out.recovered = recovered ? std::move(recovered) : std::move(answers.recovered);
   out.tree = std::move(*tree);
+  persons_in_id_order = std::move(answers.persons_in_id_order);  // the map's nodes stay where they are
   if (watch) {
     out.watcher = std::move(watch->watch);
   } else {
     out.watcher = std::unexpected(watch.error().message);
   }
 
-  // The place index, the vocabulary and the gap rules are files of their
-  // own, read side by side. The map data the first map view would otherwise
-  // load on the GUI thread is warmed beside them; its answer is not needed.
-  LoadedVocabulary vocabulary;
-  LoadedGapRules rules;
-  oneapi::tbb::parallel_invoke([&] { out.places = load_place_index(vault); },
-                               [&] { vocabulary = load_vocab_toml_with_bytes(vault); },
-                               [&] {
-                                 rules = load_gap_rules_with_bytes(vault);
-                                 (void)lookup_builtin_town_extent("PL");
-                               });
-  out.vocabulary = std::move(vocabulary.vocabulary);
-  out.vocab_bytes = std::move(vocabulary.bytes);
-  out.vocab_kept = std::move(vocabulary.kept_copy);
-  out.gap_rules = std::move(rules.rules);
-  out.gap_rules_bytes = std::move(rules.bytes);
   return out;
 }
 
@@ -185,8 +209,11 @@ tk::Task spawn_vault_open_job(std::filesystem::path vault) {
 tk::Task spawn_vault_open_job(std::filesystem::path vault, std::vector<std::string> source_category_labels) {
   return spawn_loaded_vault_job([vault, labels = std::move(source_category_labels)]() mutable {
     wait_for_vault_writes(vault);
-    auto opened = open_vault_job(vault);
-    if (opened) opened->lists = prepare_opened_lists(opened->tree, opened->places, opened->vault_path, std::move(labels));
+    std::vector<const std::pair<const std::string, Person>*> persons_in_id_order;
+    auto opened = open_vault_job(vault, persons_in_id_order);
+    if (opened)
+      opened->lists = prepare_opened_lists(opened->tree, opened->places, opened->vault_path, std::move(labels),
+                                           persons_in_id_order);
     return opened;
   });
 }

@@ -96,6 +96,10 @@ bool wait_for_vault_writes(const std::filesystem::path& vault, WriteWait wait = 
 // stay installed then. Bodies run one at a time across the process, so the
 // slots they install are never interleaved. Blocks the calling thread.
 std::expected<LoadedVault, std::string> open_vault_job(const std::filesystem::path& vault);
+// The same, also giving the tree's persons in id order as the read placed
+// them (see VaultReadAnswers), valid while the record's tree is unchanged.
+std::expected<LoadedVault, std::string> open_vault_job(
+    const std::filesystem::path& vault, std::vector<const std::pair<const std::string, Person>*>& persons_in_id_order);
 // For tests: called by the opening job with the vault's path once its read
 // is over, before the watch is told the notes' times. Empty: nothing.
 void set_open_job_read_hook(std::function<void(const std::filesystem::path&)> hook);

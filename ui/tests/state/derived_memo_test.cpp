@@ -192,6 +192,24 @@ TEST(TreeIdOrderMemo, EqualsAFreshOrderAfterEveryChange) {
   same_as_fresh("a copy of the earlier one");
 }
 
+// The persons' order a read gives is taken when it is the tree's persons in
+// order, and set aside otherwise: short, out of order, or of an older tree.
+TEST(TreeIdOrderGiven, TakenOnlyWhenItIsTheTreesPersonsInOrder) {
+  FamilyTree tree = random_tree(9, 200);
+  const TreeIdOrder fresh = tree_id_order(tree);
+  using Entries = std::vector<const TreeIdOrder::PersonEntry*>;
+  EXPECT_EQ(tree_id_order(tree, fresh.persons).persons, fresh.persons);
+  EXPECT_EQ(tree_id_order(tree, fresh.persons).families, fresh.families);
+  Entries short_of_one(fresh.persons.begin() + 1, fresh.persons.end());
+  Entries swapped = fresh.persons;
+  std::swap(swapped[3], swapped[4]);
+  Entries repeated = fresh.persons;
+  repeated[5] = repeated[4];
+  const Entries none;
+  for (const Entries* wrong : std::initializer_list<const Entries*>{&short_of_one, &swapped, &repeated, &none})
+    EXPECT_EQ(tree_id_order(tree, *wrong).persons, fresh.persons);
+}
+
 TEST(TreeIdOrderMemo, ErasedAndReaddedRecordsUnderOtherIdsAreNotTrusted) {
   // The same number of records, made again in freed memory under new ids:
   // their addresses may all be known, their order is not.

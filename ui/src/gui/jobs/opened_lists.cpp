@@ -25,9 +25,10 @@ std::vector<GitCommit> git_log_or_empty(GitResult<std::vector<GitCommit>> log) {
   return std::move(*log);
 }
 
-std::shared_ptr<OpenedLists> prepare_opened_lists(const FamilyTree& tree, const Gazetteer& places,
-                                                  const std::filesystem::path& root,
-                                                  std::vector<std::string> source_category_labels) {
+std::shared_ptr<OpenedLists> prepare_opened_lists(
+    const FamilyTree& tree, const Gazetteer& places, const std::filesystem::path& root,
+    std::vector<std::string> source_category_labels,
+    std::span<const std::pair<const std::string, Person>* const> persons_in_id_order) {
   auto lists = std::make_shared<OpenedLists>();
   lists->language = current_language();
   lists->source_category_labels = std::move(source_category_labels);
@@ -41,7 +42,7 @@ std::shared_ptr<OpenedLists> prepare_opened_lists(const FamilyTree& tree, const 
   // The history comes from a child process: its own thread waits for it,
   // so that no thread of the pool sits idle meanwhile.
   auto history = std::async(std::launch::async, [&root] { return git_log_or_empty(git_log_entries(root)); });
-  const TreeIdOrder order = tree_id_order(tree);
+  const TreeIdOrder order = tree_id_order(tree, persons_in_id_order);
   const std::string root_text = root.string();
   VaultTermIndex place_terms;
   CitedByIndex cited_by;

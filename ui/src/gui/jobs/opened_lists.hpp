@@ -4,6 +4,7 @@
 // into the workspace instead of walking the whole tree there.
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,10 @@ std::vector<GitCommit> git_log_or_empty(GitResult<std::vector<GitCommit>> log);
 // vault's folder), as build_workspace and the place state's rebuild after
 // it would make them. They are read from the tree where it lies: the
 // workspace takes the tree by a move, which leaves every record where it is.
-std::shared_ptr<OpenedLists> prepare_opened_lists(const FamilyTree& tree, const Gazetteer& places,
-                                                  const std::filesystem::path& root,
-                                                  std::vector<std::string> source_category_labels);
+// `persons_in_id_order`, when given, as tree_id_order takes it.
+std::shared_ptr<OpenedLists> prepare_opened_lists(
+    const FamilyTree& tree, const Gazetteer& places, const std::filesystem::path& root,
+    std::vector<std::string> source_category_labels,
+    std::span<const std::pair<const std::string, Person>* const> persons_in_id_order = {});
 
 }  // namespace corvane::ui

@@ -1,7 +1,8 @@
 #include "gui/state/derived_order.hpp"
 
 #include <oneapi/tbb/parallel_invoke.h>
-#include <oneapi/tbb/parallel_sort.h>
+
+#include "load/text_order.hpp"
 
 namespace corvane::ui {
 
@@ -9,11 +10,20 @@ namespace {
 
 template <class Map, class Entry>
 void sort_by_id(const Map& map, std::vector<const Entry*>& out) {
-  out.reserve(map.size());
-  for (const auto& entry : map) out.push_back(&entry);
-  // Ids are unique map keys, so any sort gives the one order.
-  oneapi::tbb::parallel_sort(out.begin(), out.end(),
-                             [](const Entry* a, const Entry* b) { return a->first < b->first; });
+  // Ids are unique map keys, so any sort gives the one order. The sort by
+  // the ids' leading bytes fetches no record while it sorts.
+  std::vector<const Entry*> walked;
+  walked.reserve(map.size());
+  std::vector<const std::string*> ids;
+  ids.reserve(map.size());
+  for (const auto& entry : map) {
+    walked.push_back(&entry);
+    ids.push_back(&entry.first);
+  }
+  const std::vector<std::uint32_t> order = text_order(ids);
+  out.clear();
+  out.reserve(order.size());
+  for (const std::uint32_t at : order) out.push_back(walked[at]);
 }
 
 // The records of `map` in the order the memo last saw them. The map walks
@@ -63,6 +73,27 @@ std::optional<TreeIdOrder> kept_tree_id_order(const std::shared_ptr<TreeIdOrderM
   if (!memo || (memo->persons_walked.empty() && memo->order.persons.empty() && memo->families_walked.empty()))
     return std::nullopt;
   return memo->order;
+}
+
+TreeIdOrder tree_id_order(const FamilyTree& tree, std::span<const TreeIdOrder::PersonEntry* const> persons_in_id_order) {
+  // Taken as given only when it is the tree's persons in rising id order:
+  // as many, each after the one before (ids are unique, so that is them).
+  auto given = [&] {
+    if (persons_in_id_order.size() != tree.persons.size()) return false;
+    for (std::size_t i = 1; i < persons_in_id_order.size(); ++i)
+      if (!(persons_in_id_order[i - 1]->first < persons_in_id_order[i]->first)) return false;
+    return true;
+  };
+  TreeIdOrder order;
+  oneapi::tbb::parallel_invoke(
+      [&] {
+        if (given())
+          order.persons.assign(persons_in_id_order.begin(), persons_in_id_order.end());
+        else
+          sort_by_id(tree.persons, order.persons);
+      },
+      [&] { sort_by_id(tree.families, order.families); });
+  return order;
 }
 
 TreeIdOrder tree_id_order(const FamilyTree& tree) {

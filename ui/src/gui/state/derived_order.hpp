@@ -5,6 +5,7 @@
 // one sort instead of each sorting the maps again.
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "model/records.hpp"
@@ -21,6 +22,9 @@ struct TreeIdOrder {
 
 // Pointers into `tree`, valid while it is unchanged.
 TreeIdOrder tree_id_order(const FamilyTree& tree);
+// The same, the persons taken from `persons_in_id_order` (as a read gives
+// them) when it holds each of the tree's persons in order.
+TreeIdOrder tree_id_order(const FamilyTree& tree, std::span<const TreeIdOrder::PersonEntry* const> persons_in_id_order);
 
 // The last order taken through it and the records it was taken from.
 class TreeIdOrderMemo;
