@@ -314,13 +314,23 @@ LenientLineValue front_matter_line_value_lenient(std::string_view note, std::str
   std::string_view line;
   if (!next_line(note, start, line) || text::trim_end(line) != "---") return out;
   std::optional<std::string_view> value, fallback;
+  // Most lines are passed over by their first byte: only the closing line
+  // and lines starting with either key matter.
+  const bool filtered = !key.empty() && !fallback_key.empty();
+  const char key_first = filtered ? key.front() : '\0';
+  const char fallback_first = filtered ? fallback_key.front() : '\0';
   while (next_line(note, start, line)) {
-    if (line.starts_with("---") && text::trim_end(line) == "---") {
-      out.block = true;
-      out.value = value ? value : fallback;
-      return out;
+    if (line.empty()) continue;
+    const char first = line.front();
+    if (first == '-') {
+      if (line.starts_with("---") && text::trim_end(line) == "---") {
+        out.block = true;
+        out.value = value ? value : fallback;
+        return out;
+      }
+      continue;
     }
-    if (value) continue;
+    if (value || (filtered && first != key_first && first != fallback_first)) continue;
     value = line_value(line, key);
     if (!value && !fallback) fallback = line_value(line, fallback_key);
   }

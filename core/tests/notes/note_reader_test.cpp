@@ -156,6 +156,8 @@ TEST(NoteSplit, OnePassLenientValueReadsAsTheBlockThenTheValue) {
       "---\n---\nid: I12\n",
       "  ---\nid: I13\n---\n",
       "---\nid: I14\n---x\nid: I15\n---\n",
+      "---\nlist:\n- a\n-- b\n---x\n\nid: I16\n---\n",
+      "---\n: x\nid\t: I17\nid: I18\n---\n",
       "no front matter\n",
       "",
   };

@@ -36,7 +36,8 @@ std::shared_ptr<OpenedLists> prepare_opened_lists(
   // their own parts, so they are made side by side: each spreads its own
   // work over the pool too, and their steps that run on one thread alone
   // (sorts, the place state) leave the other threads to the rest. The
-  // cited-by lists take their names from the rows, so they follow them.
+  // cited-by lists take their names from the rows, so they follow them,
+  // beside the recent people, which are chosen from the rows.
   // The place state makes the term index's place lists, so the index
   // leaves them out rather than make them to be replaced.
   // The history comes from a child process: its own thread waits for it,
@@ -50,8 +51,8 @@ std::shared_ptr<OpenedLists> prepare_opened_lists(
       [&] {
         std::vector<RowName> names;
         lists->people_rows = people_list_rows(order, names);
-        cited_by = cited_by_index(order, names);
-        lists->recent_people = recent_people_rows(lists->people_rows, tree);
+        oneapi::tbb::parallel_invoke([&] { cited_by = cited_by_index(order, names); },
+                                     [&] { lists->recent_people = recent_people_rows(lists->people_rows, tree); });
       },
       [&] { lists->dashboard = compute_vault_dashboard_without_cited_by(tree, root_text, order); },
       [&] { lists->term_index = vault_terms_without_places(tree, lists->source_category_labels); },
