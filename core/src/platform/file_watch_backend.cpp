@@ -24,6 +24,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/eventfd.h>
+#include <sys/vfs.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -131,6 +132,23 @@ struct DebouncedFileWatch::Debouncer {
 
 namespace {
 
+// Whether the file system holding `folder` counts a folder's subfolders in
+// its link count (two plus one per subfolder): then a folder of two links
+// has none, and its notes need not be listed to find them. Others may give
+// any count (one, or two for every folder), so they are listed.
+bool counts_subfolders_in_links(const fs::path& folder) {
+  struct statfs info {};
+  if (::statfs(folder.c_str(), &info) != 0) return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // XFS
+    case 0x01021994UL:  // tmpfs
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool under(const fs::path& path, const fs::path& folder) {
   auto p = path.begin();
   for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
@@ -162,6 +180,15 @@ struct DebouncedFileWatch::Backend {
       return;
     }
     folders[wd] = folder;
+    // A folder without subfolders is not listed when nothing in it is asked
+    // for: the persons' folder of a large vault holds tens of thousands of
+    // notes. Its watch is in place, so a subfolder made from now on is
+    // reported and watched.
+    if (!found && links_count_subfolders) {
+      struct stat st {};
+      if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == root_device && st.st_nlink == 2)
+        return;
+    }
     // readdir with the listed entry type: a directory iterator builds a
     // path for every note of a large vault, where only folders need one.
     DIR* dir = ::opendir(folder.c_str());
@@ -269,6 +296,8 @@ struct DebouncedFileWatch::Backend {
   int stop_fd = -1;
   std::map<int, fs::path> folders;  // watch descriptor -> folder (or the root file)
   bool limit_reported = false;
+  bool links_count_subfolders = false;  // of the root's file system
+  dev_t root_device = 0;                 // a folder mounted from elsewhere is listed
 };
 
 namespace {
@@ -293,6 +322,10 @@ std::expected<std::shared_ptr<DebouncedFileWatch::Backend>, FileWatchError> open
       return std::unexpected(
           FileWatchError{fmt::format("cannot watch {}: {}", root.string(), std::strerror(errno))});
     b->folders[wd] = root;
+    if (struct stat st {}; ::stat(root.c_str(), &st) == 0) {
+      b->root_device = st.st_dev;
+      b->links_count_subfolders = counts_subfolders_in_links(root);
+    }
     std::error_code it_ec;
     fs::directory_iterator it(root, it_ec);
     for (const fs::directory_iterator end; !it_ec && it != end; it.increment(it_ec)) {

@@ -210,6 +210,46 @@ TEST(DebouncedWatch, ThreeQuickWritesGiveOneBatch) {
   fs::remove_all(dir);
 }
 
+// Folders nested at any depth are watched from the start, beside folders
+// of notes only, which are not listed; a folder made in one of those later
+// is watched too.
+TEST(DebouncedWatch, NestedFoldersAndFoldersMadeLaterAreWatched) {
+  const fs::path dir = fresh_dir("nested");
+  fs::create_directories(dir / "Persons");
+  for (int i = 0; i < 20; ++i) put(dir / "Persons" / ("I" + std::to_string(i) + ".md"), "x");
+  fs::create_directories(dir / "Sources" / "Parish" / "Books");
+  put(dir / "Sources" / "Parish" / "Books" / "S1.md", "x");
+  std::mutex m;
+  std::vector<fs::path> seen;
+  auto watch = platform::DebouncedFileWatch::start(dir, {std::chrono::milliseconds(30), std::chrono::milliseconds(200)},
+                                                   [&](platform::FileWatchBatch b) {
+                                                     std::lock_guard lock(m);
+                                                     if (auto* paths = std::get_if<std::vector<fs::path>>(&b))
+                                                       seen.insert(seen.end(), paths->begin(), paths->end());
+                                                   });
+  ASSERT_TRUE(watch) << watch.error().display();
+  auto wait_for = [&](const fs::path& path) {
+    for (int i = 0; i < 250; ++i) {
+      {
+        std::lock_guard lock(m);
+        if (std::find(seen.begin(), seen.end(), path) != seen.end()) return true;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  };
+  put(dir / "Sources" / "Parish" / "Books" / "S1.md", "changed");
+  EXPECT_TRUE(wait_for(dir / "Sources" / "Parish" / "Books" / "S1.md"));
+  put(dir / "Persons" / "I3.md", "changed");
+  EXPECT_TRUE(wait_for(dir / "Persons" / "I3.md"));
+  fs::create_directories(dir / "Persons" / "Branch");
+  ASSERT_TRUE(wait_for(dir / "Persons" / "Branch"));
+  put(dir / "Persons" / "Branch" / "I30.md", "new");
+  EXPECT_TRUE(wait_for(dir / "Persons" / "Branch" / "I30.md"));
+  watch->reset();
+  fs::remove_all(dir);
+}
+
 TEST(DebouncedWatch, MissingRootIsAnError) {
   auto watch = platform::DebouncedFileWatch::start(fs::temp_directory_path() / "corvane-no-such-folder-x",
                                                    {}, [](platform::FileWatchBatch) {});
