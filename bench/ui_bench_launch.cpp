@@ -67,6 +67,19 @@
 // 879 ms against a load of 493 / 491 ms; step unchanged (the first run's
 // frame ~105 ms in both). The lists' CPU beyond the dates (the rows' names
 // and search texts, the cited-by lists, the place state) is what remains.
+//
+// Measured the same way (10 alternated pairs of 5 runs, 50 runs each, the
+// machine otherwise idle) when the opening came to read the vocabulary, the
+// gap rules, the calendar and the overlay beside the watch's start (the
+// place index beside the read), the watch to list no folder its file system
+// shows to have no subfolders, each note's migration question to take one
+// look at its front matter (lines no key starts passed over), the persons'
+// id order to come from the read, and the recent people to be chosen beside
+// the cited-by lists: total / load 1.85x (1.52-2.30) -> 1.69x (1.26-1.97),
+// job 828 -> 729 ms against a load of 459 / 464 ms. The migration question
+// was about 600 M instructions a job before (callgrind), some 230 M after.
+// What remains beside the read is the lists' CPU: some 200 ms of the job on
+// two cores, the pool busy throughout.
 #include <stdlib.h>
 #include <unistd.h>
 
