@@ -11,10 +11,14 @@
 
 #include "dates/custom.hpp"
 #include "gui/startup.hpp"
+#include "load/vault_load.hpp"
 #include "logging.hpp"
 #include "places/overlay.hpp"
+#include "files.hpp"
 #include "test_support.hpp"
+#include "platform/process.hpp"
 #include "vault/file_times.hpp"
+#include "vault/journal.hpp"
 #include "vault/git_walk.hpp"
 #include "vault/write_registry.hpp"
 
@@ -58,6 +62,50 @@ class OpenVaultJob : public ::testing::Test {
   corvane::testing::IsolatedGitConfig git;
   fs::path root;
 };
+
+// A pass cut off half way is undone before the opening reads anything of
+// the vault: the notes, the place index and the vocabulary are those from
+// before the pass, and the record says what was done.
+TEST_F(OpenVaultJob, APassCutOffIsUndoneBeforeAnyFileIsRead) {
+  const fs::path vault = make_vault(root, "cut");
+  spit(vault / "Places" / "L1.md", "---\ntype: place\nid: L1\nname: Here\n---\n");
+  spit(vault / "vocab.toml", "");
+  PassJournal plan;
+  plan.pass = "import";
+  plan.entry = vault_backup_folder_name() + "/1-import";
+  plan.created = {"vocab.toml.new"};
+  auto pass = JournaledPass::begin(vault, plan);
+  ASSERT_TRUE(pass.has_value()) << pass.error().message;
+  ASSERT_TRUE(pass->keep_folder("Places").has_value());
+  ASSERT_TRUE(pass->keep_copy("Persons/I1.md").has_value());
+  ASSERT_TRUE(write_file_atomically(vault / "Persons" / "I1.md",
+                                    "---\ntype: person\nid: \"@I1@\"\nname: Half Way\n---\n").has_value());
+  spit(vault / "Places" / "L2.md", "---\ntype: place\nid: L2\nname: There\n---\n");
+  // The process that ran it is gone: its journal is all that is left.
+  const fs::path journal = pass_journal_path(vault);
+  auto text = parse_pass_journal(slurp(journal));
+  ASSERT_TRUE(text.has_value());
+  pass->close();
+  auto gone = platform::run_process("sh", {"-c", "echo $$"});
+  ASSERT_TRUE(gone.has_value());
+  text->pid = std::stol(gone->stdout_text);
+  spit(journal, pass_journal_text(*text));
+
+  auto loaded = open_vault_job(vault);
+  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded->recovered.has_value());
+  EXPECT_FALSE(loaded->recovered->completed);
+  EXPECT_EQ(loaded->recovered->pass, "import");
+  ASSERT_EQ(loaded->tree.persons.count("@I1@"), 1u);
+  EXPECT_EQ(slurp(vault / "Persons" / "I1.md"), kPerson);
+  const auto again = read_family_tree(vault);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(loaded->tree.persons.at("@I1@").name, again->persons.at("@I1@").name);
+  EXPECT_TRUE(loaded->places.note_paths.contains("L1"));
+  EXPECT_FALSE(loaded->places.note_paths.contains("L2"));
+  EXPECT_FALSE(fs::exists(vault / "Places" / "L2.md"));
+  EXPECT_FALSE(fs::exists(journal));
+}
 
 TEST_F(OpenVaultJob, BareVaultOpensWithoutCalendarOverlayOrVocabularyAndLogsNothingAboutThem) {
   set_custom_calendar(parse_calendar_toml(kCalendar).value());  // the previous vault's
