@@ -258,14 +258,30 @@ std::optional<std::string> front_matter_block_lenient(std::string_view note) {
   return std::nullopt;
 }
 
-std::optional<std::string_view> front_matter_view_lenient(std::string_view note) {
+namespace {
+
+// The lenient reading's opening: the note without its byte-order marks and
+// where the line after its opening "---" starts; none when it has no such line.
+std::optional<std::size_t> lenient_block_start(std::string_view& note) {
   while (note.substr(0, 3) == "\xEF\xBB\xBF") note.remove_prefix(3);
   std::size_t start = 0;
   std::string_view line;
   if (!next_line(note, start, line) || text::trim_end(line) != "---") return std::nullopt;
-  const std::size_t body = start;
+  return start;
+}
+
+// Whether a line closes the lenient reading's block.
+bool closes_lenient_block(std::string_view line) { return line.starts_with("---") && text::trim_end(line) == "---"; }
+
+}  // namespace
+
+std::optional<std::string_view> front_matter_view_lenient(std::string_view note) {
+  const std::optional<std::size_t> body = lenient_block_start(note);
+  if (!body) return std::nullopt;
+  std::size_t start = *body;
+  std::string_view line;
   for (std::size_t at = start; next_line(note, start, line); at = start) {
-    if (line.starts_with("---") && text::trim_end(line) == "---") return note.substr(body, at - body);
+    if (closes_lenient_block(line)) return note.substr(*body, at - *body);
   }
   return std::nullopt;
 }
@@ -309,10 +325,10 @@ LenientLineValue front_matter_line_value_lenient(std::string_view note, std::str
   // front_matter_view_lenient's walk, reading each line of the block as it
   // passes: the block's lines are the note's own.
   LenientLineValue out;
-  while (note.substr(0, 3) == "\xEF\xBB\xBF") note.remove_prefix(3);
-  std::size_t start = 0;
+  const std::optional<std::size_t> body = lenient_block_start(note);
+  if (!body) return out;
+  std::size_t start = *body;
   std::string_view line;
-  if (!next_line(note, start, line) || text::trim_end(line) != "---") return out;
   std::optional<std::string_view> value, fallback;
   // Most lines are passed over by their first byte: only the closing line
   // and lines starting with either key matter.
@@ -323,7 +339,7 @@ LenientLineValue front_matter_line_value_lenient(std::string_view note, std::str
     if (line.empty()) continue;
     const char first = line.front();
     if (first == '-') {
-      if (line.starts_with("---") && text::trim_end(line) == "---") {
+      if (closes_lenient_block(line)) {
         out.block = true;
         out.value = value ? value : fallback;
         return out;

@@ -8,10 +8,10 @@
 
 #include "files.hpp"
 #include "git_test_support.hpp"
+#include "journal_test_support.hpp"
 #include "load/vault_load.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/writer.hpp"
-#include "platform/process.hpp"
 #include "test_support.hpp"
 #include "vault/git.hpp"
 #include "vault/git_commit.hpp"
@@ -24,6 +24,7 @@ using namespace corvane;
 using corvane::testing_git::put;
 using corvane::testing_git::raw_git;
 using corvane::testing_git::slurp;
+using corvane::testing_journal::leave_cut_off;
 
 
 // Every file of the vault but the history and the safety net, with its bytes.
@@ -40,21 +41,6 @@ std::map<std::string, std::string> vault_state(const fs::path& vault) {
       out[it->path().lexically_relative(vault).generic_string()] = slurp(it->path());
   }
   return out;
-}
-
-// A pid no process has: the journal's writer is gone.
-long dead_pid() {
-  auto out = platform::run_process("sh", {"-c", "echo $$"});
-  EXPECT_TRUE(out.has_value());
-  return out ? std::stol(out->stdout_text) : 999999;
-}
-
-// Rewrites the journal as if its pass ran in a process now gone.
-void orphan_journal(const fs::path& vault) {
-  auto journal = parse_pass_journal(slurp(pass_journal_path(vault)));
-  ASSERT_TRUE(journal.has_value());
-  journal->pid = dead_pid();
-  put(pass_journal_path(vault), pass_journal_text(*journal));
 }
 
 FamilyTree tree_of(std::initializer_list<std::pair<const char*, const char*>> persons) {
@@ -131,10 +117,7 @@ TEST_F(JournalTest, AnOrphanedPassIsUndoneAtTheNextOpen) {
 
   // The process that ran it is gone: the journal is all that is left.
   const fs::path journal = pass_journal_path(vault_);
-  const std::string text = slurp(journal);
-  pass->close();
-  put(journal, text);
-  orphan_journal(vault_);
+  leave_cut_off(*pass, vault_);
 
   VaultReadAnswers answers;
   auto tree = read_family_tree(vault_, answers);
@@ -160,10 +143,7 @@ TEST_F(JournalTest, APassBeginningOverAnOrphanedJournalUndoesItFirst) {
   ASSERT_TRUE(pass->keep_copy("Persons/I1.md").has_value());
   ASSERT_TRUE(write_file_atomically(vault_ / "Persons/I1.md", "half").has_value());
   put(vault_ / "Persons/I2.md", "half");
-  const std::string text = slurp(pass_journal_path(vault_));
-  pass->close();
-  put(pass_journal_path(vault_), text);
-  orphan_journal(vault_);
+  leave_cut_off(*pass, vault_);
 
   auto next = JournaledPass::begin(vault_, PassJournal{"queries-resave", 0, "", false, "", {}, {}, {}, false, ""});
   ASSERT_TRUE(next.has_value()) << next.error().message;
@@ -191,10 +171,7 @@ TEST_F(JournalTest, AFinishedPassIsCompletedAndARunningOneLeftAlone) {
   EXPECT_NE(second.error().message.find("merge"), std::string::npos) << second.error().message;
 
   ASSERT_TRUE(pass->mark_finished().has_value());
-  const std::string text = slurp(pass_journal_path(vault_));
-  pass->close();
-  put(pass_journal_path(vault_), text);
-  orphan_journal(vault_);
+  leave_cut_off(*pass, vault_);
   auto recovered = recover_unfinished_pass(vault_);
   ASSERT_TRUE(recovered.has_value());
   EXPECT_TRUE(recovered->completed);

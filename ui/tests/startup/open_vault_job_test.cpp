@@ -15,8 +15,8 @@
 #include "logging.hpp"
 #include "places/overlay.hpp"
 #include "files.hpp"
+#include "journal_test_support.hpp"
 #include "test_support.hpp"
-#include "platform/process.hpp"
 #include "vault/file_times.hpp"
 #include "vault/journal.hpp"
 #include "vault/git_walk.hpp"
@@ -81,15 +81,8 @@ TEST_F(OpenVaultJob, APassCutOffIsUndoneBeforeAnyFileIsRead) {
   ASSERT_TRUE(write_file_atomically(vault / "Persons" / "I1.md",
                                     "---\ntype: person\nid: \"@I1@\"\nname: Half Way\n---\n").has_value());
   spit(vault / "Places" / "L2.md", "---\ntype: place\nid: L2\nname: There\n---\n");
-  // The process that ran it is gone: its journal is all that is left.
+  corvane::testing_journal::leave_cut_off(*pass, vault);
   const fs::path journal = pass_journal_path(vault);
-  auto text = parse_pass_journal(slurp(journal));
-  ASSERT_TRUE(text.has_value());
-  pass->close();
-  auto gone = platform::run_process("sh", {"-c", "echo $$"});
-  ASSERT_TRUE(gone.has_value());
-  text->pid = std::stol(gone->stdout_text);
-  spit(journal, pass_journal_text(*text));
 
   auto loaded = open_vault_job(vault);
   ASSERT_TRUE(loaded) << loaded.error();

@@ -96,11 +96,6 @@ TreeIdOrder tree_id_order(const FamilyTree& tree, std::span<const TreeIdOrder::P
   return order;
 }
 
-TreeIdOrder tree_id_order(const FamilyTree& tree) {
-  TreeIdOrder order;
-  oneapi::tbb::parallel_invoke([&] { sort_by_id(tree.persons, order.persons); },
-                               [&] { sort_by_id(tree.families, order.families); });
-  return order;
-}
+TreeIdOrder tree_id_order(const FamilyTree& tree) { return tree_id_order(tree, {}); }
 
 }  // namespace corvane::ui
