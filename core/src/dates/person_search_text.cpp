@@ -9,11 +9,13 @@ namespace corvane {
 std::string person_search_text(std::span<const std::string_view> used, std::span<const std::string_view> dates,
                                std::span<const std::string_view> trimmed, std::string_view compared) {
   std::string out;
-  std::string folded;
+  std::size_t room = 0;
+  for (const auto* pieces : {&used, &dates, &trimmed})
+    for (std::string_view piece : *pieces) room += piece.size() + 1;
+  out.reserve(room);
   auto append = [&](std::string_view piece) {
     if (!out.empty()) out += '\n';
-    strip_combining_marks(piece, folded);
-    out += folded;
+    append_folded(piece, out);
   };
   for (std::string_view piece : used) append(piece);
   for (std::string_view piece : dates) {

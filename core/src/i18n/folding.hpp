@@ -38,6 +38,9 @@ void push_folded_char(bool& after_space, char32_t c, std::string& out);
 // reuse one buffer).
 void strip_combining_marks(std::string_view text, std::string& out);
 
+// Appends the folded form of `text` to `out`.
+void append_folded(std::string_view text, std::string& out);
+
 // The folded form of `text`.
 std::string strip_diacritics(std::string_view text);
 

@@ -327,18 +327,27 @@ LenientLineValue front_matter_line_value_lenient(std::string_view note, std::str
   LenientLineValue out;
   const std::optional<std::size_t> body = lenient_block_start(note);
   if (!body) return out;
-  std::size_t start = *body;
-  std::string_view line;
   std::optional<std::string_view> value, fallback;
   // Most lines are passed over by their first byte: only the closing line
-  // and lines starting with either key matter.
+  // and lines starting with either key matter, so the walk goes from line
+  // start to line start and looks at the others no further.
   const bool filtered = !key.empty() && !fallback_key.empty();
   const char key_first = filtered ? key.front() : '\0';
   const char fallback_first = filtered ? fallback_key.front() : '\0';
-  while (next_line(note, start, line)) {
+  const char* const text = note.data();
+  for (std::size_t at = *body; at < note.size();) {
+    const void* found = std::memchr(text + at, '\n', note.size() - at);
+    const std::size_t stop = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text) : note.size();
+    const std::size_t from = at;
+    at = found ? stop + 1 : note.size();
+    if (from == stop) continue;
+    const char first = text[from];
+    const bool closing = first == '-';
+    if (!closing && (value || (filtered && first != key_first && first != fallback_first))) continue;
+    std::string_view line = note.substr(from, stop - from);
+    if (line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    const char first = line.front();
-    if (first == '-') {
+    if (closing) {
       if (closes_lenient_block(line)) {
         out.block = true;
         out.value = value ? value : fallback;
@@ -346,7 +355,6 @@ LenientLineValue front_matter_line_value_lenient(std::string_view note, std::str
       }
       continue;
     }
-    if (value || (filtered && first != key_first && first != fallback_first)) continue;
     value = line_value(line, key);
     if (!value && !fallback) fallback = line_value(line, fallback_key);
   }

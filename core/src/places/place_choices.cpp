@@ -107,23 +107,19 @@ std::vector<PlaceUse> collect_place_uses(const PlaceRefTable& table) {
   std::vector<std::uint32_t> first_order;  // texts by first unlinked use
   TextMap<std::size_t> counts;             // by entry key
   counts.reserve(gazetteer.entries.size());
+  std::vector<std::size_t> per_link(table.links.size(), 0);
   for (const PlaceRefRow& row : table.rows) {
     if (row.person && row.person->research) continue;
-    const PlaceRef& ref = *row.ref;
     // One reference: its linked entry, else the one place note its text
     // resolves to, else its name key.
-    if (ref.id) {
-      if (auto c = counts.find(ref.id->value); c != counts.end()) {
-        ++c->second;
-        continue;
-      }
-      if (gazetteer.entries.contains(ref.id->value)) {
-        counts.emplace(ref.id->value, 1);
-        continue;
-      }
+    if (row.link != kNoPlaceLink && table.links[row.link].in_index) {
+      ++per_link[row.link];
+      continue;
     }
     if (per_text[row.text]++ == 0) first_order.push_back(row.text);
   }
+  for (std::size_t l = 0; l < per_link.size(); ++l)
+    if (per_link[l] > 0) counts.emplace(table.links[l].id, per_link[l]);
   std::map<std::string, std::pair<std::string, std::size_t>> unresolved;  // name key -> (first text, count)
   for (std::uint32_t i : first_order) {
     const PlaceRefText& t = table.texts[i];

@@ -17,17 +17,30 @@ PlaceRefTable::PlaceRefTable(const FamilyTree& t, const Gazetteer& g, std::span<
                              std::span<const FamilyEntry* const> families)
     : tree(t), gazetteer(g) {
   std::unordered_map<std::string_view, std::uint32_t> index;
-  std::vector<char> wanted;  // per text: some reference needs it resolved
+  std::unordered_map<std::string_view, std::uint32_t> link_index;
+  std::vector<char> wanted;                 // per text: some reference needs it resolved
+  std::vector<std::uint32_t> link_of_text;  // per text: the link its last linked reference had
   rows.reserve(3 * tree.persons.size() + tree.families.size());
+  // A text is nearly always linked to the same id wherever it stands, so
+  // the id its reference had last is tried before the ids are looked up.
+  auto link_of = [&](std::uint32_t text, std::string_view id) {
+    std::uint32_t& last = link_of_text[text];
+    if (last != kNoPlaceLink && links[last].id == id) return last;
+    auto [it, fresh] = link_index.try_emplace(id, static_cast<std::uint32_t>(links.size()));
+    if (fresh) links.push_back(PlaceRefId{id, gazetteer.entries.contains(id)});
+    return last = it->second;
+  };
   auto add = [&](PlaceRefRow row) {
     const PlaceRef& ref = *row.ref;
     auto [it, fresh] = index.try_emplace(ref.text, static_cast<std::uint32_t>(texts.size()));
     if (fresh) {
       texts.push_back(PlaceRefText{ref.text, {}, {}, false});
       wanted.push_back(0);
+      link_of_text.push_back(kNoPlaceLink);
     }
     row.text = it->second;
-    if (!wanted[row.text] && (!ref.id || !gazetteer.entries.contains(ref.id->value))) wanted[row.text] = 1;
+    if (ref.id) row.link = link_of(row.text, ref.id->value);
+    if (!wanted[row.text] && (!ref.id || !links[row.link].in_index)) wanted[row.text] = 1;
     rows.push_back(row);
   };
   walk_place_refs(

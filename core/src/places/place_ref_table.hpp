@@ -18,6 +18,8 @@ namespace corvane {
 
 class Gazetteer;
 
+inline constexpr std::uint32_t kNoPlaceLink = UINT32_MAX;
+
 struct PlaceRefRow {
   const Person* person = nullptr;  // the owner when a person
   const Family* family = nullptr;  // the owner when a family
@@ -25,6 +27,13 @@ struct PlaceRefRow {
   const PlaceRef* ref = nullptr;
   PlaceRefSlot slot;
   std::uint32_t text = 0;  // index into PlaceRefTable::texts
+  std::uint32_t link = kNoPlaceLink;  // index into PlaceRefTable::links, when linked
+};
+
+// A distinct id the references link to.
+struct PlaceRefId {
+  std::string_view id;     // as met first; points into the graph
+  bool in_index = false;   // the place index holds an entry of that id
 };
 
 struct PlaceRefText {
@@ -48,6 +57,7 @@ struct PlaceRefTable {
   const Gazetteer& gazetteer;
   std::vector<PlaceRefRow> rows;    // persons, then families, each in id order
   std::vector<PlaceRefText> texts;  // distinct texts, in order of first use
+  std::vector<PlaceRefId> links;  // distinct linked ids, in order of first use
 
   const PlaceRefText& text_of(const PlaceRefRow& row) const { return texts[row.text]; }
 };

@@ -74,6 +74,30 @@ TEST(StripDiacritics, AsciiFoldsAsTheCharacterRule) {
       EXPECT_EQ(buffer, by_rule(text)) << "byte " << c;
     }
   }
+  // Longer texts are folded several bytes at a time: each byte at each
+  // place of texts that span such steps, among capitals, small letters,
+  // the letters' neighbours and spaces.
+  for (const std::string base : {"AZaz@[`{AbCdEfGhIjKlMnOp", "HELLO   WORLD of MANY  words", "@@[[``{{ZZAA09:;-./"})
+    for (int c = 0; c < 0x80; ++c)
+      for (std::size_t at = 0; at <= base.size(); ++at) {
+        std::string text = base;
+        text.insert(at, 1, static_cast<char>(c));
+        ASSERT_EQ(strip_diacritics(text), by_rule(text)) << "byte " << c << " at " << at;
+      }
+}
+
+// Appending leaves what was there and adds the text's fold, also when a
+// text turns out not to be ASCII only after its first bytes, and when its
+// fold is empty or answered from what was kept.
+TEST(StripDiacritics, AppendingAddsTheFoldAfterWhatWasThere) {
+  for (std::string_view text : {"  \u0141\u00F3d\u017A  Wielka ", "Hello\tWorld ", "Abc D\u00E9", "ABC DEF  G\u00B7",
+                                "", "  ", "\u00B7", "Z"}) {
+    for (int round = 0; round < 2; ++round) {
+      std::string out = "Kept \n";
+      append_folded(text, out);
+      EXPECT_EQ(out, "Kept \n" + strip_diacritics(text)) << text;
+    }
+  }
 }
 
 // Texts folded before are answered from what was kept: the same answers,

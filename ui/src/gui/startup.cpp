@@ -6,7 +6,6 @@
 #include <utility>
 
 #include <fmt/format.h>
-#include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/task_group.h>
 
 #include "gui/app/messages/vault.hpp"
@@ -92,48 +91,52 @@ std::expected<LoadedVault, std::string> open_vault_job(
   // notes' times by the read once it is over: a note written, changed or
   // removed after the start is reported, whether that was before the read
   // took its time or after. Batches that come meanwhile wait for the times.
-  // Its start lists every folder on one thread: the vault's files that are
-  // not notes are read meanwhile.
+  // The vocabulary and the gap rules are read meanwhile: a bad one is set
+  // aside, which the read's file times must already see.
   std::optional<std::expected<UnseededVaultWatch, platform::FileWatchError>> started;
   LoadedVocabulary vocabulary;
   LoadedGapRules rules;
-  oneapi::tbb::parallel_invoke(
-      [&] { started.emplace(start_unseeded_vault_watcher(vault)); },
-      [&] {
-        {
-          std::lock_guard lock(slots_lock());
-          // Calendar: missing or unreadable means none, silently; a bad one
-          // is logged and also means none, clearing the previous vault's.
-          load_custom_calendar(vault);
-          out.calendar = current_custom_calendar();
-          // Overlay through the map reader: nesting limit, and a file that
-          // does not read stays put, recorded so the map editor cannot
-          // overwrite the drawing. What was read is recorded for the
-          // editor's writes.
-          read_vault_overlay(vault);
-          out.overlay = current_map_overlay();
-          out.overlay_record = recorded_overlay_file(vault);
-          out.overlay_problem = recorded_overlay_problem(vault);
-        }
-        // The built-in world is prepared here, off the GUI thread, before
-        // the overlay's store is published for the map views.
-        world_basemap();
-        publish_overlay_store();
-      },
-      // The vocabulary and the gap rules are files of their own. The map
-      // data the first map view would otherwise load on the GUI thread is
-      // warmed beside them; its answer is not needed.
-      [&] { vocabulary = load_vocab_toml_with_bytes(vault); },
-      [&] {
-        rules = load_gap_rules_with_bytes(vault);
-        (void)lookup_builtin_town_extent("PL");
-      });
+  {
+    // The watch's start is the one step the read waits for: it runs on this
+    // thread, which is not one the pool may have given other work meanwhile.
+    oneapi::tbb::task_group files;
+    files.run([&] { vocabulary = load_vocab_toml_with_bytes(vault); });
+    files.run([&] { rules = load_gap_rules_with_bytes(vault); });
+    started.emplace(start_unseeded_vault_watcher(vault));
+    files.wait();
+  }
   out.vocabulary = std::move(vocabulary.vocabulary);
   out.vocab_bytes = std::move(vocabulary.bytes);
   out.vocab_kept = std::move(vocabulary.kept_copy);
   out.gap_rules = std::move(rules.rules);
   out.gap_rules_bytes = std::move(rules.bytes);
   auto& watch = *started;
+  // The calendar and the overlay only read their files, and the map data
+  // the first map view would otherwise load on the GUI thread is only
+  // warmed: they run beside the read, which need not wait for them.
+  oneapi::tbb::task_group beside_read;
+  beside_read.run([&] {
+    {
+      std::lock_guard lock(slots_lock());
+      // Calendar: missing or unreadable means none, silently; a bad one
+      // is logged and also means none, clearing the previous vault's.
+      load_custom_calendar(vault);
+      out.calendar = current_custom_calendar();
+      // Overlay through the map reader: nesting limit, and a file that
+      // does not read stays put, recorded so the map editor cannot
+      // overwrite the drawing. What was read is recorded for the
+      // editor's writes.
+      read_vault_overlay(vault);
+      out.overlay = current_map_overlay();
+      out.overlay_record = recorded_overlay_file(vault);
+      out.overlay_problem = recorded_overlay_problem(vault);
+    }
+    // The built-in world is prepared here, off the GUI thread, before
+    // the overlay's store is published for the map views.
+    world_basemap();
+    publish_overlay_store();
+  });
+  beside_read.run([] { (void)lookup_builtin_town_extent("PL"); });
   // The read takes the files' times as it looks at every file anyway, before
   // it writes to the vault. The git set-up waits mostly on a child process
   // and runs beside the read, once the read has looked at the files: it may
@@ -160,11 +163,10 @@ std::expected<LoadedVault, std::string> open_vault_job(
   answers.files_looked_at = tell_looked;
   // The place index reads the place notes: once the watch has started, and
   // beside the read, whose steps on one thread leave the pool room for it.
-  oneapi::tbb::task_group place_index;
-  place_index.run([&] { out.places = load_place_index(vault); });
+  beside_read.run([&] { out.places = load_place_index(vault); });
   auto tree = read_family_tree(vault, answers);
   tell_looked();
-  place_index.wait();
+  beside_read.wait();
   git.get();
   if (!tree) return std::unexpected(tree.error().display());
   if (const auto& hook = read_hook()) hook(vault);

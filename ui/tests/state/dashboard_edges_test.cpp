@@ -379,6 +379,12 @@ TEST(BackReferences, CitedByEqualsThePlainRule) {
     const CitedByIndex reference = cited_by_index_reference(tree);
     ASSERT_GT(reference.size(), 30u);
     EXPECT_EQ(cited_by_index(tree), reference) << seed;
+    // Taking the names and the order of the rows: names alike but for
+    // their marks share a sort name, and persons without one are merged in.
+    const TreeIdOrder order = tree_id_order(tree);
+    std::vector<RowName> names;
+    const std::vector<PersonListRow> rows = people_list_rows(order, names);  // the names view them
+    EXPECT_EQ(cited_by_index(order, names), reference) << seed;
   }
   EXPECT_TRUE(cited_by_index(FamilyTree{}).empty());
 }

@@ -45,11 +45,13 @@ class PeopleRowsMemo;
 // A person's formatted name as the rows hold it, for the other lists that
 // show names: `name` and its fold key `key` (the row's sort name), or
 // `named` false when the formatted name is empty (the row then shows
-// "No name").
+// "No name"), and the row's place in the list (`row`), when known.
 struct RowName {
+  static constexpr std::uint32_t kNoRow = UINT32_MAX;
   std::string_view name;
   std::string_view key;
   bool named = false;
+  std::uint32_t row = kNoRow;
 };
 
 // How many candidates are kept: the panel shows 20, and persons with an

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include <fmt/format.h>
@@ -155,6 +156,52 @@ CitedByIndex cited_by_index(const TreeIdOrder& order, std::span<const RowName> k
 
 namespace {
 
+// The citing persons in (key, position) order from the rows' order, which
+// is by sort name first: the named persons are taken as the rows stand,
+// each run of one key put in position order, and merged with the others,
+// sorted. Empty when the names do not give every named person its own row.
+std::vector<std::uint32_t> ranked_by_rows(std::span<const RowName> known, const std::vector<std::uint8_t>& citing,
+                                          const std::vector<std::string_view>& keys) {
+  const std::size_t n = citing.size();
+  if (known.size() != n) return {};
+  const auto before = [&](std::uint32_t a, std::uint32_t b) {
+    const int c = keys[a].compare(keys[b]);
+    return c != 0 ? c < 0 : a < b;
+  };
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> at_row(n, kNone);
+  std::vector<std::uint32_t> others;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (!citing[i]) continue;
+    if (!known[i].named) {
+      others.push_back(i);
+      continue;
+    }
+    const std::uint32_t row = known[i].row;
+    if (row >= n || at_row[row] != kNone) return {};
+    at_row[row] = i;
+  }
+  std::vector<std::uint32_t> named;
+  named.reserve(n - others.size());
+  for (const std::uint32_t i : at_row)
+    if (i != kNone) named.push_back(i);
+  for (std::size_t from = 0; from < named.size();) {
+    std::size_t to = from + 1;
+    while (to < named.size() && keys[named[to]] == keys[named[from]]) ++to;
+    if (to - from > 1) std::sort(named.begin() + static_cast<std::ptrdiff_t>(from),
+                                 named.begin() + static_cast<std::ptrdiff_t>(to));
+    // The rows' order is by sort name first: a key that falls is no such order.
+    if (to < named.size() && keys[named[to]] < keys[named[from]]) return {};
+    from = to;
+  }
+  if (others.empty()) return named;
+  std::sort(others.begin(), others.end(), before);
+  std::vector<std::uint32_t> ranked;
+  ranked.reserve(named.size() + others.size());
+  std::merge(named.begin(), named.end(), others.begin(), others.end(), std::back_inserter(ranked), before);
+  return ranked;
+}
+
 CitedByIndex build_cited_by(const TreeIdOrder& order, std::span<const RowName> known, CitedByIndex* previous) {
   const auto& persons = order.persons;
   const std::size_t n = persons.size();
@@ -234,14 +281,17 @@ CitedByIndex build_cited_by(const TreeIdOrder& order, std::span<const RowName> k
                             });
   // cited_by_entry_before on (key, id); positions follow the ids, and no two
   // persons share both, so any sort gives the one order.
-  std::vector<std::uint32_t> ranked;
-  ranked.reserve(n);
-  for (std::uint32_t i = 0; i < n; ++i)
-    if (citing[i]) ranked.push_back(i);
-  oneapi::tbb::parallel_sort(ranked.begin(), ranked.end(), [&](std::uint32_t a, std::uint32_t b) {
+  const auto before = [&](std::uint32_t a, std::uint32_t b) {
     const int c = keys[a].compare(keys[b]);
     return c != 0 ? c < 0 : a < b;
-  });
+  };
+  std::vector<std::uint32_t> ranked = ranked_by_rows(known, citing, keys);
+  if (ranked.empty()) {
+    ranked.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+      if (citing[i]) ranked.push_back(i);
+    oneapi::tbb::parallel_sort(ranked.begin(), ranked.end(), before);
+  }
   std::vector<std::uint32_t> rank(n, 0);
   for (std::uint32_t r = 0; r < ranked.size(); ++r) rank[ranked[r]] = r;
 

@@ -53,19 +53,19 @@ struct NamePairHash {
   }
 };
 
-// The positions of `rows` in person_list_row_before order, through small
-// keys: the same stable sort of the same order, without moving a row.
-std::vector<std::uint32_t> sorted_positions(const std::vector<PersonListRow>& rows) {
+// The rank of each of `n` (sort name, display name) pairs among the
+// distinct pairs, in the full order's order.
+template <class SortName, class DisplayName>
+std::vector<std::uint32_t> name_ranks(std::size_t n, SortName sort_name, DisplayName display_name,
+                                      std::size_t& distinct_count) {
   using NamePair = std::pair<std::string_view, std::string_view>;
   std::unordered_map<NamePair, std::uint32_t, NamePairHash> names;
-  names.reserve(rows.size());
-  std::vector<RowSortKey> keys(rows.size());
-  for (std::uint32_t i = 0; i < rows.size(); ++i) {
-    auto [it, added] = names.try_emplace(NamePair(rows[i].sort_name, rows[i].display_name),
-                                         static_cast<std::uint32_t>(names.size()));
-    keys[i] = RowSortKey{it->second, head_of(rows[i].id), i};
+  names.reserve(n);
+  std::vector<std::uint32_t> of_row(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    auto [it, added] = names.try_emplace(NamePair(sort_name(i), display_name(i)), static_cast<std::uint32_t>(names.size()));
+    of_row[i] = it->second;
   }
-  // Distinct pairs by (sort name, display name), as the full order has them.
   std::vector<const NamePair*> distinct(names.size());
   for (const auto& [pair, number] : names) distinct[number] = &pair;
   std::vector<std::uint32_t> by_name(distinct.size());
@@ -74,14 +74,40 @@ std::vector<std::uint32_t> sorted_positions(const std::vector<PersonListRow>& ro
             [&](std::uint32_t a, std::uint32_t b) { return *distinct[a] < *distinct[b]; });
   std::vector<std::uint32_t> rank(distinct.size());
   for (std::uint32_t r = 0; r < by_name.size(); ++r) rank[by_name[r]] = r;
-  for (RowSortKey& key : keys) key.name = rank[key.name];
+  for (std::uint32_t& number : of_row) number = rank[number];
+  distinct_count = distinct.size();
+  return of_row;
+}
 
+// Positions 0..n-1 counted into their ranks' places, keeping their order.
+std::vector<std::uint32_t> counted_by_rank(const std::vector<std::uint32_t>& rank, std::size_t distinct) {
+  std::vector<std::uint32_t> start(distinct + 1, 0);
+  for (std::uint32_t r : rank) ++start[r + 1];
+  for (std::size_t r = 0; r < distinct; ++r) start[r + 1] += start[r];
+  std::vector<std::uint32_t> positions(rank.size());
+  for (std::uint32_t i = 0; i < rank.size(); ++i) positions[start[rank[i]]++] = i;
+  return positions;
+}
+
+// The positions of `rows` in person_list_row_before order, through small
+// keys: the same stable sort of the same order, without moving a row.
+// Rows in rising id order (`in_id_order`) are already in the order the id
+// decides among equal names, so they are only counted into their names'
+// places, keeping their order.
+std::vector<std::uint32_t> sorted_positions(const std::vector<PersonListRow>& rows, bool in_id_order = false) {
+  std::size_t distinct = 0;
+  const std::vector<std::uint32_t> rank = name_ranks(
+      rows.size(), [&](std::size_t i) -> std::string_view { return rows[i].sort_name; },
+      [&](std::size_t i) -> std::string_view { return rows[i].display_name; }, distinct);
+  if (in_id_order) return counted_by_rank(rank, distinct);
+  std::vector<std::uint32_t> positions(rows.size());
+  std::vector<RowSortKey> keys(rows.size());
+  for (std::uint32_t i = 0; i < rows.size(); ++i) keys[i] = RowSortKey{rank[i], head_of(rows[i].id), i};
   std::stable_sort(keys.begin(), keys.end(), [&](const RowSortKey& a, const RowSortKey& b) {
     if (a.name != b.name) return a.name < b.name;
     if (a.id != b.id) return a.id < b.id;
     return person_list_row_before(rows[a.row], rows[b.row]);
   });
-  std::vector<std::uint32_t> positions(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) positions[i] = keys[i].row;
   return positions;
 }
@@ -112,20 +138,33 @@ std::vector<PersonListRow> sorted_rows(std::vector<PersonListRow> rows) {
 
 // The row of a person; `named` tells whether the formatted name had text
 // (else the row shows "No name").
-PersonListRow make_row(const Person& person, bool& named) {
-  PersonListRow row;
+// A row's shown name (person_display_name, keeping whether the name was
+// empty) and its sort name.
+void name_row(const Person& person, std::string& display_name, std::string& sort_name, bool& named) {
+  display_name = format_person_name_global(person);
+  named = !display_name.empty();
+  if (!named) display_name = lookup_text("names.unnamed");
+  sort_name = strip_diacritics_keep_case(display_name);
+}
+
+// The row of a person, its names made by name_row.
+void fill_row(PersonListRow& row, const Person& person, std::string display_name, std::string sort_name) {
   row.id = person.id;
-  // person_display_name, keeping whether the name was empty.
-  row.display_name = format_person_name_global(person);
-  named = !row.display_name.empty();
-  if (!named) row.display_name = lookup_text("names.unnamed");
+  row.display_name = std::move(display_name);
   row.birth_date = date_text(person.birth);
   if (person.birth && person.birth->place) row.birth_place = person.birth->place->text;
   row.death_date = date_text(person.death);
-  row.sort_name = strip_diacritics_keep_case(row.display_name);
+  row.sort_name = std::move(sort_name);
   row.search_text = person_search_text(person, row.display_name);
   row.research = person.research;
   row.no_descendants = person.no_descendants;
+}
+
+PersonListRow make_row(const Person& person, bool& named) {
+  std::string display_name, sort_name;
+  name_row(person, display_name, sort_name, named);
+  PersonListRow row;
+  fill_row(row, person, std::move(display_name), std::move(sort_name));
   return row;
 }
 
@@ -304,24 +343,38 @@ std::vector<PersonListRow> people_list_rows(const std::unordered_map<std::string
 std::vector<PersonListRow> people_list_rows(const TreeIdOrder& order, std::vector<RowName>& names) {
   const auto& persons = order.persons;
   const std::size_t n = persons.size();
-  std::vector<PersonListRow> rows(n);
+  // The names first, which alone place a row: the persons are in id order,
+  // which decides among equal names. Each row is then made in its place.
+  std::vector<std::string> display_names(n), sort_names(n);
   std::vector<std::uint8_t> named(n, 0);
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, n, 256),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
                               for (std::size_t i = range.begin(); i != range.end(); ++i) {
                                 bool has_name = false;
-                                rows[i] = make_row(persons[i]->second, has_name);
+                                name_row(persons[i]->second, display_names[i], sort_names[i], has_name);
                                 named[i] = has_name;
                               }
                             });
-  const std::vector<std::uint32_t> from = sorted_positions(rows);
+  std::size_t distinct = 0;
+  const std::vector<std::uint32_t> rank = name_ranks(
+      n, [&](std::size_t i) -> std::string_view { return sort_names[i]; },
+      [&](std::size_t i) -> std::string_view { return display_names[i]; }, distinct);
+  const std::vector<std::uint32_t> from = counted_by_rank(rank, distinct);
   std::vector<std::uint32_t> at(n);
   for (std::uint32_t k = 0; k < n; ++k) at[from[k]] = k;
-  put_rows_in_place(rows, from);
+  std::vector<PersonListRow> rows(n);
+  oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, n, 256),
+                            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                              for (std::size_t k = range.begin(); k != range.end(); ++k) {
+                                const std::uint32_t i = from[k];
+                                fill_row(rows[k], persons[i]->second, std::move(display_names[i]),
+                                         std::move(sort_names[i]));
+                              }
+                            });
   names.resize(n);
   for (std::size_t p = 0; p < n; ++p) {
     const PersonListRow& row = rows[at[p]];
-    names[p] = RowName{row.display_name, row.sort_name, named[p] != 0};
+    names[p] = RowName{row.display_name, row.sort_name, named[p] != 0, at[p]};
   }
   return rows;
 }
@@ -361,7 +414,7 @@ std::vector<PersonListRow> update_people_list_rows(const TreeIdOrder& order, std
     names->resize(n);
     for (std::size_t p = 0; p < n; ++p) {
       const PersonListRow& row = rows[m.by_id[p]];
-      (*names)[p] = RowName{row.display_name, row.sort_name, m.source_of_row(m.by_id[p]).named};
+      (*names)[p] = RowName{row.display_name, row.sort_name, m.source_of_row(m.by_id[p]).named, m.by_id[p]};
     }
   };
 
@@ -381,7 +434,7 @@ std::vector<PersonListRow> update_people_list_rows(const TreeIdOrder& order, std
                                 made_sources[k] = PeopleRowSource::of(person, named);
                               }
                             });
-  const std::vector<std::uint32_t> made_order = sorted_positions(made);
+  const std::vector<std::uint32_t> made_order = sorted_positions(made, /*in_id_order=*/true);
 
   // The list is updated where it lies: a few rows change in a large list,
   // and a new list would cost all its memory afresh. An unknown list is

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "gui/app/app.hpp"
 #include "gui/app/workspace.hpp"
@@ -82,10 +83,10 @@ void tally_references(const PlaceRefTable& table, AmbiguousPlaceTally& ambiguous
   std::unordered_set<std::string_view> ids;
   std::vector<std::uint64_t> unlinked(table.texts.size(), 0);
   std::vector<std::uint32_t> first_order;
+  std::vector<std::uint8_t> linked(table.links.size(), 0);
   for (const PlaceRefRow& row : table.rows) {
-    const PlaceRef& ref = *row.ref;
-    if (ref.id) {
-      ids.insert(ref.id->value);
+    if (row.link != kNoPlaceLink) {
+      if (!std::exchange(linked[row.link], 1)) ids.insert(table.links[row.link].id);
     } else if (unlinked[row.text]++ == 0) {
       first_order.push_back(row.text);
     }

@@ -390,11 +390,13 @@ std::shared_ptr<PlaceStateMemo> build_place_state_memo(const PlaceRefTable& tabl
     kept.resolved = t.resolved;
   }
 
+  // Each linked id's list, looked up once for all the references to it.
+  std::vector<std::vector<std::uint32_t>*> of_link(table.links.size(), nullptr);
   for (std::uint32_t r = 0; r < table.rows.size(); ++r) {
     const PlaceRefRow& row = table.rows[r];
     PlaceMemoText& t = m.texts[row.text];
     const bool uses = !is_research_row(row);
-    if (!row.ref->id) {
+    if (row.link == kNoPlaceLink) {
       ++t.bare_all;
       t.first_bare_all = std::min(t.first_bare_all, r);
       if (uses) {
@@ -403,7 +405,9 @@ std::shared_ptr<PlaceStateMemo> build_place_state_memo(const PlaceRefTable& tabl
       }
       continue;
     }
-    std::vector<std::uint32_t>& of_id = m.links_by_id[row.ref->id->value];
+    std::vector<std::uint32_t>*& of_this = of_link[row.link];
+    if (!of_this) of_this = &m.links_by_id[row.ref->id->value];
+    std::vector<std::uint32_t>& of_id = *of_this;
     auto link = std::find_if(of_id.begin(), of_id.end(), [&](std::uint32_t i) { return m.links[i].text == row.text; });
     std::uint32_t li = 0;
     if (link == of_id.end()) {
