@@ -80,6 +80,23 @@
 // was about 600 M instructions a job before (callgrind), some 230 M after.
 // What remains beside the read is the lists' CPU: some 200 ms of the job on
 // two cores, the pool busy throughout.
+//
+// Measured the same way (24 alternated pairs of 5 runs, 120 runs each, the
+// machine otherwise idle) when the opening came to start the watch on its
+// own thread (a pool thread could come to it late, first freeing what the
+// run before left it), to read the calendar, the overlay and the map
+// warm-up beside the read instead of before it, and the lists to cost less:
+// the search texts folded straight into place (plain ASCII eight bytes at
+// a time, other texts' folds kept in slots chosen by the text), each row
+// made where its names sort it, the cited-by order taken from the rows',
+// the place references' linked ids looked up once each, and the migration
+// question walking from line start to line start: total / load 1.62x
+// (1.10-2.39) -> 1.60x (1.18-2.25), job / load 1.56x -> 1.52x, job 735 ->
+// 686 ms against a load of 478 / 452 ms; the median each invocation prints
+// 1.65x -> 1.61x. The lists were 608 M instructions a job before (callgrind,
+// one thread), 389 M after; the migration question 234 M, 160 M after. On
+// two cores the same work costs about 1.6 times its one-thread CPU, and the
+// job's CPU is about 1.45 times the read's: what remains is CPU, not waiting.
 #include <stdlib.h>
 #include <unistd.h>
 

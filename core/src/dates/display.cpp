@@ -97,10 +97,12 @@ std::string_view plain_qualified_year_key(std::string_view text) {
 
 bool is_plain_qualified_year(std::string_view text) { return !plain_qualified_year_key(text).empty(); }
 
+bool date_shown_as_stored(std::string_view trimmed) { return is_plain_year(trimmed) || plain_numeric_date(trimmed); }
+
 std::string display_imprecise_date(std::string_view input) {
   const std::string_view trimmed = text::trim(input);
   // Most stored dates: shown as they stand, without the reading below.
-  if (is_plain_year(trimmed) || plain_numeric_date(trimmed)) return std::string(trimmed);
+  if (date_shown_as_stored(trimmed)) return std::string(trimmed);
   // Most of the others: a year about, before or after, shown as the reading
   // below shows it.
   if (const std::string_view key = plain_qualified_year_key(trimmed); !key.empty())

@@ -13,6 +13,9 @@ namespace corvane {
 // The first alternative of the locale text `date.<name>`, trimmed.
 std::string date_qualifier_word(std::string_view name);
 std::string display_imprecise_date(std::string_view text);
+// Whether display_imprecise_date shows a trimmed date text as it stands,
+// without reading it: a plain year or a plain numeric date.
+bool date_shown_as_stored(std::string_view trimmed);
 
 // Whether `text` is a stored date in the plain full form "YYYY-MM-DD" with
 // a year from 1000 and a day that every month has: an exact date, which

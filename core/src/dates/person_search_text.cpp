@@ -19,6 +19,11 @@ std::string person_search_text(std::span<const std::string_view> used, std::span
   };
   for (std::string_view piece : used) append(piece);
   for (std::string_view piece : dates) {
+    // Most dates are shown as they stand: no text is made for them.
+    if (const std::string_view trimmed = text::trim(piece); date_shown_as_stored(trimmed)) {
+      if (trimmed != compared) append(trimmed);
+      continue;
+    }
     std::string shown = display_imprecise_date(piece);
     if (!shown.empty() && shown != compared) append(shown);
   }

@@ -161,7 +161,18 @@ TEST(NoteSplit, OnePassLenientValueReadsAsTheBlockThenTheValue) {
       "no front matter\n",
       "",
   };
-  for (const std::string& note : notes) {
+  // Longer blocks, whose lines are found many places at a time: the lines
+  // that matter at every place of such a step, and at its ends.
+  std::vector<std::string> all(std::begin(notes), std::end(notes));
+  for (std::size_t pad = 0; pad < 70; ++pad) {
+    const std::string fill(pad, 'x');
+    all.push_back("---\nname: " + fill + "\ngiven: a\ngedcom_id: '@G" + fill + "@'\n- item\nlist:\n- id: no\nid: I" +
+                  std::to_string(pad) + "\n---\nid: body\n");
+    all.push_back("---\r\nname: " + fill + "\r\ngedcom_id: '@G@'\r\n---\r\nid: body\r\n");
+    all.push_back("---\n" + fill + "\n--\n---x\n" + fill + "\ngedcom_id: ''\nid:\n---");
+    all.push_back("---\nname: " + fill + "\nid: I" + std::to_string(pad));  // never closed
+  }
+  for (const std::string& note : all) {
     const LenientLineValue one = front_matter_line_value_lenient(note, "id", "gedcom_id");
     const auto block = front_matter_view_lenient(note);
     EXPECT_EQ(one.block, block.has_value()) << note;
