@@ -160,14 +160,20 @@ namespace {
 // is by sort name first: the named persons are taken as the rows stand,
 // each run of one key put in position order, and merged with the others,
 // sorted. Empty when the names do not give every named person its own row.
+// cited_by_entry_before on (key, id): positions follow the ids.
+struct KeyThenPosition {
+  const std::vector<std::string_view>& keys;
+  bool operator()(std::uint32_t a, std::uint32_t b) const {
+    const int c = keys[a].compare(keys[b]);
+    return c != 0 ? c < 0 : a < b;
+  }
+};
+
 std::vector<std::uint32_t> ranked_by_rows(std::span<const RowName> known, const std::vector<std::uint8_t>& citing,
                                           const std::vector<std::string_view>& keys) {
   const std::size_t n = citing.size();
   if (known.size() != n) return {};
-  const auto before = [&](std::uint32_t a, std::uint32_t b) {
-    const int c = keys[a].compare(keys[b]);
-    return c != 0 ? c < 0 : a < b;
-  };
+  const KeyThenPosition before{keys};
   constexpr std::uint32_t kNone = UINT32_MAX;
   std::vector<std::uint32_t> at_row(n, kNone);
   std::vector<std::uint32_t> others;
@@ -279,18 +285,14 @@ CitedByIndex build_cited_by(const TreeIdOrder& order, std::span<const RowName> k
                                 }
                               }
                             });
-  // cited_by_entry_before on (key, id); positions follow the ids, and no two
-  // persons share both, so any sort gives the one order.
-  const auto before = [&](std::uint32_t a, std::uint32_t b) {
-    const int c = keys[a].compare(keys[b]);
-    return c != 0 ? c < 0 : a < b;
-  };
+  // No two persons share both key and position, so any sort gives the one
+  // order.
   std::vector<std::uint32_t> ranked = ranked_by_rows(known, citing, keys);
   if (ranked.empty()) {
     ranked.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i)
       if (citing[i]) ranked.push_back(i);
-    oneapi::tbb::parallel_sort(ranked.begin(), ranked.end(), before);
+    oneapi::tbb::parallel_sort(ranked.begin(), ranked.end(), KeyThenPosition{keys});
   }
   std::vector<std::uint32_t> rank(n, 0);
   for (std::uint32_t r = 0; r < ranked.size(); ++r) rank[ranked[r]] = r;
