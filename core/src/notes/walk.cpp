@@ -79,6 +79,24 @@ bool path_order_less(const fs::path& a, const fs::path& b) {
   return std::lexicographical_compare(ca.begin(), ca.end(), cb.begin(), cb.end());
 }
 
+void sort_in_path_order(std::vector<fs::path>& paths) {
+  // Each path is split once: splitting both at every comparison cost far
+  // more than comparing.
+  std::vector<std::vector<std::string_view>> parts;
+  parts.reserve(paths.size());
+  for (const fs::path& path : paths) parts.push_back(components(path.native()));
+  std::vector<std::size_t> order(paths.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::lexicographical_compare(parts[a].begin(), parts[a].end(), parts[b].begin(), parts[b].end());
+  });
+  parts.clear();  // views into the paths, which move next
+  std::vector<fs::path> sorted;
+  sorted.reserve(paths.size());
+  for (std::size_t i : order) sorted.push_back(std::move(paths[i]));
+  paths = std::move(sorted);
+}
+
 namespace {
 
 // The walk itself, handing each listed note to `add(folder, entry)`: the

@@ -140,6 +140,8 @@ bool walk_takes_file(const std::filesystem::path& name);
 
 // Component-wise byte order of two paths ("/" and "\" both separate).
 bool path_order_less(const std::filesystem::path& a, const std::filesystem::path& b);
+// `paths` stably sorted by path_order_less.
+void sort_in_path_order(std::vector<std::filesystem::path>& paths);
 
 // `path` relative to `root`, components joined with "/"; none when the
 // path does not lie under the root. The root itself gives "".

@@ -27,7 +27,7 @@ std::vector<ScannedPlaceNote> scan_place_notes(const fs::path& vault_root) {
   std::vector<fs::path> files;
   // A missing folder is no error here: whatever was found is used.
   (void)collect_markdown_files(vault_root / kPlacesFolder, files, WalkMode::TopLevelLenient);
-  std::stable_sort(files.begin(), files.end(), path_order_less);
+  sort_in_path_order(files);
 
   struct Item {
     bool named_after_id;

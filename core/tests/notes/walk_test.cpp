@@ -168,6 +168,14 @@ TEST(VaultWalk, RelativeSlashPaths) {
     EXPECT_EQ(vault_relative_slash_path(root, path), expected) << root << " " << path;
   EXPECT_TRUE(path_order_less("Persons/Smith/I2.md", "Persons/Smith.md"));
   EXPECT_TRUE(path_order_less("B.md", "a.md"));
+  // Sorting a list keeps path_order_less's order, equal paths as they came.
+  std::vector<fs::path> paths = {"Places/a-b.md", "Places/a/b.md", "Places/a.md", "Places\\a\\c.md",
+                                 "Places/./a/b.md", "/v/Places/z.md", "Places//a.md", "B.md", "a.md",
+                                 "Places/a/b.md", "Places/Ä.md", "Places/A.md", ""};
+  std::vector<fs::path> expected = paths;
+  std::stable_sort(expected.begin(), expected.end(), path_order_less);
+  sort_in_path_order(paths);
+  EXPECT_EQ(paths, expected);
 }
 
 // Trees of names that sort differently by component than as whole texts
