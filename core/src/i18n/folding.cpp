@@ -112,13 +112,12 @@ namespace {
 
 // push_folded_char for ASCII alone, appended to `out` in one pass: white
 // space runs become one space, capitals become small letters, every other
-// byte stays, and a space at the end is dropped. Nothing is appended, and
-// false is returned, at the first byte that is not ASCII. The fold is never
-// longer than the text, so it is written straight into room made for it.
+// byte stays, and a space at the end is dropped. False, appending nothing,
+// for a text that is not ASCII: that is folded whole by the decomposition.
+// The fold is never longer than the text, so it is written straight into
+// room made for it.
 bool append_ascii_folded(std::string_view input, std::string& out) {
-  // Whether it is ASCII at all first, eight bytes at a time: a text that
-  // is not is folded whole by the decomposition, so none of it is worked
-  // on here.
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   {
     std::uint64_t high = 0;
     std::size_t i = 0;
@@ -128,67 +127,49 @@ bool append_ascii_folded(std::string_view input, std::string& out) {
       high |= x;
     }
     for (; i < input.size(); ++i) high |= static_cast<unsigned char>(input[i]);
-    if (high & 0x8080808080808080ull) return false;
+    if (high & kHigh) return false;
   }
   const std::size_t base = out.size();
-  bool ascii = true;
   out.resize_and_overwrite(base + input.size(), [&](char* buffer, std::size_t) {
     char* w = buffer + base;
     bool after_space = true;
     const char* p = input.data();
     const char* const end = p + input.size();
-    // The byte at `p`, moved past.
-    auto fold_byte = [&]() {
-      const char ch = *p++;
+    auto fold_byte = [&](char ch) {
       const auto c = static_cast<unsigned char>(ch);
-      if (c >= 0x80) return false;
       if (c == 0x20 || (c >= 0x09 && c <= 0x0D)) {
         if (!after_space) {
           *w++ = ' ';
           after_space = true;
         }
-        return true;
+        return;
       }
       after_space = false;
       *w++ = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : ch;
-      return true;
     };
-    // Eight bytes at a time while they hold no byte above 0x7F and none up
-    // to the space (white space, controls): then only capitals change, and
-    // they take the small letter's bit.
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    // Eight bytes at a time while they hold none up to the space (white
+    // space, controls): then only capitals change, and they take the small
+    // letter's bit.
     constexpr auto kEach = [](std::uint8_t b) { return 0x0101010101010101ull * b; };
-    while (p != end) {
-      if (end - p >= 8) {
-        std::uint64_t x;
-        std::memcpy(&x, p, sizeof x);
-        const std::uint64_t up_to_space = (x - kEach(0x21)) & ~x & kHigh;
-        if ((x & kHigh) == 0 && up_to_space == 0) {
-          const std::uint64_t from_a = (x + kEach(0x80 - 'A')) & kHigh;
-          const std::uint64_t past_z = (x + kEach(0x80 - 'Z' - 1)) & kHigh;
-          x |= (from_a & ~past_z) >> 2;
-          std::memcpy(w, &x, sizeof x);
-          w += 8;
-          p += 8;
-          after_space = false;
-          continue;
-        }
-        for (const char* stop = p + 8; p < stop;)
-          if (!fold_byte()) {
-            ascii = false;
-            return base;
-          }
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p, sizeof x);
+      if (((x - kEach(0x21)) & ~x & kHigh) != 0) {
+        for (int k = 0; k < 8; ++k) fold_byte(p[k]);
         continue;
       }
-      if (!fold_byte()) {
-        ascii = false;
-        return base;
-      }
+      const std::uint64_t from_a = (x + kEach(0x80 - 'A')) & kHigh;
+      const std::uint64_t past_z = (x + kEach(0x80 - 'Z' - 1)) & kHigh;
+      x |= (from_a & ~past_z) >> 2;
+      std::memcpy(w, &x, sizeof x);
+      w += 8;
+      after_space = false;
     }
+    for (; p != end; ++p) fold_byte(*p);
     if (w != buffer + base && w[-1] == ' ') --w;
     return static_cast<std::size_t>(w - buffer);
   });
-  return ascii;
+  return true;
 }
 
 // The fold of a text that is not plain ASCII, appended to `out`.

@@ -136,8 +136,6 @@ std::vector<PersonListRow> sorted_rows(std::vector<PersonListRow> rows) {
   return rows;
 }
 
-// The row of a person; `named` tells whether the formatted name had text
-// (else the row shows "No name").
 // A row's shown name (person_display_name, keeping whether the name was
 // empty) and its sort name.
 void name_row(const Person& person, std::string& display_name, std::string& sort_name, bool& named) {
@@ -160,6 +158,8 @@ void fill_row(PersonListRow& row, const Person& person, std::string display_name
   row.no_descendants = person.no_descendants;
 }
 
+// The row of a person; `named` tells whether the formatted name had text
+// (else the row shows "No name").
 PersonListRow make_row(const Person& person, bool& named) {
   std::string display_name, sort_name;
   name_row(person, display_name, sort_name, named);
