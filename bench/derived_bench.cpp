@@ -45,6 +45,17 @@ void BM_PeopleListRows(benchmark::State& state) {
   }
 }
 
+// The rows as an opening makes them, from the id order the read gives.
+void BM_PeopleListRowsInIdOrder(benchmark::State& state) {
+  const FamilyTree& tree = bench::bench_tree(static_cast<std::size_t>(state.range(0)));
+  const auto order = ui::tree_id_order(tree);
+  for (auto _ : state) {
+    std::vector<ui::RowName> names;
+    auto rows = ui::people_list_rows(order, names);
+    benchmark::DoNotOptimize(rows);
+  }
+}
+
 void BM_ComputeVaultDashboard(benchmark::State& state) {
   const FamilyTree& tree = bench::bench_tree(static_cast<std::size_t>(state.range(0)));
   const std::string root = bench::bench_vault(static_cast<std::size_t>(state.range(0))).native();
@@ -173,7 +184,9 @@ void BM_CitedByIndexReference(benchmark::State& state) { part(state, ui::cited_b
 void BM_AnniversaryCalendar(benchmark::State& state) {
   part(state, [](const FamilyTree& tree) { return ui::anniversary_calendar_of(tree); });
 }
-void BM_VaultYearSpan(benchmark::State& state) { part(state, vault_year_span); }
+void BM_VaultYearSpan(benchmark::State& state) {
+  part(state, [](const FamilyTree& tree) { return vault_year_span(tree); });
+}
 void BM_TreeIdOrder(benchmark::State& state) {
   part(state, [](const FamilyTree& tree) { return ui::tree_id_order(tree); });
 }
@@ -197,6 +210,7 @@ BENCHMARK(BM_RebuildDerivedListsAfterEdit)
     ->UseRealTime();
 BENCHMARK(BM_RebuildDerivedListsAfterNamedEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeopleListRows)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeopleListRowsInIdOrder)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComputeVaultDashboard)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VaultTermIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SharedEventIndex)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();

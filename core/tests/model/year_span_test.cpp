@@ -49,6 +49,12 @@ TEST(VaultYearSpan, CoversThePersonsAndFamiliesThatCount) {
     for (const char* date : c.family_events) f.events.push_back(dated(EventKind::Marriage, date));
     if (!c.family_events.empty()) tree.families.emplace(f.id, f);
     EXPECT_EQ(vault_year_span(tree), c.span) << c.what;
+    // The walk over the entries themselves, as an id order gives them.
+    std::vector<const std::pair<const std::string, Person>*> persons;
+    std::vector<const std::pair<const std::string, Family>*> families;
+    for (const auto& entry : tree.persons) persons.push_back(&entry);
+    for (const auto& entry : tree.families) families.push_back(&entry);
+    EXPECT_EQ(vault_year_span(persons, families), c.span) << c.what;
   }
 }
 

@@ -91,20 +91,18 @@ std::expected<LoadedVault, std::string> open_vault_job(
   // notes' times by the read once it is over: a note written, changed or
   // removed after the start is reported, whether that was before the read
   // took its time or after. Batches that come meanwhile wait for the times.
-  // The vocabulary and the gap rules are read meanwhile: a bad one is set
-  // aside, which the read's file times must already see.
+  // The vocabulary and the gap rules are read next: a bad one is set aside,
+  // which the read's file times must already see.
   std::optional<std::expected<UnseededVaultWatch, platform::FileWatchError>> started;
   LoadedVocabulary vocabulary;
   LoadedGapRules rules;
-  {
-    // The watch's start is the one step the read waits for: it runs on this
-    // thread, which is not one the pool may have given other work meanwhile.
-    oneapi::tbb::task_group files;
-    files.run([&] { vocabulary = load_vocab_toml_with_bytes(vault); });
-    files.run([&] { rules = load_gap_rules_with_bytes(vault); });
-    started.emplace(start_unseeded_vault_watcher(vault));
-    files.wait();
-  }
+  // All three run on this thread, one after the other. The watch's start is
+  // the step the read waits for, and a thread of the pool given the two small
+  // reads may first have to take back what the previous vault freed, which
+  // the read would wait for too.
+  started.emplace(start_unseeded_vault_watcher(vault));
+  vocabulary = load_vocab_toml_with_bytes(vault);
+  rules = load_gap_rules_with_bytes(vault);
   out.vocabulary = std::move(vocabulary.vocabulary);
   out.vocab_bytes = std::move(vocabulary.bytes);
   out.vocab_kept = std::move(vocabulary.kept_copy);

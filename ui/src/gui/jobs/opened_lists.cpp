@@ -55,7 +55,7 @@ std::shared_ptr<OpenedLists> prepare_opened_lists(
                                      [&] { lists->recent_people = recent_people_rows(lists->people_rows, tree); });
       },
       [&] { lists->dashboard = compute_vault_dashboard_without_cited_by(tree, root_text, order); },
-      [&] { lists->term_index = vault_terms_without_places(tree, lists->source_category_labels); },
+      [&] { lists->term_index = vault_terms_without_places(tree, order, lists->source_category_labels); },
       [&] { compute_place_state(tree, places, lists->place_state, place_terms, order); });
   lists->dashboard.cited_by = std::move(cited_by);
   lists->history_commits = history.get();

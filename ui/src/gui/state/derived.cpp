@@ -344,7 +344,9 @@ std::vector<PersonListRow> people_list_rows(const TreeIdOrder& order, std::vecto
   const auto& persons = order.persons;
   const std::size_t n = persons.size();
   // The names first, which alone place a row: the persons are in id order,
-  // which decides among equal names. Each row is then made in its place.
+  // which decides among equal names. The rows are then made in id order too,
+  // each written to its place: the persons are read in the order they lie
+  // in memory, which the name order would scatter.
   std::vector<std::string> display_names(n), sort_names(n);
   std::vector<std::uint8_t> named(n, 0);
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, n, 256),
@@ -365,11 +367,9 @@ std::vector<PersonListRow> people_list_rows(const TreeIdOrder& order, std::vecto
   std::vector<PersonListRow> rows(n);
   oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, n, 256),
                             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
-                              for (std::size_t k = range.begin(); k != range.end(); ++k) {
-                                const std::uint32_t i = from[k];
-                                fill_row(rows[k], persons[i]->second, std::move(display_names[i]),
+                              for (std::size_t i = range.begin(); i != range.end(); ++i)
+                                fill_row(rows[at[i]], persons[i]->second, std::move(display_names[i]),
                                          std::move(sort_names[i]));
-                              }
                             });
   names.resize(n);
   for (std::size_t p = 0; p < n; ++p) {

@@ -14,16 +14,18 @@ namespace corvane::ui {
 
 namespace {
 
-void count_persons(const FamilyTree& tree, VaultDashboard& dashboard) {
-  for (const auto& [id, person] : tree.persons)
-    if (!person.research) ++dashboard.person_count;
+// The walks go through the records in id order: made in that order, they
+// lie in memory in it, where the map's own order jumps about.
+void count_persons(const FamilyTree& tree, const TreeIdOrder& order, VaultDashboard& dashboard) {
+  for (const auto* entry : order.persons)
+    if (!entry->second.research) ++dashboard.person_count;
   dashboard.only_research_persons = dashboard.person_count == 0;
   dashboard.family_count = tree.families.size();
 }
 
-void count_persons_and_families(const FamilyTree& tree, VaultDashboard& dashboard) {
-  count_persons(tree, dashboard);
-  dashboard.year_span = vault_year_span(tree);
+void count_persons_and_families(const FamilyTree& tree, const TreeIdOrder& order, VaultDashboard& dashboard) {
+  count_persons(tree, order, dashboard);
+  dashboard.year_span = vault_year_span(order.persons, order.families);
 }
 
 void find_founder(const FamilyTree& tree, std::string_view vault_root, VaultDashboard& dashboard) {
@@ -64,7 +66,7 @@ VaultDashboard compute_vault_dashboard_without_cited_by(const FamilyTree& tree, 
             dates ? anniversary_calendar_of(tree, order, *dates) : anniversary_calendar_of(tree, order);
       },
       [&] {
-        count_persons_and_families(tree, dashboard);
+        count_persons_and_families(tree, order, dashboard);
         find_founder(tree, vault_root, dashboard);
       });
   return dashboard;
@@ -91,13 +93,14 @@ VaultDashboard patch_vault_dashboard_without_cited_by(const FamilyTree& tree, st
       },
       [&] {
         if (touched.counts) {
-          count_persons(tree, dashboard);
+          count_persons(tree, order, dashboard);
         } else {
           dashboard.person_count = previous.person_count;
           dashboard.only_research_persons = previous.only_research_persons;
           dashboard.family_count = previous.family_count;
         }
-        dashboard.year_span = touched.year_span ? vault_year_span(tree) : previous.year_span;
+        dashboard.year_span =
+            touched.year_span ? vault_year_span(order.persons, order.families) : previous.year_span;
         // The settings file may name another founder since: read as always.
         find_founder(tree, vault_root, dashboard);
       });

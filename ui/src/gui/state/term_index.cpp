@@ -122,12 +122,15 @@ std::vector<std::string> keys_of(const std::map<std::string, std::size_t>& count
   return out;
 }
 
-// Every list and count but the place texts.
-void collect_terms(const FamilyTree& tree, const std::vector<std::string>& category_labels, VaultTermIndex& index) {
+// Every list and count but the place texts. The records are walked in id
+// order, in which they lie in memory; what is collected does not depend on
+// the order.
+void collect_terms(const FamilyTree& tree, const TreeIdOrder& order, const std::vector<std::string>& category_labels,
+                   VaultTermIndex& index) {
   Collector c;
-  for (const auto& [id, person] : tree.persons) c.person(person);
-  for (const auto& [id, family] : tree.families)
-    for (const Event& e : family.events) c.event(e);
+  for (const auto* entry : order.persons) c.person(entry->second);
+  for (const auto* entry : order.families)
+    for (const Event& e : entry->second.events) c.event(e);
 
   ViewSet titles, categories;
   ViewCounts category_counts;
@@ -184,13 +187,14 @@ VaultTermIndex build_vault_term_index(const FamilyTree& tree, const TreeIdOrder&
   VaultTermIndex index;
   // The place texts are the larger walk; the rest runs beside them.
   oneapi::tbb::parallel_invoke([&] { index.place_texts = distinct_place_texts(order.persons, order.families); },
-                               [&] { collect_terms(tree, category_labels, index); });
+                               [&] { collect_terms(tree, order, category_labels, index); });
   return index;
 }
 
-VaultTermIndex vault_terms_without_places(const FamilyTree& tree, const std::vector<std::string>& category_labels) {
+VaultTermIndex vault_terms_without_places(const FamilyTree& tree, const TreeIdOrder& order,
+                                          const std::vector<std::string>& category_labels) {
   VaultTermIndex index;
-  collect_terms(tree, category_labels, index);
+  collect_terms(tree, order, category_labels, index);
   return index;
 }
 
@@ -271,7 +275,7 @@ void App::rebuild_derived_lists() {
                 return;
               }
               VaultTermIndex collected;
-              collect_terms(*ws->tree, ws->source_category_labels, collected);
+              collect_terms(*ws->tree, order, ws->source_category_labels, collected);
               take_collected_terms(terms, collected);
             });
       },

@@ -27,6 +27,7 @@ VaultTermIndex build_vault_term_index(const FamilyTree& tree, const TreeIdOrder&
                                       const std::vector<std::string>& category_labels);
 // The index without the place lists (place_texts, place_labels and
 // place_use_texts stay empty), for a caller whose place state fills them.
-VaultTermIndex vault_terms_without_places(const FamilyTree& tree, const std::vector<std::string>& category_labels);
+VaultTermIndex vault_terms_without_places(const FamilyTree& tree, const TreeIdOrder& order,
+                                          const std::vector<std::string>& category_labels);
 
 }  // namespace corvane::ui
