@@ -37,7 +37,8 @@ std::shared_ptr<OpenedLists> prepare_opened_lists(
   // work over the pool too, and their steps that run on one thread alone
   // (sorts, the place state) leave the other threads to the rest. The
   // cited-by lists take their names from the rows, so they follow them,
-  // beside the recent people, which are chosen from the rows.
+  // beside the recent people, which are chosen from the rows; the
+  // citations they are made from are gathered beside the rows.
   // The place state makes the term index's place lists, so the index
   // leaves them out rather than make them to be replaced.
   // The history comes from a child process: its own thread waits for it,
@@ -50,8 +51,10 @@ std::shared_ptr<OpenedLists> prepare_opened_lists(
   oneapi::tbb::parallel_invoke(
       [&] {
         std::vector<RowName> names;
-        lists->people_rows = people_list_rows(order, names);
-        oneapi::tbb::parallel_invoke([&] { cited_by = cited_by_index(order, names); },
+        CitationsBySource citations;
+        oneapi::tbb::parallel_invoke([&] { lists->people_rows = people_list_rows(order, names); },
+                                     [&] { citations = citations_by_source(order); });
+        oneapi::tbb::parallel_invoke([&] { cited_by = cited_by_index(order, std::move(citations), names); },
                                      [&] { lists->recent_people = recent_people_rows(lists->people_rows, tree); });
       },
       [&] { lists->dashboard = compute_vault_dashboard_without_cited_by(tree, root_text, order); },

@@ -143,15 +143,63 @@ CitedByIndex cited_by_index(const FamilyTree& tree) { return cited_by_index(tree
 CitedByIndex cited_by_index(const TreeIdOrder& order) { return cited_by_index(order, {}); }
 
 namespace {
-CitedByIndex build_cited_by(const TreeIdOrder& order, std::span<const RowName> known, CitedByIndex* previous);
+CitedByIndex build_cited_by(const TreeIdOrder& order, CitationsBySource citations, std::span<const RowName> known,
+                            CitedByIndex* previous);
 }  // namespace
 
 CitedByIndex cited_by_index(const TreeIdOrder& order, std::span<const RowName> known) {
-  return build_cited_by(order, known, nullptr);
+  return build_cited_by(order, citations_by_source(order), known, nullptr);
+}
+
+CitedByIndex cited_by_index(const TreeIdOrder& order, CitationsBySource citations, std::span<const RowName> known) {
+  return build_cited_by(order, std::move(citations), known, nullptr);
 }
 
 CitedByIndex cited_by_index(const TreeIdOrder& order, std::span<const RowName> known, CitedByIndex& previous) {
-  return build_cited_by(order, known, &previous);
+  return build_cited_by(order, citations_by_source(order), known, &previous);
+}
+
+CitationsBySource citations_by_source(const TreeIdOrder& order) {
+  const auto& persons = order.persons;
+  const std::size_t n = persons.size();
+  CitationsBySource out;
+  auto add = [&](const SourceCitation& citation, std::uint32_t person) {
+    const SourceId* source = target_id(citation.target);
+    if (!source) return;  // a free-text citation names no source
+    auto it = out.source_numbers.find(std::string_view(source->value));
+    if (it == out.source_numbers.end()) {
+      it = out.source_numbers.emplace(source->value, static_cast<std::uint32_t>(out.source_ids.size())).first;
+      out.source_ids.emplace_back(it->first);
+    }
+    out.pairs.push_back(CitationsBySource::Pair{it->second, person});
+  };
+  for (std::uint32_t i = 0; i < n; ++i)
+    for_each_citation_list(persons[i]->second, [&](const std::vector<SourceCitation>& list) {
+      for (const SourceCitation& citation : list) add(citation, i);
+    });
+  // A family's citations credit its partners that are persons of the tree.
+  auto position_of = [&](const std::string& id) -> std::optional<std::uint32_t> {
+    auto it = std::lower_bound(persons.begin(), persons.end(), id,
+                               [](const auto* entry, const std::string& key) { return entry->first < key; });
+    if (it == persons.end() || (*it)->first != id) return std::nullopt;
+    return static_cast<std::uint32_t>(it - persons.begin());
+  };
+  for (const auto* item : order.families) {
+    const Family& family = item->second;
+    std::uint32_t partners[2];
+    std::size_t count = 0;
+    for (const auto* partner : {&family.partner1, &family.partner2})
+      if (*partner)
+        if (auto position = position_of(**partner)) partners[count++] = *position;
+    if (count == 0) continue;
+    auto credit = [&](const SourceCitation& citation) {
+      for (std::size_t k = 0; k < count; ++k) add(citation, partners[k]);
+    };
+    for (const SourceCitation& citation : family.sources) credit(citation);
+    for (const Event& e : family.events)
+      for (const SourceCitation& citation : e.sources) credit(citation);
+  }
+  return out;
 }
 
 namespace {
@@ -208,56 +256,16 @@ std::vector<std::uint32_t> ranked_by_rows(std::span<const RowName> known, const 
   return ranked;
 }
 
-CitedByIndex build_cited_by(const TreeIdOrder& order, std::span<const RowName> known, CitedByIndex* previous) {
+CitedByIndex build_cited_by(const TreeIdOrder& order, CitationsBySource citations, std::span<const RowName> known,
+                            CitedByIndex* previous) {
   const auto& persons = order.persons;
   const std::size_t n = persons.size();
-
-  BackrefMap<std::uint32_t> source_numbers;
-  std::vector<std::string_view> source_ids;  // by number; views of the map's keys
-  struct Pair {
-    std::uint32_t source, person;
-  };
-  std::vector<Pair> pairs;
-  auto add = [&](const SourceCitation& citation, std::uint32_t person) {
-    const SourceId* source = target_id(citation.target);
-    if (!source) return;  // a free-text citation names no source
-    auto it = source_numbers.find(std::string_view(source->value));
-    if (it == source_numbers.end()) {
-      it = source_numbers.emplace(source->value, static_cast<std::uint32_t>(source_ids.size())).first;
-      source_ids.emplace_back(it->first);
-    }
-    pairs.push_back(Pair{it->second, person});
-  };
-  for (std::uint32_t i = 0; i < n; ++i)
-    for_each_citation_list(persons[i]->second, [&](const std::vector<SourceCitation>& list) {
-      for (const SourceCitation& citation : list) add(citation, i);
-    });
-  // A family's citations credit its partners that are persons of the tree.
-  auto position_of = [&](const std::string& id) -> std::optional<std::uint32_t> {
-    auto it = std::lower_bound(persons.begin(), persons.end(), id,
-                               [](const auto* entry, const std::string& key) { return entry->first < key; });
-    if (it == persons.end() || (*it)->first != id) return std::nullopt;
-    return static_cast<std::uint32_t>(it - persons.begin());
-  };
-  for (const auto* item : order.families) {
-    const Family& family = item->second;
-    std::uint32_t partners[2];
-    std::size_t count = 0;
-    for (const auto* partner : {&family.partner1, &family.partner2})
-      if (*partner)
-        if (auto position = position_of(**partner)) partners[count++] = *position;
-    if (count == 0) continue;
-    auto credit = [&](const SourceCitation& citation) {
-      for (std::size_t k = 0; k < count; ++k) add(citation, partners[k]);
-    };
-    for (const SourceCitation& citation : family.sources) credit(citation);
-    for (const Event& e : family.events)
-      for (const SourceCitation& citation : e.sources) credit(citation);
-  }
+  const std::vector<CitationsBySource::Pair>& pairs = citations.pairs;
+  const std::vector<std::string_view>& source_ids = citations.source_ids;
   if (pairs.empty()) return {};
 
   std::vector<std::uint8_t> citing(n, 0);
-  for (const Pair& pair : pairs) citing[pair.person] = 1;
+  for (const CitationsBySource::Pair& pair : pairs) citing[pair.person] = 1;
   // Names the rows hold are taken as they are. Of the others, most have no
   // diacritics: their fold key is the name itself, so only the others keep
   // a folded copy.
@@ -300,12 +308,12 @@ CitedByIndex build_cited_by(const TreeIdOrder& order, std::span<const RowName> k
   // The ranks of each source's pairs, side by side.
   const std::size_t sources = source_ids.size();
   std::vector<std::size_t> start(sources + 1, 0);
-  for (const Pair& pair : pairs) ++start[pair.source + 1];
+  for (const CitationsBySource::Pair& pair : pairs) ++start[pair.source + 1];
   for (std::size_t s = 0; s < sources; ++s) start[s + 1] += start[s];
   std::vector<std::uint32_t> ranks(pairs.size());
   {
     std::vector<std::size_t> next(start.begin(), start.end() - 1);
-    for (const Pair& pair : pairs) ranks[next[pair.source]++] = rank[pair.person];
+    for (const CitationsBySource::Pair& pair : pairs) ranks[next[pair.source]++] = rank[pair.person];
   }
   std::vector<std::vector<CitedByEntry>> lists(sources);
   // An earlier list equal entry for entry to the one due is taken whole,

@@ -60,6 +60,21 @@ CitedByIndex cited_by_index(const TreeIdOrder& order);
 // `order` (update_people_list_rows gives them); a person not `named` gets
 // its note title, as cited_by_name says.
 CitedByIndex cited_by_index(const TreeIdOrder& order, std::span<const RowName> names);
+// The citations the cited-by lists are made from, before any name is
+// known: each (source, citing person) pair of `order`'s persons, and of the
+// partners of its families, with the sources numbered. They need no names,
+// so they can be gathered while the names are made.
+struct CitationsBySource {
+  struct Pair {
+    std::uint32_t source, person;  // person: a position in the order
+  };
+  BackrefMap<std::uint32_t> source_numbers;
+  std::vector<std::string_view> source_ids;  // by number; views of the map's keys
+  std::vector<Pair> pairs;
+};
+CitationsBySource citations_by_source(const TreeIdOrder& order);
+// cited_by_index(order, names) from the citations gathered for `order`.
+CitedByIndex cited_by_index(const TreeIdOrder& order, CitationsBySource citations, std::span<const RowName> names);
 // The same, taking from `previous` (the lists of an earlier build) every
 // list that comes out exactly as it was, instead of making it again: after
 // an edit most lists are unchanged. What is taken leaves `previous`.
