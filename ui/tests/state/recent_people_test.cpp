@@ -11,7 +11,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "gui/app/derived_records.hpp"
+#include "gui/state/derived_order.hpp"
 #include "gui/state/recent_people.hpp"
 #include "model/records.hpp"
 
@@ -95,6 +98,35 @@ TEST(RecentPeoplePatch, DeclinesWhatItCannotKnow) {
   const std::vector<std::uint32_t> outside{7};
   EXPECT_FALSE(patch_recent_people_rows(before, v.rows, v.tree, outside, 2)) << "a row that is not there";
   EXPECT_FALSE(patch_recent_people_rows(before, v.rows, v.tree, {}, 3)) << "another number of candidates";
+}
+
+// The times looked up in id order, each into its row's place, choose what
+// the walk over the rows chooses: rows in another order than the ids, ties
+// on time and name, persons without a time, and names that do not fit the
+// rows (which fall back to the walk).
+TEST(RecentPeople, TimesLookedUpInIdOrderChooseAsTheWalk) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    const std::size_t n = 1 + random() % 40;
+    std::vector<int> times(n);
+    for (int& t : times) t = static_cast<int>(random() % 10) - 3;
+    RecentTestVault v(times);
+    std::shuffle(v.rows.begin(), v.rows.end(), random);
+    for (const PersonListRow& row : v.rows) v.tree.persons.emplace(row.id, Person::create(row.id));
+    const TreeIdOrder order = tree_id_order(v.tree);
+    std::vector<RowName> names(n);
+    for (std::size_t p = 0; p < n; ++p)
+      for (std::uint32_t r = 0; r < n; ++r)
+        if (v.rows[r].id == order.persons[p]->first) names[p].row = r;
+    const std::size_t limit = 1 + random() % 8;
+    const RecentPeopleRows walked = recent_people_rows(v.rows, v.tree, limit);
+    const RecentPeopleRows in_id_order = recent_people_rows(v.rows, v.tree, order, names, limit);
+    EXPECT_EQ(in_id_order.positions, walked.positions) << "round " << round;
+    EXPECT_EQ(in_id_order.complete, walked.complete) << "round " << round;
+    names.pop_back();
+    EXPECT_EQ(recent_people_rows(v.rows, v.tree, order, names, limit).positions, walked.positions)
+        << "names of other rows, round " << round;
+  }
 }
 
 // Random times and random changes: every patch given equals the walk, and a

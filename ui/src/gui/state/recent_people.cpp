@@ -5,6 +5,7 @@
 #include <queue>
 
 #include "gui/state/derived.hpp"
+#include "gui/state/derived_order.hpp"
 #include "model/records.hpp"
 
 namespace corvane::ui {
@@ -42,20 +43,22 @@ std::atomic<std::uint64_t> recent_people_walk_count{0};
 
 std::uint64_t recent_people_walks() { return recent_people_walk_count.load(); }
 
-std::vector<std::uint32_t> most_recent_positions(std::size_t n, const PersonListRow* const* rows,
-                                                 const FamilyTree& tree, std::size_t count) {
+namespace {
+
+// most_recent_positions with row i's file time from `time_of(i)` (null
+// when it has none).
+template <class TimeOf>
+std::vector<std::uint32_t> most_recent_positions_by(std::size_t n, const PersonListRow* const* rows,
+                                                    std::size_t count, TimeOf&& time_of) {
   if (count == 0 || n == 0) return {};
   recent_people_walk_count.fetch_add(1, std::memory_order_relaxed);
-  const auto& times = tree.person_mtimes;
   // The heap's top is the latest of the rows kept: the one a newer row evicts.
   std::priority_queue<RecencyKey, std::vector<RecencyKey>, decltype(&recency_before)> kept(&recency_before);
   for (std::size_t i = 0; i < n; ++i) {
     RecencyKey key{rows[i], static_cast<std::uint32_t>(i), false, {}};
-    if (!times.empty()) {
-      if (auto found = times.find(rows[i]->id); found != times.end()) {
-        key.has_time = true;
-        key.time = found->second;
-      }
+    if (const FileTime* time = time_of(i)) {
+      key.has_time = true;
+      key.time = *time;
     }
     if (kept.size() < count) kept.push(key);
     else if (recency_before(key, kept.top())) {
@@ -68,11 +71,48 @@ std::vector<std::uint32_t> most_recent_positions(std::size_t n, const PersonList
   return out;
 }
 
+}  // namespace
+
+std::vector<std::uint32_t> most_recent_positions(std::size_t n, const PersonListRow* const* rows,
+                                                 const FamilyTree& tree, std::size_t count) {
+  const auto& times = tree.person_mtimes;
+  return most_recent_positions_by(n, rows, count, [&](std::size_t i) -> const FileTime* {
+    if (times.empty()) return nullptr;
+    auto found = times.find(rows[i]->id);
+    return found != times.end() ? &found->second : nullptr;
+  });
+}
+
 RecentPeopleRows recent_people_rows(std::span<const PersonListRow> rows, const FamilyTree& tree, std::size_t limit) {
   std::vector<const PersonListRow*> pointers(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) pointers[i] = &rows[i];
   RecentPeopleRows out;
   out.positions = most_recent_positions(pointers.size(), pointers.data(), tree, limit);
+  out.complete = out.positions.size() == rows.size();
+  out.rows_data = rows.data();
+  out.rows_size = rows.size();
+  out.tree = &tree;
+  return out;
+}
+
+RecentPeopleRows recent_people_rows(std::span<const PersonListRow> rows, const FamilyTree& tree,
+                                    const TreeIdOrder& order, std::span<const RowName> names, std::size_t limit) {
+  const std::size_t n = rows.size();
+  if (names.size() != n || order.persons.size() != n) return recent_people_rows(rows, tree, limit);
+  // The times are looked up in id order, in which the persons' entries of
+  // the times' map were made and lie in memory, each into its row's place.
+  const auto& times = tree.person_mtimes;
+  std::vector<const FileTime*> time_of_row(n, nullptr);
+  if (!times.empty())
+    for (std::size_t p = 0; p < n; ++p) {
+      const std::uint32_t row = names[p].row;
+      if (row >= n) return recent_people_rows(rows, tree, limit);
+      if (auto found = times.find(order.persons[p]->first); found != times.end()) time_of_row[row] = &found->second;
+    }
+  std::vector<const PersonListRow*> pointers(n);
+  for (std::size_t i = 0; i < n; ++i) pointers[i] = &rows[i];
+  RecentPeopleRows out;
+  out.positions = most_recent_positions_by(n, pointers.data(), limit, [&](std::size_t i) { return time_of_row[i]; });
   out.complete = out.positions.size() == rows.size();
   out.rows_data = rows.data();
   out.rows_size = rows.size();

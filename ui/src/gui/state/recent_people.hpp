@@ -17,6 +17,7 @@ struct FamilyTree;
 namespace corvane::ui {
 
 struct PersonListRow;
+struct TreeIdOrder;
 
 // The first `count` of `n` rows by recency; `row(i)` gives row i. The
 // selection a stable sort by people_recency_order would begin with.
@@ -24,6 +25,13 @@ std::vector<std::uint32_t> most_recent_positions(std::size_t n, const PersonList
                                                  const FamilyTree& tree, std::size_t count);
 
 RecentPeopleRows recent_people_rows(std::span<const PersonListRow> rows, const FamilyTree& tree,
+                                    std::size_t limit = kRecentPeopleCandidates);
+
+// The same for the rows `names` was given with (one entry per person of
+// `order`, as people_list_rows gives them): the times are looked up in id
+// order.
+RecentPeopleRows recent_people_rows(std::span<const PersonListRow> rows, const FamilyTree& tree,
+                                    const TreeIdOrder& order, std::span<const RowName> names,
                                     std::size_t limit = kRecentPeopleCandidates);
 
 // The candidates of `previous`, chosen from these very rows, after the rows
