@@ -389,6 +389,39 @@ TEST(BackReferences, CitedByEqualsThePlainRule) {
   EXPECT_TRUE(cited_by_index(FamilyTree{}).empty());
 }
 
+// A family's citation credits its partners found among the persons by their
+// ids: ids alike in their first sixteen bytes, one the start of another,
+// and a partner the tree lacks.
+TEST(BackReferences, FamilyCitationsFindPartnersWithIdsAlikeAtTheStart) {
+  set_locale("en");
+  FamilyTree tree;
+  for (const char* id : {"@I_same_sixteen_bytes@", "@I_same_sixteen_bytes_B@", "@I_same_sixteen_bytes_D@", "@I1@"})
+    add(tree, person(id, "Anna"));
+  struct Case {
+    std::optional<std::string> partner1, partner2;
+  };
+  const Case cases[] = {
+      {"@I_same_sixteen_bytes_B@", "@I_same_sixteen_bytes_C@"},  // the second is nobody
+      {"@I_same_sixteen_bytes@", std::nullopt},                  // the start of the others
+      {std::nullopt, "@I_same_sixteen_bytes_D@"},
+      {"@I_same_sixteen_bytes_E@", "@I0@"},  // neither is there
+      {"@I1@", "@I_same_sixteen_bytes_D@"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    Family f = family(fmt::format("@F{}@", ++n), c.partner1, c.partner2);
+    f.sources.push_back(cites(fmt::format("S{}", n)));
+    add(tree, std::move(f));
+  }
+  const CitedByIndex reference = cited_by_index_reference(tree);
+  ASSERT_EQ(reference.size(), 4u) << "the fourth family credits nobody";
+  EXPECT_EQ(cited_by_index(tree), reference);
+  const TreeIdOrder order = tree_id_order(tree);
+  std::vector<RowName> names;
+  const std::vector<PersonListRow> rows = people_list_rows(order, names);
+  EXPECT_EQ(cited_by_index(order, citations_by_source(order), names), reference);
+}
+
 // The calendar read through its memo of dates must equal a fresh one after
 // every kind of change, and a memo made under another custom calendar or
 // language is never read.
