@@ -2,26 +2,13 @@
 // The order of many texts reached through pointers, as a load orders its
 // persons' ids, and of many records by a number of each.
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace corvane {
-
-// The first 16 bytes of a text as two big-endian numbers, zero after its
-// end. Two heads that differ order their texts as the texts' bytes do: the
-// texts differ within those bytes, or the shorter is a prefix of the
-// longer. Equal heads say nothing.
-inline std::array<std::uint64_t, 2> text_head(std::string_view text) {
-  std::array<std::uint64_t, 2> head{};
-  for (std::size_t i = 0; i < 16 && i < text.size(); ++i)
-    head[i / 8] |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (7 - i % 8));
-  return head;
-}
 
 // The positions of `texts` in the texts' byte order, equal texts in the
 // order of their positions (what a stable sort on the texts gives).

@@ -1,7 +1,6 @@
 #include "gui/state/back_references.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -12,7 +11,6 @@
 #include <oneapi/tbb/parallel_sort.h>
 
 #include "i18n/folding.hpp"
-#include "load/text_order.hpp"
 #include "model/citation_lists.hpp"
 #include "model/labels.hpp"
 #include "model/names.hpp"
@@ -180,19 +178,11 @@ CitationsBySource citations_by_source(const TreeIdOrder& order) {
       for (const SourceCitation& citation : list) add(citation, i);
     });
   // A family's citations credit its partners that are persons of the tree.
-  // A partner is searched among the ids' heads, side by side in one array:
-  // an id itself is read only where its head equals the partner's.
-  std::vector<std::array<std::uint64_t, 2>> heads(n);
-  for (std::size_t i = 0; i < n; ++i) heads[i] = text_head(persons[i]->first);
   auto position_of = [&](const std::string& id) -> std::optional<std::uint32_t> {
-    const std::array<std::uint64_t, 2> head = text_head(id);
-    for (auto it = std::lower_bound(heads.begin(), heads.end(), head); it != heads.end() && *it == head; ++it) {
-      const auto at = static_cast<std::uint32_t>(it - heads.begin());
-      const int c = persons[at]->first.compare(id);
-      if (c == 0) return at;
-      if (c > 0) break;
-    }
-    return std::nullopt;
+    auto it = std::lower_bound(persons.begin(), persons.end(), id,
+                               [](const auto* entry, const std::string& key) { return entry->first < key; });
+    if (it == persons.end() || (*it)->first != id) return std::nullopt;
+    return static_cast<std::uint32_t>(it - persons.begin());
   };
   for (const auto* item : order.families) {
     const Family& family = item->second;

@@ -14,7 +14,6 @@
 
 #include "i18n/folding.hpp"
 #include "i18n/locale.hpp"
-#include "load/text_order.hpp"
 #include "model/labels.hpp"
 #include "query/display.hpp"
 
@@ -24,6 +23,17 @@ namespace {
 
 std::string date_text(const OptionalEvent& event) {
   return event && event->date ? *event->date : std::string();
+}
+
+// The first 16 bytes of a text as two big-endian numbers, zero after its
+// end. Two heads that differ order their texts as the texts' bytes do: the
+// texts differ within those bytes, or the shorter is a prefix of the
+// longer. Equal heads say nothing.
+std::array<std::uint64_t, 2> head_of(std::string_view text) {
+  std::array<std::uint64_t, 2> head{};
+  for (std::size_t i = 0; i < 16 && i < text.size(); ++i)
+    head[i / 8] |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (7 - i % 8));
+  return head;
 }
 
 // A row's place in the sort. Many persons share a name, so the names are
@@ -92,7 +102,7 @@ std::vector<std::uint32_t> sorted_positions(const std::vector<PersonListRow>& ro
   if (in_id_order) return counted_by_rank(rank, distinct);
   std::vector<std::uint32_t> positions(rows.size());
   std::vector<RowSortKey> keys(rows.size());
-  for (std::uint32_t i = 0; i < rows.size(); ++i) keys[i] = RowSortKey{rank[i], text_head(rows[i].id), i};
+  for (std::uint32_t i = 0; i < rows.size(); ++i) keys[i] = RowSortKey{rank[i], head_of(rows[i].id), i};
   std::stable_sort(keys.begin(), keys.end(), [&](const RowSortKey& a, const RowSortKey& b) {
     if (a.name != b.name) return a.name < b.name;
     if (a.id != b.id) return a.id < b.id;
