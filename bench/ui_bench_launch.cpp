@@ -97,6 +97,26 @@
 // one thread), 389 M after; the migration question 234 M, 160 M after. On
 // two cores the same work costs about 1.6 times its one-thread CPU, and the
 // job's CPU is about 1.45 times the read's: what remains is CPU, not waiting.
+//
+// Measured the same way (24 alternated invocations of 5 runs, 120 runs
+// each) when the lists came to walk the persons and families in id order,
+// in which they lie in memory (the map's own order missed the cache on
+// nearly every record: the year span's walk alone was 4.5 times slower),
+// the rows to be made in id order and written to their places, the
+// cited-by lists' citations to be gathered beside the rows, the recent
+// people's file times to be looked up in id order, and the vocabulary and
+// the gap rules to be read on the job's own thread after the watch's start
+// (a pool thread given them could first have to take back what the run
+// before freed, 40-55 ms the read then waited for): the median each
+// invocation prints 1.63x (1.49-1.82) -> 1.49x (1.11-1.72), 13 of 24 at or
+// under 1.5x against 1 of 24 before; total / load per run 1.62x -> 1.48x,
+// job / load 1.55x -> 1.41x, job 747 -> 693 ms against a load of 485 / 498
+// ms; step unchanged (9.4 -> 10.3 ms). Six invocations one after another
+// on the quiet machine printed 1.30x-1.56x, five of them at or under 1.5x.
+// The watch costs about 3 % of the load
+// (its start walks every note of the persons' folder in the kernel, and
+// each open, read and close of a note under it passes by the watch), the
+// migration question another 3 %; the lists about 0.33 of the load.
 #include <stdlib.h>
 #include <unistd.h>
 
