@@ -55,7 +55,9 @@ std::shared_ptr<OpenedLists> prepare_opened_lists(
         oneapi::tbb::parallel_invoke([&] { lists->people_rows = people_list_rows(order, names); },
                                      [&] { citations = citations_by_source(order); });
         oneapi::tbb::parallel_invoke([&] { cited_by = cited_by_index(order, std::move(citations), names); },
-                                     [&] { lists->recent_people = recent_people_rows(lists->people_rows, tree, order, names); });
+                                     [&] {
+                                       lists->recent_people = recent_people_rows(lists->people_rows, tree, order, names);
+                                     });
       },
       [&] { lists->dashboard = compute_vault_dashboard_without_cited_by(tree, root_text, order); },
       [&] { lists->term_index = vault_terms_without_places(tree, order, lists->source_category_labels); },

@@ -63,7 +63,8 @@ std::vector<std::uint32_t> name_ranks(std::size_t n, SortName sort_name, Display
   names.reserve(n);
   std::vector<std::uint32_t> of_row(n);
   for (std::uint32_t i = 0; i < n; ++i) {
-    auto [it, added] = names.try_emplace(NamePair(sort_name(i), display_name(i)), static_cast<std::uint32_t>(names.size()));
+    auto [it, added] =
+        names.try_emplace(NamePair(sort_name(i), display_name(i)), static_cast<std::uint32_t>(names.size()));
     of_row[i] = it->second;
   }
   std::vector<const NamePair*> distinct(names.size());

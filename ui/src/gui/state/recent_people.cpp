@@ -28,11 +28,19 @@ bool recency_before(const RecencyKey& a, const RecencyKey& b) {
   return a.position < b.position;
 }
 
+// The person's note time, null when the tree has none.
+const FileTime* file_time_of(const FamilyTree& tree, const std::string& id) {
+  const auto& times = tree.person_mtimes;
+  if (times.empty()) return nullptr;
+  auto found = times.find(id);
+  return found != times.end() ? &found->second : nullptr;
+}
+
 RecencyKey recency_key_of(const PersonListRow* rows, std::uint32_t position, const FamilyTree& tree) {
   RecencyKey key{&rows[position], position, false, {}};
-  if (auto found = tree.person_mtimes.find(rows[position].id); found != tree.person_mtimes.end()) {
+  if (const FileTime* time = file_time_of(tree, rows[position].id)) {
     key.has_time = true;
-    key.time = found->second;
+    key.time = *time;
   }
   return key;
 }
@@ -71,28 +79,30 @@ std::vector<std::uint32_t> most_recent_positions_by(std::size_t n, const PersonL
   return out;
 }
 
-}  // namespace
-
-std::vector<std::uint32_t> most_recent_positions(std::size_t n, const PersonListRow* const* rows,
-                                                 const FamilyTree& tree, std::size_t count) {
-  const auto& times = tree.person_mtimes;
-  return most_recent_positions_by(n, rows, count, [&](std::size_t i) -> const FileTime* {
-    if (times.empty()) return nullptr;
-    auto found = times.find(rows[i]->id);
-    return found != times.end() ? &found->second : nullptr;
-  });
-}
-
-RecentPeopleRows recent_people_rows(std::span<const PersonListRow> rows, const FamilyTree& tree, std::size_t limit) {
+// recent_people_rows with row i's file time from `time_of(i)`.
+template <class TimeOf>
+RecentPeopleRows recent_rows_by(std::span<const PersonListRow> rows, const FamilyTree& tree, std::size_t limit,
+                                TimeOf&& time_of) {
   std::vector<const PersonListRow*> pointers(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) pointers[i] = &rows[i];
   RecentPeopleRows out;
-  out.positions = most_recent_positions(pointers.size(), pointers.data(), tree, limit);
+  out.positions = most_recent_positions_by(pointers.size(), pointers.data(), limit, time_of);
   out.complete = out.positions.size() == rows.size();
   out.rows_data = rows.data();
   out.rows_size = rows.size();
   out.tree = &tree;
   return out;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> most_recent_positions(std::size_t n, const PersonListRow* const* rows,
+                                                 const FamilyTree& tree, std::size_t count) {
+  return most_recent_positions_by(n, rows, count, [&](std::size_t i) { return file_time_of(tree, rows[i]->id); });
+}
+
+RecentPeopleRows recent_people_rows(std::span<const PersonListRow> rows, const FamilyTree& tree, std::size_t limit) {
+  return recent_rows_by(rows, tree, limit, [&](std::size_t i) { return file_time_of(tree, rows[i].id); });
 }
 
 RecentPeopleRows recent_people_rows(std::span<const PersonListRow> rows, const FamilyTree& tree,
@@ -101,23 +111,14 @@ RecentPeopleRows recent_people_rows(std::span<const PersonListRow> rows, const F
   if (names.size() != n || order.persons.size() != n) return recent_people_rows(rows, tree, limit);
   // The times are looked up in id order, in which the persons' entries of
   // the times' map were made and lie in memory, each into its row's place.
-  const auto& times = tree.person_mtimes;
   std::vector<const FileTime*> time_of_row(n, nullptr);
-  if (!times.empty())
+  if (!tree.person_mtimes.empty())
     for (std::size_t p = 0; p < n; ++p) {
       const std::uint32_t row = names[p].row;
       if (row >= n) return recent_people_rows(rows, tree, limit);
-      if (auto found = times.find(order.persons[p]->first); found != times.end()) time_of_row[row] = &found->second;
+      time_of_row[row] = file_time_of(tree, order.persons[p]->first);
     }
-  std::vector<const PersonListRow*> pointers(n);
-  for (std::size_t i = 0; i < n; ++i) pointers[i] = &rows[i];
-  RecentPeopleRows out;
-  out.positions = most_recent_positions_by(n, pointers.data(), limit, [&](std::size_t i) { return time_of_row[i]; });
-  out.complete = out.positions.size() == rows.size();
-  out.rows_data = rows.data();
-  out.rows_size = rows.size();
-  out.tree = &tree;
-  return out;
+  return recent_rows_by(rows, tree, limit, [&](std::size_t i) { return time_of_row[i]; });
 }
 
 std::optional<RecentPeopleRows> patch_recent_people_rows(const RecentPeopleRows& previous,
