@@ -12,7 +12,14 @@
 // - BM_MapWindowLayersFindPerson, the whole-family map at the median year
 //   with the Layers tab and the empty find-person list open: <= 1.5 x;
 // - BM_MapWindowLifeStoryCinema, the same life story at a moment of its
-//   film, the Cinema tab open: <= 1 x.
+//   film, the Cinema tab open: <= 1 x;
+// - BM_MapWindowFirstFrame, the whole-family map opened and its first frame
+//   drawn and painted in a process that has not drawn a map yet, so the
+//   built-in world's tables are decoded and projected inside it (run it
+//   alone: --benchmark_filter=FirstFrame, one process a figure). With the
+//   rivers, lakes, urban areas and 869 feature names the tables now hold
+//   it took 1.0-1.1 x what it took with those four tables nearly empty
+//   (alternated runs on 2 cores), against a goal of <= 1.2 x.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -271,5 +278,23 @@ void BM_MapWindowLifeStoryCinema(benchmark::State& state) {
   state.counters["month"] = static_cast<double>(ui::month_number(map->filters.year, map->filters.month));
 }
 BENCHMARK(BM_MapWindowLifeStoryCinema)->Unit(benchmark::kMillisecond);
+
+void BM_MapWindowFirstFrame(benchmark::State& state) {
+  std::unique_ptr<MapWindowBench> b = map_window_bench();
+  const ui::MapGeometry& g = whole_map_geometry();
+  const tk::Theme theme = b->app.theme();
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!b->open(m::ShowMap{}, g)) {
+      state.SkipWithError("the map did not open");
+      return;
+    }
+    MapWindowFrame frame;
+    frame.show(corvane::bench::window_with_panel(b->app, ui::PanelId::Filters), theme);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+}
+// One iteration: only the first map of a process decodes the tables.
+BENCHMARK(BM_MapWindowFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace

@@ -35,10 +35,26 @@ if(NOT drawn EQUAL 0)
   message(FATAL_ERROR "rsvg-convert could not draw the map")
 endif()
 
+# The built-in world's lakes and the names of its oceans and seas, among
+# them some from Natural Earth that no hand wrote (the Labrador Sea, the Sea
+# of Okhotsk), as the look's lakes and names switches have them.
+file(READ "${WORK}/map.svg" full)
+foreach(drawn "class=\"lakes\"" ">Labrador Sea</text>" ">Sea of Okhotsk</text>" ">Pacific Ocean</text>")
+  string(FIND "${full}" "${drawn}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the map lacks ${drawn}")
+  endif()
+endforeach()
+
 run_svg(bare.svg --look none --layers none --points people)
 file(READ "${WORK}/bare.svg" bare)
-if(bare MATCHES "graticule|waterline")
+if(bare MATCHES "graticule|waterline|lakes|Labrador Sea|Pacific Ocean")
   message(FATAL_ERROR "switched-off look still drawn")
+endif()
+run_svg(no-names.svg --look lakes --layers none)
+file(READ "${WORK}/no-names.svg" no_names)
+if(no_names MATCHES "<text" OR NOT no_names MATCHES "class=\"lakes\"")
+  message(FATAL_ERROR "with names off and lakes on: names drawn or lakes missing")
 endif()
 run_svg(year.svg --year 1900 --month 6 --keep-living --layers trails,places)
 

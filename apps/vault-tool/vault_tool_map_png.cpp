@@ -1,12 +1,14 @@
 // corvane-vault-tool map-png <vault> <out.png> [map-layout's options] [--size WxH]
 //   [--centre LAT,LON] [--zoom Z] [--dark] [--places-only] [--group]
 //   [--clusters on|off|auto] [--crowd-labels] [--highlight ID] [--hover X,Y]
-//   [--labels-json FILE]:
+//   [--labels-json FILE] [--base LIST]:
 // the map canvas drawn offscreen for the layout map-layout prints, the
 // pointer resting at --hover as a person's would (a fan opens over a place
 // group). The zoom never goes below the one at which the world covers the
 // canvas, and the centre moves as far as needed for the world to keep
 // covering it. --labels-json writes the person labels placed, with their boxes.
+// --base names the base layers drawn besides the country names (rivers,
+// urban, provinces, cities; default none, as the canvas starts).
 #include <algorithm>
 #include <cstdlib>
 #include <any>
@@ -40,7 +42,7 @@ int map_png_usage() {
   fmt::print(stderr,
              "usage: corvane-vault-tool map-png <vault> <out.png> [map-layout options] [--size WxH] "
              "[--centre LAT,LON] [--zoom Z] [--dark] [--places-only] [--group] [--clusters on|off|auto] "
-             "[--crowd-labels] [--highlight ID] [--hover X,Y] [--labels-json FILE]\n");
+             "[--crowd-labels] [--highlight ID] [--hover X,Y] [--labels-json FILE] [--base LIST]\n");
   return 2;
 }
 
@@ -91,6 +93,7 @@ int map_png_command(int argc, char** argv) {
   std::optional<std::string> highlight;
   std::optional<std::pair<double, double>> hover;
   std::optional<std::filesystem::path> labels_json;
+  bool base_rivers = false, base_urban = false, base_provinces = false, base_cities = false;
   bool bad = false;
   const bool parsed = parse_map_tool_args(argc, argv, 4, args, [&](int i) -> int {
     const std::string_view arg = argv[i];
@@ -129,6 +132,19 @@ int map_png_command(int argc, char** argv) {
       return 2;
     }
     if (arg == "--labels-json") return labels_json = std::filesystem::path(value), 2;
+    if (arg == "--base") {
+      for (std::string_view rest = value; !rest.empty();) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view word = rest.substr(0, comma);
+        if (word == "rivers") base_rivers = true;
+        else if (word == "urban") base_urban = true;
+        else if (word == "provinces") base_provinces = true;
+        else if (word == "cities") base_cities = true;
+        else if (word != "none") bad = true;
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      }
+      return 2;
+    }
     return 0;
   });
   if (!parsed || bad) return map_png_usage();
@@ -149,6 +165,10 @@ int map_png_command(int argc, char** argv) {
   canvas.forced_clusters = clusters == "on";
   if (clusters == "off") canvas.cluster_threshold = std::numeric_limits<std::uint64_t>::max();
   canvas.pinned = highlight;
+  canvas.rivers = base_rivers;
+  canvas.urban = base_urban;
+  canvas.provinces = base_provinces;
+  canvas.cities = base_cities;
   canvas.min_zoom = ui::map_cover_zoom(size);
   canvas.zoom = std::clamp(zoom ? static_cast<float>(*zoom) : canvas.min_zoom, canvas.min_zoom, ui::kMapMaxZoom);
   if (centre) {

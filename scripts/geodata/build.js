@@ -17,7 +17,9 @@
 //                           r-cran-rnaturalearthdata, read by regions.R;
 //                           `scripts/bootstrap --geodata` installs R and it),
 //                           treated like the country shapes
-//   rivers, urban_areas, lakes: empty layers (see assets/README.md)
+//   rivers.json.gz, lakes.json.gz, urban_areas.json.gz, and the rest of
+//                           feature_labels.json.gz: Natural Earth from the
+//                           shared geodata folder, by natural_earth.js
 'use strict';
 
 const fs = require('fs');
@@ -25,7 +27,8 @@ const path = require('path');
 const zlib = require('zlib');
 const { execFileSync } = require('child_process');
 const countries = require('i18n-iso-countries');
-const featureLabels = require('./feature_labels.js');
+const handFeatureLabels = require('./feature_labels.js');
+const naturalEarthTables = require('./natural_earth.js');
 
 const here = __dirname;
 const out = path.resolve(here, '..', '..', 'assets', 'map');
@@ -275,18 +278,28 @@ function cities() {
 }
 
 function main() {
+  // Every source is read before the first table is written.
+  const earth = naturalEarthTables(handFeatureLabels, { round, simplify, anchorOf });
   fs.mkdirSync(out, { recursive: true });
   const { shapes, rings } = countryShapes();
   write('countries.json.gz', rings);
   write('country_labels.json.gz', countryLabels(shapes));
   write('cities.json.gz', cities());
-  write('feature_labels.json.gz', featureLabels);
+  write('feature_labels.json.gz', earth.featureLabels);
   const regions = regionShapes();
   write('regions.json.gz', regions);
-  for (const empty of ['rivers.json.gz', 'urban_areas.json.gz', 'lakes.json.gz']) write(empty, []);
+  write('rivers.json.gz', earth.rivers);
+  write('urban_areas.json.gz', earth.urbanAreas);
+  write('lakes.json.gz', earth.lakes);
   const points = (list) => list.reduce((s, r) => s + r.length, 0);
   console.log(`country shapes: ${rings.length} rings, ${points(rings)} points`);
   console.log(`region shapes: ${regions.length} rings, ${points(regions)} points`);
+  console.log(`rivers: ${earth.rivers.length} lines, ${points(earth.rivers)} points`);
+  console.log(`urban areas: ${earth.urbanAreas.length} rings, ${points(earth.urbanAreas)} points`);
+  console.log(`lakes: ${earth.lakes.length} rings, ${points(earth.lakes.map((row) => row[1]))} points`);
+  const kinds = {};
+  for (const row of earth.featureLabels) kinds[row[7]] = (kinds[row[7]] || 0) + 1;
+  console.log(`feature names by kind: ${JSON.stringify(kinds)}`);
 }
 
 main();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <barrier>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "places/town_extents.hpp"
@@ -45,21 +48,88 @@ TEST(WorldTables, AsShipped) {
   ASSERT_NE(london, cities.end());
   EXPECT_TRUE(london->capital);
 
+  // The hand-written names come first, with their translations; Natural
+  // Earth's seas, ranges, deserts, plateaus, peninsulas and rivers follow.
   const auto& features = builtin_feature_labels();
-  ASSERT_EQ(features.size(), 46u);
+  ASSERT_EQ(features.size(), 869u);
   EXPECT_EQ(features[0].names[0], "Pacific Ocean");
   EXPECT_EQ(features[0].kind, FeatureKind::Ocean);
   auto alps = std::find_if(features.begin(), features.end(), [](const auto& f) { return f.names[0] == "Alps"; });
   ASSERT_NE(alps, features.end());
+  EXPECT_EQ(alps->names, (FiveNames{"Alps", "Alpy", "Alpen", "Alpes", "Alpes"}));
   EXPECT_EQ(alps->kind, FeatureKind::Range);
   EXPECT_EQ(alps->prominence, 1);
   EXPECT_EQ(alps->angle, 16.0f);
+  std::map<FeatureKind, std::size_t> kinds;
+  for (const auto& f : features) {
+    ++kinds[f.kind];
+    EXPECT_LE(f.prominence, 12) << f.names[0];
+    EXPECT_GE(f.angle, -90.0f) << f.names[0];
+    EXPECT_LE(f.angle, 90.0f) << f.names[0];
+    if (f.kind == FeatureKind::Ocean || f.kind == FeatureKind::Sea) EXPECT_EQ(f.angle, 0.0f) << f.names[0];
+    for (const std::string& name : f.names) EXPECT_FALSE(name.empty());
+  }
+  EXPECT_EQ(kinds, (std::map<FeatureKind, std::size_t>{{FeatureKind::Ocean, 5},
+                                                       {FeatureKind::Sea, 106},
+                                                       {FeatureKind::Range, 126},
+                                                       {FeatureKind::Desert, 35},
+                                                       {FeatureKind::Plateau, 44},
+                                                       {FeatureKind::Peninsula, 34},
+                                                       {FeatureKind::River, 519}}));
+  // A new row repeats its name, but where the data has the French one.
+  auto named = [&](std::string_view en) {
+    return std::find_if(features.begin(), features.end(), [&](const auto& f) { return f.names[0] == en; });
+  };
+  auto biscay = named("Bay of Biscay");
+  ASSERT_NE(biscay, features.end());
+  EXPECT_EQ(biscay->kind, FeatureKind::Sea);
+  EXPECT_EQ(biscay->names, (FiveNames{"Bay of Biscay", "Bay of Biscay", "Bay of Biscay", "Golfe de Gascogne", "Bay of Biscay"}));
+  auto elbe = named("Elbe");
+  ASSERT_NE(elbe, features.end());
+  EXPECT_EQ(elbe->kind, FeatureKind::River);
+  EXPECT_NEAR(elbe->position.lat, 50.4, 2.0);
+  EXPECT_NEAR(elbe->position.lon, 13.0, 3.0);
+  // A range's name follows its long axis: the Andes run north to south.
+  auto andes = named("Andes");
+  ASSERT_NE(andes, features.end());
+  EXPECT_GT(std::abs(andes->angle), 60.0f);
 
-  // Natural Earth 1:50m regions cover four countries; the rest ship empty.
+  // Natural Earth 1:50m regions cover four countries.
   EXPECT_EQ(builtin_region_shapes().size(), 449u);
-  EXPECT_TRUE(builtin_rivers().empty());
-  EXPECT_TRUE(builtin_urban_areas().empty());
-  EXPECT_TRUE(builtin_lakes().empty());
+
+  // Every line of the 1:10m rivers, simplified; each keeps two points.
+  const auto& rivers = builtin_rivers();
+  ASSERT_EQ(rivers.size(), 2442u);
+  std::size_t river_points = 0;
+  for (const Ring& line : rivers) {
+    EXPECT_GE(line.size(), 2u);
+    river_points += line.size();
+  }
+  EXPECT_EQ(river_points, 44599u);
+
+  // The 1:50m urban areas and lakes, closed rings; lakes by prominence 0 to 6.
+  const auto& urban = builtin_urban_areas();
+  ASSERT_EQ(urban.size(), 2156u);
+  for (const Ring& ring : urban) {
+    ASSERT_GE(ring.size(), 4u);
+    EXPECT_EQ(ring.front(), ring.back());
+  }
+  const auto& lakes = builtin_lakes();
+  ASSERT_EQ(lakes.size(), 457u);
+  std::set<int> prominences;
+  for (const LakeShape& lake : lakes) {
+    ASSERT_GE(lake.ring.size(), 4u);
+    EXPECT_EQ(lake.ring.front(), lake.ring.back());
+    prominences.insert(lake.prominence);
+  }
+  EXPECT_EQ(prominences, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
+  // Lake Baikal lies where it should, among the most prominent.
+  const bool baikal = std::ranges::any_of(lakes, [](const LakeShape& l) {
+    return l.prominence == 0 && !l.ring.empty() && std::ranges::all_of(l.ring, [](const LatLon& p) {
+             return p.lat > 51 && p.lat < 56 && p.lon > 103 && p.lon < 110.5;
+           });
+  });
+  EXPECT_TRUE(baikal);
 }
 
 TEST(WorldTables, RowFormats) {

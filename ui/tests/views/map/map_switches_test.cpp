@@ -32,6 +32,7 @@
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "map_wheel.hpp"
+#include "places/world_tables.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 #include "tk/draw.hpp"
@@ -299,9 +300,9 @@ bool drew_stroke_rgb(const DrawnMap& m, tk::Color c) {
 // The switches of the Layers and Base map tabs the first table leaves out:
 // marriages (Wojciech's and Maria's lines to Lipowiec, where they married),
 // trails (Anna's line from Boston to Hamburg), and, closer in on a
-// province's border, provinces; each as it starts, flipped, and back. The
-// built-in world has no urban areas (its table is empty): that switch is
-// read from the base layer's key.
+// province's border, provinces; each as it starts, flipped, and back; the
+// urban areas' switch read from the base layer's key (what they draw is
+// looked at closer in, over Hamburg, below).
 TEST_F(MapSwitches, MarriagesTrailsProvincesAndUrbanAreas) {
   const tk::Color marriage = map_faded(to_tk_color(event_kind_color(EventKind::Marriage)), 0.7f);
   const tk::Color trail{0.30f, 0.45f, 0.70f, 0.55f};
@@ -362,6 +363,59 @@ TEST_F(MapSwitches, MarriagesTrailsProvincesAndUrbanAreas) {
       ASSERT_TRUE(click_nth(lookup_text(c.label), c.nth));
       EXPECT_TRUE(c.probe(*this)) << c.drawn << " on again";
     }
+  }
+}
+
+// The built-in world's rivers, urban areas and lakes and the names of its
+// rivers and seas, close in over Hamburg (the Elbe, the city, the lakes of
+// Holstein and Sweden, the North Sea): each drawn while its switch is on,
+// none while it is off.
+TEST_F(MapSwitches, RiversUrbanAreasLakesAndNamesOfTheBuiltInWorld) {
+  drawn();
+  const auto canvas = sim->find_id("map-canvas");
+  ASSERT_TRUE(canvas);
+  const tk::Size viewport{canvas->bounds.width, canvas->bounds.height};
+  const tk::Point hamburg = project_point(53.55, 9.99);
+  for (int i = 0; i < 120 && map()->zoom < 9; ++i) {
+    const tk::Point at = world_to_screen(map_tab_canvas(*map()), hamburg, viewport);
+    sim->scroll_at({canvas->bounds.x + at.x, canvas->bounds.y + at.y}, 2);
+    sim->rebuild();
+  }
+  ASSERT_GE(map()->zoom, 9);
+  // A name of the built-in feature table drawn on the canvas, of that kind.
+  auto drew_feature_name = [](const DrawnMap& m, FeatureKind kind) {
+    for (const corvane::FeatureLabel& f : builtin_feature_labels())
+      if (f.kind == kind && m.has_text(f.names[0])) return true;
+    return false;
+  };
+  struct Case {
+    const char* label;
+    bool starts_on;
+    const char* drawn;
+    std::function<bool(const DrawnMap&)> probe;
+  };
+  const std::vector<Case> cases = {
+      {"map.rivers", true, "the rivers' strokes",
+       [](const DrawnMap& m) { return drew_stroke_rgb(m, map_palette::river); }},
+      {"map.rivers", true, "the names of rivers",
+       [&](const DrawnMap& m) { return drew_feature_name(m, FeatureKind::River); }},
+      {"map.urban", false, "the urban areas' edges",
+       [](const DrawnMap& m) { return drew_stroke_rgb(m, map_palette::urban_edge); }},
+      {"map.look_lakes", true, "the lakes' shores",
+       [](const DrawnMap& m) { return drew_stroke_rgb(m, map_palette::lake_shore); }},
+      {"map.look_names", true, "the names of seas and rivers",
+       [&](const DrawnMap& m) {
+         return drew_feature_name(m, FeatureKind::Sea) || drew_feature_name(m, FeatureKind::River);
+       }},
+  };
+  ASSERT_TRUE(sim->click(lookup_text("filters.tab_basemap")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drawn);
+    EXPECT_EQ(c.probe(drawn()), c.starts_on) << "as the map opens";
+    ASSERT_TRUE(click_nth(lookup_text(c.label), 0));
+    EXPECT_EQ(c.probe(drawn()), !c.starts_on) << "after one click";
+    ASSERT_TRUE(click_nth(lookup_text(c.label), 0));
+    EXPECT_EQ(c.probe(drawn()), c.starts_on) << "after two";
   }
 }
 
