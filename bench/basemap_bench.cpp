@@ -10,6 +10,10 @@
 // - BM_BuildOverlayStore (5,000 elements) <= 0.5 x BM_CanvasPinsFrame;
 // - BM_OverlayWriteJob (5,000 elements) <= 2 x BM_CanvasPinsFrame;
 // - BM_MapSvgExport (the 50,000-person synthetic vault) <= 0.5 x BM_ReadFamilyTree.
+// And without a goal of their own, what the first map of a process pays
+// for the built-in world: BM_DecodeBuiltinTable/0 to /3 (rivers, urban
+// areas, lakes, feature names from their embedded bytes) and
+// BM_BuildWorldBasemap (the world projected from the decoded tables).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,7 +22,9 @@
 
 #include "../toolkit/bench/canvas_frames.hpp"
 #include "benchmark_main.hpp"
+#include "assets.hpp"
 #include "files.hpp"
+#include "places/world_tables.hpp"
 #include "gui/views/map/basemap/labels.hpp"
 #include "gui/views/map/basemap/map_labels.hpp"
 #include "gui/views/map/basemap/overlay_file.hpp"
@@ -93,6 +99,31 @@ void BM_CanvasPinsFrame(benchmark::State& state) {
   tk_bench::canvas_pins_frame(state, false);
 }
 BENCHMARK(BM_CanvasPinsFrame)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeBuiltinTable(benchmark::State& state) {
+  const std::string_view assets[] = {kRiversAsset, kUrbanAreasAsset, kLakesAsset, kFeatureLabelsAsset};
+  const std::string_view asset = assets[state.range(0)];
+  const auto bytes = assets::embedded_asset(asset);
+  if (!bytes) return state.SkipWithError("no such table");
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 2: rows = decode_lake_table(*bytes).size(); break;
+      case 3: rows = decode_feature_label_table(*bytes).size(); break;
+      default: rows = decode_ring_table(*bytes).size(); break;
+    }
+    benchmark::DoNotOptimize(rows);
+  }
+  state.SetLabel(std::string(asset));
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_DecodeBuiltinTable)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_BuildWorldBasemap(benchmark::State& state) {
+  (void)world_basemap();  // the tables decoded once, as in a running program
+  for (auto _ : state) benchmark::DoNotOptimize(build_world_basemap());
+}
+BENCHMARK(BM_BuildWorldBasemap)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_PaintBaseLayerAfterPan)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 

@@ -16,10 +16,13 @@
 // - BM_MapWindowFirstFrame, the whole-family map opened and its first frame
 //   drawn and painted in a process that has not drawn a map yet, so the
 //   built-in world's tables are decoded and projected inside it (run it
-//   alone: --benchmark_filter=FirstFrame, one process a figure). With the
-//   rivers, lakes, urban areas and 869 feature names the tables now hold
-//   it took 1.0-1.1 x what it took with those four tables nearly empty
-//   (alternated runs on 2 cores), against a goal of <= 1.2 x.
+//   alone: --benchmark_filter=FirstFrame, one process a figure): <= 1.2 x
+//   what it took while the rivers, lakes and urban areas were empty and 46
+//   feature names were all. Measured with the 2,442 rivers, 457 lakes,
+//   2,156 urban areas and 869 names, read by the tables' own scanner:
+//   median 159 ms against 150 ms (1.06 x, 8 alternated runs each on 2
+//   cores); read through the JSON reader's events, as before, it was
+//   about 1.4 x.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

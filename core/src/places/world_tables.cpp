@@ -8,6 +8,7 @@
 #include "assets.hpp"
 #include "places/gunzip.hpp"
 #include "places/map_json.hpp"
+#include "places/ring_scan.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -111,7 +112,7 @@ std::vector<Ring> decode_ring_table(std::string_view gzip_bytes) {
   return rings ? std::move(*rings) : std::vector<Ring>{};
 }
 
-std::vector<LakeShape> decode_lake_table(std::string_view gzip_bytes) {
+std::vector<LakeShape> decode_lake_table_by_tree(std::string_view gzip_bytes) {
   return decode_table<LakeShape>(gzip_bytes, [](const json& root) -> Result<std::vector<LakeShape>> {
     auto rows = rows_of(root, 2);
     if (!rows) return std::unexpected(rows.error());
@@ -131,6 +132,26 @@ std::vector<LakeShape> decode_lake_table(std::string_view gzip_bytes) {
     }
     return lakes;
   });
+}
+
+std::vector<LakeShape> decode_lake_table(std::string_view gzip_bytes) {
+  // The table as written takes the scanner; anything else the tree.
+  auto text = gunzip(gzip_bytes);
+  if (!text || text::find_utf8_error(*text)) return {};
+  RingScanner scan(*text);
+  std::vector<LakeShape> lakes;
+  bool read = scan.take('[');
+  if (read && !scan.take(']')) {
+    do {
+      LakeShape& lake = lakes.emplace_back();
+      unsigned prominence = 0;
+      read = scan.take('[') && scan.small_count(prominence) && scan.take(',') && scan.ring(lake.ring) && scan.take(']');
+      lake.prominence = static_cast<std::uint8_t>(prominence);
+    } while (read && scan.take(','));
+    read = read && scan.take(']');
+  }
+  if (read && scan.at_end()) return lakes;
+  return decode_lake_table_by_tree(gzip_bytes);
 }
 
 std::vector<CityLabel> decode_city_table(std::string_view gzip_bytes) {

@@ -78,6 +78,9 @@ Result<std::vector<CityLabel>> parse_city_table_json(std::string_view text);
 // UTF-8, a JSON error, a row of the wrong shape, a prominence above 255).
 std::vector<Ring> decode_ring_table(std::string_view gzip_bytes);
 std::vector<LakeShape> decode_lake_table(std::string_view gzip_bytes);
+// The same read through the JSON tree alone: the plain rule that
+// decode_lake_table's fast road must equal.
+std::vector<LakeShape> decode_lake_table_by_tree(std::string_view gzip_bytes);
 std::vector<CityLabel> decode_city_table(std::string_view gzip_bytes);
 std::vector<CountryLabel> decode_country_label_table(std::string_view gzip_bytes);
 // Rows whose kind text is not one of the seven (exact case) are dropped.

@@ -1,4 +1,5 @@
 #include "places/worldmap.hpp"
+#include "places/ring_scan.hpp"
 
 #include <cmath>
 
@@ -164,10 +165,17 @@ Result<BasemapShapes> parse_basemap_geojson(std::string_view text) {
   return shapes;
 }
 
-Result<std::vector<Ring>> parse_ring_array_json(std::string_view text) {
+Result<std::vector<Ring>> parse_ring_array_json_by_events(std::string_view text) {
   RingArrayReader reader(text);
   if (!map_json::sax_parse(text, reader)) return fail(reader.error());
   return std::move(reader.rings());
+}
+
+Result<std::vector<Ring>> parse_ring_array_json(std::string_view text) {
+  // The tables as written take the scanner, some five times faster; anything
+  // it does not take goes through the reader, which also finds the fault.
+  if (auto rings = scan_ring_array(text)) return std::move(*rings);
+  return parse_ring_array_json_by_events(text);
 }
 
 Result<std::vector<Ring>> decode_gzip_ring_array(std::string_view bytes) {

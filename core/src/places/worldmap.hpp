@@ -55,6 +55,9 @@ Result<BasemapShapes> parse_basemap_geojson(std::string_view text);
 // text after the array, is an error with line and column. Rings come back
 // as written (empty rings included), each pair swapped into LatLon.
 Result<std::vector<Ring>> parse_ring_array_json(std::string_view text);
+// The same read through the JSON reader's events alone: the plain rule that
+// parse_ring_array_json's fast road must equal, and where its errors come from.
+Result<std::vector<Ring>> parse_ring_array_json_by_events(std::string_view text);
 
 // One gzip member holding ring-array JSON in UTF-8.
 Result<std::vector<Ring>> decode_gzip_ring_array(std::string_view bytes);

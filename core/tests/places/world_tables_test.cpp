@@ -6,6 +6,8 @@
 #include <set>
 #include <thread>
 
+#include "assets.hpp"
+#include "places/gunzip.hpp"
 #include "places/town_extents.hpp"
 #include "places/world_tables.hpp"
 #include "worldmap_test_support.hpp"
@@ -66,7 +68,9 @@ TEST(WorldTables, AsShipped) {
     EXPECT_LE(f.prominence, 12) << f.names[0];
     EXPECT_GE(f.angle, -90.0f) << f.names[0];
     EXPECT_LE(f.angle, 90.0f) << f.names[0];
-    if (f.kind == FeatureKind::Ocean || f.kind == FeatureKind::Sea) EXPECT_EQ(f.angle, 0.0f) << f.names[0];
+    if (f.kind == FeatureKind::Ocean || f.kind == FeatureKind::Sea) {
+      EXPECT_EQ(f.angle, 0.0f) << f.names[0];
+    }
     for (const std::string& name : f.names) EXPECT_FALSE(name.empty());
   }
   EXPECT_EQ(kinds, (std::map<FeatureKind, std::size_t>{{FeatureKind::Ocean, 5},
@@ -166,6 +170,33 @@ TEST(WorldTables, RowFormats) {
     EXPECT_TRUE(decode_feature_label_table(bytes).empty());
   }
   EXPECT_TRUE(decode_city_table(gzip("[[\"\xff\",1,2,0,0]]")).empty());
+}
+
+// The shipped shape tables read by the scanner and by the JSON reader give
+// the same rings; the lakes by the scanner and by the tree the same rows.
+// Lake rows the scanner does not take go to the tree and decode as it says.
+TEST(WorldTables, TheFastRoadEqualsTheReader) {
+  for (std::string_view asset : {kCountryShapesAsset, kRegionShapesAsset, kRiversAsset, kUrbanAreasAsset}) {
+    SCOPED_TRACE(std::string(asset));
+    const auto bytes = assets::embedded_asset(asset);
+    ASSERT_TRUE(bytes);
+    auto fast = decode_gzip_ring_array(*bytes);
+    auto text = gunzip(*bytes);
+    ASSERT_TRUE(fast && text);
+    auto plain = parse_ring_array_json_by_events(*text);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(*fast, *plain);
+  }
+  const auto lakes = assets::embedded_asset(kLakesAsset);
+  ASSERT_TRUE(lakes);
+  EXPECT_EQ(decode_lake_table(*lakes), decode_lake_table_by_tree(*lakes));
+  for (std::string_view text :
+       {"[]", "[[0,[]]]", "[[255,[[1,2],[3,4]]],[6,[[5,6]]]]", " [ [ 3 , [ [ -0 , 1e1 ] ] ] ] ", "[[256,[[1,2]]]]",
+        "[[-0,[[1,2]]]]", "[[03,[[1,2]]]]", "[[3.0,[[1,2]]]]", "[[3e0,[[1,2]]]]", "[[3,[[1,2,3]]]]", "[[3]]",
+        "[[3,[[1,2]],4]]", "[[3,[[1,2]]]] x", "[[3,[[1,\"2\"]]]]"}) {
+    SCOPED_TRACE(std::string(text));
+    EXPECT_EQ(decode_lake_table(gzip(text)), decode_lake_table_by_tree(gzip(text)));
+  }
 }
 
 TEST(WorldTables, ConcurrentFirstUseDecodesOnce) {

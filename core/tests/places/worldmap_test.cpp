@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "logging.hpp"
@@ -123,6 +125,38 @@ TEST(RingArrayJson, ReadsExactlyTheShape) {
     ASSERT_FALSE(r) << bad;
     EXPECT_NE(r.error().message.find(" at line 1 column "), std::string::npos) << bad << ": " << r.error().message;
   }
+}
+
+// The scanner that reads the tables as written gives what the JSON reader's
+// events give, value for value (the sign of a zero too), and leaves every
+// text it does not take, right or wrong, to that reader and its message.
+TEST(RingArrayJson, TheFastRoadEqualsTheReader) {
+  auto same = [](std::string_view text) {
+    SCOPED_TRACE(std::string(text));
+    auto fast = parse_ring_array_json(text);
+    auto plain = parse_ring_array_json_by_events(text);
+    ASSERT_EQ(fast.has_value(), plain.has_value());
+    if (!fast) {
+      EXPECT_EQ(fast.error().message, plain.error().message);
+      return;
+    }
+    ASSERT_EQ(*fast, *plain);
+    for (std::size_t r = 0; r < fast->size(); ++r)
+      for (std::size_t i = 0; i < (*fast)[r].size(); ++i) {
+        EXPECT_EQ(std::signbit((*fast)[r][i].lat), std::signbit((*plain)[r][i].lat));
+        EXPECT_EQ(std::signbit((*fast)[r][i].lon), std::signbit((*plain)[r][i].lon));
+      }
+  };
+  for (std::string_view text :
+       {"[]", " [ ] ", "[[]]", "[[],[]]", "[[[1,2]]]", "\t[\r\n[ [ 1 , 2 ] , [3,4] ]\n]\n", "[[[-0,0]]]",
+        "[[[-0.0,0.0]]]", "[[[1e2,1E-2]]]", "[[[1.5e+3,-2.25E0]]]", "[[[123456789012345678901234567890,1]]]",
+        "[[[9007199254740993,-9223372036854775808]]]", "[[[18446744073709551615,0.1]]]",
+        "[[[179.999,-89.999],[0.001,0.0001]]]", "[[[1e400,1]]]", "[[[1e-400,1]]]", "[[[01,2]]]", "[[[1.,2]]]",
+        "[[[.5,2]]]", "[[[+1,2]]]", "[[[1,2],]]", "[[[1,2]],]", "[[[1,2]]", "[[[1 2]]]", "[[[1,2,3]]]",
+        "[[[1]]]", "[[[inf,2]]]", "[[[nan,2]]]", "[[[1,2]]] x", "\xef\xbb\xbf[[[1,2]]]", "[[[1,\"2\"]]]",
+        "[[1,2]]", "{}", "", "[[[1,2]]]]", "[[[[1,2]]]]", "[[[1,null]]]", "[[[1e,2]]]", "[[[-,2]]]",
+        "[[[1e+,2]]]"})
+    same(text);
 }
 
 TEST(RingArrayJson, GzipForm) {
