@@ -316,6 +316,15 @@ void follow_renamed_notes(FamilyTree& tree) {
   for (const auto& [id, r] : tree.research_notes) kept.insert(std::string(rel_stem(research_note_rel_path(tree, id))));
   std::erase_if(renamed, [&](const auto& item) { return unclear.contains(item.first) || kept.contains(item.first); });
   if (renamed.empty()) return;
+  // A link may name the note by its path too ("Research/Hand",
+  // "Sources/Mine.md"): those follow it as well.
+  std::vector<std::pair<std::string, std::string>> by_path;
+  for (const auto& [stem, id] : renamed) {
+    const std::string_view folder = tree.sources.contains(id) ? kSourcesFolder : kResearchFolder;
+    by_path.emplace_back(fmt::format("{}/{}", folder, stem), id);
+    by_path.emplace_back(fmt::format("{}/{}.md", folder, stem), id);
+  }
+  for (auto& [path, id] : by_path) renamed.try_emplace(std::move(path), std::move(id));
   auto retarget = [&](auto& body) {
     if (!body) return;
     auto [text, matched] = retarget_wikilinks(*body, renamed);
