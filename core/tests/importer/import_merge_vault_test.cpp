@@ -236,7 +236,8 @@ TEST_F(MergeTwice, TheOwnExportKeepsEventParticipants) {
 }
 
 // The same for links that name the hand-made notes by their paths, with
-// or without ".md", an alias, a heading or as an embed.
+// or without ".md", an alias, a heading or as an embed; and for the links
+// of a place note's body.
 TEST_F(MergeTwice, RenamedHandMadeNotesTakeTheirLinksByPathAlong) {
   const std::string ann =
       "---\ntype: person\ngiven: Ann\nmaiden_name: Hand\ngedcom_id: '@I1@'\n---\n"
@@ -251,6 +252,8 @@ TEST_F(MergeTwice, RenamedHandMadeNotesTakeTheirLinksByPathAlong) {
     spit(vault / "Persons" / "I5.md", bo);
     spit(vault / "Research" / "Hand.md", "---\ntype: research\nquestion: Who?\n---\nAsked of [[I1|Ann]].\n");
     spit(vault / "Sources" / "Mine.md", "---\ntype: source\ntitle: My book\n---\n");
+    const std::string place_head = "---\ntype: place\nid: L1\nname: Here\naliases:\n- Here\n---\n";
+    spit(vault / "Places" / "L1.md", place_head + "\nAsked in [[Hand]] and [[Sources/Mine|my book]]; [[Elsewhere]].\n");
     if (duplicate_merge) {
       auto tree = read_family_tree(vault);
       ASSERT_TRUE(tree) << tree.error().display();
@@ -270,6 +273,9 @@ TEST_F(MergeTwice, RenamedHandMadeNotesTakeTheirLinksByPathAlong) {
     EXPECT_NE(body.find("See [[Q_Hand|Research/Hand]], [[S_Mine|nb]] and ![[Q_Hand#Plan|Research/Hand#Plan]].\n"),
               std::string::npos)
         << body;
+    const std::string place = slurp(vault / "Places" / "L1.md");
+    EXPECT_NE(place.find("\nAsked in [[Q_Hand|Hand]] and [[S_Mine|my book]]; [[Elsewhere]].\n"), std::string::npos)
+        << place;
     EXPECT_TRUE(fs::exists(vault / "Research" / "Q_Hand.md"));
     EXPECT_TRUE(fs::exists(vault / "Sources" / "S_Mine.md"));
   }
