@@ -557,9 +557,6 @@ std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
   };
   // Written atomically, so never half there: this is not ours.
   if (!journal) return refuse(JournalRefusal::Unreadable, {});
-  // Judged as a whole before anything is done: one path that leads out
-  // and not one file is touched.
-  if (auto named = path_leaving_vault(vault, *journal)) return refuse(JournalRefusal::LeavesVault, std::move(*named));
   // Taken before the journal is judged and held while it is put right, so
   // that two opens never recover one pass at the same time.
   std::optional<platform::HeldLock> lock;
@@ -574,12 +571,14 @@ std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
     text = read_all(path);
     journal = text ? parse_pass_journal(*text) : std::nullopt;
     if (!journal) return std::nullopt;
-    if (auto named = path_leaving_vault(vault, *journal)) return refuse(JournalRefusal::LeavesVault, std::move(*named));
   }
   if (owner_still_runs(vault, path, *journal, take)) {
     LOG_INFO(kJournalLog, "journal: the {} pass of process {} is still running", journal->pass, journal->pid);
     return std::nullopt;
   }
+  // Judged as a whole before anything is done: one path that leads out
+  // and not one file is touched.
+  if (auto named = path_leaving_vault(vault, *journal)) return refuse(JournalRefusal::LeavesVault, std::move(*named));
   PassRecovery recovery;
   if (journal->finished) {
     recovery.pass = journal->pass;
