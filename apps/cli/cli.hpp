@@ -37,8 +37,10 @@ void cli_stats(const FamilyTree& tree);
 // unless the settings say `anonymize_living_on_export = false`.
 SharedTree cli_load_config_privacy(SharedTree tree);
 // Writes the privacy view in the format the out-file's extension names.
+// Notes the vault could not read are named on standard error and set
+// `incomplete`: the file is written without their records.
 std::optional<std::string> cli_export(const SharedTree& tree, const std::filesystem::path& vault,
-                                      std::string_view out);
+                                      std::string_view out, bool& incomplete);
 // Renders one report for a person named by id or exact full name.
 std::optional<std::string> cli_report(const SharedTree& tree, std::string_view id, std::string_view person,
                                       std::string_view out);

@@ -170,13 +170,15 @@ int run_command(const std::vector<std::string>& args) {
     return 0;
   }
   std::optional<std::string> error;
+  bool incomplete = false;
   if (command == "export" && extra == 1)
-    error = cli_export(tree, vault, args[2]);
+    error = cli_export(tree, vault, args[2], incomplete);
   else if (command == "report" && extra == 3)
     error = cli_report(tree, args[2], args[3], args[4]);
   else
     error = "unknown or malformed command: " + command;
-  return error ? fail_with_usage(*error) : 0;
+  if (error) return fail_with_usage(*error);
+  return incomplete ? 1 : 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // export <out-file>: the privacy view of the vault as GEDCOM or a .gedz
 // bundle, and the settings read that decides that view.
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -11,6 +12,8 @@
 #include "files.hpp"
 #include "model/privacy.hpp"
 #include "places/gazetteer.hpp"
+#include "quality/audit_steps.hpp"
+#include "quality/issue.hpp"
 
 namespace corvane::cli {
 
@@ -25,7 +28,7 @@ SharedTree cli_load_config_privacy(SharedTree tree) {
 }
 
 std::optional<std::string> cli_export(const SharedTree& tree, const std::filesystem::path& vault,
-                                      std::string_view out) {
+                                      std::string_view out, bool& incomplete) {
   const std::filesystem::path out_path(out);
   const ExporterEntry& row = exporter_for_output_file(out_path);
   const SharedTree view = cli_load_config_privacy(tree);
@@ -34,6 +37,18 @@ std::optional<std::string> cli_export(const SharedTree& tree, const std::filesys
   // The writers follow the out-file rule: a file is replaced in one rename
   // (a failure leaves an older file whole), a FIFO or device written into.
   if (auto written = row.write(*view, context, out_path); !written) return written.error().message;
+  // A note that could not be read has no record to export: the file is
+  // written without it, and the run says which ones and does not end as a
+  // whole success.
+  std::vector<Issue> left_out;
+  quality_steps::check_unreadable_notes(*tree, left_out);
+  for (const Issue& issue : left_out) fmt::print(stderr, "{}\n", format_issue_line(issue));
+  if (!left_out.empty()) {
+    print_outcome(out, fmt::format("exported {} ({}) without {} note(s) that cannot be read", out, row.id,
+                                   left_out.size()));
+    incomplete = true;
+    return std::nullopt;
+  }
   print_outcome(out, fmt::format("exported {} ({})", out, row.id));
   return std::nullopt;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <sys/stat.h>
+
 #include "cli_run.hpp"
 
 namespace corvane::testing {
@@ -42,6 +44,43 @@ TEST(CliExport, FormatByExtensionInAnyCase) {
     run = home.run({"vault", "export", out});
     EXPECT_EQ(run.out, "exported " + out + " (gedcom)\n");
     EXPECT_TRUE(slurp(home.dir / out).starts_with("0 HEAD\n")) << out;
+  }
+}
+
+// A note the vault cannot read has no record to export: the file is still
+// written, without it, and the run names the note as validate does and
+// does not end as a success.
+TEST(CliExport, ANoteThatCannotBeReadIsNamedAndTheRunDoesNotSucceed) {
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& note);
+  } cases[] = {
+      {"fifo", [](const fs::path& note) { ASSERT_EQ(::mkfifo(note.c_str(), 0644), 0); }},
+      {"100 MB",
+       [](const fs::path& note) {
+         spit(note, "---\ntype: person\ngiven: Hugh\n---\n");
+         fs::resize_file(note, 100u * 1024u * 1024u);
+       }},
+      {"NUL bytes", [](const fs::path& note) { spit(note, std::string("---\ntype: person") + std::string(2, '\0') + "\ngiven: Hugh\n---\n"); }},
+      {"bad UTF-8", [](const fs::path& note) { spit(note, "---\ntype: person\ngiven: Hu\xffgh\n---\n"); }},
+      {"dangling link", [](const fs::path& note) { fs::create_symlink("nowhere/I7.md", note); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CliHome home;
+    const fs::path vault = home.copy_fixture_vault();
+    ASSERT_NE(slurp(vault / "Persons/I7.md").find("Hugh"), std::string::npos);
+    fs::remove(vault / "Persons/I7.md");
+    c.make(vault / "Persons/I7.md");
+    const CliRun run = home.run({"vault", "export", "out.ged"});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_NE(run.err.find("ERROR [unreadable_note] Persons/I7.md"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("usage:"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "exported out.ged (gedcom) without 1 note(s) that cannot be read\n");
+    const std::string ged = slurp(home.dir / "out.ged");
+    EXPECT_TRUE(ged.starts_with("0 HEAD\n"));
+    EXPECT_EQ(ged.find("Hugh"), std::string::npos);
+    EXPECT_NE(ged.find("George"), std::string::npos);
   }
 }
 

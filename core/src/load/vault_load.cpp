@@ -4,6 +4,7 @@
 #include "vault/journal.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -397,6 +398,9 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   // 5. Register.
   LoadMaps maps;
   const std::size_t count = entries.size();
+  // The id stems of the notes named apart from their ids, for the table
+  // below (which may keep views into them).
+  std::deque<std::string> apart_id_stems;
   std::optional<StemTable> stems_made;  // views into the entries, for the links, participants and research notes
   std::vector<std::uint32_t> by_id;  // entries by id, then in note order
   std::vector<char> repeats;         // by_id[k]'s id is by_id[k - 1]'s
@@ -428,6 +432,14 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
   first.run([&] {
     stems_made.emplace(count);
     for (const auto& e : entries) stems_made->insert_or_assign(e.stem, *e.id);
+    // A note renamed outside is still found by its id, as a note named
+    // after it is, unless another note's file name holds that stem.
+    for (const auto& e : entries) {
+      if (!e.named_apart) break;  // they come first
+      std::string id_stem = note_stem_from_id(*e.id);
+      if (id_stem.empty() || stems_made->find(id_stem)) continue;
+      stems_made->insert_or_assign(apart_id_stems.emplace_back(std::move(id_stem)), *e.id);
+    }
   });
   first.run([&] {
     std::vector<const std::string*> ids(count);

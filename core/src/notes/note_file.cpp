@@ -3,6 +3,8 @@
 #include <iterator>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "text.hpp"
 #include "files.hpp"
 #include "platform/file_ops.hpp"
@@ -36,6 +38,15 @@ NoteWriteResult write_note_if_changed(const fs::path& path, std::string_view tex
   if (auto current = read_whole_file(path); current && *current == text) {
     return {NoteWriteStatus::Unchanged};
   }
+  // A note the user made read-only stays as it is: the atomic write would
+  // put a new, writable file in its place. The bits are read, not the
+  // access the system would grant, since that says yes to an administrator.
+  std::error_code mode_ec;
+  const fs::file_status status = fs::symlink_status(path, mode_ec);
+  if (!mode_ec && fs::is_regular_file(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
+    return std::unexpected(NoteWriteError{
+        NoteWriteError::Kind::Io,
+        fmt::format("cannot write {}: {}", path.string(), std::make_error_code(std::errc::permission_denied).message())});
   if (path.has_parent_path()) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);

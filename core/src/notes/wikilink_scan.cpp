@@ -27,6 +27,8 @@ std::pair<std::string, std::size_t> retarget_wikilinks(std::string_view text,
   for (const auto& found : scan_wikilinks(text)) {
     out.append(text.substr(copied, found.start - copied));
     auto it = ids.empty() ? ids.end() : ids.find(found.link.target);
+    // A link by the id's own stem resolves already: left as it is.
+    if (it != ids.end() && note_stem_from_id(it->second) == found.link.target) it = ids.end();
     if (it != ids.end()) {
       Wikilink link;
       link.target = note_stem_from_id(it->second);

@@ -22,7 +22,8 @@ struct ScannedWikilink {
 std::vector<ScannedWikilink> scan_wikilinks(std::string_view text);
 
 // Every link whose target is a key of `ids` now targets the id's note stem
-// and still shows the words it showed; returns the text and the count.
+// and still shows the words it showed (one that names that stem already
+// stays as it is, uncounted); returns the text and the count.
 std::pair<std::string, std::size_t> retarget_wikilinks(std::string_view text,
                                                        const std::unordered_map<std::string, std::string>& ids);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -9,6 +10,7 @@
 #include <shared_mutex>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <fmt/compile.h>
 #include <fmt/format.h>
@@ -216,8 +218,26 @@ class OverlayTextOut {
     number(p.lon);
     element();
     number(p.lat);
+    if (further_) {
+      // The altitude (and whatever follows it) the file gave this place.
+      if (auto it = further_->find(position_key(p)); it != further_->end())
+        for (double v : it->second) {
+          element();
+          number(v);
+        }
+    }
     close(']');
   }
+  // The numbers after longitude and latitude, by the place's bits, that
+  // the positions written from now on carry again; null for none.
+  using FurtherNumbers = std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<double>>;
+  static std::pair<std::uint64_t, std::uint64_t> position_key(LatLon p) {
+    std::uint64_t lon = 0, lat = 0;
+    std::memcpy(&lon, &p.lon, sizeof lon);
+    std::memcpy(&lat, &p.lat, sizeof lat);
+    return {lon, lat};
+  }
+  void carry_further_numbers(const FurtherNumbers* further) { further_ = further; }
 
  private:
   void line() {
@@ -234,6 +254,7 @@ class OverlayTextOut {
   std::string& out_;
   std::size_t depth_ = 0;
   bool empty_ = true;  // nothing written yet in the array or object open
+  const FurtherNumbers* further_ = nullptr;
 };
 
 // The ring closed by its first position, written once even when the ring
@@ -299,23 +320,107 @@ void put_properties(OverlayTextOut& out, std::initializer_list<std::pair<std::st
   out.close('}');
 }
 
+// What a feature changed in place keeps of its text as the file had it:
+// the properties the overlay does not hold, the feature's other members
+// ("id", "bbox", any of the user's own) as JSON text, and the numbers its
+// positions had after longitude and latitude (altitudes), by place.
+struct KeptFeatureParts {
+  ExtraProperties properties;
+  ExtraProperties members;
+  OverlayTextOut::FurtherNumbers further;
+};
+
+// Calls `each` with every position of the feature.
+template <class Each>
+void for_each_feature_position(const OverlayFeature& feature, const Each& each) {
+  std::visit(
+      [&](const auto& f) {
+        using T = std::decay_t<decltype(f)>;
+        if constexpr (std::is_same_v<T, OverlayFeature::River>) {
+          for (const LatLon& p : f.points) each(p);
+        } else if constexpr (std::is_same_v<T, OverlayFeature::Poi>) {
+          each(LatLon{f.lat, f.lon});
+        } else {
+          for (const Ring& ring : f.rings)
+            for (const LatLon& p : ring) each(p);
+        }
+      },
+      feature.shape);
+}
+
+// [west, south, east, north] of the feature's positions, as JSON text;
+// none for a feature without one.
+std::optional<std::string> bbox_text(const OverlayFeature& feature) {
+  double west = 0, south = 0, east = 0, north = 0;
+  bool any = false;
+  for_each_feature_position(feature, [&](LatLon p) {
+    if (!any) {
+      west = east = p.lon;
+      south = north = p.lat;
+      any = true;
+      return;
+    }
+    west = std::min(west, p.lon);
+    east = std::max(east, p.lon);
+    south = std::min(south, p.lat);
+    north = std::max(north, p.lat);
+  });
+  if (!any) return std::nullopt;
+  std::string text;
+  OverlayTextOut out(text);
+  out.open('[');
+  for (double v : {west, south, east, north}) {
+    out.element();
+    out.number(v);
+  }
+  out.close(']');
+  return text;
+}
+
 // One element of "features", from its "{" to its "}"; the caller has
-// started the element.
-void put_feature(OverlayTextOut& out, const OverlayFeature& feature, const ExtraProperties* extras = nullptr) {
+// started the element. With `kept`, the parts of its old text are written
+// again; a "bbox" only as it was when the shape is as it was
+// (`same_shape`), else made again from the positions.
+void put_feature(OverlayTextOut& out, const OverlayFeature& feature, const KeptFeatureParts* kept = nullptr,
+                 bool same_shape = true) {
+  const ExtraProperties* extras = kept && !kept->properties.empty() ? &kept->properties : nullptr;
   out.open('{');
+  // The feature's other members where their keys fall in byte order
+  // among "geometry", "properties" and "type".
+  auto member = kept ? kept->members.begin() : ExtraProperties::const_iterator();
+  const auto members_end = kept ? kept->members.end() : ExtraProperties::const_iterator();
+  auto put_members_before = [&](std::string_view bound) {
+    for (; kept && member != members_end && (bound.empty() || std::string_view(member->first) < bound); ++member) {
+      if (member->first == "bbox" && !same_shape) {
+        if (auto box = bbox_text(feature)) out.raw_member(member->first, *box);
+        continue;
+      }
+      out.raw_member(member->first, member->second);
+    }
+  };
+  if (kept) out.carry_further_numbers(&kept->further);
+  put_members_before("geometry");
+  // Called by each shape once its geometry is written, before its properties.
+  auto after_geometry = [&] {
+    out.carry_further_numbers(nullptr);
+    put_members_before("properties");
+  };
   std::visit(
       [&](const auto& f) {
         using T = std::decay_t<decltype(f)>;
         if constexpr (std::is_same_v<T, OverlayFeature::Land>) {
           put_polygon_geometry(out, f.rings);
+          after_geometry();
           put_properties(out, {{"ardeny_kind", "land"}}, extras);
         } else if constexpr (std::is_same_v<T, OverlayFeature::Country>) {
           put_polygon_geometry(out, f.rings);
+          after_geometry();
           put_properties(out, {{"ardeny_kind", "country"}, {"name", f.name}}, extras);
         } else if constexpr (std::is_same_v<T, OverlayFeature::River>) {
           put_geometry(out, "LineString", [&] {
             for (const LatLon& p : f.points) out.position(p);
           });
+          after_geometry();
           if (f.name) put_properties(out, {{"ardeny_kind", "river"}, {"name", *f.name}}, extras);
           else put_properties(out, {{"ardeny_kind", "river"}}, extras);
         } else {
@@ -324,30 +429,64 @@ void put_feature(OverlayTextOut& out, const OverlayFeature& feature, const Extra
             out.number(f.lon);
             out.element();
             out.number(f.lat);
+            if (!kept) return;
+            if (auto it = kept->further.find(OverlayTextOut::position_key(LatLon{f.lat, f.lon}));
+                it != kept->further.end())
+              for (double v : it->second) {
+                out.element();
+                out.number(v);
+              }
           });
+          after_geometry();
           put_properties(out, {{"ardeny_kind", "poi"}, {"name", f.name}, {"poi", poi_symbol_code(f.symbol)}}, extras);
         }
       },
       feature.shape);
+  put_members_before("type");
   out.member("type", "Feature");
+  put_members_before({});
   out.close('}');
 }
 
-// The properties of the feature written as `feature_text` other than the
-// overlay's own ("ardeny_kind", "name", "poi"); none when it has none.
-std::optional<ExtraProperties> extra_properties_of(std::string_view feature_text) {
+// The numbers after longitude and latitude of every position under
+// `coordinates`, by place.
+void collect_further_numbers(const json& coordinates, OverlayTextOut::FurtherNumbers& out) {
+  if (!coordinates.is_array()) return;
+  if (auto p = position(coordinates)) {
+    if (coordinates.size() < 3) return;
+    std::vector<double> further;
+    for (std::size_t k = 2; k < coordinates.size(); ++k) {
+      auto v = map_json::number(coordinates[k]);
+      if (!v) return;
+      further.push_back(*v);
+    }
+    out.try_emplace(OverlayTextOut::position_key(*p), std::move(further));
+    return;
+  }
+  for (const json& inner : coordinates) collect_further_numbers(inner, out);
+}
+
+// What the feature written as `feature_text` has beyond what the overlay
+// holds: its properties other than the overlay's own ("ardeny_kind",
+// "name", "poi"), its members other than "geometry", "properties" and
+// "type", its altitudes; none when it has none of them.
+std::optional<KeptFeatureParts> kept_parts_of(std::string_view feature_text) {
   auto root = map_json::parse(feature_text);
-  if (!root) return std::nullopt;
-  const json* props = member(*root, "properties");
-  if (!props || !props->is_object()) return std::nullopt;
-  ExtraProperties out;
+  if (!root || !root->is_object()) return std::nullopt;
+  KeptFeatureParts out;
   try {
-    for (const auto& [key, value] : props->items())
-      if (key != "ardeny_kind" && key != "name" && key != "poi") out.emplace(key, value.dump());
+    const json* props = member(*root, "properties");
+    if (props && props->is_object())
+      for (const auto& [key, value] : props->items())
+        if (key != "ardeny_kind" && key != "name" && key != "poi") out.properties.emplace(key, value.dump());
+    for (const auto& [key, value] : root->items())
+      if (key != "geometry" && key != "properties" && key != "type") out.members.emplace(key, value.dump());
+    if (const json* geometry = member(*root, "geometry"))
+      if (const json* coordinates = member(*geometry, "coordinates")) collect_further_numbers(*coordinates, out.further);
   } catch (const nlohmann::json::exception&) {
     return std::nullopt;
   }
-  if (out.empty()) return std::nullopt;
+  if (out.properties.empty() && out.members.empty() && out.further.empty()) return std::nullopt;
   return out;
 }
 
@@ -379,6 +518,24 @@ bool same_feature_bits(const OverlayFeature& a, const OverlayFeature& b) {
         } else {
           return x.symbol == y.symbol && same_double_bits(x.lat, y.lat) && same_double_bits(x.lon, y.lon) &&
                  x.name == y.name;
+        }
+      },
+      a.shape);
+}
+
+// The same shape, names aside.
+bool same_shape_bits(const OverlayFeature& a, const OverlayFeature& b) {
+  if (a.shape.index() != b.shape.index()) return false;
+  return std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        const T& y = std::get<T>(b.shape);
+        if constexpr (std::is_same_v<T, OverlayFeature::River>) {
+          return same_point_bits(x.points, y.points);
+        } else if constexpr (std::is_same_v<T, OverlayFeature::Poi>) {
+          return same_double_bits(x.lat, y.lat) && same_double_bits(x.lon, y.lon);
+        } else {
+          return same_ring_bits(x.rings, y.rings);
         }
       },
       a.shape);
@@ -455,6 +612,36 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> feature_spans(st
     } else {
       if (key == "\"features\"") spans.reset();
       skip_json_value(t, i);
+    }
+    skip_json_space(t, i);
+    if (i < t.size() && t[i] == ',') ++i;
+  }
+}
+
+// The top object's members other than "features" and "type" (a "name", a
+// "crs", a "bbox" of the user's), each key with its value's text, the last
+// of repeated keys; none when the top value is no object.
+std::map<std::string, std::string_view> collection_members(std::string_view t) {
+  std::map<std::string, std::string_view> out;
+  std::size_t i = 0;
+  skip_json_space(t, i);
+  if (i >= t.size() || t[i] != '{') return out;
+  ++i;
+  for (;;) {
+    skip_json_space(t, i);
+    if (i >= t.size() || t[i] != '"') return out;
+    const std::size_t key_at = i;
+    skip_json_string(t, i);
+    const std::string_view raw_key = t.substr(key_at, i - key_at);
+    skip_json_space(t, i);
+    ++i;  // ':'
+    skip_json_space(t, i);
+    const std::size_t value_at = i;
+    skip_json_value(t, i);
+    const std::string_view value = t.substr(value_at, std::min(i, t.size()) - value_at);
+    if (raw_key != "\"features\"" && raw_key != "\"type\"") {
+      auto key = map_json::parse(raw_key);
+      if (key && key->is_string()) out.insert_or_assign(key->get<std::string>(), value);
     }
     skip_json_space(t, i);
     if (i < t.size() && t[i] == ',') ++i;
@@ -630,6 +817,15 @@ OverlayTextMemo serialize_map_overlay(const std::shared_ptr<const MapOverlay>& f
   if (grouped) groups.reserve(list.size());
   OverlayTextOut text(out);
   text.open('{');
+  // The collection's own members the last text had, in byte order of
+  // their keys around "features" and "type".
+  const auto members = collection_members(memo.text);
+  auto member = members.begin();
+  auto put_members_before = [&](std::string_view bound) {
+    for (; member != members.end() && (bound.empty() || std::string_view(member->first) < bound); ++member)
+      text.raw_member(member->first, member->second);
+  };
+  put_members_before("features");
   text.key("features");
   text.open('[');
   // The last text's features that made no element, written again in
@@ -679,21 +875,24 @@ OverlayTextMemo serialize_map_overlay(const std::shared_ptr<const MapOverlay>& f
     }
     // Changed in place, unless the next element is the one compared.
     const bool in_place = j < last_size && !(i + 1 < list.size() && same_feature_bits(list[i + 1], (*last)[j]));
-    // A feature changed in place keeps the properties of its own it had,
-    // when it was one element alone.
-    std::optional<ExtraProperties> extras;
+    // A feature changed in place keeps what it had of its own (properties,
+    // members, altitudes), when it was one element alone.
+    std::optional<KeptFeatureParts> kept_parts;
     if (in_place && group_of(j) == 1 && j < memo.spans.size()) {
       const auto [from, to] = memo.spans[j];
-      extras = extra_properties_of(std::string_view(memo.text).substr(from, to - from));
+      kept_parts = kept_parts_of(std::string_view(memo.text).substr(from, to - from));
     }
-    put_feature(text, list[i], extras ? &*extras : nullptr);
+    put_feature(text, list[i], kept_parts ? &*kept_parts : nullptr,
+                kept_parts && same_shape_bits(list[i], (*last)[j]));
     spans.emplace_back(begin, out.size());
     if (grouped) groups.push_back(1);
     if (in_place) ++j;
   }
   put_kept(std::numeric_limits<std::size_t>::max(), list.size());
   text.close(']');
+  put_members_before("type");
   text.member("type", "FeatureCollection");
+  put_members_before({});
   text.close('}');
   OverlayTextMemo made{features, std::move(out), std::move(spans), std::move(groups), std::move(kept)};
   return made;

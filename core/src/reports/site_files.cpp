@@ -308,6 +308,48 @@ void compose_site_pages_in_order(std::size_t count, std::size_t threads, Compose
   }
 }
 
+// A page name as a file system that ignores letter case sees it: ASCII
+// lowered by hand (nearly every name), the rest by the full mapping.
+std::string site_page_name_fold(std::string_view name) {
+  const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) return text::to_lower(name);
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// Pages whose names differ only in letter case would be one file where
+// case is ignored (and one would write over the other): the first keeps
+// its name, each later one is numbered as titles are ("{name} {n}"), with
+// a number whose name is free in any case.
+void number_pages_alike_but_for_case(std::vector<std::optional<std::string_view>>& stems,
+                                     std::deque<std::string>& made) {
+  std::unordered_map<std::string, std::uint32_t> uses;
+  uses.reserve(stems.size());
+  std::vector<std::string> folds(stems.size());
+  bool any_alike = false;
+  for (std::size_t i = 0; i < stems.size(); ++i) {
+    if (!stems[i]) continue;
+    folds[i] = site_page_name_fold(*stems[i]);
+    any_alike |= ++uses[folds[i]] > 1;
+  }
+  if (!any_alike) return;
+  std::unordered_set<std::string> seen;
+  for (std::size_t i = 0; i < stems.size(); ++i) {
+    if (!stems[i] || uses[folds[i]] < 2 || seen.insert(folds[i]).second) continue;
+    std::string unique;
+    std::string fold;
+    for (int n = 2;; ++n) {
+      unique = fmt::format("{} {}", *stems[i], n);
+      fold = site_page_name_fold(unique);
+      if (!uses.contains(fold)) break;
+    }
+    uses.emplace(std::move(fold), 1);
+    stems[i] = made.emplace_back(std::move(unique));
+  }
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> site_people_rows(const SiteContext& context,
@@ -541,6 +583,7 @@ class SiteComposer {
         stem = made.emplace_back(std::move(unique));
         taken.insert(*stem);
       }
+      number_pages_alike_but_for_case(stems, made);
       fill_site_people(context_, std::move(persons), stems,
                        placed ? std::optional<SiteIdTable>(std::move(places)) : std::nullopt);
       const SitePeople& people = *context_.people;
@@ -776,7 +819,7 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
     std::size_t last_held = 0;
     auto hand_over_held = [&] {
       first_done.wait(false, std::memory_order_acquire);
-      if (stopped.load(std::memory_order_relaxed)) return false;
+      if (stopped.load(std::memory_order_acquire)) return false;
       for (const auto& [index, bytes] : held) {
         composer.put_page_path(path, index);
         if (!take_page(index, path, bytes)) {
@@ -808,6 +851,9 @@ void build_site_files_as_made(const FamilyTree& tree, const SiteOptions& options
           continue;
         }
         if (!held.empty() && !hand_over_held()) return;
+        // Read again once the first files are seen handed over: the check at
+        // the loop's top may have come before they were refused.
+        if (!caller && stopped.load(std::memory_order_acquire)) return;
         page.clear();
         composer.append_page(page, i);
         composer.put_page_path(path, i);

@@ -97,6 +97,77 @@ std::vector<fs::path> folder_files(const fs::path& vault, std::string_view folde
   return files;
 }
 
+// `rel` joined under the vault when it stays there and no component on
+// the way that exists is a link: a journal may come with a vault cloned
+// from elsewhere, and its paths are followed only inside the vault itself.
+// Components not there yet are fine (a pass names files it may create).
+std::optional<fs::path> inside_vault_no_links(const fs::path& vault, std::string_view rel) {
+  auto joined = join_vault_relative_path(vault, rel);
+  if (!joined) return std::nullopt;
+  fs::path walked = vault;
+  for (const fs::path& name : joined->lexically_relative(vault)) {
+    walked /= name;
+    std::error_code ec;
+    const auto status = fs::symlink_status(walked, ec);
+    if (status.type() == fs::file_type::not_found) break;
+    if (ec || fs::is_symlink(status)) return std::nullopt;
+  }
+  return joined;
+}
+
+// Whether `rel` names a place in one of the safety-net folders, this
+// program's or an older identity's: the only place a pass keeps its copies,
+// and a roll-back removes the entry whole.
+bool in_safety_net_folder(std::string_view rel) {
+  const std::string_view first = rel.substr(0, rel.find_first_of("/\\"));
+  if (first.size() == rel.size()) return false;  // the folder itself
+  if (first == vault_backup_folder_name()) return true;
+  for (const auto& older : older_backup_folder_names())
+    if (first == older) return true;
+  return false;
+}
+
+// The first path of `journal` that would lead out of the vault or through
+// a link, the files kept in its entry included; nothing when every one
+// stays inside.
+std::optional<std::string> path_leaving_vault(const fs::path& vault, const PassJournal& journal) {
+  if (!journal.entry.empty()) {
+    auto entry = inside_vault_no_links(vault, journal.entry);
+    if (!entry || !in_safety_net_folder(journal.entry)) return journal.entry;
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(*entry, ec))) {
+      for (fs::recursive_directory_iterator it(*entry, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->symlink_status(ec).type() != fs::file_type::regular || ec) continue;
+        const std::string rel = rel_text(it->path(), *entry);
+        if (!inside_vault_no_links(vault, rel)) return rel;
+      }
+    }
+  }
+  for (const auto& rel : journal.created)
+    if (!inside_vault_no_links(vault, rel)) return rel;
+  for (const auto& rel : journal.watched)
+    if (rel != "." && !inside_vault_no_links(vault, rel)) return rel;
+  for (const auto& [copy, target] : journal.restores) {
+    if (!inside_vault_no_links(vault, copy)) return copy;
+    if (!inside_vault_no_links(vault, target)) return target;
+  }
+  return std::nullopt;
+}
+
+std::string unreadable_journal_text(const fs::path& path) {
+  return fmt::format(
+      "{} is not a pass journal this program can read (it may have come with a copy of the archive); it was left "
+      "alone and nothing was changed. Delete it, or move it out of the archive, to save again.",
+      display_path(path));
+}
+
+std::string journal_leaving_vault_text(const fs::path& path, std::string_view named) {
+  return fmt::format(
+      "{} names \"{}\", which lies outside the archive or behind a link; it was left alone and nothing was "
+      "changed. Delete it, or move it out of the archive, to save again.",
+      display_path(path), text::decode_utf8_lossy(named));
+}
+
 std::optional<std::string> read_all(const fs::path& path) {
   auto bytes = platform::read_file_bytes(path, std::numeric_limits<std::uint64_t>::max());
   if (!bytes) return std::nullopt;
@@ -351,11 +422,17 @@ Result<JournaledPass> JournaledPass::begin(const fs::path& vault, PassJournal jo
   if (auto left = find_journal(vault)) {
     auto other = read_all(*left);
     auto running = other ? parse_pass_journal(*other) : std::nullopt;
-    return fail(running ? fmt::format("a {} of process {} is still running in this vault", running->pass, running->pid)
-                        : fmt::format("{} is in the way", display_path(*left)));
+    if (!running) return fail(unreadable_journal_text(*left));
+    if (auto named = path_leaving_vault(vault, *running)) return fail(journal_leaving_vault_text(*left, *named));
+    return fail(fmt::format("a {} of process {} is still running in this vault", running->pass, running->pid));
   }
   std::error_code ec;
-  fs::create_directories(pass_journal_path(vault).parent_path(), ec);
+  const fs::path folder = pass_journal_path(vault).parent_path();
+  fs::create_directories(folder, ec);
+  // A vault that cannot be written says so here, not later as a journal
+  // or lock file that is missing.
+  if (ec) return fail(fmt::format("the pass journal could not be written: cannot create {}: {}", display_path(folder),
+                                  ec.message()));
   // The lock is taken before the journal is written and let go of after
   // it is removed: a journal whose lock can be taken has no owner.
   std::optional<platform::HeldLock> lock;
@@ -469,13 +546,17 @@ std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
   if (!found) return std::nullopt;
   const fs::path path = *found;
   auto text = read_all(path);
-  if (!text) return std::nullopt;
-  auto journal = parse_pass_journal(*text);
-  if (!journal) {
-    // Written atomically, so never half there: this is not ours.
-    LOG_WARN(kJournalLog, "journal: {} does not read as a pass journal; left alone", display_path(path));
-    return std::nullopt;
-  }
+  auto journal = text ? parse_pass_journal(*text) : std::nullopt;
+  auto refuse = [&](JournalRefusal why, std::string named) {
+    PassRecovery refused;
+    refused.refused = why;
+    refused.journal = display_path(path);
+    refused.named = std::move(named);
+    LOG_WARN(kJournalLog, "{}", pass_recovery_text(refused));
+    return refused;
+  };
+  // Written atomically, so never half there: this is not ours.
+  if (!journal) return refuse(JournalRefusal::Unreadable, {});
   // Taken before the journal is judged and held while it is put right, so
   // that two opens never recover one pass at the same time.
   std::optional<platform::HeldLock> lock;
@@ -495,6 +576,9 @@ std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
     LOG_INFO(kJournalLog, "journal: the {} pass of process {} is still running", journal->pass, journal->pid);
     return std::nullopt;
   }
+  // Judged as a whole before anything is done: one path that leads out
+  // and not one file is touched.
+  if (auto named = path_leaving_vault(vault, *journal)) return refuse(JournalRefusal::LeavesVault, std::move(*named));
   PassRecovery recovery;
   if (journal->finished) {
     recovery.pass = journal->pass;
@@ -516,6 +600,12 @@ std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
 }
 
 std::string pass_recovery_text(const PassRecovery& recovery) {
+  const fs::path journal(recovery.journal);
+  switch (recovery.refused) {
+    case JournalRefusal::None: break;
+    case JournalRefusal::Unreadable: return unreadable_journal_text(journal);
+    case JournalRefusal::LeavesVault: return journal_leaving_vault_text(journal, recovery.named);
+  }
   if (recovery.completed) return fmt::format("An interrupted {} was completed.", recovery.pass);
   return fmt::format("An interrupted {} was undone: {} file(s) put back, {} removed.", recovery.pass,
                      recovery.restored, recovery.removed);

@@ -100,17 +100,33 @@ class JournaledPass {
   std::optional<platform::HeldLock> lock_;
 };
 
+// Why a journal was left alone, nothing done by it.
+enum class JournalRefusal {
+  None,
+  Unreadable,   // not a pass journal this program reads
+  LeavesVault,  // names a path outside the vault or behind a link
+};
+
 // What the open of a vault did with an unfinished pass.
 struct PassRecovery {
   std::string pass;
   bool completed = false;      // finished pass completed (else rolled back)
   std::size_t restored = 0;    // files put back from their copies
   std::size_t removed = 0;     // files the pass had created, removed
+  // A journal refused: nothing was changed and it stays until the user
+  // removes it. `journal` is its path as shown, `named` the path it named
+  // that leaves the vault.
+  JournalRefusal refused = JournalRefusal::None;
+  std::string journal;
+  std::string named;
 };
 
 // Before a vault is loaded: completes or rolls back the pass a journal
 // names when its process no longer runs, and logs what it did. Nothing
-// when there is no journal, or its pass is still running.
+// when there is no journal, or its pass is still running. A journal that
+// does not read, or names any path that leaves the vault or passes a link
+// (the files in its entry included), is refused whole: nothing is changed
+// and the refusal comes back with `refused` set.
 std::optional<PassRecovery> recover_unfinished_pass(const std::filesystem::path& vault);
 
 // The log and status text of a recovery (English; the window translates

@@ -296,7 +296,9 @@ std::string_view rel_stem(std::string_view rel) {
 // that named it follow it there, as the notes' migration has them do. A
 // name that another note keeps, or that two renamed notes had, is left
 // alone: its links could mean either.
-void follow_renamed_notes(FamilyTree& tree) {
+// The names that now lead to the renamed notes' ids (for the place notes'
+// bodies, which the tree does not hold), empty when none was renamed.
+std::unordered_map<std::string, std::string> follow_renamed_notes(FamilyTree& tree) {
   std::unordered_map<std::string, std::string> renamed;  // old stem -> id
   std::set<std::string> unclear;
   std::set<std::string, std::less<>> kept;
@@ -310,12 +312,21 @@ void follow_renamed_notes(FamilyTree& tree) {
   look(tree.sources, tree.source_stems, source_note_rel_path);
   look(tree.research_notes, tree.research_stems, research_note_rel_path);
   // Most passes rename nothing: only then are the names that stay made.
-  if (renamed.empty()) return;
+  if (renamed.empty()) return renamed;
   for (const auto& [id, p] : tree.persons) kept.insert(std::string(rel_stem(person_note_rel_path(tree, id))));
   for (const auto& [id, s] : tree.sources) kept.insert(std::string(rel_stem(source_note_rel_path(tree, id))));
   for (const auto& [id, r] : tree.research_notes) kept.insert(std::string(rel_stem(research_note_rel_path(tree, id))));
   std::erase_if(renamed, [&](const auto& item) { return unclear.contains(item.first) || kept.contains(item.first); });
-  if (renamed.empty()) return;
+  if (renamed.empty()) return renamed;
+  // A link may name the note by its path too ("Research/Hand",
+  // "Sources/Mine.md"): those follow it as well.
+  std::vector<std::pair<std::string, std::string>> by_path;
+  for (const auto& [stem, id] : renamed) {
+    const std::string_view folder = tree.sources.contains(id) ? kSourcesFolder : kResearchFolder;
+    by_path.emplace_back(fmt::format("{}/{}", folder, stem), id);
+    by_path.emplace_back(fmt::format("{}/{}.md", folder, stem), id);
+  }
+  for (auto& [path, id] : by_path) renamed.try_emplace(std::move(path), std::move(id));
   auto retarget = [&](auto& body) {
     if (!body) return;
     auto [text, matched] = retarget_wikilinks(*body, renamed);
@@ -328,6 +339,40 @@ void follow_renamed_notes(FamilyTree& tree) {
     if (tree.sources.contains(id)) tree.source_stems.insert_or_assign(id, note_stem_from_id(id));
     if (tree.research_notes.contains(id)) tree.research_stems.insert_or_assign(id, note_stem_from_id(id));
   }
+  return renamed;
+}
+
+// The links of the place notes' bodies that name a renamed note follow it
+// as the records' links do; each note changed is kept by the pass first.
+Status follow_renamed_in_place_notes(const fs::path& vault, const std::unordered_map<std::string, std::string>& renamed,
+                                     JournaledPass& pass) {
+  const fs::path folder = vault / fs::path(std::string(kPlacesFolder));
+  std::error_code ec;
+  if (renamed.empty() || !fs::is_directory(fs::symlink_status(folder, ec))) return {};
+  std::vector<fs::path> notes;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->symlink_status(ec).type() == fs::file_type::regular && it->path().extension() == ".md")
+      notes.push_back(it->path());
+  std::sort(notes.begin(), notes.end());
+  for (const fs::path& path : notes) {
+    auto bytes = platform::read_file_bytes(path);
+    if (!bytes) continue;
+    const std::string& text = *bytes;
+    // The body begins after the front matter's closing line.
+    std::size_t body_at = 0;
+    if (text.starts_with("---\n")) {
+      const std::size_t close = text.find("\n---\n", 3);
+      if (close == std::string::npos) continue;
+      body_at = close + 5;
+    }
+    auto [body, matched] = retarget_wikilinks(std::string_view(text).substr(body_at), renamed);
+    if (!matched) continue;
+    const std::string rel = fmt::format("{}/{}", kPlacesFolder, text::decode_utf8_lossy(path.filename().string()));
+    if (auto kept = pass.keep_copy(rel); !kept) return kept;
+    if (auto written = write_file_atomically(path, text.substr(0, body_at) + body); !written) return written;
+    pass_step_boundary();
+  }
+  return {};
 }
 
 std::set<std::string> tree_note_paths(const FamilyTree& tree) {
@@ -595,7 +640,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (request.mode == RewriteMode::Merge && incoming)
     outcome.import_merge = request.import_merge(tree, std::move(*incoming));
   incoming.reset();
-  follow_renamed_notes(tree);
+  const std::unordered_map<std::string, std::string> renamed_notes = follow_renamed_notes(tree);
   // The paths the pass writes and the persons' titles depend on the tree's
   // records and names, which the place steps leave as they are (they only
   // link place references), and on no file the pass changes before its
@@ -706,6 +751,8 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     places->map(vault, tree, outcome, progress);
     pass_step_boundary();
   }
+  if (auto followed = follow_renamed_in_place_notes(vault, renamed_notes, *pass); !followed)
+    return take_back(followed.error().message);
   // The notes went out unflushed, one write each: they reach the disk in one
   // flush before the journal says the pass is done, so that a power cut
   // after it cannot leave a note empty or torn.

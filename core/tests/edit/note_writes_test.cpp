@@ -100,6 +100,32 @@ TEST_F(NoteWritesTest, FailuresAreLabelledAndCounted) {
   EXPECT_EQ(summarize_write_failures({}), std::nullopt);
 }
 
+// A note the user made read-only (its folder still writable) is refused
+// as the system refuses a write, and stays as it was, read-only; also for
+// an administrator, whom the system would let write.
+TEST_F(NoteWritesTest, AReadOnlyNoteIsRefusedAndLeftAsItIs) {
+  const fs::path note = root_ / "Persons/I1.md";
+  corvane::testing::spit(note, "mine\n");
+  fs::permissions(note, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const fs::perms mode = fs::status(note).permissions();
+  auto session = VaultWriteSession::unregistered(root_);
+  NoteWriteOutcome out;
+  write_note_guarded(session, "Persons/I1.md", "@I1@", "Ann", text_renderer("saved\n"), out, kNew);
+  write_note_guarded(session, "Persons/I2.md", "@I2@", "Bob", text_renderer("saved\n"), out, kNew);
+  ASSERT_EQ(out.failed.size(), 1u);
+  EXPECT_EQ(out.failed[0], (NoteWriteFailure{"Ann", "IO error: cannot write " + note.string() + ": Permission denied"}));
+  EXPECT_EQ(corvane::testing::slurp(note), "mine\n");
+  EXPECT_EQ(fs::status(note).permissions(), mode);
+  EXPECT_EQ(corvane::testing::slurp(root_ / "Persons/I2.md"), "saved\n");
+  // The same bytes ask for no write, so nothing is refused.
+  NoteWriteOutcome same;
+  write_note_guarded(session, "Persons/I1.md", "@I1@", "Ann", text_renderer("mine\n"), same, kNew);
+  EXPECT_TRUE(same.failed.empty());
+  EXPECT_EQ(same.unchanged.size(), 1u);
+  fs::permissions(note, fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST_F(NoteWritesTest, UnsafePathsAreRefused) {
   fs::path outside = root_.parent_path() / (root_.filename().string() + "-outside");
   fs::create_directories(outside);

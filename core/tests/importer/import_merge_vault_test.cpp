@@ -235,6 +235,52 @@ TEST_F(MergeTwice, TheOwnExportKeepsEventParticipants) {
   EXPECT_EQ(loaded->persons.at("@I2@").relations.size(), 0u);
 }
 
+// The same for links that name the hand-made notes by their paths, with
+// or without ".md", an alias, a heading or as an embed; and for the links
+// of a place note's body.
+TEST_F(MergeTwice, RenamedHandMadeNotesTakeTheirLinksByPathAlong) {
+  const std::string ann =
+      "---\ntype: person\ngiven: Ann\nmaiden_name: Hand\ngedcom_id: '@I1@'\n---\n"
+      "See [[Research/Hand]], [[Sources/Mine.md|nb]] and ![[Research/Hand#Plan]].\n";
+  const std::string bo = "---\ntype: person\ngiven: Ann\nmaiden_name: Hand\ngedcom_id: '@I5@'\n---\n";
+  spit(base_ / "in" / "more.ged", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ann /Hand/\n"
+                                  "0 @I2@ INDI\n1 NAME Bo /Other/\n0 TRLR\n");
+  for (const bool duplicate_merge : {false, true}) {
+    SCOPED_TRACE(duplicate_merge);
+    const fs::path vault = base_ / (duplicate_merge ? "dup-path" : "merge-path");
+    spit(vault / "Persons" / "I1.md", ann);
+    spit(vault / "Persons" / "I5.md", bo);
+    spit(vault / "Research" / "Hand.md", "---\ntype: research\nquestion: Who?\n---\nAsked of [[I1|Ann]].\n");
+    spit(vault / "Sources" / "Mine.md", "---\ntype: source\ntitle: My book\n---\n");
+    const std::string place_head = "---\ntype: place\nid: L1\nname: Here\naliases:\n- Here\n---\n";
+    spit(vault / "Places" / "L1.md", place_head + "\nAsked in [[Hand]] and [[Sources/Mine|my book]]; [[Elsewhere]].\n");
+    if (duplicate_merge) {
+      auto tree = read_family_tree(vault);
+      ASSERT_TRUE(tree) << tree.error().display();
+      ASSERT_TRUE(merge_duplicate_pair(*tree, "@I1@", "@I5@"));
+      RewriteRequest request;
+      request.snapshot_message = "before";
+      request.commit_message = "merged";
+      request.vault_root = vault;
+      request.mode = RewriteMode::Merge;
+      auto outcome = rewrite_vault(*tree, std::nullopt, request, {});
+      ASSERT_TRUE(outcome) << outcome.error().message;
+    } else {
+      auto merged = replace_import(base_ / "in" / "more.ged", vault, ImportMode::Merge, {});
+      ASSERT_TRUE(merged) << merged.error().message;
+    }
+    const std::string body = slurp(vault / "Persons" / "I1.md");
+    EXPECT_NE(body.find("See [[Q_Hand|Research/Hand]], [[S_Mine|nb]] and ![[Q_Hand#Plan|Research/Hand#Plan]].\n"),
+              std::string::npos)
+        << body;
+    const std::string place = slurp(vault / "Places" / "L1.md");
+    EXPECT_NE(place.find("\nAsked in [[Q_Hand|Hand]] and [[S_Mine|my book]]; [[Elsewhere]].\n"), std::string::npos)
+        << place;
+    EXPECT_TRUE(fs::exists(vault / "Research" / "Q_Hand.md"));
+    EXPECT_TRUE(fs::exists(vault / "Sources" / "S_Mine.md"));
+  }
+}
+
 // Hand-made research and source notes (no gedcom_id) are written under
 // their ids' names by a merge of a GEDCOM file and by a duplicate merge:
 // the links in the bodies that named them follow them, and the audit finds

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "load/vault_load.hpp"
 #include "notes/writer.hpp"
 #include "vault/validation.hpp"
 
@@ -109,6 +111,52 @@ TEST_F(MigrateNotesTest, LinksByNameFollowANoteToItsIdNamedFile) {
   EXPECT_TRUE(again.removed.empty());
   for (std::size_t i = 0; i < before.size(); ++i)
     EXPECT_EQ(corvane::testing::slurp(vault_ / bodies[i].rel), before[i]) << bodies[i].rel;
+}
+
+// Every file of a vault but the safety net, with its bytes.
+std::map<std::string, std::string> vault_files(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->is_directory() && it->path().filename().string().starts_with('.')) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file() && it->path().filename() != "counters.toml")
+      out[it->path().lexically_relative(root).generic_string()] = corvane::testing::slurp(it->path());
+  }
+  return out;
+}
+
+// A person note renamed outside is found by its id like any other: the
+// read builds its marriage once, and the migration only names the note
+// after its id again, every other note byte for byte as it was (no entry
+// written twice, nothing reordered, no link that resolved rewritten).
+TEST_F(MigrateNotesTest, ANoteRenamedOutsideIsFoundByItsIdAndOnlyRenamedBack) {
+  fs::copy(corvane::testing::source_dir() / "examples/vault", vault_, fs::copy_options::recursive);
+  const auto before = vault_files(vault_);
+  auto original = read_family_tree(vault_);
+  ASSERT_TRUE(original.has_value());
+  fs::rename(vault_ / "Persons/I5.md", vault_ / "Persons/Jan Wrona.md");
+
+  auto renamed = read_family_tree(vault_);
+  ASSERT_TRUE(renamed.has_value());
+  EXPECT_EQ(renamed->families.size(), original->families.size());
+  EXPECT_EQ(renamed->persons.at("@I8@").families_as_spouse, original->persons.at("@I8@").families_as_spouse);
+  EXPECT_EQ(renamed->persons.at("@I5@").families_as_child, original->persons.at("@I5@").families_as_child);
+
+  ASSERT_TRUE(vault_needs_migration(vault_));
+  MigrationReport report = migrate_vault_notes(vault_);
+  EXPECT_TRUE(report.errors.empty());
+  EXPECT_EQ(report.removed, std::vector<std::string>{"Persons/Jan Wrona.md"});
+  EXPECT_EQ(report.links_rewritten, 0u);
+  const auto after = vault_files(vault_);
+  for (const auto& [rel, bytes] : before) {
+    auto it = after.find(rel);
+    ASSERT_NE(it, after.end()) << rel;
+    EXPECT_EQ(it->second, bytes) << rel;
+  }
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_FALSE(vault_needs_migration(vault_));
 }
 
 }  // namespace migrate_notes_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "i18n/locale.hpp"
@@ -15,15 +16,15 @@ TEST(KindFromLabel, TheTrimmedLowerCasedLabelNamesTheFirstMatchingCandidate) {
   constexpr std::array couple{EventKind::Engagement, EventKind::Separation, EventKind::Residence};
   constexpr std::array person{EventKind::Baptism, EventKind::Residence, EventKind::Burial};
   struct Case {
-    const char* label;
+    std::string label;  // owned: two are looked up, and a pointer into those would dangle
     std::span<const EventKind> candidates;
     std::optional<EventKind> kind;
   };
   const std::vector<Case> cases = {
       {"  ENGAGEMENT ", couple, EventKind::Engagement},
       {"engagement", person, std::nullopt},
-      {lookup_text("event.marriage").c_str(), person, std::nullopt},
-      {lookup_text("event.residence").c_str(), couple, EventKind::Residence},
+      {lookup_text("event.marriage"), person, std::nullopt},
+      {lookup_text("event.residence"), couple, EventKind::Residence},
       {"", couple, std::nullopt},
       {"   ", couple, std::nullopt},
       {"engagements", couple, std::nullopt},

@@ -27,7 +27,7 @@ TEST(WikilinkScan, Spans) {
 }
 
 TEST(WikilinkScan, Retarget) {
-  const std::unordered_map<std::string, std::string> ids{{"Jan Kowalski", "@I12@"}};
+  const std::unordered_map<std::string, std::string> ids{{"Jan Kowalski", "@I12@"}, {"Q1", "@Q1@"}};
   struct Case {
     const char* in;
     const char* out;
@@ -38,6 +38,8 @@ TEST(WikilinkScan, Retarget) {
       {"[[Jan Kowalski#Army]]", "[[I12#Army|Jan Kowalski#Army]]", 1},
       {"[[ Jan Kowalski | grandpa ]]", "[[I12|grandpa]]", 1},
       {"[[ Other ]] and [[jan kowalski]]", "[[ Other ]] and [[jan kowalski]]", 0},
+      // Links by the id's own stem resolve already and stay as written.
+      {"See [[Q1]], [[Q1#Plan]] and ![[Q1|the plan]].", "See [[Q1]], [[Q1#Plan]] and ![[Q1|the plan]].", 0},
   };
   for (const auto& c : cases) {
     auto [text, count] = retarget_wikilinks(c.in, ids);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "reports/site_export.hpp"
 #include "reports/site_kit.hpp"
 #include "reports/site_test_support.hpp"
+#include "text.hpp"
 
 namespace corvane::site_export_test {
 namespace {
@@ -331,6 +333,44 @@ TEST(SiteExport, EveryLinkToAPersonsPageNamesAFileThatIsThere) {
   EXPECT_TRUE(pages.contains("persons/a\xEF\xBF\xBD" "b Lis 2.html"));
   for (const std::string& page : pages)
     for (const char c : page) EXPECT_GE(static_cast<unsigned char>(c), 0x20u) << page;
+}
+
+// Persons whose page names differ only in letter case get names that
+// differ in more: on a file system that ignores case one page would write
+// over the other. Each is still linked from the index under its own name.
+TEST(SiteExport, PageNamesAlikeButForCaseDifferInMore) {
+  Workspace w("site-case-names");
+  const char* const given[] = {"JAN", "jan", "Jan", "ŁUKASZ", "łukasz", "jan Lis"};
+  const char* const surname[] = {"Lis", "Lis", "lis", "Lis", "Lis", ""};
+  for (int i = 0; i < 6; ++i)
+    testing::spit(w.vault / fmt::format("Persons/I{}.md", 40 + i),
+                  fmt::format("---\ntype: person\ngiven: {}\nsurname: '{}'\nborn: '1850'\ndied: '1900'\n"
+                              "gedcom_id: '@I{}@'\n---\n",
+                              given[i], surname[i], 40 + i));
+  auto loaded = read_family_tree(w.vault);
+  ASSERT_TRUE(loaded.has_value());
+  w.family = std::make_shared<const FamilyTree>(std::move(*loaded));
+  ASSERT_TRUE(export_site(w.request(std::nullopt)).has_value());
+
+  const auto site = listing(w.out);
+  std::map<std::string, std::string> by_fold;  // lowered name -> page
+  std::size_t lis_pages = 0;
+  for (const auto& [name, bytes] : site) {
+    if (!name.starts_with("persons/")) continue;
+    const std::string lowered = text::to_lower(name);
+    EXPECT_TRUE(by_fold.emplace(lowered, name).second) << name << " and " << by_fold[lowered];
+    if (lowered.ends_with(" lis.html") || lowered.find(" lis ") != std::string::npos) ++lis_pages;
+  }
+  EXPECT_EQ(lis_pages, 6u);
+  const std::string& index = site.at("index.html");
+  for (const auto& [lowered, name] : by_fold) {
+    std::string link = name;
+    for (std::size_t p = link.find(' '); p != std::string::npos; p = link.find(' ', p)) link.replace(p, 1, "%20");
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii && lowered.find(" lis") != std::string::npos) {
+      EXPECT_NE(index.find(link), std::string::npos) << link;
+    }
+  }
 }
 
 // Pages are written while later ones are composed: a page that cannot be

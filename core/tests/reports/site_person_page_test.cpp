@@ -18,6 +18,7 @@
 #include "reports/site_files.hpp"
 #include "reports/site_person_page.hpp"
 #include "reports/site_test_support.hpp"
+#include "text.hpp"
 
 namespace corvane::site_person_page_test {
 namespace {
@@ -428,6 +429,21 @@ TEST(SitePersonPage, AnExportsFilesEqualThoseMadeAtEachUse) {
       std::string unique = *replaced;
       for (int n = 2; taken.contains(unique); ++n) unique = fmt::format("{} {}", *replaced, n);
       taken.insert(unique);
+      stem->second = unique;
+    }
+    // A name that an earlier page's (in id order) differs from only in
+    // letter case is numbered too, by the first number whose name no page
+    // has in any case.
+    std::set<std::string> lowered;
+    for (const auto& [pid, stem] : each.page_stems) lowered.insert(text::to_lower(stem));
+    std::set<std::string> seen;
+    for (const Person* person : persons) {
+      auto stem = each.page_stems.find(person->id);
+      if (stem == each.page_stems.end() || seen.insert(text::to_lower(stem->second)).second) continue;
+      std::string unique;
+      for (int n = 2; unique.empty() || lowered.contains(text::to_lower(unique)); ++n)
+        unique = fmt::format("{} {}", stem->second, n);
+      lowered.insert(text::to_lower(unique));
       stem->second = unique;
     }
     std::vector<SiteFile> expected;

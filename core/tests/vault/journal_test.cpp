@@ -179,6 +179,61 @@ TEST_F(JournalTest, AFinishedPassIsCompletedAndARunningOneLeftAlone) {
   EXPECT_FALSE(fs::exists(pass_journal_path(vault_)));
 }
 
+// A journal left in the vault that this program cannot follow (bytes that
+// are not a journal, a path out of the vault) stops the next pass with a
+// message that names the file and says what to do, not "in the way"; and
+// a safety-net folder that cannot be made says why.
+TEST_F(JournalTest, APassOverAJournalItCannotFollowSaysWhichFileAndWhatToDo) {
+  put(vault_ / "Persons/I1.md", "old");
+  const PassJournal plan{"queries-resave", 0, "", false, "", {}, {}, {}, false, ""};
+  PassJournal outside;
+  outside.pass = "import";
+  outside.pid = 999999999;
+  outside.created = {"Persons/I1.md", "../elsewhere.md"};
+  struct Case {
+    const char* name;
+    std::string journal;
+    const char* said;
+  } cases[] = {
+      {"noise", std::string("\x89PNG\r\n\x1a\n\0\0\xff", 11), "is not a pass journal this program can read"},
+      {"outside", pass_journal_text(outside), "names \"../elsewhere.md\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(pass_journal_path(vault_), c.journal);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      auto pass = JournaledPass::begin(vault_, plan);
+      ASSERT_FALSE(pass.has_value());
+      const std::string& message = pass.error().message;
+      EXPECT_NE(message.find(display_path(pass_journal_path(vault_))), std::string::npos) << message;
+      EXPECT_NE(message.find(c.said), std::string::npos) << message;
+      EXPECT_NE(message.find("Delete it, or move it out of the archive"), std::string::npos) << message;
+      EXPECT_EQ(message.find("in the way"), std::string::npos) << message;
+    }
+    auto refused = recover_unfinished_pass(vault_);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_NE(refused->refused, JournalRefusal::None);
+    EXPECT_NE(pass_recovery_text(*refused).find(c.said), std::string::npos) << pass_recovery_text(*refused);
+    EXPECT_EQ(slurp(vault_ / "Persons/I1.md"), "old");
+    EXPECT_EQ(slurp(pass_journal_path(vault_)), c.journal);
+    fs::remove(pass_journal_path(vault_));
+    auto pass = JournaledPass::begin(vault_, plan);
+    ASSERT_TRUE(pass.has_value()) << pass.error().message;
+    pass->close();
+  }
+
+  // Where the safety-net folder should be, a file (as a folder that cannot
+  // be written makes it fail too, also for root).
+  fs::remove_all(vault_ / vault_backup_folder_name());
+  put(vault_ / vault_backup_folder_name(), "a file");
+  auto pass = JournaledPass::begin(vault_, plan);
+  ASSERT_FALSE(pass.has_value());
+  EXPECT_NE(pass.error().message.find("cannot create " + display_path(vault_ / vault_backup_folder_name())),
+            std::string::npos)
+      << pass.error().message;
+  EXPECT_EQ(pass.error().message.find("No such file"), std::string::npos) << pass.error().message;
+}
+
 // A replacing import overwrote a person note it could not read (a YAML
 // typo, hand-typed text below it) with no copy anywhere.
 TEST_F(JournalTest, EveryNoteARewriteReplacesReadableOrNotIsKept) {

@@ -1,6 +1,7 @@
 #include "tk/testing.hpp"
 
 #include <iterator>
+#include <stdexcept>
 
 #include "tk/utf8.hpp"
 
@@ -57,19 +58,26 @@ std::vector<Found> Simulator::all_texts() {
   return std::move(f.found);
 }
 
-std::optional<Found> Simulator::find_text(std::string_view text) {
-  auto all = all_texts();
-  // The last match is the topmost (overlays report after the base layer).
-  for (auto it = all.rbegin(); it != all.rend(); ++it) if (it->text == text) return *it;
-  return std::nullopt;
+Found& FoundText::checked() {
+  if (!has_value()) throw std::logic_error("no \"" + looked_for_ + "\" found in the view");
+  return **static_cast<std::optional<Found>*>(this);
 }
 
-std::optional<Found> Simulator::find_id(std::string_view id) {
+const Found& FoundText::checked() const { return const_cast<FoundText*>(this)->checked(); }
+
+FoundText Simulator::find_text(std::string_view text) {
+  auto all = all_texts();
+  // The last match is the topmost (overlays report after the base layer).
+  for (auto it = all.rbegin(); it != all.rend(); ++it) if (it->text == text) return {*it, text};
+  return {std::nullopt, text};
+}
+
+FoundText Simulator::find_id(std::string_view id) {
   IdFinder f;
   f.want = id;
   ui_.operate(f);
-  if (!f.hit) return std::nullopt;
-  return Found{*f.hit, std::string(id)};
+  if (!f.hit) return {std::nullopt, id};
+  return {Found{*f.hit, std::string(id)}, id};
 }
 
 void Simulator::move_to(Point p) { send(event::CursorMoved{p}); }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tk/render.hpp"
@@ -25,6 +26,25 @@ struct Found {
   std::string text;
 };
 
+// What a search of the view gives: an optional Found that remembers what
+// it looked for. Reaching into it when nothing was found (`->`, `*`) throws
+// naming the text, so the test fails there instead of reading nothing.
+class FoundText : public std::optional<Found> {
+ public:
+  FoundText(std::optional<Found> found, std::string_view looked_for)
+      : std::optional<Found>(std::move(found)), looked_for_(looked_for) {}
+  Found* operator->() { return &checked(); }
+  const Found* operator->() const { return &checked(); }
+  Found& operator*() & { return checked(); }
+  const Found& operator*() const& { return checked(); }
+  const std::string& looked_for() const { return looked_for_; }
+
+ private:
+  Found& checked();
+  const Found& checked() const;
+  std::string looked_for_;
+};
+
 class Simulator {
  public:
   // `view` builds the element tree from the current state; call rebuild() after the state changes.
@@ -42,8 +62,8 @@ class Simulator {
   void rebuild();
   void resize(Size window);
 
-  std::optional<Found> find_text(std::string_view text);
-  std::optional<Found> find_id(std::string_view id);
+  FoundText find_text(std::string_view text);
+  FoundText find_id(std::string_view id);
   std::vector<Found> all_texts();
 
   bool click(std::string_view text);

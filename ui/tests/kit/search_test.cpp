@@ -155,7 +155,9 @@ std::vector<std::string> reference_words(std::string_view query) {
   std::vector<std::string> words;
   for (std::string_view piece : text::split_white_space(query)) {
     // Folding may split a piece further (a compatibility space) or empty it.
-    for (std::string_view part : text::split_white_space(strip_diacritics(piece))) words.emplace_back(part);
+    // The folded text is kept: the pieces are views into it.
+    const std::string folded = strip_diacritics(piece);
+    for (std::string_view part : text::split_white_space(folded)) words.emplace_back(part);
   }
   return words;
 }

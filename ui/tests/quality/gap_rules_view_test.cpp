@@ -119,7 +119,11 @@ TEST_F(GapRulesViewFixture, ARuleBuiltByClicksAndTypingIsListedAndItsCrossAsksTo
   ASSERT_TRUE(error);
   EXPECT_LT(view.find_text("note (optional)")->bounds.y, error->bounds.y);
   EXPECT_LT(error->bounds.y, view.find_text("Add rule")->bounds.y);
-  view.click_at(view.find_text("x")->bounds.center());
+  // Back into the year input, under its label again (the message above may
+  // have moved it): a typed value is not a text the view reports.
+  const auto from_again = view.find_text(lookup_text("gap_rules.from"));
+  ASSERT_TRUE(from_again);
+  view.click_at({from_again->bounds.x + 10, from_again->bounds.y + from_again->bounds.height + 14});
   view.tap_key(tk::NamedKey::End);
   view.tap_key(tk::NamedKey::Backspace);
   EXPECT_TRUE(ws().quality_panel.rule_from.empty());

@@ -265,7 +265,17 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
     line.persistent = true;
     app.set_status(std::move(line));
   }
-  if (recovered) {
+  if (recovered && recovered->refused != JournalRefusal::None) {
+    // Left alone: every later pass meets it until the user removes it.
+    StatusLine line = StatusLine::ordinary(
+        recovered->refused == JournalRefusal::Unreadable
+            ? lookup_text_with_args("status.pass_journal_unreadable", {{"file", recovered->journal}})
+            : lookup_text_with_args("status.pass_journal_outside",
+                                    {{"file", recovered->journal}, {"path", recovered->named}}));
+    line.kind = StatusKind::Error;
+    line.persistent = true;
+    app.set_status(std::move(line));
+  } else if (recovered) {
     StatusLine line = StatusLine::ordinary(
         recovered->completed
             ? lookup_text_with_args("status.pass_completed", {{"pass", recovered->pass}})

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -440,6 +442,71 @@ TEST_F(MapEditorFixture, ASaveKeepsWhatItDoesNotChangeByteForByte) {
   EXPECT_EQ(on_disk().find(features[5]), std::string::npos);
   EXPECT_EQ(back.features, current());
   EXPECT_EQ(back.pieces.size(), 18u);  // the other twin written as a feature of its own
+}
+
+// A save keeps the collection's own members (its name, its crs), and a
+// feature it changes keeps its id, its altitudes and its bbox: the bbox
+// as it was while the shape is, made again from the positions once moved.
+TEST_F(MapEditorFixture, AChangedFeatureKeepsItsIdAltitudesAndBboxAndTheCollectionItsMembers) {
+  const std::string text =
+      R"({"type": "FeatureCollection", "name": "mine", "crs": {"type": "name", "properties": {"name": "urn:ogc:def:crs:OGC:1.3:CRS84"}}, "features": [)"
+      "\n"
+      R"({"type":"Feature","id":"brook-1","bbox":[18,50,18.5,50.5],"properties":{"ardeny_kind":"river","name":"Brook"},"geometry":{"type":"LineString","coordinates":[[18,50,200],[18.5,50.5,190.5]]}},)"
+      "\n"
+      R"({"type":"Feature","id":7,"properties":{"ardeny_kind":"poi","poi":"chapel","name":"High"},"geometry":{"type":"Point","coordinates":[19.75,49.5,1300.5]}})"
+      "\n]}\n";
+  open(text);
+  ASSERT_EQ(current().size(), 2u);
+  auto has = [&](std::string_view piece) { return on_disk().find(piece) != std::string::npos; };
+
+  // Both renamed: written anew, with what they had.
+  for (std::size_t i : {0u, 1u}) {
+    d.send(edit(map_edit::Tool{tool(Kind::Select)}));
+    d.send(edit(map_edit::Select{i}));
+    d.send(edit(map_edit::RenameInput{i == 0 ? "Big brook" : "Higher"}));
+    d.send(edit(map_edit::RenameCommit{}));
+    ASSERT_EQ(e().error_key, std::nullopt);
+  }
+  EXPECT_TRUE(has("Big brook") && has("Higher")) << on_disk();
+  EXPECT_TRUE(has("\"name\": \"mine\"")) << on_disk();
+  EXPECT_TRUE(has(R"("crs": {"type": "name", "properties": {"name": "urn:ogc:def:crs:OGC:1.3:CRS84"}})")) << on_disk();
+  EXPECT_TRUE(has("\"id\": \"brook-1\"")) << on_disk();
+  EXPECT_TRUE(has("\"id\": 7")) << on_disk();
+  EXPECT_TRUE(has("\"bbox\": [18,50,18.5,50.5]")) << on_disk();
+  EXPECT_TRUE(has("50.0,\n            200.0\n")) << on_disk();
+  EXPECT_TRUE(has("50.5,\n            190.5\n")) << on_disk();
+  EXPECT_TRUE(has("49.5,\n          1300.5\n")) << on_disk();
+  const MapOverlayFile back = read_map_overlay_file(editor_vault_path(d.home()));
+  ASSERT_EQ(back.state, MapOverlayFile::State::Read);
+  EXPECT_EQ(back.features, current());
+  auto parsed = nlohmann::json::parse(on_disk());
+  EXPECT_EQ(parsed["name"], "mine");
+  EXPECT_EQ(parsed["features"][0]["id"], "brook-1");
+
+  // The point moved: a place it had no altitude for.
+  d.send(edit(map_edit::Select{1}));
+  d.send(edit(map_edit::ArmMove{}));
+  d.send(edit(map_edit::MoveTo{10, 20}));
+  ASSERT_EQ(e().error_key, std::nullopt);
+  EXPECT_FALSE(has("1300.5")) << on_disk();
+  EXPECT_TRUE(has("\"id\": 7")) << on_disk();
+  EXPECT_TRUE(has("\"name\": \"mine\"")) << on_disk();
+  // The brook moved: its bbox is that of its new place.
+  d.send(edit(map_edit::Select{0}));
+  d.send(edit(map_edit::ArmMove{}));
+  d.send(edit(map_edit::MoveTo{0, 0}));
+  ASSERT_EQ(e().error_key, std::nullopt);
+  parsed = nlohmann::json::parse(on_disk());
+  const MapOverlay now = current();
+  const auto& brook = std::get<OverlayFeature::River>(now[0].shape);
+  ASSERT_EQ(brook.points.size(), 2u);
+  const nlohmann::json box = parsed["features"][0]["bbox"];
+  ASSERT_EQ(box.size(), 4u) << on_disk();
+  EXPECT_DOUBLE_EQ(box[0].get<double>(), std::min(brook.points[0].lon, brook.points[1].lon));
+  EXPECT_DOUBLE_EQ(box[1].get<double>(), std::min(brook.points[0].lat, brook.points[1].lat));
+  EXPECT_DOUBLE_EQ(box[2].get<double>(), std::max(brook.points[0].lon, brook.points[1].lon));
+  EXPECT_DOUBLE_EQ(box[3].get<double>(), std::max(brook.points[0].lat, brook.points[1].lat));
+  EXPECT_EQ(parsed["features"][0]["id"], "brook-1");
 }
 
 TEST_F(MapEditorFixture, AFileThatCouldNotBeReadIsNeverWrittenOver) {
