@@ -97,12 +97,20 @@ tk::Element research_attempt_card(std::size_t i, const AttemptRowDraft& row) {
                                     .style(on ? primary_pill_style : pill_button_style)
                                     .on_press(msg(m::ResearchAttemptKind{i, chip.kind}))));
   }
+  std::vector<tk::Element> date_and_portal;
+  date_and_portal.push_back(input("research_log.date", AttemptField::Date, research_date_width()));
+  date_and_portal.push_back(input("research_log.portal", AttemptField::Portal, tk::fill()));
   return form_subcard(
-      {panel_header_with_close({input("research_log.date", AttemptField::Date, research_date_width()),
-                                input("research_log.portal", AttemptField::Portal, tk::fill())},
+      // The portal beside the date while a readable field is left there,
+      // else under it; the place on a line of its own: in a side panel's
+      // width three fields in a row kept a few letters of each.
+      {panel_header_with_close({tk::element(tk::wrapping_row(std::move(date_and_portal))
+                                                .spacing(4)
+                                                .line_spacing(4)
+                                                .min_fill(160)
+                                                .align_y(tk::Alignment::End)
+                                                .width(tk::fill()))},
                                m::ResearchRemoveAttempt{i}),
-       // On a line of its own: beside a whole date and the portal, a side
-       // panel's width left each field a few letters.
        input("research_log.place", AttemptField::Place, tk::fill()),
        // The chips wrap, so that a narrow panel keeps both years in view.
        tk::element(tk::row({tk::element(tk::wrapping_row(std::move(chips)).spacing(4).line_spacing(4).width(tk::fill())),
