@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include "tk/app.hpp"
@@ -162,4 +163,67 @@ TEST(Application, KeysQueuedBeforeAnUpdateEachSeeTheTextTheOneBeforeMade) {
   ASSERT_TRUE(result.has_value()) << result.error();
   ASSERT_NE(observed, nullptr);
   EXPECT_EQ(observed->value, "Wojt");
+}
+
+namespace {
+struct TabMsg {};
+struct TabTick {};
+struct TabState {
+  int ticks = 0;
+  bool tab_sent = false;
+  std::uint64_t paints_before_tab = 0;
+};
+}  // namespace
+
+// Tab moves the focus through a widget operation of the update it asks
+// for, and nothing else changes: the window paints the move by itself,
+// with no further event (a pointer move, a tick) to set off a frame.
+TEST(Application, AFocusMoveAloneIsPaintedAtOnce) {
+  TabState* observed = nullptr;
+  std::uint64_t paints_after_tab = 0;
+  Rect last_after_tab;
+  auto app = application<TabState>(
+      [] { return std::pair{TabState{}, Task::focus("first")}; },
+      [&](TabState& s, Message m) -> Task {
+        observed = &s;
+        if (as<TabMsg>(m)) return Task::focus_next();
+        // A few ticks let the first frames settle; then the Tab goes in and
+        // the ticks stop, so that only the application asks for frames.
+        if (++s.ticks < 12 || s.tab_sent) return Task::none();
+        QWindow* window = QGuiApplication::topLevelWindows().value(0);
+        if (!window) return Task::close_window();
+        s.tab_sent = true;
+        s.paints_before_tab = window_paints().count;
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier));
+        QTimer::singleShot(600, [&] {
+          paints_after_tab = window_paints().count;
+          last_after_tab = window_paints().last;
+          QCoreApplication::quit();
+        });
+        return Task::none();
+      },
+      [](const TabState&) {
+        std::vector<Element> rows;
+        for (int i = 0; i < 6; ++i) rows.push_back(element(text("Row " + std::to_string(i))));
+        rows.push_back(element(text_input("First", "").id("first").on_input([](std::string) { return msg(TabTick{}); })));
+        rows.push_back(element(text_input("Second", "").id("second").on_input([](std::string) { return msg(TabTick{}); })));
+        return element(column(std::move(rows)));
+      });
+  app.subscription([](const TabState& s) {
+       std::vector<Subscription> subs;
+       subs.push_back(Subscription::key_presses([](const Key& k, Modifiers) -> std::optional<Message> {
+         if (k.is(NamedKey::Tab)) return msg(TabMsg{});
+         return std::nullopt;
+       }));
+       if (!s.tab_sent) subs.push_back(Subscription::every(40ms, [](Instant) { return msg(TabTick{}); }));
+       return Subscription::batch(std::move(subs));
+     })
+      .window(WindowSettings{{320, 400}, std::nullopt, std::nullopt, true, true, true, std::nullopt});
+  auto result = app.run();
+  ASSERT_TRUE(result.has_value()) << result.error();
+  ASSERT_NE(observed, nullptr);
+  ASSERT_TRUE(observed->tab_sent);
+  ASSERT_GT(observed->paints_before_tab, 0u) << "the window never painted";
+  EXPECT_GT(paints_after_tab, observed->paints_before_tab) << "the focus moved but the window was not repainted";
 }

@@ -67,6 +67,29 @@ TEST(Events, TooltipNearTheRightEdgeStaysInsideTheWindow) {
   EXPECT_FALSE(sim.ui().has_overlay());
 }
 
+// A click on a tipped button puts its tip away while the pointer stays on
+// it (the tip would stand over what the click opened); it shows again once
+// the pointer has left and come back.
+TEST(Events, ATooltipGoesAwayOnAPressUntilThePointerLeaves) {
+  Simulator sim([] {
+    return element(column({tooltip(button(text("Open")).on_press(msg(EventMsg::Pressed)), text("Opens the panel"),
+                                   TooltipPosition::Right),
+                           text("elsewhere")}));
+  });
+  const auto target = sim.find_text("Open");
+  ASSERT_TRUE(target);
+  sim.move_to(target->bounds.center());
+  ASSERT_TRUE(sim.ui().has_overlay());
+  sim.click_at(target->bounds.center());
+  EXPECT_EQ(sim.take_messages().size(), 1u) << "the press still reaches the button";
+  EXPECT_FALSE(sim.ui().has_overlay());
+  sim.move_to(target->bounds.center() + Vector{1, 0});
+  EXPECT_FALSE(sim.ui().has_overlay()) << "a move on the button does not bring it back";
+  sim.move_to({300, 500});
+  sim.move_to(target->bounds.center());
+  EXPECT_TRUE(sim.ui().has_overlay());
+}
+
 TEST(Events, PickListOpensItsMenuAndEmitsTheChosenOption) {
   std::optional<std::size_t> selected;
   Simulator sim([&] {

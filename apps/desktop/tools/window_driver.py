@@ -381,6 +381,12 @@ def main(program, png, png_after_ctrl_b=None):
         print("no window appeared", file=sys.stderr)
         return 1
     colour = screenshot(ids[0], png, lambda c: c != (0, 0, 0))
+    # The first painted frame may be mid-way through the home screen's
+    # opening (its figures count up for a second and a half): the picture
+    # kept is the one the window settles on once that is over.
+    time.sleep(2.0)
+    settled(ids[0], png)
+    colour = pixel_of(png, 16, 16) if os.path.exists(png) else colour
     report(png, colour)
     if png_after_ctrl_b:
         press_keys(ids[0], "ctrl+b")

@@ -228,8 +228,9 @@ class Window : public QRasterWindow {
     QTimer::singleShot(500, this, [this] { runtime_.release_background(); });
     host_.hold_widgets();
     runtime_.spawn(std::move(boot), &host_);
-    refresh();
+    rebuild();
     host_.release_widgets();
+    repaint_changed();
   }
 
  protected:
@@ -395,14 +396,19 @@ class Window : public QRasterWindow {
       any = true;
       for (auto& m : ms) runtime_.spawn(update_(std::move(m)), &host_);
     }
-    if (any) refresh();
+    if (any) rebuild();
     host_.release_widgets();
+    // The repaint is decided after the held focus and scroll moves apply:
+    // a Tab alone changes nothing but the focus, and must show at once.
+    if (any) repaint_changed();
     pumping_ = false;
     sync_input_method();
     return any;
   }
 
-  void refresh() {
+  // Builds the view of the current state; the caller asks for the repaint
+  // once the widget operations waiting on that view have applied.
+  void rebuild() {
     if (theme_fn_) theme_ = theme_fn_();
     if (scale_fn_) {
       float s = scale_fn_();
@@ -418,7 +424,6 @@ class Window : public QRasterWindow {
     if (frames && !frame_timer_.isActive()) frame_timer_.start();
     if (!frames && frame_timer_.isActive()) frame_timer_.stop();
     setCursor(QCursor(shape(ui_.mouse_interaction())));
-    repaint_changed();
   }
 
   std::optional<DrawList> painted_;

@@ -241,7 +241,13 @@ Interaction MouseArea::mouse_interaction(const Tree& t, Layout l, Cursor c, cons
 
 // ----- Tooltip -----
 namespace {
-struct TooltipState { std::optional<Point> hovered_at; };
+// A press on the content puts the tip away until the pointer leaves: the
+// tip of a button that opened a panel would otherwise stand over that panel.
+struct TooltipState {
+  std::optional<Point> hovered_at;
+  bool put_away = false;
+  bool shown() const { return hovered_at && !put_away; }
+};
 }
 Tag Tooltip::tag() const { return Tag::of(typeid(TooltipState)); }
 std::any Tooltip::state() const { return TooltipState{}; }
@@ -256,17 +262,18 @@ void Tooltip::draw(const Tree& t, Renderer& r, const Theme& th, Color tc, Layout
 EventStatus Tooltip::on_event(Tree& tree, const Event& e, Layout l, Cursor c, Shell& s, const Rect& v) {
   auto& st = tree.get<TooltipState>();
   if (is_mouse_event(e)) {
-    auto before = st.hovered_at.has_value();
+    const bool before = st.shown();
     st.hovered_at = c.position_over(l.bounds());
-    if (before != st.hovered_at.has_value() || (st.hovered_at && position_ == TooltipPosition::FollowCursor))
-      s.request_redraw();
+    if (!st.hovered_at) st.put_away = false;
+    else if (std::holds_alternative<event::ButtonPressed>(e)) st.put_away = true;
+    if (before != st.shown() || (st.shown() && position_ == TooltipPosition::FollowCursor)) s.request_redraw();
   }
   return content_->on_event(tree.children[0], e, l.child(0), c, s, v);
 }
 std::optional<Overlay> Tooltip::overlay(Tree& tree, Layout l, Size window) {
   auto& st = tree.get<TooltipState>();
   if (auto o = content_->overlay(tree.children[0], l.child(0), window)) return o;
-  if (!st.hovered_at) return std::nullopt;
+  if (!st.shown()) return std::nullopt;
   Container box(tip_);
   box.padding(padding_);
   box.style(style_ ? style_ : ContainerStyleFn(style::bordered_box));

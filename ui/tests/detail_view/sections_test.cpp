@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <fmt/format.h>
+
 #include "detail_fixture.hpp"
 #include "gui/detail_view/attributes_sources.hpp"
 #include "gui/detail_view/events.hpp"
@@ -186,6 +188,47 @@ TEST_F(Sections, Family) {
   EXPECT_TRUE(ui::testing::has(all, "\xC2\xB7 married"));
   EXPECT_TRUE(ui::testing::has(all, "(Foster)"));
   EXPECT_EQ(std::count(all.begin(), all.end(), std::string("\xC2\xB7 married")), 1);
+}
+
+// In an inspector's width the names wrap: a second parent or child goes
+// under the first name, never under the label column, and each "·" stays on
+// the line of the name before it, at that name's height.
+TEST_F(Sections, FamilyNamesWrapBesideTheirLabel) {
+  add("@I1@", "Anna", "Wrona");
+  add("@P1@", "Bartholomew", "Wrona-Kowalczyk");
+  add("@P2@", "Genowefa", "Wrona-Kowalczyk");
+  for (int i = 0; i < 5; ++i) add(fmt::format("@C{}@", i), fmt::format("Child{} Wrona", i)).birth = dated_event(EventKind::Birth, fmt::format("{}", 1900 + i));
+  family("@F1@", "@P1@", "@P2@", {"@I1@"});
+  std::vector<std::string> children;
+  for (int i = 0; i < 5; ++i) children.push_back(fmt::format("@C{}@", i));
+  add("@M1@", "Marek", "Wrona");
+  family("@F2@", "@I1@", "@M1@", children);
+  const PersonLinkMaker link = go_to_detail_link;
+  for (const float width : {240.0f, 300.0f, 420.0f}) {
+    SCOPED_TRACE(width);
+    tk::testing::Simulator sim(
+        [&] { return tk::element(tk::container(tk::column(person_relations_section(tree, tree.persons.at("@I1@"), link, root)))
+                                     .width(tk::fixed(width))); },
+        tk::Size{1024, 2000});
+    const std::vector<tk::testing::Found> all = sim.all_texts();
+    float labels_x = 1e9f, names_x = 1e9f;
+    for (const auto& f : all) {
+      if (f.text.ends_with(":")) labels_x = std::min(labels_x, f.bounds.x);
+      else names_x = std::min(names_x, f.bounds.x);
+    }
+    EXPECT_GE(names_x, labels_x + 90) << "a name under the label column";
+    int lines = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i].text != "\xC2\xB7") continue;
+      ASSERT_GT(i, 0u);
+      const tk::testing::Found& name = all[i - 1];
+      EXPECT_NEAR(all[i].bounds.center().y, name.bounds.center().y, 2.0f) << "the dot after " << name.text;
+      EXPECT_GE(all[i].bounds.x, name.bounds.right() - 0.5f) << "the dot after " << name.text;
+    }
+    for (const auto& f : all) lines += f.text == "Child4 Wrona";
+    EXPECT_EQ(lines, 1);
+    for (const auto& f : all) EXPECT_LE(f.bounds.right(), width + 0.5f) << f.text;
+  }
 }
 
 TEST_F(Sections, RelativeOrder) {

@@ -2,6 +2,7 @@
 // the people-list order, the force slider's range and steps, and the
 // person label with the birth year.
 #include "gui/kit/panel.hpp"
+#include "gui/kit/panel_page.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "model/labels.hpp"
 #include "model/records.hpp"
 #include "tk/slider.hpp"
+#include "tk/text.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
 #include "support/simulated_messages.hpp"
@@ -47,6 +49,24 @@ Person person_born(std::string id, std::string given, std::optional<std::string>
     p.birth = std::move(birth);
   }
   return p;
+}
+
+// A page title long enough to wrap leaves the part beside it (a question's
+// status) its whole width: "open", not "oper".
+TEST(PanelTitleHeading, ALongTitleWrapsBesideItsTrailingPart) {
+  const std::string title = "Where and when were the parents of Zofia Baran (born Nowicka) baptised and married?";
+  for (const float width : {280.0f, 360.0f, 900.0f}) {
+    SCOPED_TRACE(width);
+    tk::testing::Simulator sim(
+        [&] { return tk::element(tk::container(panel_title_heading(title, tk::element(tk::text("open").size(12)))).width(tk::fixed(width))); },
+        {1024, 768});
+    const auto status = sim.find_text("open");
+    const auto heading = sim.find_text(title);
+    ASSERT_TRUE(status && heading);
+    EXPECT_GE(status->bounds.width + 0.5f, tk::measure_line("open", {}, 12).width);
+    EXPECT_LE(status->bounds.right(), width + 0.5f);
+    EXPECT_LE(heading->bounds.right(), status->bounds.x);
+  }
 }
 
 TEST(PersonLabelWithBirth, YearWhenTheBirthDateGivesOne) {

@@ -111,6 +111,28 @@ TEST(MapEditorPanel, ListAndSelection) {
   set_current_map_overlay(std::nullopt);
 }
 
+// While the drawing's file does not read, every tool is disabled: a click
+// picks none, instead of a drawing that only Finish refuses. Mended, they
+// work again.
+TEST(MapEditorPanel, ToolsAreDisabledWhileTheFileCannotBeRead) {
+  set_current_map_overlay(MapOverlay{});
+  set_map_overlay_problem("at line 1 column 3: syntax error");
+  PanelProbe p;
+  for (const char* tool : {"Church", "Mill", "River", "Country", "Landmass", "Select"}) {
+    SCOPED_TRACE(tool);
+    EXPECT_TRUE(p.shows(tool));
+    p.sim.click(tool);
+    EXPECT_TRUE(p.sent.empty()) << "a disabled tool sends nothing";
+  }
+  EXPECT_TRUE(p.sim.find_id("map-editor-unreadable"));
+  set_map_overlay_problem(std::nullopt);
+  EXPECT_TRUE(p.shows("Church"));
+  p.sim.click("Church");
+  ASSERT_TRUE(p.last());
+  EXPECT_TRUE(std::holds_alternative<map_edit::Tool>(*p.last()));
+  set_current_map_overlay(std::nullopt);
+}
+
 // The panel drawing a country with an error, and selecting a mill, in the
 // window's two themes.
 TEST(MapEditorPanelGallery, DrawingAndSelecting) {

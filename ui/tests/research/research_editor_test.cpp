@@ -26,6 +26,8 @@
 #include "support/simulated_messages.hpp"
 #include "test_support.hpp"
 #include "vault/write_registry.hpp"
+#include "tk/text.hpp"
+#include "tk/draw.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -137,6 +139,35 @@ TEST(ResearchEditorView, ANewAttemptIsDatedWithTheLocalDay) {
     EXPECT_EQ(new_attempt_row(clock).date, c.date) << c.tz;
   }
   tzset();
+}
+
+// In a side panel's width, a whole date shows in the search attempt's and
+// the log step's date fields, not "2026" or "2-30" of it.
+TEST(ResearchEditorView, ADateFieldShowsTheWholeDate) {
+  FamilyTree tree;
+  ResearchDraft draft;
+  draft.title = "Dates";
+  AttemptRowDraft attempt;
+  attempt.date = "2026-12-30";
+  attempt.portal = "Diocesan archive";
+  draft.attempts.push_back(attempt);
+  draft.log.push_back(LogRowDraft{"2024-03-02", "Wrote to the parish", {}});
+  for (const float width : {300.0f, 360.0f, 640.0f}) {
+    SCOPED_TRACE(width);
+    tk::testing::Simulator sim([&] { return research_question_editor({}, tree, draft, draft); }, {width, 4000});
+    tk::DrawList list;
+    sim.ui().draw(list, sim.theme());
+    int seen = 0;
+    for (const auto& op : list.ops()) {
+      const auto* t = std::get_if<tk::op::Text>(&op);
+      if (!t || (t->text.content != "2026-12-30" && t->text.content != "2024-03-02")) continue;
+      ++seen;
+      const float need = tk::measure_line(t->text.content, t->text.font, t->text.size).width;
+      EXPECT_GE(t->text.bounds.x, t->clip.x - 0.5f) << t->text.content;
+      EXPECT_LE(t->text.bounds.x + need, t->clip.right() + 0.5f) << t->text.content << " in " << t->clip.width << " px";
+    }
+    EXPECT_EQ(seen, 2);
+  }
 }
 
 struct ResearchEditorWindow : testing::ExampleVaultWindow {
@@ -336,6 +367,65 @@ TEST_F(ResearchEditorWindow, TabReachesCancelAndSaveFromTheLastInputAndEnterSave
     EXPECT_NE(written.find("By keys only"), std::string::npos) << written;
     click(lookup_text("action.back"));
   }
+}
+
+// Enter on "+ search attempt", "+ log step" or a person's suggestion keeps
+// the keyboard where the user works: on the first field of the row just
+// added, or on the search for the next person. Typing goes there, and one
+// more Tab reaches the next control of the form, not the window's rail.
+TEST_F(ResearchEditorWindow, EnterOnAnAddingButtonFocusesTheRowItAdded) {
+  click(lookup_text("research_log.new"));
+  ASSERT_TRUE(log().draft);
+  type_at(lookup_text("research_log.field.title"), "Keys only");
+  tk::testing::Simulator& s = d.view({1024, 768});
+  // Tabs from the title to the control labelled `label`.
+  auto tab_to = [&](const std::string& label) {
+    for (int i = 0; i < 40; ++i) {
+      if (focus_is_on(s, label)) return true;
+      s.tap_key(tk::NamedKey::Tab);
+    }
+    return focus_is_on(s, label);
+  };
+
+  ASSERT_TRUE(tab_to(lookup_text("research_log.add_attempt")));
+  s.tap_key(tk::NamedKey::Enter);
+  ASSERT_EQ(log().draft->attempts.size(), 1u);
+  EXPECT_TRUE(s.ui().is_focused(research_attempt_field_id(0, AttemptField::Date)));
+  const std::string dated = log().draft->attempts[0].date;
+  s.tap_key(tk::NamedKey::End);
+  s.type("!");
+  EXPECT_EQ(log().draft->attempts[0].date, dated + "!") << "typing reaches the new row's date";
+  s.tap_key(tk::NamedKey::Tab);
+  EXPECT_TRUE(s.ui().is_focused(research_attempt_field_id(0, AttemptField::Portal)));
+
+  ASSERT_TRUE(tab_to(lookup_text("research_log.add_step")));
+  s.tap_key(tk::NamedKey::Enter);
+  ASSERT_EQ(log().draft->log.size(), 1u);
+  EXPECT_TRUE(s.ui().is_focused(research_log_date_id(0)));
+  s.type("1890");
+  EXPECT_EQ(log().draft->log[0].date, "1890");
+  // A second step goes below the first, and the focus with it.
+  ASSERT_TRUE(tab_to(lookup_text("research_log.add_step")));
+  s.tap_key(tk::NamedKey::Enter);
+  ASSERT_EQ(log().draft->log.size(), 2u);
+  EXPECT_TRUE(s.ui().is_focused(research_log_date_id(1)));
+
+  // Back up to the persons' search: type, Tab onto the suggestion, Enter.
+  s.tap_key(tk::NamedKey::Tab, tk::Modifiers{tk::Modifiers::kShift});
+  for (int i = 0; i < 40 && !s.ui().is_focused(kResearchPersonSearchId); ++i)
+    s.tap_key(tk::NamedKey::Tab, tk::Modifiers{tk::Modifiers::kShift});
+  ASSERT_TRUE(s.ui().is_focused(kResearchPersonSearchId));
+  s.type("zofia");
+  const auto match = std::find_if(ws().people_rows.begin(), ws().people_rows.end(),
+                                  [](const PersonListRow& r) { return r.id == "@I16@"; });
+  ASSERT_NE(match, ws().people_rows.end());
+  ASSERT_TRUE(tab_to(name_with_life_span(*match)));
+  EXPECT_FALSE(s.ui().text_focused()) << "the search gives up its caret to the suggestion";
+  s.tap_key(tk::NamedKey::Enter);
+  EXPECT_EQ(log().draft->people, (std::vector<std::string>{"@I16@"}));
+  EXPECT_TRUE(s.ui().is_focused(kResearchPersonSearchId));
+  s.type("jan");
+  EXPECT_EQ(log().draft->people_search, "jan");
 }
 
 // Without a title or a question Save is disabled: Tab passes from Cancel

@@ -308,10 +308,16 @@ TEST_F(PageView, MapAndPlacesCountryLanguageAndPresenceFields) {
   ASSERT_TRUE(country);
   EXPECT_EQ(country->v0, "PLx");
 
-  // The search language: nothing chosen, then "uk" picked.
+  // The search language: blank searches in Polish, shown chosen under its
+  // label; then "uk" picked.
   ws().places_panel.editor.geocode_lang = "";
   sim->rebuild();
   EXPECT_FALSE(shows("uk"));
+  const auto language_label = sim->find_text("Language of the online place search");
+  const auto blank_choice = sim->find_text("pl");
+  ASSERT_TRUE(language_label && blank_choice);
+  EXPECT_GT(language_label->bounds.width, 100.0f);
+  EXPECT_NEAR(blank_choice->bounds.center().y, language_label->bounds.center().y, 12.0f);
   ws().places_panel.editor.geocode_lang = "de";
   sim->rebuild();
   ASSERT_TRUE(sim->select("de", "uk"));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +32,7 @@
 #include "i18n/locale.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
+#include "tk/canvas.hpp"
 #include "tk/draw.hpp"
 #include "tk/platform.hpp"
 #include "tk/render.hpp"
@@ -84,7 +86,78 @@ bool fit_is_mark(std::string_view s) {
   return len == s.size() && len >= 3;
 }
 
-std::vector<std::string> fit_faults(tk::testing::Simulator& view, tk::Size window, bool labels) {
+// The texts a canvas draws (map labels, fan rows, the timeline's years),
+// placed by their anchor inside the canvas's own drawing: each must lie
+// wholly inside the canvas, or wholly outside it (culled, not drawn), never
+// cut by its edge. Only moves and scales are followed; a text under a
+// rotation is not judged.
+struct CanvasTextWalk {
+  struct Place {
+    float dx = 0, dy = 0, sx = 1, sy = 1;
+    bool rotated = false;
+    tk::Rect map(const tk::Rect& r) const { return {dx + r.x * sx, dy + r.y * sy, r.width * sx, r.height * sy}; }
+  };
+  std::vector<std::string>& faults;
+  void walk(const tk::DrawList& list, Place place, tk::Rect clip) {
+    std::vector<Place> saved;
+    std::vector<tk::Rect> clips{clip};
+    for (const auto& op : list.ops()) {
+      if (const auto* g = std::get_if<tk::op::DrawGeometry>(&op)) {
+        if (!g->geometry) continue;
+        Place inner = place;
+        inner.dx += g->translation.x * place.sx;
+        inner.dy += g->translation.y * place.sy;
+        const tk::Rect own = std::isfinite(g->clip.width) && std::isfinite(g->clip.height) ? place.map(g->clip) : clips.back();
+        walk(*g->geometry, inner, own.intersection(clips.back()));
+      } else if (std::holds_alternative<tk::op::PushTransform>(op)) {
+        saved.push_back(place);
+      } else if (std::holds_alternative<tk::op::PopTransform>(op)) {
+        if (!saved.empty()) place = saved.back(), saved.pop_back();
+      } else if (const auto* t = std::get_if<tk::op::Translate>(&op)) {
+        place.dx += t->v.x * place.sx;
+        place.dy += t->v.y * place.sy;
+      } else if (const auto* sc = std::get_if<tk::op::Scale>(&op)) {
+        place.sx *= sc->x;
+        place.sy *= sc->y;
+      } else if (std::holds_alternative<tk::op::Rotate>(op)) {
+        place.rotated = true;
+      } else if (const auto* c = std::get_if<tk::op::PushClip>(&op)) {
+        clips.push_back(place.map(c->bounds).intersection(clips.back()));
+      } else if (std::holds_alternative<tk::op::PopClip>(op)) {
+        if (clips.size() > 1) clips.pop_back();
+      } else if (const auto* text = std::get_if<tk::op::Text>(&op)) {
+        const tk::TextPrimitive& p = text->text;
+        if (!p.anchored || place.rotated || p.content.empty() || fit_is_mark(p.content)) continue;
+        const tk::Size m = tk::measure_line(p.content, p.font, p.size, p.line_height);
+        const float x = p.anchor.x - (p.align_x == tk::Alignment::Center ? m.width / 2
+                                      : p.align_x == tk::Alignment::End  ? m.width
+                                                                         : 0);
+        const float y = p.anchor.y - (p.align_y == tk::Alignment::Center ? m.height / 2
+                                      : p.align_y == tk::Alignment::End  ? m.height
+                                                                         : 0);
+        const tk::Rect box = place.map({x, y, m.width, m.height});
+        const tk::Rect& edge = clips.back();
+        // The line's box has some air above and below the glyphs: a few
+        // pixels of it past the edge cut nothing.
+        const float slack_x = 1, slack_y = m.height * 0.25f;
+        if (!box.intersects(edge)) continue;
+        if (box.x < edge.x - slack_x || box.right() > edge.right() + slack_x || box.y < edge.y - slack_y ||
+            box.bottom() > edge.bottom() + slack_y)
+          faults.push_back(fmt::format("canvas text \"{}\" at ({:.0f}, {:.0f}) {:.0f}x{:.0f} is cut by its canvas "
+                                       "({:.0f}, {:.0f}) to ({:.0f}, {:.0f})",
+                                       p.content, box.x, box.y, box.width, box.height, edge.x, edge.y, edge.right(),
+                                       edge.bottom()));
+      }
+    }
+  }
+};
+
+// With `canvas_texts`, the texts canvases draw are judged too (CanvasTextWalk).
+// The walk over every screen does not ask for it yet: the map, the tree, the
+// network and the timeline still cut names at their edges once a side panel
+// narrows them (they do not refit), and fan rows run off the map.
+std::vector<std::string> fit_faults(tk::testing::Simulator& view, tk::Size window, bool labels,
+                                    bool canvas_texts = false) {
   std::vector<std::string> faults;
   const tk::Rect screen(0, 0, window.width, window.height);
   FitSeen seen;
@@ -104,6 +177,7 @@ std::vector<std::string> fit_faults(tk::testing::Simulator& view, tk::Size windo
   if (!labels) return faults;
   tk::DrawList list;
   view.ui().draw(list, view.theme());
+  if (canvas_texts) CanvasTextWalk{faults}.walk(list, {}, screen);
   for (const auto& op : list.ops()) {
     const auto* t = std::get_if<tk::op::Text>(&op);
     if (!t || t->text.anchored || t->text.content.empty()) continue;
@@ -117,6 +191,19 @@ std::vector<std::string> fit_faults(tk::testing::Simulator& view, tk::Size windo
     }
     const bool one_line = p.wrapping == tk::Wrapping::None;
     const bool finite = std::isfinite(p.bounds.width);
+    if (one_line && !finite) {
+      // An input's value or placeholder: a long text may run on past the
+      // field's edge (it scrolls there), but the field shows the whole of a
+      // short one, and of a long one at least a dozen letters: a date field
+      // showing "2026" of "2026-12-30" is a fault.
+      const float need = tk::measure_line(p.content, p.font, p.size, p.line_height).width;
+      const float dozen = tk::measure_line("xxxxxxxxxxxx", p.font, p.size, p.line_height).width;
+      const float shown = t->clip.right() - std::max(p.bounds.x, t->clip.x);
+      if (shown + 1 < std::min(need, dozen))
+        faults.push_back(fmt::format("\"{}\" at ({:.0f}, {:.0f}) shows {:.0f} px of {:.0f} in its field", p.content,
+                                     p.bounds.x, p.bounds.y, shown, need));
+      continue;
+    }
     const tk::Size line = tk::measure_line(p.content, p.font, p.size, p.line_height);
     const tk::Size need =
         one_line || !finite ? line
@@ -296,7 +383,9 @@ void fit_dialogs_and_overlays(WindowFitRun& run) {
   d.send(m::CancelEdit{});
   run.settle();
   run.ws().selected_person = "@I90@";
-  // The source form, new and of a source in use, and the research form.
+  // The source form, new and of a source in use, and the research form,
+  // each in its open panel.
+  run.toggle(ShortcutAction::ToggleSources);
   d.send(m::NewSource{});
   run.settle();
   run.check("new source form");
@@ -307,16 +396,26 @@ void fit_dialogs_and_overlays(WindowFitRun& run) {
   run.check("source form");
   d.send(m::CancelSourceEdit{});
   run.settle();
+  run.toggle(ShortcutAction::ToggleSources);
+  run.toggle(ShortcutAction::ToggleResearchLog);
   d.send(m::NewResearch{});
   run.settle();
   run.check("new research form");
   d.send(m::CancelResearchEdit{});
   run.settle();
-  d.send(m::EditResearchNote{"Q1"});
+  d.send(m::EditResearchNote{"@Q1@"});
   run.settle();
   run.check("research form");
+  run.picture("research_form");
   d.send(m::CancelResearchEdit{});
   run.settle();
+  d.send(m::OpenResearchNote{"@Q1@"});
+  run.settle();
+  run.check("research question");
+  run.picture("research_question");
+  d.send(m::CancelResearchEdit{});
+  run.settle();
+  run.toggle(ShortcutAction::ToggleResearchLog);
   run.picture("inspector");
   // The life story's Cinema tab with a riddle card told by its note: the
   // longest notes of the side panel.
@@ -442,6 +541,58 @@ TEST(WindowFit, TheCheckFindsButtonsOutOfReach) {
     };
     EXPECT_EQ(count("lies outside the window"), c.outside) << c.name;
     EXPECT_EQ(count("has no room"), c.no_room) << c.name;
+  }
+}
+
+// A canvas of 200 x 100 drawing one text anchored at `at` (its start,
+// vertically centred), moved by a translation as a map's camera does.
+struct CanvasWithText : tk::Widget {
+  tk::Point at;
+  explicit CanvasWithText(tk::Point p) : at(p) {}
+  tk::Node layout(tk::Tree&, const tk::Limits&) override { return tk::Node(tk::Size{200, 100}); }
+  void draw(const tk::Tree&, tk::Renderer& r, const tk::Theme&, tk::Color, tk::Layout l, tk::Cursor,
+            const tk::Rect& v) const override {
+    tk::canvas::Frame frame({200, 100});
+    frame.translate({10, 0});
+    tk::canvas::Text t;
+    t.content = "Ottawa (121)";
+    t.position = {at.x - 10, at.y};
+    t.align_y = tk::Alignment::Center;
+    frame.fill_text(std::move(t));
+    const tk::Rect b = l.bounds();
+    r.push(tk::op::DrawGeometry{std::make_shared<tk::DrawList>(frame.list()), tk::Vector{b.x, b.y}, b.intersection(v)});
+  }
+};
+
+// The check of texts: a field too narrow for a short value is a fault, a
+// long value running on past a wide field is not; a canvas text cut by the
+// canvas's edge is a fault, one inside or wholly outside it is not.
+TEST(WindowFit, TheCheckFindsCutFieldsAndCanvasTexts) {
+  struct Case {
+    const char* name;
+    std::function<tk::Element()> view;
+    std::ptrdiff_t faults;
+  };
+  auto field = [](const char* value, float width) {
+    return [=] { return tk::element(tk::text_input("", value).padding(tk::Padding(7, 12)).width(tk::fixed(width))); };
+  };
+  auto canvas = [](tk::Point at) {
+    return [=] { return tk::element(tk::container(tk::element(CanvasWithText(at))).padding(20)); };
+  };
+  const std::vector<Case> cases = {
+      {"a date in a field of its width", field("2026-12-30", 120), 0},
+      {"a date in a field of half its width", field("2026-12-30", 70), 1},
+      {"a long text past a wide field", field("Who were the birth parents of Zofia Baran (born Nowicka)?", 250), 0},
+      {"a canvas text inside", canvas({20, 50}), 0},
+      {"a canvas text across the right edge", canvas({170, 50}), 1},
+      {"a canvas text across the left edge", canvas({-20, 50}), 1},
+      {"a canvas text wholly outside", canvas({400, 50}), 0},
+  };
+  const tk::Size window{400, 300};
+  for (const Case& c : cases) {
+    tk::testing::Simulator view(c.view, window);
+    const std::vector<std::string> faults = fit_faults(view, window, true, true);
+    EXPECT_EQ(static_cast<std::ptrdiff_t>(faults.size()), c.faults) << c.name << ": " << fmt::format("{}", fmt::join(faults, "; "));
   }
 }
 

@@ -50,15 +50,31 @@ tk::Element relatives_note(std::string text) {
   return tk::element(sized_text(std::move(text), 13).style(muted_text_style));
 }
 
-tk::Element relatives_wrap(std::vector<tk::Element> items) {
-  return tk::element(tk::wrapping_row(std::move(items)).spacing(4).line_spacing(0));
+// The label in its column, the names and notes wrapping beside it: a second
+// line starts under the first name, not under the label.
+tk::Element relatives_wrap(tk::Element label, std::vector<tk::Element> items) {
+  // The label's text stands on the names' line: a link's padding above it.
+  tk::Element column = tk::element(tk::container(std::move(label)).padding(tk::Padding(5, 0, 0, 0)));
+  return tk::element(tk::row({std::move(column), tk::element(tk::wrapping_row(std::move(items))
+                                                                 .spacing(4)
+                                                                 .line_spacing(0)
+                                                                 .align_y(tk::Alignment::Center)
+                                                                 .width(tk::fill()))})
+                         .spacing(4)
+                         .width(tk::fill()));
+}
+
+// A name with the "·" that follows it, kept on one line together: the
+// separator never starts a line of its own.
+tk::Element relatives_link_and_separator(tk::Element link) {
+  return tk::element(tk::row({std::move(link), relatives_separator()}).spacing(4).align_y(tk::Alignment::Center));
 }
 
 void push_links(const RelativeLinkContext& context, std::vector<tk::Element>& items,
                 const std::vector<std::string>& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    if (i > 0) items.push_back(relatives_separator());
-    items.push_back(tk::element(person_link_button(context, ids[i])));
+    tk::Element link = tk::element(person_link_button(context, ids[i]));
+    items.push_back(i + 1 < ids.size() ? relatives_link_and_separator(std::move(link)) : std::move(link));
   }
 }
 
@@ -125,10 +141,9 @@ void relatives_parent_rows(const RelativeLinkContext& context, const Person& per
   relation_group_row(context, rows, lookup_text("relation.parents"), birth_parents);
   for (const auto& [parents, kind] : groups) {
     std::vector<tk::Element> items;
-    items.push_back(relatives_label(lookup_text("relation.parents")));
     push_links(context, items, parents);
     items.push_back(relatives_note("\xC2\xB7 " + lookup_text(parent_kind_key(kind))));
-    rows.push_back(relatives_wrap(std::move(items)));
+    rows.push_back(relatives_wrap(relatives_label(lookup_text("relation.parents")), std::move(items)));
   }
 }
 
@@ -207,9 +222,8 @@ void relation_group_row(const RelativeLinkContext& context, std::vector<tk::Elem
                         const std::vector<std::string>& ids) {
   if (ids.empty()) return;
   std::vector<tk::Element> items;
-  items.push_back(relatives_label(std::move(label)));
   push_links(context, items, ids);
-  rows.push_back(relatives_wrap(std::move(items)));
+  rows.push_back(relatives_wrap(relatives_label(std::move(label)), std::move(items)));
 }
 
 std::vector<tk::Element> person_relations_section(const FamilyTree& tree, const Person& person,
@@ -228,7 +242,6 @@ std::vector<tk::Element> person_relations_section(const FamilyTree& tree, const 
     for (const auto* slot : {&family.partner1, &family.partner2})
       if (*slot && **slot != person.id) spouses.push_back(**slot);
     std::vector<tk::Element> items;
-    items.push_back(relatives_label(lookup_text("relation.spouse")));
     if (spouses.empty()) items.push_back(tk::element(sized_text(lookup_text("relation.unknown"), 14)));
     else push_links(context, items, spouses);
     if (std::optional<UnionOrdinal> ordinal = union_ordinal_of_couple(tree, family))
@@ -238,7 +251,7 @@ std::vector<tk::Element> person_relations_section(const FamilyTree& tree, const 
           "\xC2\xB7 " + lookup_text(*family.union_kind == UnionKind::Civil ? "union.civil" : "union.partners")));
     for (const Event& event : family.events)
       if (std::optional<std::string> line = couple_event_line(event)) items.push_back(relatives_note("\xC2\xB7 " + *line));
-    rows.push_back(relatives_wrap(std::move(items)));
+    rows.push_back(relatives_wrap(relatives_label(lookup_text("relation.spouse")), std::move(items)));
     if (std::optional<tk::Element> media = media_tiles_row(family.media, vault_root, 56)) rows.push_back(std::move(*media));
     for (const std::string& child : family.children) children.push_back({child, family.child_kind(child)});
   }
@@ -251,17 +264,18 @@ std::vector<tk::Element> person_relations_section(const FamilyTree& tree, const 
       return children[a.second].id < children[b.second].id;
     });
     std::vector<tk::Element> items;
-    items.push_back(relatives_label(lookup_text("relation.children")));
-    bool first = true;
-    for (const auto& [year, index] : order) {
-      const ChildWithKind& child = children[index];
-      if (!first) items.push_back(relatives_separator());
-      first = false;
-      items.push_back(tk::element(person_link_button(context, child.id)));
+    for (std::size_t at = 0; at < order.size(); ++at) {
+      const ChildWithKind& child = children[order[at].second];
+      // The name, its mark and the "·" after it go to a line together.
+      std::vector<tk::Element> unit;
+      unit.push_back(tk::element(person_link_button(context, child.id)));
       if (child.kind != ChildKind::Birth)
-        items.push_back(relatives_note("(" + lookup_text(child_kind_mark_key(child.kind)) + ")"));
+        unit.push_back(relatives_note("(" + lookup_text(child_kind_mark_key(child.kind)) + ")"));
+      if (at + 1 < order.size()) unit.push_back(relatives_separator());
+      items.push_back(unit.size() == 1 ? std::move(unit[0])
+                                       : tk::element(tk::row(std::move(unit)).spacing(4).align_y(tk::Alignment::Center)));
     }
-    rows.push_back(relatives_wrap(std::move(items)));
+    rows.push_back(relatives_wrap(relatives_label(lookup_text("relation.children")), std::move(items)));
   }
   return rows;
 }

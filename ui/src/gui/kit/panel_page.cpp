@@ -23,10 +23,13 @@ tk::Element panel_page(tk::Column content) {
 }
 
 tk::Element panel_title_heading(std::string title, tk::Element trailing) {
+  // The title wraps in the room the trailing part leaves: a long title given
+  // its whole width squeezed that part ("open" drawn as "oper").
   return tk::element(tk::row({tk::element(tk::text(std::move(title))
                                               .size(24)
                                               .line_height(tk::LineHeight::factor(1.3f))
-                                              .font(tk::Font::named("Fraunces", tk::Weight::Semibold))),
+                                              .font(tk::Font::named("Fraunces", tk::Weight::Semibold))
+                                              .width(tk::fill())),
                               std::move(trailing)})
                          .spacing(8)
                          .align_y(tk::Alignment::Center));

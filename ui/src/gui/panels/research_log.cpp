@@ -174,6 +174,20 @@ bool edit_draft(ResearchDraft* draft, const Message& message, const Clock& today
   return true;
 }
 
+// Where the keyboard focus goes after an edit that adds a row: the row's
+// first field, so that the user types on where they were (the button they
+// pressed may have moved, and a lost focus starts again at the rail); after
+// a person is picked, the search that adds the next one.
+tk::Task focus_after_edit(const ResearchDraft* draft, const Message& message) {
+  if (!draft) return {};
+  if (message.get_if<m::ResearchAddAttempt>() && !draft->attempts.empty())
+    return tk::Task::focus(research_attempt_field_id(draft->attempts.size() - 1, AttemptField::Date));
+  if (message.get_if<m::ResearchAddLog>() && !draft->log.empty())
+    return tk::Task::focus(research_log_date_id(draft->log.size() - 1));
+  if (message.get_if<m::ResearchAddPerson>()) return tk::Task::focus(kResearchPersonSearchId);
+  return {};
+}
+
 }  // namespace
 
 ResearchDraft ResearchDraft::from_note(const ResearchNote& note,
@@ -295,7 +309,7 @@ std::optional<tk::Task> research_log_own_case(App& app, Message& message) {
   ResearchLogState* log = ws ? &ws->research_log : nullptr;
   ResearchDraft* draft = log && log->draft ? &*log->draft : nullptr;
 
-  if (edit_draft(draft, message, *app.clock)) return tk::Task{};
+  if (edit_draft(draft, message, *app.clock)) return focus_after_edit(draft, message);
   if (const auto* m = message.get_if<m::ResearchSearch>()) {
     if (log) log->search = m->v0;
     return tk::Task{};

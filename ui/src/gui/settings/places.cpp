@@ -19,6 +19,7 @@
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "model/snapshot.hpp"
+#include "text.hpp"
 #include "tk/pick_list.hpp"
 #include "tk/widgets.hpp"
 
@@ -69,9 +70,11 @@ tk::Element map_card(const OverlayContext& context, const PlacesSectionInputs& i
       settings_row(lookup_text("settings.map_country"), std::nullopt, tk::element(std::move(country)))};
   if (online) {
     std::vector<std::string> codes(kPlaceSearchLanguages.begin(), kPlaceSearchLanguages.end());
+    // A blank setting searches in Polish (the geocoder's default, first here): shown chosen.
     std::optional<std::size_t> selected;
     for (std::size_t i = 0; i < codes.size(); ++i)
-      if (!in.geocode_language.empty() && codes[i] == in.geocode_language) selected = i;
+      if (codes[i] == (text::is_blank(in.geocode_language) ? std::string(kPlaceSearchLanguages[0]) : in.geocode_language))
+        selected = i;
     children.push_back(section_pick_list_row(lookup_text("settings.geocode_lang"), std::move(codes), selected,
                                              [](std::size_t i) {
                                                return msg(m::MapGeocodeLang{std::string(kPlaceSearchLanguages[i])});

@@ -111,6 +111,26 @@ TEST_F(HomeTest, CountUpScalesTheFigures) {
   }
 }
 
+// Large counts in a narrow middle (side panels open on a big vault): the
+// years stay on one line; their tile goes under the others when it does not
+// fit beside them, and every tile lies inside the middle.
+TEST_F(HomeTest, TheYearsTileNeverBreaksItsSpan) {
+  HomeInputs in = dashboard_inputs();
+  in.summary.person_count = 50000;
+  in.summary.family_count = 21847;
+  in.summary.year_span = {{1775, 2597}};
+  for (const float width : {1280.0f, 620.0f, 420.0f}) {
+    SCOPED_TRACE(width);
+    tk::testing::Simulator sim([&] { return home_view(in, profile()); }, {width, 900});
+    const auto years = sim.find_text("1775\xE2\x80\x93" "2597");
+    const auto people = sim.find_text("50000");
+    ASSERT_TRUE(years && people);
+    EXPECT_LT(years->bounds.height, people->bounds.height * 1.5f) << "one line, as the count beside it";
+    EXPECT_LE(years->bounds.right(), width);
+    EXPECT_GE(years->bounds.x, 0.0f);
+  }
+}
+
 TEST(HomeCountUp, SinglePrecisionRoundingAndSaturation) {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   EXPECT_EQ(count_up_value(5, 0.5f), 3u) << "2.5 rounds away from zero";

@@ -73,11 +73,12 @@ std::string element_name(const OverlayFeature& f) {
   return name && !name->empty() ? *name : lookup_text("mapedit.unnamed");
 }
 
-tk::Element tool_button(const MapEditTool& current, std::string label, MapEditTool tool) {
+// Disabled while the drawing's file cannot be read: nothing drawn could be saved.
+tk::Element tool_button(const MapEditTool& current, std::string label, MapEditTool tool, bool enabled) {
   return tk::element(tk::button(sized_text(std::move(label), 11))
                          .padding(tk::Padding(3, 8))
-                         .style(current == tool ? primary_pill_style : pill_button_style)
-                         .on_press(edit_msg(map_edit::Tool{tool})));
+                         .style(enabled && current == tool ? primary_pill_style : pill_button_style)
+                         .on_press_maybe(enabled ? std::optional(edit_msg(map_edit::Tool{tool})) : std::nullopt));
 }
 
 void drawing_block(const MapEditorState& s, std::vector<tk::Element>& out) {
@@ -135,20 +136,22 @@ void selection_block(const MapEditorState& s, const MapOverlay* list, std::vecto
 
 tk::Element map_editor_panel_view(const MapEditorState& s, std::span<const PoiSymbol> offered) {
   const std::shared_ptr<const MapOverlay> list = current_map_overlay();
+  const std::optional<std::string> problem = map_overlay_problem();
+  const bool tools = !problem;
   std::vector<tk::Element> items;
   items.push_back(tk::element(editor_bold(lookup_text("mapedit.tools"), 12)));
   for (std::size_t at = 0; at < offered.size(); at += 3) {
     std::vector<tk::Element> row;
     for (std::size_t k = at; k < std::min(at + 3, offered.size()); ++k)
-      row.push_back(tool_button(s.tool, poi_label(offered[k]), {Kind::Poi, offered[k]}));
+      row.push_back(tool_button(s.tool, poi_label(offered[k]), {Kind::Poi, offered[k]}, tools));
     items.push_back(tk::element(tk::row(std::move(row)).spacing(4)));
   }
   {
     std::vector<tk::Element> row;
-    row.push_back(tool_button(s.tool, lookup_text("mapedit.river"), {Kind::River}));
-    row.push_back(tool_button(s.tool, lookup_text("mapedit.country"), {Kind::Country}));
-    row.push_back(tool_button(s.tool, lookup_text("mapedit.land"), {Kind::Land}));
-    row.push_back(tool_button(s.tool, lookup_text("mapedit.select"), {Kind::Select}));
+    row.push_back(tool_button(s.tool, lookup_text("mapedit.river"), {Kind::River}, tools));
+    row.push_back(tool_button(s.tool, lookup_text("mapedit.country"), {Kind::Country}, tools));
+    row.push_back(tool_button(s.tool, lookup_text("mapedit.land"), {Kind::Land}, tools));
+    row.push_back(tool_button(s.tool, lookup_text("mapedit.select"), {Kind::Select}, tools));
     items.push_back(tk::element(tk::row(std::move(row)).spacing(4)));
   }
   switch (s.tool.kind) {
@@ -159,7 +162,7 @@ tk::Element map_editor_panel_view(const MapEditorState& s, std::span<const PoiSy
   if (s.tool.kind != Kind::None && s.tool.kind != Kind::Select && s.error_key)
     items.push_back(tk::element(sized_text(lookup_text(*s.error_key), 11).style(danger_text_style)));
   items.push_back(tk::element(editor_bold(lookup_text("mapedit.elements"), 12)));
-  if (const std::optional<std::string> problem = map_overlay_problem()) {
+  if (problem) {
     // Not "Nothing drawn yet": the drawing is in a file that does not read.
     items.push_back(tk::element(
         tk::container(tk::element(sized_text(lookup_text_with_args("mapedit.file_unreadable", {{"why", *problem}}), 12)

@@ -1,6 +1,7 @@
 #include "gui/panels/research_log/research_editor.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "i18n/locale.hpp"
 #include "model/labels.hpp"
 #include "text.hpp"
+#include "tk/text.hpp"
 #include "tk/widgets.hpp"
 #include "tk/wrap.hpp"
 
@@ -68,11 +70,19 @@ tk::Element attempt_field_input(std::size_t i, const char* label_key, const std:
                                 tk::Length width) {
   return label_above_input(lookup_text(label_key),
                            padded_text_input(std::string(), value)
-                               .id(fmt::format("attempt-{}-{}", i, static_cast<int>(field)))
+                               .id(research_attempt_field_id(i, field))
                                .on_input([i, field](std::string typed) {
                                  return msg(m::ResearchAttemptField{i, field, std::move(typed)});
                                }),
                            width);
+}
+
+// Wide enough for a whole date of the form a new row is given
+// ("2026-12-30") with its field's padding and caret: a share of a narrow
+// panel showed only a part of it. A longer text scrolls in the field.
+tk::Length research_date_width() {
+  const float text = tk::measure_line("0000-00-00", {}, 16).width;
+  return tk::fixed(std::ceil(text) + 2 * 12 + 4);
 }
 
 tk::Element research_attempt_card(std::size_t i, const AttemptRowDraft& row) {
@@ -87,11 +97,21 @@ tk::Element research_attempt_card(std::size_t i, const AttemptRowDraft& row) {
                                     .style(on ? primary_pill_style : pill_button_style)
                                     .on_press(msg(m::ResearchAttemptKind{i, chip.kind}))));
   }
+  std::vector<tk::Element> date_and_portal;
+  date_and_portal.push_back(input("research_log.date", AttemptField::Date, research_date_width()));
+  date_and_portal.push_back(input("research_log.portal", AttemptField::Portal, tk::fill()));
   return form_subcard(
-      {panel_header_with_close({input("research_log.date", AttemptField::Date, tk::portion(2)),
-                                input("research_log.portal", AttemptField::Portal, tk::portion(2)),
-                                input("research_log.place", AttemptField::Place, tk::portion(3))},
+      // The portal beside the date while a readable field is left there,
+      // else under it; the place on a line of its own: in a side panel's
+      // width three fields in a row kept a few letters of each.
+      {panel_header_with_close({tk::element(tk::wrapping_row(std::move(date_and_portal))
+                                                .spacing(4)
+                                                .line_spacing(4)
+                                                .min_fill(160)
+                                                .align_y(tk::Alignment::End)
+                                                .width(tk::fill()))},
                                m::ResearchRemoveAttempt{i}),
+       input("research_log.place", AttemptField::Place, tk::fill()),
        // The chips wrap, so that a narrow panel keeps both years in view.
        tk::element(tk::row({tk::element(tk::wrapping_row(std::move(chips)).spacing(4).line_spacing(4).width(tk::fill())),
                             input("research_log.year_from", AttemptField::YearFrom, tk::fixed(72)),
@@ -120,7 +140,7 @@ tk::Element research_people_card(std::span<const PersonListRow> rows, const Fami
     chips.push_back(removable_chip(research_person_label(tree, draft.people[i]), m::ResearchRemovePerson{i}));
   children.push_back(tk::element(tk::wrapping_row(std::move(chips)).spacing(4).line_spacing(4)));
   children.push_back(tk::element(padded_text_input(lookup_text("research_log.add_person"), draft.people_search)
-                                     .id("research-person-search")
+                                     .id(kResearchPersonSearchId)
                                      .on_input([](std::string typed) { return msg(m::ResearchPeopleSearch{std::move(typed)}); })
                                      .width(tk::fill())));
   if (!text::is_blank(draft.people_search)) {
@@ -157,6 +177,12 @@ tk::Element research_foot_button(std::string label, Message message) {
 }
 
 }  // namespace
+
+std::string research_attempt_field_id(std::size_t row, AttemptField field) {
+  return fmt::format("attempt-{}-{}", row, static_cast<int>(field));
+}
+
+std::string research_log_date_id(std::size_t row) { return fmt::format("log-{}-date", row); }
 
 std::string research_status_label(ResearchStatus status) {
   switch (status) {
@@ -216,13 +242,13 @@ tk::Element research_question_editor(std::span<const PersonListRow> rows, const 
   for (std::size_t i = 0; i < draft.log.size(); ++i)
     steps.push_back(panel_header_with_close(
         {tk::element(padded_text_input(lookup_text("research_log.date"), draft.log[i].date)
-                         .id(fmt::format("log-{}-date", i))
+                         .id(research_log_date_id(i))
                          .on_input([i](std::string typed) { return msg(m::ResearchLogDate{i, std::move(typed)}); })
-                         .width(tk::portion(2))),
+                         .width(research_date_width())),
          tk::element(padded_text_input(lookup_text("research_log.step"), draft.log[i].text)
                          .id(fmt::format("log-{}-text", i))
                          .on_input([i](std::string typed) { return msg(m::ResearchLogText{i, std::move(typed)}); })
-                         .width(tk::portion(5)))},
+                         .width(tk::fill()))},
         m::ResearchRemoveLog{i}));
   steps.push_back(research_foot_button(lookup_text("research_log.add_step"), m::ResearchAddLog{}));
   std::optional<std::uint64_t> step_count;

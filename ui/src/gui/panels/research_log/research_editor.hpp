@@ -43,6 +43,12 @@ auto& research_attempt_text(Row& row, AttemptField field) {
   return row.note;
 }
 
+// The ids of the editor's fields that the keyboard focus is sent to: an
+// attempt row's field, a log step's date, the search that adds persons.
+std::string research_attempt_field_id(std::size_t row, AttemptField field);
+std::string research_log_date_id(std::size_t row);
+inline constexpr const char* kResearchPersonSearchId = "research-person-search";
+
 // "open", "solved" or "abandoned" in the current language.
 std::string research_status_label(ResearchStatus status);
 

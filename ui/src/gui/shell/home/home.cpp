@@ -143,7 +143,10 @@ tk::Element home_stats_row(const DashboardSummary& summary, float progress) {
     tiles.push_back(stat_tile(fmt::format("{}–{}", count_up_year(first, progress), count_up_year(last, progress)),
                               lookup_text("home.years"), false, 40, true));
   }
-  return tk::element(tk::row(std::move(tiles)).spacing(8).align_y(tk::Alignment::Start));
+  // A tile that does not fit beside the others goes under them whole: on a
+  // narrow middle with large counts the years' tile had a sliver left and
+  // broke "1775–2597" at its dash.
+  return tk::element(tk::wrapping_row(std::move(tiles)).spacing(8).line_spacing(8).width(tk::shrink()));
 }
 
 tk::Element root_person_picker(const RootPicker& picker) {
