@@ -828,7 +828,9 @@ class MapCanvasProgram : public tk::canvas::Program {
   }
 
   // The fan stays open while the pointer is on it, near its centre or
-  // inside the box of its rows grown by 10.
+  // inside the box of its pin and its rows grown by 10: the way from the
+  // pin to any row. The rows count where they are laid out, moved in from
+  // an edge as they may be.
   bool keeps_fan(const MapCanvasState& s, Point local, tk::Size size) const {
     const auto group = fan_group_of_target(canvas_, s.hover_target);
     if (!group) return false;
@@ -839,14 +841,14 @@ class MapCanvasProgram : public tk::canvas::Program {
     if (hit_place_group(canvas_, local, size)) return false;
     if (std::hypot(local.x - fan.centre.x, local.y - fan.centre.y) <= 44) return true;
     float left = fan.centre.x, top = fan.centre.y, right = fan.centre.x, bottom = fan.centre.y;
-    auto take = [&](const FanSlot& slot) {
-      left = std::min(left, fan.centre.x + slot.x);
-      top = std::min(top, fan.centre.y + slot.y);
-      right = std::max(right, fan.centre.x + slot.x + slot.width);
-      bottom = std::max(bottom, fan.centre.y + slot.y + slot.height);
+    auto take = [&](const tk::Rect& r) {
+      left = std::min(left, r.x);
+      top = std::min(top, r.y);
+      right = std::max(right, r.right());
+      bottom = std::max(bottom, r.bottom());
     };
-    for (const FanSlot& slot : fan.slots) take(slot);
-    if (fan.more_slot) take(*fan.more_slot);
+    for (const FanItem& item : fan.items) take(item.rect);
+    if (fan.more_slot) take(fan.more_rect);
     return local.x >= left - 10 && local.x <= right + 10 && local.y >= top - 10 && local.y <= bottom + 10;
   }
 
