@@ -83,7 +83,7 @@ TEST(MapKeepsFamily, TheFirstViewLeavesRoomForNamesAndFans) {
   const tk::Size size = k.map()->stage->viewport;
   const KeptMap::Rim r = k.rim();
   // A place name reaches some 40 px beside its pin and hangs 20 px below
-  // it, a person label runs 100 and more to its right, a fan's rows are
+  // it, a person label runs 100 and more beside it, a fan's rows are
   // moved in from the edge: every pin far enough in for them.
   EXPECT_GE(r.left, 0.1f * size.width);
   EXPECT_GE(r.right, 0.1f * size.width);

@@ -646,6 +646,32 @@ TEST(MapPaint, PersonLabelsHoldTheirTextsAndStayApart) {
   }
 }
 
+// A label that would run past the canvas's right edge is set left of its
+// pin, whole on the canvas; its leader (pushed down by a neighbour) runs to
+// the box's corner on the pin's side.
+TEST(MapPaint, PersonLabelsAtTheRightEdgeStayOnTheCanvas) {
+  PaintBench b;
+  b.canvas.crowd_labels = true;
+  for (int i = 0; i < 3; ++i) {
+    LaidOutEvent e = paint_event("@" + std::to_string(i) + "@", 780, 200 + 2.0f * i);
+    e.person_name = "Krystyna Wrona";
+    b.layout->events.push_back(e);
+  }
+  tk::canvas::Frame f(kPaintSize);
+  const auto placed = place_person_labels(f, b.context());
+  ASSERT_EQ(placed.size(), 3u);
+  for (const PlacedLabel& l : placed) {
+    EXPECT_GE(l.corner.x, 0) << l.text;
+    EXPECT_LE(l.corner.x + l.size.width, kPaintSize.width) << l.text;
+    EXPECT_FLOAT_EQ(l.corner.x + l.size.width, l.anchor.x - 7) << "left of its pin";
+  }
+  for (const tk::op::StrokePath& leader : paint_ops<tk::op::StrokePath>(f)) {
+    const std::vector<tk::Point> ends = paint_points(leader.path);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_FLOAT_EQ(ends[1].x, 773) << "the box's right corner";
+  }
+}
+
 TEST(MapPaint, FanEntriesPerPersonOrEvent) {
   std::vector<LaidOutEvent> events;
   for (int i = 0; i < 30; ++i) events.push_back(paint_event("@" + std::to_string(i % 3) + "@", 400, 200, EventKind::Residence, 1900 + i));

@@ -291,6 +291,8 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
     for (std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(*limit, ranked.size())); k < ranked.size(); ++k)
       dropped[ranked[k]] = true;
   }
+  // The canvas's edges in frame coordinates.
+  const float canvas_left = -ctx.origin.x, canvas_right = ctx.size.width - ctx.origin.x;
   std::vector<std::optional<tk::Point>> placed(labels.size());
   std::vector<std::string> texts(labels.size());
   std::uint64_t normal_placed = 0;
@@ -304,6 +306,9 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
     // edge into its neighbour.
     c.width = density_text_width(texts[i], 11) + 6;
     float x = c.anchor_x + 7, y = c.anchor_y - 6 - c.height;
+    // A label that would run past the canvas's right edge sits left of its
+    // pin instead, where it is read whole.
+    if (x + c.width > canvas_right && c.anchor_x - 7 - c.width >= canvas_left) x = c.anchor_x - 7 - c.width;
     bool give_up = false;
     for (int moves = 0;; ++moves) {
       const tk::Rect test(x - 2, y - 2, c.width + 4, c.height + 4);
@@ -333,15 +338,18 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
     const float bottom = l.corner.y + l.size.height;
     if (!(bottom > l.anchor.y + 8)) continue;
     tk::Point from = l.anchor;
+    // The box's bottom corner on its pin's side: the left one, or the right
+    // one of a label set left of its pin.
+    const float corner_x = l.corner.x < l.anchor.x ? l.corner.x + l.size.width : l.corner.x;
     if (canvas.place_grouping) {
-      const float dx = l.corner.x - l.anchor.x, dy = bottom - l.anchor.y;
+      const float dx = corner_x - l.anchor.x, dy = bottom - l.anchor.y;
       const float d = std::max(std::hypot(dx, dy), 1.0f);
       from = {l.anchor.x + dx / d * 7, l.anchor.y + dy / d * 7};
     }
     tk::Stroke s;
     s.color = kDensityLeader;
     s.width = 0.7f;
-    frame.stroke(tk::Path::line(from, {l.corner.x, bottom}), s);
+    frame.stroke(tk::Path::line(from, {corner_x, bottom}), s);
   }
   for (const PlacedLabel& l : out) {
     const bool faint = l.flags & 1;

@@ -65,8 +65,9 @@ Framing framing_in_canvas(const MapLayout& layout, float viewport_w, float viewp
   }
   FramingRange x = framing_quantiles(xs);
   FramingRange y = framing_quantiles(ys);
-  // The rim: a fan's column reaches about 190 pixels beside its pin, a
-  // person label 150 to the right, a place name 20 below.
+  // The rim: a place name reaches some 40 pixels beside its pin and hangs
+  // 20 below it, a person label runs 100 and more beside it (to its left at
+  // the right edge), a fan's rows are moved in from the edges.
   const float rim_x = std::clamp(0.11f * viewport_w, 40.0f, 200.0f);
   const float rim_y = std::clamp(0.12f * viewport_h, 30.0f, 110.0f);
   const float inner_w = std::max(viewport_w - 2 * rim_x, 0.25f * viewport_w);
