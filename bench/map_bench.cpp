@@ -37,6 +37,8 @@
 //   (the fitted complexity is O(N) or O(N log N) for the month sort).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -50,6 +52,8 @@
 
 #include "benchmark_main.hpp"
 #include "canvas_frames.hpp"
+#include "gui/app/messages/views.hpp"
+#include "gui/app/ui_msg.hpp"
 #include "gui/views/map/render.hpp"
 #include "gui/views/map/render/links.hpp"
 #include "gui/views/map/render/strokes.hpp"
@@ -318,28 +322,59 @@ std::size_t bench_events_in_view(const MapCanvas& c) {
 // Frames of the map canvas: the pointer's event, then rebuild, draw, paint.
 // A pan moves one pixel and back; a drag (`drag` pixels a frame) runs to
 // the edge the world allows and back, uncovering new tiles of the kept
-// layers as it goes.
-void map_frames(benchmark::State& state, MapCanvas canvas, bool pan, float drag = 0) {
+// layers as it goes; a hand's drag (`hand`) holds the button and moves the
+// pointer 4 to 8 pixels a frame, the map following its pan messages.
+// Counters p50_ms, p95_ms and worst_ms: the frames' own wall times.
+void map_frames(benchmark::State& state, MapCanvas canvas, bool pan, float drag = 0, bool hand = false) {
   map_bench_platform();
   tk::UserInterface ui(tk_bench::kWindow);
   tk::Surface surface(tk_bench::kWindow);
   const tk::Theme theme = tk::Theme::light();
   int step = 0;
+  // A hand goes back and forth over the dense part, 50 frames each way.
+  tk::Point grip{tk_bench::kWindow.width / 2, tk_bench::kWindow.height / 2};
+  std::vector<double> frame_ms;
   for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
     ++step;
-    if (drag != 0) {
-      const tk::Vector next = clamp_map_pan({canvas.pan.x + drag, canvas.pan.y}, canvas.zoom, tk_bench::kWindow, {2000, 1000});
+    if (drag != 0 && !hand) {
+      const tk::Vector next =
+          clamp_map_pan({canvas.pan.x + drag, canvas.pan.y}, canvas.zoom, tk_bench::kWindow, {2000, 1000});
       if (next.x == canvas.pan.x) drag = -drag;
       canvas.pan = next;
     } else if (pan) {
       canvas.pan.x += (step % 2 ? 1.0f : -1.0f);
     }
     ui.rebuild(tk::element(tk::canvas::Canvas(map_canvas_program(canvas)).width(tk::fill()).height(tk::fill())));
-    // A pointer move over empty sea in a corner: the hover upkeep runs.
-    ui.dispatch(tk::event::CursorMoved{{3.0f + static_cast<float>(step % 2), 3.0f}});
+    if (hand) {
+      // The button held from the first frame on, the pointer moved by the
+      // step: the canvas's own pan message moves the map, as in the window.
+      if (step == 1) {
+        ui.dispatch(tk::event::CursorMoved{grip});
+        ui.dispatch(tk::event::ButtonPressed{tk::MouseButton::Left});
+      }
+      if (step % 50 == 0) drag = -drag;
+      grip.x += std::copysign(static_cast<float>(4 + step % 5), drag);
+      for (const tk::Message& m : ui.dispatch(tk::event::CursorMoved{grip}).messages)
+        if (const Message* mine = message_of(m))
+          if (const auto* p = mine->get_if<m::CanvasPan>()) canvas.pan = p->v0;
+    } else {
+      // A pointer move over empty sea in a corner: the hover upkeep runs.
+      ui.dispatch(tk::event::CursorMoved{{3.0f + static_cast<float>(step % 2), 3.0f}});
+    }
     tk::DrawList list;
     ui.draw(list, theme);
     surface.paint(list, theme.palette().background);
+    frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+  }
+  if (!frame_ms.empty()) {
+    std::sort(frame_ms.begin(), frame_ms.end());
+    const auto at = [&](double q) {
+      return frame_ms[static_cast<std::size_t>(q * static_cast<double>(frame_ms.size() - 1))];
+    };
+    state.counters["p50_ms"] = at(0.5);
+    state.counters["p95_ms"] = at(0.95);
+    state.counters["worst_ms"] = frame_ms.back();
   }
   state.counters["in_view"] = static_cast<double>(bench_events_in_view(canvas));
   state.counters["events"] = static_cast<double>(canvas.layout->events.size());
@@ -392,6 +427,20 @@ void BM_MapTrailsFrame(benchmark::State& state) {
   state.counters["trails"] = static_cast<double>(drawn);
 }
 BENCHMARK(BM_MapTrailsFrame)->Unit(benchmark::kMillisecond);
+
+// A drag as a hand drags the map, 4 to 8 pixels a frame, over the pan
+// view: with the trails on (BM_MapTrailsDragFrame), the frames that pass
+// the kept picture's margin paint the strip they uncover; beside it the
+// same drag with the pins alone (BM_MapPinsDragFrame). Goal: the trails
+// frame's p95_ms at most 3 x the pins frame's p95_ms of the same run.
+void BM_MapTrailsDragFrame(benchmark::State& state) {
+  MapCanvas c = bench_pan_canvas();
+  c.routes = true;
+  map_frames(state, c, true, 6, true);
+}
+BENCHMARK(BM_MapTrailsDragFrame)->Unit(benchmark::kMillisecond)->Iterations(400);
+void BM_MapPinsDragFrame(benchmark::State& state) { map_frames(state, bench_pan_canvas(), true, 6, true); }
+BENCHMARK(BM_MapPinsDragFrame)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 // The trails' picture of the pan view, painted afresh as a frame paints a
 // new one: the view and its rim, the margin left for later.

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include <QImage>
 
 #include "tk/canvas.hpp"
+#include "tk/image.hpp"
 #include "tk/image_decode.hpp"
 #include "tk/render.hpp"
 #include "tk/testing.hpp"
@@ -258,6 +261,31 @@ TEST(Render, AOneBitPalettePictureShownSmallKeepsItsColour) {
     for (const Point at : {Point{shown.width / 2, shown.height / 2}, Point{2, 2}, Point{shown.width - 3, shown.height - 3}})
       EXPECT_TRUE(near(s.at(at), Color::from_hex(0xC81E1E), 0.03f)) << shown.width << " at " << at.x << "," << at.y;
   }
+  std::filesystem::remove(file);
+}
+
+// A backdrop prepared on a worker while the window starts: the frame that
+// first shows it decodes nothing, and shows the picture.
+TEST(Render, APicturePreparedOnAWorkerIsNotDecodedInTheFrame) {
+  const std::uint32_t w = 640, h = 400;
+  std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+  for (std::size_t i = 0; i < px.size(); i += 4) px[i] = 30, px[i + 1] = 160, px[i + 2] = 90, px[i + 3] = 255;
+  const auto file = std::filesystem::temp_directory_path() / "corvane-toolkit-backdrop.png";
+  ASSERT_TRUE(write_rgba_image(DecodedRgba{w, h, std::move(px)}, file, "PNG"));
+  std::FILE* in = std::fopen(file.string().c_str(), "rb");
+  ASSERT_TRUE(in);
+  std::vector<std::uint8_t> bytes;
+  for (int c; (c = std::fgetc(in)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
+  std::fclose(in);
+  const ImageHandle backdrop = ImageHandle::from_bytes(std::move(bytes));
+  std::thread worker([&] { prepare_image(backdrop); });
+  worker.join();
+  const std::uint64_t before = painted_image_decodes();
+  const Snapshot shown =
+      render_element(element(image(backdrop).width(fill()).height(fill()).content_fit(ContentFit::Cover)), {512, 384},
+                     Theme::light());
+  EXPECT_EQ(painted_image_decodes(), before) << "decoded on the worker, not in the frame";
+  EXPECT_TRUE(near(shown.at({256, 192}), Color::rgb8(30, 160, 90), 0.03f));
   std::filesystem::remove(file);
 }
 

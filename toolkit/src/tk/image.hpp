@@ -52,6 +52,11 @@ struct ImageSize { std::uint32_t width = 0, height = 0; };
 ImageSize image_dimensions(const ImageHandle& h);
 ImageSize svg_dimensions(const SvgHandle& h);
 
+// Decodes a picture into the painter's cache, from any thread (a worker
+// while the window starts), so that the frame that first paints it does
+// not wait for the decode. A picture already decoded costs a lookup.
+void prepare_image(const ImageHandle& handle);
+
 // Probes of the painter's picture caches, for tests and benchmarks: how
 // many times a picture file or buffer was decoded for painting, and the
 // bytes of decoded pictures the painter holds.

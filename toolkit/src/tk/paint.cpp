@@ -1008,6 +1008,8 @@ void paint_frame(QPainter& p, const DrawList& list) {
 
 namespace tk {
 
+void prepare_image(const ImageHandle& handle) { (void)qt::decode(handle); }
+
 std::uint64_t painted_image_decodes() { return qt::g_decodes.load(std::memory_order_relaxed); }
 
 std::size_t painter_image_bytes() {

@@ -1,21 +1,30 @@
 #include "gui/run.hpp"
 
+#include <thread>
 #include <utility>
 
 #include "gui/app/app.hpp"
 #include "gui/app/message.hpp"
+#include "gui/shell/home/art.hpp"
 #include "gui/sound/sound_output.hpp"
 #include "gui/surface.hpp"
 #include "logging.hpp"
 #include "tk/app.hpp"
+#include "tk/image.hpp"
 
 namespace corvane::ui {
 
 std::expected<void, std::string> run_window(const WindowOptions& options) {
   std::shared_ptr<const ProductProfile> profile = options.profile;
+  // The home's backdrop, decoded on a worker while the window opens and
+  // the vault loads: decoded in the first frame that shows it, it held
+  // that frame about 90 ms. Joined when the window has closed.
+  std::jthread backdrop;
   auto app = tk::application<App, Message>(
-      [profile] {
+      [profile, &backdrop] {
         Launched launched = launch(profile);
+        backdrop = std::jthread(
+            [dark = launched.app.theme().is_dark()] { tk::prepare_image(home_backdrop_image(dark)); });
         // The window's own sound: the default device, opened when first wanted.
         launched.app.sound_output = device_sound_output();
         return std::pair<App, tk::Task>{std::move(launched.app), std::move(launched.task)};

@@ -35,7 +35,7 @@ const std::vector<Listed> kListed = {
          "ExportReport ExportReportTo NoteWriteErrors ExportWritten SaveDone SourceSaveDone DeleteDone "
          "TreeReloaded MigrationFinished OpenImport ImportFilePicked ImportConfirmed DataImported "
          "RewriteProgress OpenMergeImport MergeFilePicked MergeConfirmed MergeImportDone ImportForced"},
-    {"Views", Owner::Views, 210,
+    {"Views", Owner::Views, 211,
          "ShowFounderTree HomeRootPickToggle MapEmptyDismiss ShowNetwork GraphTick GraphDragEnd "
          "GraphClearHighlight NavBack NavForward GraphResetForces ShowStats ShowSnapshot ShowResearchHealth "
          "ShowTimeline ExportTreeSvg ExportMapSvg ShowMap MapCancelGeocode MapInstallRelief SpaceKey "
@@ -70,7 +70,8 @@ const std::vector<Listed> kListed = {
          "MapSetRiddleMask SoundSwitch SoundVolume SoundPickFile SoundFilePicked SoundFileTaken "
          "SoundFileDefault MapShowPanel MapSetSpeed MapPlaceFilter MapCandidates OpenPlaceEditor "
          "MapPlaceDataInstalled MapHistNameEdit MapExportPlacesTo MapImportPlacesFrom SetManualCoord CanvasPan "
-         "MapStage Zoom ZoomStep ShowAnalysis MapGeometryReady StoryPlanReady FilmPlanReady TimelineLayoutReady MapDensity "
+         "MapStage Zoom ZoomStep ShowAnalysis MapGeometryReady StoryPlanReady FilmPlanReady TimelineLayoutReady "
+         "TimelineFit MapDensity "
          "SnapshotSettleTick SnapshotReady GraphStepped MapPlaceListScroll"},
     {"Map presets", Owner::MapPreset, 3,
          "MapPreset MapFiltersTab MapFiltersMore"},
@@ -206,10 +207,10 @@ TEST(MessageTable, EveryVariantOnceWithItsOwner) {
     EXPECT_EQ(n, l.count) << l.handler;
     listed_total += n;
   }
-  EXPECT_EQ(listed_total, 598u);
+  EXPECT_EQ(listed_total, 599u);
 
   const std::vector<Row> rows = all_variants();
-  EXPECT_EQ(rows.size(), 598u);
+  EXPECT_EQ(rows.size(), 599u);
   std::set<std::string> seen;
   for (const auto& r : rows) {
     EXPECT_TRUE(seen.insert(r.name).second) << r.name << " declared twice";
@@ -236,7 +237,7 @@ TEST(MessageTable, PerOwnerCountsAndGroupSizes) {
     EXPECT_EQ(enum_name(it->second.first), enum_name(r.owner)) << r.group << " / " << r.name;
   }
   const std::map<Owner, std::size_t> expected = {
-      {Owner::UpdateCheck, 2}, {Owner::Vault, 44},      {Owner::Views, 210},       {Owner::MapPreset, 3},
+      {Owner::UpdateCheck, 2}, {Owner::Vault, 44},      {Owner::Views, 211},       {Owner::MapPreset, 3},
       {Owner::Query, 31},      {Owner::EditForm, 101},  {Owner::Shell, 103},       {Owner::Window, 10},
       {Owner::Vocabulary, 16}, {Owner::GapRules, 5},    {Owner::CalendarEdit, 1},  {Owner::MapEditor, 1},
       {Owner::PlaceReview, 1}, {Owner::Settings, 1},    {Owner::Wrapper, 3},       {Owner::Dispatcher, 66},

@@ -38,18 +38,33 @@ tk::Vector covered_map_pan(const MapScreen& map, tk::Vector pan) {
   return clamp_map_pan(pan, map.zoom, map.stage->viewport, map.stage->world);
 }
 
-// The camera fitted to the laid events: the film frame's framing (770 x
-// 504 pixels) in the middle of the canvas, shrunk where the canvas is
-// smaller than that frame, never below covering the canvas. Nothing laid:
-// the camera stays on the whole world.
+// The camera fitted to the laid events: in the canvas as it is, with room
+// round them for their names and fans; before the canvas has told its
+// size, the film frame's framing (770 x 504 pixels). Never below covering
+// the canvas. Nothing laid: the camera stays on the whole world.
 void fit_map_camera(MapScreen& map) {
   if (!map.layout || map.layout->events.empty()) return;
+  if (map.stage && map.stage->viewport.width > 0 && map.stage->viewport.height > 0) {
+    const Framing f = framing_in_canvas(*map.layout, map.stage->viewport.width, map.stage->viewport.height);
+    map.zoom = std::max(f.zoom, map.min_zoom);
+    map.pan = covered_map_pan(map, {f.pan_x * map.zoom / f.zoom, f.pan_y * map.zoom / f.zoom});
+    return;
+  }
   const Framing f = framing_of_layout(*map.layout);
-  float zoom = f.zoom;
-  if (map.stage && map.stage->viewport.width > 0 && map.stage->viewport.height > 0)
-    zoom *= std::min({1.0f, map.stage->viewport.width / 770.0f, map.stage->viewport.height / 504.0f});
-  map.zoom = std::max(zoom, map.min_zoom);
+  map.zoom = std::max(f.zoom, map.min_zoom);
   map.pan = covered_map_pan(map, {f.pan_x * map.zoom / f.zoom, f.pan_y * map.zoom / f.zoom});
+}
+
+// Whether any laid event of the layout lies on the canvas at the camera.
+bool any_event_on_canvas(const MapScreen& map) {
+  if (!map.layout || !map.stage || !(map.zoom > 0)) return false;
+  const tk::Size size = map.stage->viewport;
+  const float ox = map.pan.x + size.width / 2 - map.layout->world_w / 2 * map.zoom;
+  const float oy = map.pan.y + size.height / 2 - map.layout->world_h / 2 * map.zoom;
+  return std::ranges::any_of(map.layout->events, [&](const LaidOutEvent& e) {
+    const float x = e.x * map.zoom + ox, y = e.y * map.zoom + oy;
+    return x >= 0 && x <= size.width && y >= 0 && y <= size.height;
+  });
 }
 
 void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready) {
@@ -74,9 +89,11 @@ void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready)
     const bool unfitted = !map.layout || map.layout->events.empty();
     map.layout = std::make_shared<const MapLayout>(compute_map_layout(*ready.v1, film_layout_request(map)));
     // The map opens fitted to what it shows (a family in one country opens
-    // on that country, not on the whole world); a later geometry keeps the
-    // camera the person may have moved.
-    if (unfitted) fit_map_camera(map);
+    // on that country, not on the whole world), and so does another
+    // selection (a person's own map) while the camera is the map's own; a
+    // camera the person moved stays, unless it shows nothing of the new
+    // selection at all.
+    if (unfitted || !map.camera_moved || !any_event_on_canvas(map)) fit_map_camera(map);
     map.cache.clear();
     if (map.render_cache) {
       map.render_cache->base_map.clear();
@@ -130,6 +147,8 @@ std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
     MapScreen* map = shown_map_canvas(app);
     if (!map || !m->v0) return std::nullopt;
     const bool first_stage = !map->stage;
+    const bool resized = map->stage && (map->stage->viewport.width != m->v0->viewport.width ||
+                                        map->stage->viewport.height != m->v0->viewport.height);
     map->stage = *m->v0;
     const float cover = map_cover_zoom(map->stage->viewport);
     if (cover > 0) {
@@ -138,8 +157,11 @@ std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
     }
     map->pan = covered_map_pan(*map, map->pan);
     // The first size the canvas tells refits the camera opened on the film
-    // frame's framing to the canvas as it is.
-    if (first_stage) fit_map_camera(*map);
+    // frame's framing to the canvas as it is; so does every later size (a
+    // side panel opened or closed, the window resized) while the person has
+    // not moved the camera and no playback steers it.
+    if (first_stage || (resized && !map->camera_moved && !map->playback_running && !map->story_plan))
+      fit_map_camera(*map);
     clear_map_strokes(*map);
     return tk::Task{};
   }
@@ -147,6 +169,7 @@ std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
     MapScreen* map = shown_map_canvas(app);
     if (!map) return std::nullopt;
     map->pan = covered_map_pan(*map, m->v0);
+    map->camera_moved = true;
     clear_map_strokes(*map);
     return tk::Task{};
   }
@@ -155,6 +178,7 @@ std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
     if (!map) return std::nullopt;
     map->zoom = std::clamp(m->scale, map->min_zoom, kMapMaxZoom);
     map->pan = covered_map_pan(*map, m->offset);
+    map->camera_moved = true;
     clear_map_strokes(*map);
     return tk::Task{};
   }

@@ -88,8 +88,17 @@ std::optional<tk::Task> timeline_arm(App& app, Message& message) {
     timeline_layout_failed(app, m->v0);
     return tk::Task{};
   }
+  if (const auto* m = message.get_if<m::TimelineFit>()) {
+    if (TimelineScreen* t = shown_timeline(app); t && !t->user_moved) {
+      t->scale = m->v0;
+      t->pan = m->v1;
+      t->cache.clear();
+    }
+    return tk::Task{};
+  }
   if (const auto* m = message.get_if<m::ZoomStep>()) {
     if (TimelineScreen* t = shown_timeline(app)) {
+      t->user_moved = true;
       const TimelineZoom z = step_timeline_zoom(t->scale, t->pan, m->zoom_in);
       t->scale = z.scale;
       t->pan = z.pan;
@@ -100,6 +109,7 @@ std::optional<tk::Task> timeline_arm(App& app, Message& message) {
   if (const auto* m = message.get_if<m::CanvasPan>()) {
     TimelineScreen* t = shown_timeline(app);
     if (!t) return std::nullopt;
+    t->user_moved = true;
     t->pan = m->v0;
     t->cache.clear();
     return tk::Task{};
@@ -107,6 +117,7 @@ std::optional<tk::Task> timeline_arm(App& app, Message& message) {
   if (const auto* m = message.get_if<m::Zoom>()) {
     TimelineScreen* t = shown_timeline(app);
     if (!t) return std::nullopt;
+    t->user_moved = true;
     t->pan = m->offset;
     t->scale = m->scale;
     t->cache.clear();

@@ -15,6 +15,7 @@
 #include "gui/views/map/clustering.hpp"
 #include "gui/views/map/hit.hpp"
 #include "gui/views/map/render.hpp"
+#include "gui/views/map/render/fan.hpp"
 #include "gui/views/map/stage.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
@@ -454,6 +455,72 @@ TEST(MapCanvas, FanStaysOpenNearItsPinAndClosesFarther) {
     } else {
       EXPECT_TRUE(got[0].get_if<m::MapClosePanel>()) << "the fan had closed";
     }
+  }
+}
+
+// A place group of `n` persons at a world point.
+void map_canvas_crowd_at(MapCanvasBench& b, int n, float x, float y) {
+  MapPlaceGroup g;
+  g.key = MapPlaceKey{MapPlaceKey::Form::Entry, "crowd"};
+  g.label = "Crowd";
+  g.position = {x, y};
+  for (int i = 0; i < n; ++i) {
+    LaidOutEvent e = map_canvas_event("@P" + std::to_string(i) + "@", x, y);
+    e.place = g.key;
+    e.place_x = x;
+    e.place_y = y;
+    e.person_name = "Krystyna Wrona " + std::to_string(i);
+    e.year = 1900 + i;
+    b.layout->events.push_back(e);
+    g.events.push_back(static_cast<std::size_t>(i));
+    g.persons.push_back(e.person_id);
+  }
+  g.latest = static_cast<std::size_t>(n - 1);
+  b.layout->place_groups = {g};
+  b.canvas.place_grouping = true;
+}
+
+// The pointer goes from the pin to the fan's rows the way a hand does,
+// diagonally across the gap between the two columns, near each edge of
+// the canvas (where the rows have moved in): the fan stays open all the
+// way, and a click on the more row opens the panel of everybody there.
+TEST(MapCanvas, FanStaysOpenOnTheWayFromItsPinToItsRows) {
+  const tk::Point pins[] = {{400, 14}, {400, 386}, {14, 200}, {786, 200}, {400, 200}};
+  for (const tk::Point at : pins) {
+    SCOPED_TRACE(::testing::Message() << "pin at " << at.x << ", " << at.y);
+    MapCanvasBench b;
+    // World point of the canvas point `at` (zoom 0.4, pan 0).
+    const float wx = (at.x - 400) / 0.4f + 1000, wy = (at.y - 200) / 0.4f + 500;
+    map_canvas_crowd_at(b, 30, wx, wy);
+    b.settle();
+    const tk::Point pin = b.screen_of(wx, wy);
+    b.sim.move_to(pin);  // the fan opens
+    const MapPlaceGroup group = b.layout->place_groups[0];
+    const FanLayout fan = layout_fan(b.canvas, group, kMapCanvasWindow.width, kMapCanvasWindow.height);
+    ASSERT_TRUE(fan.more_slot);
+    const tk::Point more{fan.more_rect.x + fan.more_rect.width / 2, fan.more_rect.y + fan.more_rect.height / 2};
+    for (int step = 1; step <= 16; ++step) {
+      const float t = static_cast<float>(step) / 16;
+      b.sim.move_to({pin.x + (more.x - pin.x) * t, pin.y + (more.y - pin.y) * t});
+    }
+    b.take();
+    b.sim.click_at(more);
+    const auto panels = map_canvas_all<m::MapShowPanel>(b.take());
+    ASSERT_EQ(panels.size(), 1u) << "the fan was still open at its more row";
+    EXPECT_EQ(panels[0].v0->entries.size(), 30u);
+    // And a row on the far side, reached the same way from the pin.
+    b.sim.move_to(pin);
+    const FanItem& row = fan.items.front();
+    const tk::Point target{row.rect.x + row.rect.width / 2, row.rect.y + row.rect.height / 2};
+    for (int step = 1; step <= 16; ++step) {
+      const float t = static_cast<float>(step) / 16;
+      b.sim.move_to({pin.x + (target.x - pin.x) * t, pin.y + (target.y - pin.y) * t});
+    }
+    b.take();
+    b.sim.click_at(target);
+    const auto got = map_canvas_all<m::GoToDetail>(b.take());
+    ASSERT_EQ(got.size(), 1u) << "the first row, on the canvas and clickable";
+    EXPECT_EQ(got[0].person_id, b.layout->events[row.event].person_id);
   }
 }
 

@@ -4,11 +4,14 @@
 // placement, fans, clusters and their panels, captions and the layer list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "gui/views/map/clustering.hpp"
 #include "gui/views/map/density.hpp"
@@ -21,6 +24,7 @@
 #include "gui/views/map/render/paths.hpp"
 #include "gui/views/map/render/pins.hpp"
 #include "gui/views/map/render/strokes.hpp"
+#include "tk/text.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -513,6 +517,158 @@ TEST(MapPaint, FanRowsStayOnTheCanvasNearItsEdges) {
     if (y == 200.0f) {
       EXPECT_FLOAT_EQ(fan.items.front().rect.y, y + fan.slots.front().y) << "room enough: not moved";
     }
+  }
+}
+
+// The same at the left and right edges and in the corners: both columns
+// move in together until every row, the more row too, is on the canvas.
+TEST(MapPaint, FanRowsStayOnTheCanvasAtEveryEdge) {
+  const tk::Point pins[] = {{6, 200}, {794, 200}, {30, 10}, {770, 390}, {400, 200}};
+  for (const int rows : {6, 30}) {
+    for (const tk::Point pin : pins) {
+      SCOPED_TRACE(::testing::Message() << rows << " rows at " << pin.x << ", " << pin.y);
+      PaintBench b;
+      for (int i = 0; i < rows; ++i) {
+        LaidOutEvent e = paint_event("@" + std::to_string(i) + "@", pin.x, pin.y, EventKind::Birth, 1965 + i);
+        e.person_name = "Krystyna Maria Wrona " + std::to_string(i);
+        b.layout->events.push_back(e);
+      }
+      b.canvas.place_grouping = true;
+      const FanLayout fan =
+          layout_fan(b.canvas, paint_group(b.layout->events, pin.x, pin.y), kPaintSize.width, kPaintSize.height);
+      EXPECT_FLOAT_EQ(fan.centre.x, pin.x) << "the leaders start at the place";
+      std::vector<tk::Rect> shown;
+      for (const FanItem& item : fan.items) shown.push_back(item.rect);
+      if (fan.more_slot) shown.push_back(fan.more_rect);
+      for (const tk::Rect& r : shown) {
+        EXPECT_GE(r.x, 0);
+        EXPECT_LE(r.right(), kPaintSize.width);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.bottom(), kPaintSize.height);
+      }
+      if (pin.x == 400) {
+        EXPECT_FLOAT_EQ(fan.items.front().rect.x, pin.x + fan.slots.front().x) << "room enough: not moved";
+      }
+    }
+  }
+}
+
+// Place names never print over one another: of names that would, the
+// most visited place keeps its name; each drawn name's box (as the text
+// engine measures it) stays clear of every other.
+TEST(MapPaint, PlaceNamesNeverPrintOverOneAnother) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, tk::Point>> places;
+  } cases[] = {
+      {"a cluster of towns a few pixels apart",
+       {{"Lipowiec", {400, 200}},
+        {"Krzeszowice", {404, 203}},
+        {"Wieliczka", {396, 210}},
+        {"Skawina", {410, 196}},
+        {"Kraków", {402, 206}},
+        {"Bochnia", {420, 212}},
+        {"Tarnów", {470, 205}}}},
+      {"a grid of towns 18 pixels apart", {}},
+  };
+  const char* towns[] = {"Springfield", "Columbus", "Lexington", "Franklin", "Greenville", "Madison", "Clinton",
+                         "Georgetown", "Salem", "Fairview"};
+  for (int i = 0; i < 60; ++i)
+    cases[1].places.push_back(
+        {towns[i % 10], {100 + 18.0f * static_cast<float>(i % 12), 100 + 18.0f * static_cast<float>(i / 12)}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaintBench b;
+    b.canvas.place_names = true;
+    for (std::size_t i = 0; i < c.places.size(); ++i) {
+      PlaceTally t;
+      t.key = MapPlaceKey{MapPlaceKey::Form::Entry, fmt::format("p{}", i)};
+      t.label = t.short_label = c.places[i].first;
+      t.count = i == 1 ? 9 : 1;  // the second place is the most visited
+      t.x = c.places[i].second.x;
+      t.y = c.places[i].second.y;
+      b.layout->places.push_back(t);
+    }
+    tk::canvas::Frame f(kPaintSize);
+    draw_place_names(f, b.context());
+    const auto texts = paint_ops<tk::op::Text>(f);
+    ASSERT_FALSE(texts.empty());
+    std::vector<tk::Rect> boxes;
+    bool busiest = false;
+    for (const tk::op::Text& t : texts) {
+      const float w = tk::measure_line(t.text.content, tk::Font{}, 11, tk::LineHeight::factor(1.2f)).width;
+      boxes.push_back(tk::Rect(t.text.anchor.x - w / 2, t.text.anchor.y, w, 13.2f));
+      busiest = busiest || t.text.content == c.places[1].first;
+    }
+    EXPECT_TRUE(busiest) << "the most visited place keeps its name";
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      for (std::size_t j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(labels_overlap(boxes[i], boxes[j])) << texts[i].text.content << " over " << texts[j].text.content;
+    if (c.places.size() == 7) {
+      EXPECT_TRUE(std::ranges::any_of(texts, [](const tk::op::Text& t) { return t.text.content == "Tarnów"; }))
+          << "a town clear of the cluster keeps its name";
+    }
+  }
+}
+
+// A person label's box holds its text as drawn, and no label's text runs
+// into another label or a place name: the boxes are as wide as the
+// measured texts, however many wide letters they hold.
+TEST(MapPaint, PersonLabelsHoldTheirTextsAndStayApart) {
+  PaintBench b;
+  b.canvas.place_names = true;
+  b.canvas.crowd_labels = true;
+  const char* names[] = {"WWWWWW MMMMMMM", "Władysław Wawrzyniec", "MMMM WWWW 1999", "Mmmmmm Wwwwww"};
+  for (int i = 0; i < 8; ++i) {
+    LaidOutEvent e = paint_event("@" + std::to_string(i) + "@", 300 + 6.0f * i, 200 + 3.0f * i);
+    e.person_name = names[i % 4];
+    b.layout->events.push_back(e);
+  }
+  PlaceTally t;
+  t.key = MapPlaceKey{MapPlaceKey::Form::Entry, "p"};
+  t.label = t.short_label = "Wawrzeńczyce";
+  t.x = 330;
+  t.y = 200;
+  b.layout->places.push_back(t);
+  tk::canvas::Frame f(kPaintSize);
+  const auto placed = place_person_labels(f, b.context());
+  ASSERT_GE(placed.size(), 4u);
+  const float name_w = tk::measure_line(t.short_label, tk::Font{}, 11, tk::LineHeight::factor(1.2f)).width;
+  const tk::Rect name_box(t.x - name_w / 2, t.y + 6, name_w, 15);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const float text_w = tk::measure_line(placed[i].text, tk::Font{}, 11, tk::LineHeight::factor(1.2f)).width;
+    EXPECT_GE(placed[i].size.width, text_w + 6) << placed[i].text;
+    const tk::Rect box(placed[i].corner, placed[i].size);
+    EXPECT_FALSE(labels_overlap(box, name_box)) << placed[i].text;
+    for (std::size_t j = i + 1; j < placed.size(); ++j)
+      EXPECT_FALSE(labels_overlap(box, tk::Rect(placed[j].corner, placed[j].size)))
+          << placed[i].text << " / " << placed[j].text;
+  }
+}
+
+// A label that would run past the canvas's right edge is set left of its
+// pin, whole on the canvas; its leader (pushed down by a neighbour) runs to
+// the box's corner on the pin's side.
+TEST(MapPaint, PersonLabelsAtTheRightEdgeStayOnTheCanvas) {
+  PaintBench b;
+  b.canvas.crowd_labels = true;
+  for (int i = 0; i < 3; ++i) {
+    LaidOutEvent e = paint_event("@" + std::to_string(i) + "@", 780, 200 + 2.0f * i);
+    e.person_name = "Krystyna Wrona";
+    b.layout->events.push_back(e);
+  }
+  tk::canvas::Frame f(kPaintSize);
+  const auto placed = place_person_labels(f, b.context());
+  ASSERT_EQ(placed.size(), 3u);
+  for (const PlacedLabel& l : placed) {
+    EXPECT_GE(l.corner.x, 0) << l.text;
+    EXPECT_LE(l.corner.x + l.size.width, kPaintSize.width) << l.text;
+    EXPECT_FLOAT_EQ(l.corner.x + l.size.width, l.anchor.x - 7) << "left of its pin";
+  }
+  for (const tk::op::StrokePath& leader : paint_ops<tk::op::StrokePath>(f)) {
+    const std::vector<tk::Point> ends = paint_points(leader.path);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_FLOAT_EQ(ends[1].x, 773) << "the box's right corner";
   }
 }
 

@@ -163,9 +163,10 @@ TEST(MapTrailsPicture, ADragCopiesThePictureUntilItLeavesIt) {
 }
 
 // A picture is painted for the view and a rim round it; a pan past the
-// rim paints the margin on that side, the rest as it was, and the window
-// shows what a canvas opened there shows.
-TEST(MapTrailsPicture, APanPastTheRimPaintsOnlyTheMarginItReaches) {
+// rim paints the strip it uncovers and a rim beyond (a drag paints a few
+// pixels' width a frame, never a whole margin at once), the rest as it
+// was, and the window shows what a canvas opened there shows.
+TEST(MapTrailsPicture, APanPastTheRimPaintsOnlyTheStripItUncovers) {
   const auto layout = trails_layout(2400);
   TrailsWindow w(layout, 1.0f);
   const std::shared_ptr<const TrailPicture> picture = w.picture();
@@ -176,28 +177,43 @@ TEST(MapTrailsPicture, APanPastTheRimPaintsOnlyTheMarginItReaches) {
   struct Step {
     const char* what;
     tk::Vector by;
-    bool left, right, top, bottom;  // painted to the picture's edge after it
+    bool left, right, top, bottom;  // painted further on that side by it
   } steps[] = {
       {"within the rim", {5, -4}, false, false, false, false},
       {"past it to the right", {-30, 0}, false, true, false, false},
-      {"back and down", {50, -20}, true, true, false, true},
-      {"up: painted whole", {0, 60}, true, true, true, true},
+      {"back and down", {50, -20}, true, false, false, true},
+      {"up", {0, 60}, false, false, true, false},
+      {"to the picture's edge", {-60, 0}, false, true, false, false},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
+    const TrailRasterWindow before = picture->painted;
     w.drag({400, 200}, s.by);
     const tk::Snapshot panned = w.sim.snapshot();
     ASSERT_EQ(w.picture(), picture) << "the same picture, its margin painted as needed";
     const TrailRasterWindow& done = picture->painted;
-    EXPECT_EQ(done.left == 0, s.left);
-    EXPECT_EQ(done.right == picture->width, s.right);
-    EXPECT_EQ(done.top == 0, s.top);
-    EXPECT_EQ(done.bottom == picture->height, s.bottom);
-    if (!s.left) {
-      EXPECT_EQ(done.left, first.left);
+    // The view in the picture's pixels: it moved against the pan.
+    const TrailRasterWindow view{first.left + 8 - static_cast<int>(w.canvas.pan.x),
+                                 first.top + 8 - static_cast<int>(w.canvas.pan.y),
+                                 first.right - 8 - static_cast<int>(w.canvas.pan.x),
+                                 first.bottom - 8 - static_cast<int>(w.canvas.pan.y)};
+    EXPECT_TRUE(done.holds(view));
+    EXPECT_EQ(done.left < before.left, s.left);
+    EXPECT_EQ(done.right > before.right, s.right);
+    EXPECT_EQ(done.top < before.top, s.top);
+    EXPECT_EQ(done.bottom > before.bottom, s.bottom);
+    // Painted no further than the view and a rim of 8 beyond it.
+    if (s.left) {
+      EXPECT_EQ(done.left, std::max(view.left - 8, 0));
     }
-    if (!s.top) {
-      EXPECT_EQ(done.top, first.top);
+    if (s.right) {
+      EXPECT_EQ(done.right, std::min(view.right + 8, picture->width));
+    }
+    if (s.top) {
+      EXPECT_EQ(done.top, std::max(view.top - 8, 0));
+    }
+    if (s.bottom) {
+      EXPECT_EQ(done.bottom, std::min(view.bottom + 8, picture->height));
     }
     TrailsWindow fresh(layout, 1.0f, w.canvas.pan), stroked(layout, std::nullopt, w.canvas.pan);
     EXPECT_EQ(trails_diff(panned, fresh.sim.snapshot()).worst, 0) << "every trail in view, as a fresh canvas has it";
@@ -205,7 +221,38 @@ TEST(MapTrailsPicture, APanPastTheRimPaintsOnlyTheMarginItReaches) {
     EXPECT_LE(look.worst, 24);
     EXPECT_LE(look.over, panned.rgba.size() / 4 / 250);
   }
-  EXPECT_TRUE(picture->rgba.empty()) << "painted whole, its pixels are its image's alone";
+}
+
+// A drag that leaves the picture: the next one takes over the pixels the
+// two share and paints only the strip beyond, and what the window shows is
+// what a canvas opened there shows, frame after frame of a steady drag.
+TEST(MapTrailsPicture, ADragOutOfThePictureCarriesItsPixelsOn) {
+  const auto layout = trails_layout(2400);
+  TrailsWindow w(layout, 1.0f);
+  const std::shared_ptr<const TrailPicture> first = w.picture();
+  ASSERT_NE(first, nullptr);
+  // 6 px a frame to the left, past the 96 px margin and on.
+  std::shared_ptr<const TrailPicture> shown = first;
+  int pictures = 1;
+  for (int frame = 0; frame < 40; ++frame) {
+    w.sim.press_at({400, 200});
+    w.sim.move_to({394, 200});
+    w.sim.release_at({394, 200});
+    w.sim.rebuild();
+    const tk::Snapshot panned = w.sim.snapshot();
+    const std::shared_ptr<const TrailPicture> now = w.picture();
+    ASSERT_NE(now, nullptr);
+    if (now == shown) continue;
+    ++pictures;
+    SCOPED_TRACE(::testing::Message() << "frame " << frame);
+    // Seeded: much more than the view and its rim is painted at once.
+    const TrailRasterWindow& done = now->painted;
+    EXPECT_GT(done.right - done.left, static_cast<int>(kTrailsWindow.width) + 16 + 40);
+    TrailsWindow fresh(layout, 1.0f, w.canvas.pan);
+    EXPECT_EQ(trails_diff(panned, fresh.sim.snapshot()).worst, 0) << "the same pixels";
+    shown = now;
+  }
+  EXPECT_GE(pictures, 2) << "the drag left the first picture";
 }
 
 // What the picture was painted for changes while its margin is still
@@ -217,6 +264,7 @@ TEST(MapTrailsPicture, AChangedLookWhileTheMarginWaitsShowsTheNewLookWhole) {
   TrailsWindow w(layout, 1.0f);
   const std::shared_ptr<const TrailPicture> plain = w.picture();
   ASSERT_NE(plain, nullptr);
+  const int plain_left = plain->painted.left;
   const auto same_as_fresh = [&](const char* what) {
     SCOPED_TRACE(what);
     const tk::Snapshot shown = w.sim.snapshot();
@@ -238,7 +286,7 @@ TEST(MapTrailsPicture, AChangedLookWhileTheMarginWaitsShowsTheNewLookWhole) {
   w.sim.rebuild();
   same_as_fresh("plain again where the pan left it");
   EXPECT_EQ(w.picture(), plain) << "the plain picture taken up again";
-  EXPECT_EQ(plain->painted.left, 0) << "its margin painted where the pan went";
+  EXPECT_LT(plain->painted.left, plain_left) << "its margin painted where the pan went";
   w.canvas.zoom = 2.2f;
   w.sim.rebuild();
   same_as_fresh("zoomed");

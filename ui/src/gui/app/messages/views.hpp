@@ -77,6 +77,7 @@ using GeocodedPlaces = std::vector<GeocodedPlace>;
   P(TimelineToggleBucket, EventBucket)                       \
   P(TimelineLayoutReady, JobToken, Shared<TimelineLayout>)   \
   P(TimelineLayoutFailed, JobToken)                          \
+  P(TimelineFit, float, tk::Vector)                          \
   P(SnapshotYearInput, std::string)                          \
   P(SnapshotYearChanged, std::int32_t)                       \
   U(SnapshotYearReleased)                                    \

@@ -55,6 +55,9 @@ struct MapScreen {
   tk::Vector pan;
   float zoom = 0;
   float min_zoom = 0;
+  // The person panned or zoomed the map: it no longer refits the camera
+  // to a new size of the canvas or to another selection.
+  bool camera_moved = false;
   std::optional<Stage> stage;
   // The canvas's caches and last size, one per tab (set on first view).
   std::shared_ptr<MapRenderCache> render_cache;

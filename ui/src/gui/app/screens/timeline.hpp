@@ -23,6 +23,9 @@ struct TimelineScreen {
   JobSlot<TimelineLayout> job;
   tk::Vector pan{0, 0};
   float scale = 1;
+  // The person panned or zoomed: the canvas no longer fits the years to
+  // its width.
+  bool user_moved = false;
   tk::canvas::Cache cache;
   // After a change of the vault: laid out again by the job, the old
   // layout shown meanwhile.

@@ -14,6 +14,7 @@
 #include "gui/views/map/render/paths.hpp"
 #include "gui/views/map/render/pins.hpp"
 #include "gui/views/map/reveal.hpp"
+#include "tk/text.hpp"
 
 namespace corvane::ui {
 
@@ -34,27 +35,57 @@ void density_cells_of(const tk::Rect& r, F f) {
       if (!f(OccupancyGrid::CellKey{static_cast<std::int32_t>(c), static_cast<std::int32_t>(w)})) return;
 }
 
-// One place name as drawn: its text and world position.
+// One place name as drawn: its text, world position and width.
 struct DensityName {
   std::string text;
   float x = 0, y = 0;
+  float width = 0;
 };
 
+// A place name's width as drawn: the character estimate, or the measured
+// text where it is wider (wide letters, capitals and digits run past the
+// estimate, and two names side by side would run into each other).
+float density_text_width(const std::string& text, float size) {
+  const float estimate = map_text_chars(text) * size * 0.55f;
+  return std::max(estimate, tk::measure_line(text, tk::Font{}, size, tk::LineHeight::factor(1.2f)).width);
+}
+
+// The box a place name takes under its place, in frame pixels.
+tk::Rect density_name_box(const DensityName& n, float z) { return {n.x * z - n.width / 2, n.y * z + 6, n.width, 15}; }
+
+// The names drawn: those of the places in view (or near it) that cover no
+// name kept before them, the most visited place first, equal counts (and
+// the approximate labels, after the places) in list order. A name that
+// would print over another is left out rather than drawn into a blot.
 std::vector<DensityName> density_place_names(const MapPaintContext& ctx) {
   const MapCanvas& canvas = ctx.canvas;
   const MapLayout& layout = *canvas.layout;
   std::vector<DensityName> out;
   if (!canvas.place_names || canvas.places_only) return out;
   const float margin = 300 / canvas.zoom;
+  std::vector<std::pair<DensityName, std::uint64_t>> candidates;
   if (canvas.place_name_mode != 2)
     for (const PlaceTally& p : layout.places) {
       if (layout.approximate && layout.approximate->contains(p.key)) continue;
       if (!map_within(ctx.view, margin, p.x, p.y) || !place_label_revealed(canvas, p.key)) continue;
-      out.push_back({canvas.place_name_mode != 0 && p.historical_name ? *p.historical_name : p.short_label, p.x, p.y});
+      candidates.push_back(
+          {{canvas.place_name_mode != 0 && p.historical_name ? *p.historical_name : p.short_label, p.x, p.y}, p.count});
     }
   for (const ApproximateLabel& a : layout.approximate_labels) {
     if (!map_within(ctx.view, margin, a.x, a.y) || !place_label_revealed(canvas, a.key)) continue;
-    out.push_back({a.text, a.x, a.y});
+    candidates.push_back({{a.text, a.x, a.y}, 0});
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  const float z = canvas.zoom;
+  OccupancyGrid kept;
+  for (auto& [name, count] : candidates) {
+    name.width = density_text_width(name.text, 11);
+    const tk::Rect box = density_name_box(name, z);
+    // Two pixels apart at least, so that neighbours do not touch.
+    if (first_overlap(kept, tk::Rect(box.x - 2, box.y - 1, box.width + 4, box.height + 2))) continue;
+    occupy(kept, box);
+    out.push_back(std::move(name));
   }
   return out;
 }
@@ -228,10 +259,7 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
   if (labels.empty()) return {};
 
   OccupancyGrid grid;
-  for (const DensityName& n : density_place_names(ctx)) {
-    const float tw = map_text_chars(n.text) * 11 * 0.55f;
-    occupy(grid, tk::Rect(n.x * z - tw / 2, n.y * z + 6, tw, 15));
-  }
+  for (const DensityName& n : density_place_names(ctx)) occupy(grid, density_name_box(n, z));
   if (ctx.hovered && *ctx.hovered < layout.events.size()) {
     const LaidOutEvent& e = layout.events[*ctx.hovered];
     const std::string text = draw_event_caption(e, canvas.show_ages, canvas.caption_style, layout);
@@ -263,6 +291,8 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
     for (std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(*limit, ranked.size())); k < ranked.size(); ++k)
       dropped[ranked[k]] = true;
   }
+  // The canvas's edges in frame coordinates.
+  const float canvas_left = -ctx.origin.x, canvas_right = ctx.size.width - ctx.origin.x;
   std::vector<std::optional<tk::Point>> placed(labels.size());
   std::vector<std::string> texts(labels.size());
   std::uint64_t normal_placed = 0;
@@ -271,8 +301,14 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
     if (dropped[i]) continue;
     if (!c.hovered && normal_placed >= canvas.label_count) continue;
     texts[i] = draw_event_caption(layout.events[label_events[i]], canvas.show_ages, canvas.caption_style, layout);
-    c.width = map_text_chars(texts[i]) * 11 * 0.55f + 6;
+    // The box holds its text as drawn: the measured width where the
+    // character estimate falls short, or the text would run over the box's
+    // edge into its neighbour.
+    c.width = density_text_width(texts[i], 11) + 6;
     float x = c.anchor_x + 7, y = c.anchor_y - 6 - c.height;
+    // A label that would run past the canvas's right edge sits left of its
+    // pin instead, where it is read whole.
+    if (x + c.width > canvas_right && c.anchor_x - 7 - c.width >= canvas_left) x = c.anchor_x - 7 - c.width;
     bool give_up = false;
     for (int moves = 0;; ++moves) {
       const tk::Rect test(x - 2, y - 2, c.width + 4, c.height + 4);
@@ -302,15 +338,18 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
     const float bottom = l.corner.y + l.size.height;
     if (!(bottom > l.anchor.y + 8)) continue;
     tk::Point from = l.anchor;
+    // The box's bottom corner on its pin's side: the left one, or the right
+    // one of a label set left of its pin.
+    const float corner_x = l.corner.x < l.anchor.x ? l.corner.x + l.size.width : l.corner.x;
     if (canvas.place_grouping) {
-      const float dx = l.corner.x - l.anchor.x, dy = bottom - l.anchor.y;
+      const float dx = corner_x - l.anchor.x, dy = bottom - l.anchor.y;
       const float d = std::max(std::hypot(dx, dy), 1.0f);
       from = {l.anchor.x + dx / d * 7, l.anchor.y + dy / d * 7};
     }
     tk::Stroke s;
     s.color = kDensityLeader;
     s.width = 0.7f;
-    frame.stroke(tk::Path::line(from, {l.corner.x, bottom}), s);
+    frame.stroke(tk::Path::line(from, {corner_x, bottom}), s);
   }
   for (const PlacedLabel& l : out) {
     const bool faint = l.flags & 1;

@@ -54,6 +54,40 @@ Framing framing_of_layout(const MapLayout& layout) {
           (layout.world_h * 0.5f - (y.lo + y.hi) * 0.5f) * zoom};
 }
 
+Framing framing_in_canvas(const MapLayout& layout, float viewport_w, float viewport_h) {
+  if (layout.events.empty() || !(viewport_w > 0) || !(viewport_h > 0)) return {};
+  std::vector<float> xs, ys;
+  xs.reserve(layout.events.size());
+  ys.reserve(layout.events.size());
+  for (const LaidOutEvent& e : layout.events) {
+    xs.push_back(e.x);
+    ys.push_back(e.y);
+  }
+  FramingRange x = framing_quantiles(xs);
+  FramingRange y = framing_quantiles(ys);
+  // The rim: a place name reaches some 40 pixels beside its pin and hangs
+  // 20 below it, a person label runs 100 and more beside it (to its left at
+  // the right edge), a fan's rows are moved in from the edges.
+  const float rim_x = std::clamp(0.11f * viewport_w, 40.0f, 200.0f);
+  const float rim_y = std::clamp(0.12f * viewport_h, 30.0f, 110.0f);
+  const float inner_w = std::max(viewport_w - 2 * rim_x, 0.25f * viewport_w);
+  const float inner_h = std::max(viewport_h - 2 * rim_y, 0.25f * viewport_h);
+  auto zoom_for = [&](FramingRange rx, FramingRange ry) {
+    return std::clamp(std::min(inner_w / std::max(rx.hi - rx.lo, 1.0f), inner_h / std::max(ry.hi - ry.lo, 1.0f)),
+                      0.5f, 150.0f);
+  };
+  float zoom = zoom_for(x, y);
+  // Sorted by framing_quantiles: the ends are the whole range.
+  const FramingRange all_x{xs.front(), xs.back()}, all_y{ys.front(), ys.back()};
+  if (const float whole = zoom_for(all_x, all_y); whole >= 0.5f * zoom) {
+    zoom = whole;
+    x = all_x;
+    y = all_y;
+  }
+  return {zoom, (layout.world_w * 0.5f - (x.lo + x.hi) * 0.5f) * zoom,
+          (layout.world_h * 0.5f - (y.lo + y.hi) * 0.5f) * zoom};
+}
+
 Framing framing_of_box(double min_lat, double max_lat, double min_lon, double max_lon, float world_w, float world_h,
                        float centre_w, float centre_h) {
   std::vector<float> xs = {(static_cast<float>(min_lon) + 180.0f) / 360.0f * world_w,

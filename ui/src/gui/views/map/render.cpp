@@ -325,7 +325,9 @@ std::uint64_t map_trails_key(const MapPaintContext& ctx, const KeptTrails& kept)
 // A picture of the trails reaches this far round the view, so that a pan
 // copies it for a while before another is painted. Only the view and a
 // rim round it are painted at first (the frame waits for nothing else); a
-// pan past the rim paints the margin on that side whole.
+// pan past the rim paints the strip it uncovers and a rim beyond it, so
+// that a drag paints a few pixels' width a frame rather than a whole
+// margin now and then.
 constexpr std::int64_t kTrailPictureMargin = 96;
 constexpr int kTrailPictureRim = 8;
 // Trails whose pieces run this many canvas pixels within the view are
@@ -344,27 +346,66 @@ void paint_trail_window(TrailPicture& picture, const TrailRasterWindow& window) 
 }
 
 // Paints what `view` (in the picture's pixels) needs beyond the painted
-// part: the margin on each side it reaches into, so that the painted part
-// stays a rectangle. True when anything was painted.
+// part, with a rim beyond it: on each side it reaches past, the strip
+// between, so that the painted part stays a rectangle. True when anything
+// was painted.
 bool paint_trail_margin(TrailPicture& picture, const TrailRasterWindow& view) {
   TrailRasterWindow& done = picture.painted;
   if (done.holds(view)) return false;
+  const int rim = kTrailPictureRim;
   if (view.left < done.left) {
-    paint_trail_window(picture, {0, done.top, done.left, done.bottom});
-    done.left = 0;
+    const int to = std::max(view.left - rim, 0);
+    paint_trail_window(picture, {to, done.top, done.left, done.bottom});
+    done.left = to;
   }
   if (view.right > done.right) {
-    paint_trail_window(picture, {done.right, done.top, picture.width, done.bottom});
-    done.right = picture.width;
+    const int to = std::min(view.right + rim, picture.width);
+    paint_trail_window(picture, {done.right, done.top, to, done.bottom});
+    done.right = to;
   }
   if (view.top < done.top) {
-    paint_trail_window(picture, {done.left, 0, done.right, done.top});
-    done.top = 0;
+    const int to = std::max(view.top - rim, 0);
+    paint_trail_window(picture, {done.left, to, done.right, done.top});
+    done.top = to;
   }
   if (view.bottom > done.bottom) {
-    paint_trail_window(picture, {done.left, done.bottom, done.right, picture.height});
-    done.bottom = picture.height;
+    const int to = std::min(view.bottom + rim, picture.height);
+    paint_trail_window(picture, {done.left, done.bottom, done.right, to});
+    done.bottom = to;
   }
+  return true;
+}
+
+// The pixels of a picture so far: its own, or the image's once painted whole.
+const std::vector<std::uint8_t>* trail_picture_pixels(const TrailPicture& picture) {
+  if (!picture.rgba.empty()) return &picture.rgba;
+  const tk::ImageHandle::Data* d = picture.image.data();
+  return d && d->kind == tk::ImageHandle::Kind::Rgba ? &d->bytes : nullptr;
+}
+
+// A new picture takes over the painted part of the one the view is leaving
+// where the two overlap (a pixel is the same whichever picture holds it:
+// the same trails in the same order at the same phase), so that only the
+// strip the pan uncovers is painted. False when they share nothing.
+bool seed_trail_picture(TrailPicture& next, const TrailPicture& from) {
+  const std::vector<std::uint8_t>* pixels = trail_picture_pixels(from);
+  if (!pixels) return false;
+  const std::int64_t dx = from.column - next.column, dy = from.row - next.row;
+  // The painted part of `from` in the new picture's pixels, clipped to it.
+  const std::int64_t left = std::max<std::int64_t>(from.painted.left + dx, 0);
+  const std::int64_t top = std::max<std::int64_t>(from.painted.top + dy, 0);
+  const std::int64_t right = std::min<std::int64_t>(from.painted.right + dx, next.width);
+  const std::int64_t bottom = std::min<std::int64_t>(from.painted.bottom + dy, next.height);
+  if (left >= right || top >= bottom) return false;
+  const std::size_t row_bytes = static_cast<std::size_t>(right - left) * 4;
+  for (std::int64_t y = top; y < bottom; ++y) {
+    const std::size_t src = (static_cast<std::size_t>(y - dy) * static_cast<std::size_t>(from.width) +
+                             static_cast<std::size_t>(left - dx)) * 4;
+    const std::size_t dst =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(next.width) + static_cast<std::size_t>(left)) * 4;
+    std::copy_n(pixels->data() + src, row_bytes, next.rgba.data() + dst);
+  }
+  next.painted = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
   return true;
 }
 
@@ -420,10 +461,17 @@ void draw_trails(tk::canvas::Frame& frame, const MapPaintContext& ctx, bool own_
       if (whole) picture->rgba = {};
     }
   } else {
+    // The picture the view is leaving, when it was painted for the same
+    // trails at the same phase: its pixels seed the new one.
+    const auto same = std::find_if(pictures.begin(), pictures.end(), [&](const auto& p) {
+      return p->key == key && p->kept == kept && std::abs(p->phase_x - px) < kMapTilePhaseSlack &&
+             std::abs(p->phase_y - py) < kMapTilePhaseSlack;
+    });
+    const std::shared_ptr<TrailPicture> previous = same != pictures.end() ? *same : nullptr;
     auto next = std::make_shared<TrailPicture>();
     next->key = key;
-    next->phase_x = px;
-    next->phase_y = py;
+    next->phase_x = previous ? previous->phase_x : px;
+    next->phase_y = previous ? previous->phase_y : py;
     next->column = c0 - kTrailPictureMargin;
     next->row = r0 - kTrailPictureMargin;
     next->width = static_cast<int>(c1 - c0 + 2 * kTrailPictureMargin);
@@ -437,9 +485,13 @@ void draw_trails(tk::canvas::Frame& frame, const MapPaintContext& ctx, bool own_
     next->kept = kept;
     next->rgba.assign(static_cast<std::size_t>(next->width) * static_cast<std::size_t>(next->height) * 4, 0);
     const TrailRasterWindow view = view_in(*next);
-    next->painted = {view.left - kTrailPictureRim, view.top - kTrailPictureRim, view.right + kTrailPictureRim,
-                     view.bottom + kTrailPictureRim};
-    paint_trail_window(*next, next->painted);
+    if (previous && seed_trail_picture(*next, *previous)) {
+      paint_trail_margin(*next, view);
+    } else {
+      next->painted = {view.left - kTrailPictureRim, view.top - kTrailPictureRim, view.right + kTrailPictureRim,
+                       view.bottom + kTrailPictureRim};
+      paint_trail_window(*next, next->painted);
+    }
     next->image = tk::ImageHandle::from_rgba(static_cast<std::uint32_t>(next->width),
                                              static_cast<std::uint32_t>(next->height), next->rgba);
     picture = next.get();
@@ -574,8 +626,13 @@ MapPaintContext map_paint_context(const MapCanvas& canvas, const MapCanvasState&
                                   tk::Rect bounds, tk::Cursor cursor) {
   const tk::Size size = bounds.size();
   MapPaintContext ctx{canvas, state, size, false, std::nullopt, std::nullopt, {}, {}, false};
-  ctx.hovered = hover_target_unless_clustered(canvas, cursor, bounds);
-  ctx.highlighted = pick_highlighted_person(canvas, state.hover_target, bounds, cursor, ctx.hovered);
+  // While the map is dragged the pins pass under the grabbing hand: none
+  // is hovered or lit by it (each would light its person's trail and dim
+  // the rest, and paint the trails' picture afresh, frame after frame).
+  const bool dragging = state.pan_zoom.phase == PanZoomPhase::Dragging;
+  if (!dragging) ctx.hovered = hover_target_unless_clustered(canvas, cursor, bounds);
+  ctx.highlighted = dragging ? canvas.pinned
+                             : pick_highlighted_person(canvas, state.hover_target, bounds, cursor, ctx.hovered);
   ctx.has_routes = canvas.layout && !canvas.layout->routes.empty();
   ctx.origin = map_view_origin(canvas, size);
   ctx.view = canvas.zoom > 0 ? visible_world_rect(canvas, size) : tk::Rect();
@@ -828,7 +885,9 @@ class MapCanvasProgram : public tk::canvas::Program {
   }
 
   // The fan stays open while the pointer is on it, near its centre or
-  // inside the box of its rows grown by 10.
+  // inside the box of its pin and its rows grown by 10: the way from the
+  // pin to any row. The rows count where they are laid out, moved in from
+  // an edge as they may be.
   bool keeps_fan(const MapCanvasState& s, Point local, tk::Size size) const {
     const auto group = fan_group_of_target(canvas_, s.hover_target);
     if (!group) return false;
@@ -839,14 +898,14 @@ class MapCanvasProgram : public tk::canvas::Program {
     if (hit_place_group(canvas_, local, size)) return false;
     if (std::hypot(local.x - fan.centre.x, local.y - fan.centre.y) <= 44) return true;
     float left = fan.centre.x, top = fan.centre.y, right = fan.centre.x, bottom = fan.centre.y;
-    auto take = [&](const FanSlot& slot) {
-      left = std::min(left, fan.centre.x + slot.x);
-      top = std::min(top, fan.centre.y + slot.y);
-      right = std::max(right, fan.centre.x + slot.x + slot.width);
-      bottom = std::max(bottom, fan.centre.y + slot.y + slot.height);
+    auto take = [&](const tk::Rect& r) {
+      left = std::min(left, r.x);
+      top = std::min(top, r.y);
+      right = std::max(right, r.right());
+      bottom = std::max(bottom, r.bottom());
     };
-    for (const FanSlot& slot : fan.slots) take(slot);
-    if (fan.more_slot) take(*fan.more_slot);
+    for (const FanItem& item : fan.items) take(item.rect);
+    if (fan.more_slot) take(fan.more_rect);
     return local.x >= left - 10 && local.x <= right + 10 && local.y >= top - 10 && local.y <= bottom + 10;
   }
 

@@ -67,6 +67,16 @@ class TimelineCanvasProgram : public tk::canvas::Program {
     if (!canvas_.screen) return std::nullopt;
     const TimelineScreen& t = *canvas_.screen;
     const TimelineLayout* layout = timeline_layout_of(t);
+    // Until the person pans or zooms, the years fill the canvas at every
+    // width it is given.
+    if (std::holds_alternative<tk::event::RedrawRequested>(event) && layout && !t.user_moved && bounds.width >= 1) {
+      const TimelineFitting fit = fit_timeline(t, bounds.width);
+      if (fit.scale != t.scale || fit.pan.x != t.pan.x) {
+        tk::canvas::Action action;
+        action.message = msg(m::TimelineFit{fit.scale, fit.pan});
+        return action;
+      }
+    }
     const PanZoomOutcome outcome = canvas_pan_zoom_event(s.drag, event, bounds, cursor, t.pan, true);
     if (std::holds_alternative<pan_zoom::Ignored>(outcome)) return std::nullopt;
     tk::canvas::Action action;
@@ -105,6 +115,20 @@ class TimelineCanvasProgram : public tk::canvas::Program {
 };
 
 }  // namespace
+
+TimelineFitting fit_timeline(const TimelineScreen& screen, float width) {
+  // Room for a marker's radius and the last tick's year text.
+  constexpr float kRimLeft = 12, kRimRight = 28;
+  TimelineFitting out{screen.scale, screen.pan};
+  const TimelineLayout* layout = timeline_layout_of(screen);
+  if (!layout) return out;
+  const double years = std::max<double>(double(layout->max_year) - double(layout->min_year), 1.0);
+  const double room = double(width) - kTimelineNamesWidth - kRimLeft - kRimRight;
+  if (!(room > 0)) return out;
+  out.scale = std::clamp(static_cast<float>(room / (years * kTimelineYearWidth)), kTimelineMinScale, kTimelineMaxScale);
+  out.pan.x = kRimLeft;
+  return out;
+}
 
 float timeline_year_x(const TimelineScreen& screen, std::int64_t year) {
   const TimelineLayout* layout = timeline_layout_of(screen);

@@ -24,6 +24,15 @@ struct TimelineCanvas {
   const TimelineScreen* screen = nullptr;
 };
 
+// The scale and pan that show every year of the layout, from the first
+// marker to the last, across a canvas `width` wide (a small rim on both
+// sides so that no marker is cut); the pan's y is kept.
+struct TimelineFitting {
+  float scale = 1;
+  tk::Vector pan;
+};
+TimelineFitting fit_timeline(const TimelineScreen& screen, float width);
+
 // x of a year: 180 + pan.x + (year − min) × 7 × scale, in 64 bits before
 // it becomes a pixel.
 float timeline_year_x(const TimelineScreen& screen, std::int64_t year);

@@ -80,6 +80,19 @@ FanLayout layout_fan(const MapCanvas& canvas, const MapPlaceGroup& group, float 
     for (FanItem& item : out.items) item.rect.y += shift;
     if (out.hidden > 0) out.more_rect.y += shift;
   }
+  // The same sideways: a place near the left or right edge moves both
+  // columns in until its rows are on the canvas (a fan wider than the
+  // canvas keeps its left end on it, where the rows' texts begin).
+  float left = out.hidden > 0 ? out.more_rect.x : 0, right = out.hidden > 0 ? out.more_rect.right() : 0;
+  if (out.hidden == 0 && !out.items.empty()) left = right = out.items.front().rect.x;
+  for (const FanItem& item : out.items) left = std::min(left, item.rect.x), right = std::max(right, item.rect.right());
+  float sideways = 0;
+  if (left < margin) sideways = margin - left;
+  else if (right > width - margin) sideways = std::max(margin - left, width - margin - right);
+  if (sideways != 0) {
+    for (FanItem& item : out.items) item.rect.x += sideways;
+    if (out.hidden > 0) out.more_rect.x += sideways;
+  }
   return out;
 }
 
@@ -158,9 +171,14 @@ void paint_open_fan(tk::canvas::Frame& frame, const FanLayout& fan, const std::v
       x1 = std::max(x1, r.x + r.width), y1 = std::max(y1, r.y + r.height);
       any = true;
     };
-    for (const FanItem& item : fan.items)
-      if ((centre.x > item.rect.x + item.rect.width / 2) == left) take(item.rect);
-    if (fan.more_text && (centre.x > fan.more_rect.x + fan.more_rect.width / 2) == left) take(fan.more_rect);
+    // By column: a fan moved in from an edge may have a column over its pin.
+    const auto on_left = [&](const tk::Rect& r, const FanSlot* slot) {
+      return slot ? slot->left : centre.x > r.x + r.width / 2;
+    };
+    for (std::size_t i = 0; i < fan.items.size(); ++i)
+      if (on_left(fan.items[i].rect, i < fan.slots.size() ? &fan.slots[i] : nullptr) == left) take(fan.items[i].rect);
+    if (fan.more_text && on_left(fan.more_rect, fan.more_slot ? &*fan.more_slot : nullptr) == left)
+      take(fan.more_rect);
     if (!any) continue;
     frame.fill(tk::Path::make_rounded_rectangle({x0 - 6, y0 - 6}, {x1 - x0 + 12, y1 - y0 + 12}, tk::Radius(8)),
                kFanCardFill);
