@@ -98,6 +98,34 @@ if(NOT krakow STREQUAL "name: Kraków;lat: 50.0614;lon: 19.9366")
   message(FATAL_ERROR "Places/L1.md: ${krakow}")
 endif()
 
+# A spreadsheet's table: quoted cells with commas, a column the import does
+# not read, a date whose day and month may be read either way round (kept as
+# written).
+file(WRITE "${WORK}/in/sheet.csv"
+  "name,sex,born,died,father,mother,spouse,notes\r\nJohn Smith,M\r\nMary Ann Jones,F\r\n"
+  "\"Smith, Jr., John\",M,3/4/1880,,John Smith,Mary Ann Jones,,\"has, commas\"\r\n")
+run("${TOOL}" import "${WORK}/in/sheet.csv" "${WORK}/sheet")
+expect_output("imported ${WORK}/in/sheet.csv: 3 persons, 1 families, 0 sources, 0 place coordinates, media: 0 copied, 0 deduplicated, 0 external, 0 missing, 0 skipped\nwarning: line 1: column \"notes\" is not read\n")
+file(STRINGS "${WORK}/sheet/Persons/I3.md" junior ENCODING UTF-8 REGEX "^(- Smith|born:|- '\\[\\[)")
+if(NOT junior STREQUAL "- Smith, Jr., John;born: 3/4/1880;- '[[I1|John Smith]]';- '[[I2|Mary Ann Jones]]'")
+  message(FATAL_ERROR "Persons/I3.md: ${junior}")
+endif()
+
+# Place texts that end with a state, a province or a county: their notes
+# name the country.
+file(WRITE "${WORK}/in/regions.ged"
+  "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ann /Lee/\n1 BIRT\n2 PLAC Reno, Washoe Co., NV\n"
+  "1 DEAT\n2 PLAC Toronto, Ontario\n0 @I2@ INDI\n1 NAME Bo /Lee/\n1 BIRT\n2 PLAC Reno, Washoe, Nevada, USA\n0 TRLR\n")
+run("${TOOL}" import "${WORK}/in/regions.ged" "${WORK}/regions")
+set(levels "")
+foreach(note IN ITEMS L1 L2 L3)
+  file(STRINGS "${WORK}/regions/Places/${note}.md" lines ENCODING UTF-8 REGEX "^(name|county|region|country): ")
+  string(APPEND levels "${lines}\n")
+endforeach()
+if(NOT levels STREQUAL "name: Reno;region: NV;country: United States of America;county: Washoe Co.\nname: Toronto;region: Ontario;country: Canada\nname: Reno;region: Nevada;country: USA;county: Washoe\n")
+  message(FATAL_ERROR "place notes:\n${levels}")
+endif()
+
 # A GEDCOM file of more persons than a new vault's first commit packs from:
 # the commit holds each note as it is on disk, and each blob is stored once,
 # in the pack (a streamed blob that differed from the file would leave git

@@ -244,6 +244,36 @@ std::string normalize_date_text(std::string_view input) {
   return normalize_date_text_in_full(input);
 }
 
+namespace {
+
+// "3/4/1880": two numbers of one or two digits, both 1 to 12 and unequal,
+// and a year of three or four digits, separated by slashes.
+bool is_day_month_ambiguous(std::string_view s) {
+  std::uint32_t parts[3] = {};
+  std::size_t digits[3] = {};
+  std::size_t part = 0;
+  for (char c : s) {
+    if (c == '/') {
+      if (++part > 2) return false;
+    } else if (text::is_ascii_digit(c)) {
+      parts[part] = parts[part] * 10 + static_cast<std::uint32_t>(c - '0');
+      if (++digits[part] > 4) return false;
+    } else {
+      return false;
+    }
+  }
+  if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 || digits[2] < 3) return false;
+  return parts[0] >= 1 && parts[0] <= 12 && parts[1] >= 1 && parts[1] <= 12 && parts[0] != parts[1];
+}
+
+}  // namespace
+
+std::string note_date_text(std::string_view input) {
+  const std::string_view trimmed = text::trim(input);
+  if (is_day_month_ambiguous(trimmed)) return std::string(trimmed);
+  return normalize_date_text(input);
+}
+
 std::string normalize_date_text_in_full(std::string_view input) {
   const std::string_view trimmed = text::trim(input);
   if (trimmed.empty()) return {};

@@ -11,6 +11,11 @@ namespace corvane {
 // The stored form: "1850-03-12", "ABT 1850", "BET 1769 AND 1770", or the
 // trimmed text as typed for what no reader understands.
 std::string normalize_date_text(std::string_view text);
+// The form a note stores: the stored form, except for a numeric date whose
+// day and month may be read either way round ("3/4/1880": 3 April where the
+// day comes first, March 4 where the month does), which is kept as written
+// (trimmed) rather than decided.
+std::string note_date_text(std::string_view text);
 // The same stored form, with no shortcut for the common stored forms (for tests).
 std::string normalize_date_text_in_full(std::string_view text);
 // The plain form of numeric and month-name dates, otherwise a copy.

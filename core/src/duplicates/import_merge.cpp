@@ -60,7 +60,7 @@ class MatchIndex {
       auto keys = person_name_keys(person);
       if (!keys) continue;
       auto year = person.birth_year();
-      keys_by_id_.emplace(id, Known{*keys, year.has_value()});
+      keys_by_id_.emplace(id, Known{*keys, year});
       if (keys->given.empty() || !year) continue;  // can never score 85
       by_id_.emplace(id, static_cast<std::uint32_t>(entries_.size()));
       buckets_[bucket_key(keys->surname, first_word(keys->given), *year)].push_back(
@@ -106,14 +106,16 @@ class MatchIndex {
     return entries_[*best].key.id;
   }
 
-  // Without a birth year on one side no score can match: such a person is
-  // known again only by its id and its whole name, as a file the vault
-  // itself exported gives them. The vault id (now taken), or none.
+  // A person no score can match (a birth year missing on one side, or no
+  // given name, as "/Mowatt/" born 1990) is known again only by its id and
+  // its whole name, as a file the vault itself exported, or imported
+  // before, gives them; when both are dated, the years must be the same.
+  // The vault id (now taken), or none.
   std::optional<std::string> take_same_id(const std::string& id, const std::optional<NameKeys>& keys,
                                           std::optional<std::int32_t> year) {
     auto it = keys_by_id_.find(id);
     if (!keys || it == keys_by_id_.end() || taken_.contains(id)) return std::nullopt;
-    if ((year && it->second.dated) || it->second.keys != *keys) return std::nullopt;
+    if ((year && it->second.year && *year != *it->second.year) || it->second.keys != *keys) return std::nullopt;
     take(id);
     return id;
   }
@@ -125,7 +127,7 @@ class MatchIndex {
   };
   struct Known {
     NameKeys keys;
-    bool dated = false;  // has a birth year
+    std::optional<std::int32_t> year;  // of birth
   };
   static std::string bucket_key(std::string_view surname, std::string_view first, std::int32_t year) {
     return fmt::format("{}\x1f{}\x1f{}", surname, first, year);
@@ -219,6 +221,23 @@ void drop_relations_held_by_stem(const FamilyTree& tree, const Person& kept, Per
     by_stem.target = std::string(stem);
     return relation_list_contains(kept.relations, by_stem);
   });
+}
+
+// A person note keeps the parts of a name, not its whole: a loaded person's
+// full name is its given name and surname joined, which leaves out what
+// stands after the surname ("/Smith/ Jr.", the given name of "/史/ 鼐"). The
+// import wrote the note's title and the links' words from the file's whole
+// name; when the file names the person with the same parts, that whole
+// name stays, so that a merge of the file again retitles nothing.
+void keep_written_full_name(PersonName& kept, const PersonName& incoming) {
+  if (text::absent_or_blank(incoming.full)) return;
+  auto same = [](const OptionalText& a, const OptionalText& b) {
+    return (a ? text::trim(*a) : std::string_view()) == (b ? text::trim(*b) : std::string_view());
+  };
+  for (auto part : {&PersonName::given, &PersonName::surname, &PersonName::maiden, &PersonName::prefix,
+                    &PersonName::suffix, &PersonName::surname_prefix})
+    if (!same(kept.*part, incoming.*part)) return;
+  kept.full = incoming.full;
 }
 
 // Union number first (records without one before), then id bytes.
@@ -476,6 +495,7 @@ ImportMergeReport merge_imported_tree(FamilyTree& tree, FamilyTree imported) {
     const std::string& vault_id = persons.at(id);
     if (auto it = tree.persons.find(vault_id); it != tree.persons.end()) {
       drop_relations_held_by_stem(tree, it->second, p);
+      keep_written_full_name(it->second.name, p.name);
       merge_duplicate_persons(it->second, std::move(p));
       ++report.merged;
     } else {

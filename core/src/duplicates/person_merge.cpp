@@ -43,14 +43,16 @@ bool same_place(const std::optional<PlaceRef>& a, const std::optional<PlaceRef>&
 }
 
 // A fact equals one of the list when all its fields do, its place by
-// same_place. (The two swap places for the comparison, and back.)
+// same_place: the probe takes the entry's place for the comparison, and
+// gets its own back.
 template <class T>
 bool fact_list_contains(std::vector<T>& list, T& probe) {
   for (T& entry : list) {
     if (!same_place(entry.place, probe.place)) continue;
-    std::swap(probe.place, entry.place);
+    std::optional<PlaceRef> own = std::move(probe.place);
+    probe.place = entry.place;
     const bool equal = entry == probe;
-    std::swap(probe.place, entry.place);
+    probe.place = std::move(own);
     if (equal) return true;
   }
   return false;

@@ -126,13 +126,21 @@ void for_each_place_ref(FamilyTree& tree, Fn&& fn) {
 
 // An imported place text that resolves to one place note of the vault is
 // linked to it, showing the words the vault's own links show (the smallest
-// in byte order when they differ), else its own.
+// in byte order when they differ), else its own. A text that names several
+// places of the vault (namesakes, or a text with fewer levels than they
+// have) is linked to the one place the vault's own links of those very
+// words name: a file merged again then brings its facts at the places the
+// vault already holds them, not as new facts.
 void link_imported_places(const Gazetteer& places, FamilyTree& vault, FamilyTree& imported) {
   std::unordered_map<std::string, std::string> shown;
+  // Link words -> the place they name in the vault; empty when several.
+  std::unordered_map<std::string, std::string> linked_words;
   for_each_place_ref(vault, [&](PlaceRef& ref) {
     if (!ref.id) return;
     auto [it, fresh] = shown.try_emplace(ref.id->value, ref.text);
     if (!fresh && ref.text < it->second) it->second = ref.text;
+    auto [words, first] = linked_words.try_emplace(ref.text, ref.id->value);
+    if (!first && words->second != ref.id->value) words->second.clear();
   });
   std::unordered_map<std::string, std::optional<PlaceRef>> resolved;
   for_each_place_ref(imported, [&](PlaceRef& ref) {
@@ -144,6 +152,9 @@ void link_imported_places(const Gazetteer& places, FamilyTree& vault, FamilyTree
         const std::string& id = found.ids.front();
         auto text = shown.find(id);
         it->second = PlaceRef{PlaceId{id}, text == shown.end() ? ref.text : text->second};
+      } else if (auto words = linked_words.find(ref.text);
+                 found.kind == PlaceResolution::Kind::Many && words != linked_words.end() && !words->second.empty()) {
+        it->second = PlaceRef{PlaceId{words->second}, shown.at(words->second)};
       }
     }
     if (it->second) ref = *it->second;

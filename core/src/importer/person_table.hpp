@@ -5,8 +5,11 @@
 // may name people whose rows come later.
 //
 // Lenient by design: only an empty text and a header without a "name"
-// column fail; every other problem skips its row or link with a warning.
-// No quoting: every comma separates two cells.
+// column fail; every other problem skips its row or link with a warning,
+// and a column that is not read is named once. Cells are quoted as
+// spreadsheets write them: a cell that begins with a double quote may hold
+// commas, line breaks and doubled quotes; elsewhere a quote is an ordinary
+// character. Date cells are kept as written.
 #include <string_view>
 
 #include "importer/import_outcome.hpp"

@@ -43,7 +43,7 @@ std::vector<CitationFm> citations_to_front_matter(const std::vector<SourceCitati
 
 void event_fields_to_front_matter(const EventFields& fields, const SourceLinkNames& sources, EventFm& fm) {
   if (fields.date) {
-    std::string normalized = normalize_date_text(*fields.date);
+    std::string normalized = note_date_text(*fields.date);
     if (!normalized.empty()) fm.date = std::move(normalized);
   }
   if (fields.place) fm.place = format_place_link(*fields.place);

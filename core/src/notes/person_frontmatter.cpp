@@ -417,7 +417,7 @@ NoteTextResult render_person_note(const Person& person, std::string_view title,
   const Event* death = person.death ? &*person.death : nullptr;
   auto event_date = [](const Event* ev) -> std::optional<std::string> {
     if (!ev || !ev->date) return std::nullopt;
-    std::string n = normalize_date_text(*ev->date);
+    std::string n = note_date_text(*ev->date);
     if (n.empty()) return std::nullopt;
     return n;
   };

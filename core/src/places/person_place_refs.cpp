@@ -9,6 +9,7 @@
 #include "logging.hpp"
 #include "model/place_name_key.hpp"
 #include "places/place_ref_table.hpp"
+#include "places/region_country.hpp"
 #include "vault/counters.hpp"
 
 namespace corvane {
@@ -43,7 +44,11 @@ class PlanBuilder {
     if (!key) return std::nullopt;
     auto [it, inserted] = new_places_.try_emplace(std::move(*key), plan.new_places.size());
     if (inserted) {
-      PlaceQuery q = split_place_text_levels(text);
+      // A text that ends with a region gets its country: the built-in
+      // tables are read only for a text of more than one piece.
+      PlaceQuery q = split_place_text(text).size() < 2
+                         ? split_place_text_levels(text)
+                         : split_place_text_levels_with_country(text, builtin_region_names());
       PlaceNote note;
       note.name = std::move(q.name);
       note.county = std::move(q.hierarchy.county);

@@ -26,6 +26,19 @@ class DateReader : public ::testing::Test {
   void SetUp() override { testing_support::install_fixture_date_words(); }
 };
 
+// A note keeps a numeric date as written when its day and month could be
+// either way round; every other date is stored in its stored form.
+TEST_F(DateReader, NotesKeepDatesOfUnsureDayAndMonthAsWritten) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"3/4/1880", "3/4/1880"},     {" 03/04/1880 ", "03/04/1880"}, {"12/1/850", "12/1/850"},
+      {"13/4/1880", "1880-04-13"},  {"4/4/1880", "1880-04-04"},     {"3.4.1880", "1880-04-03"},
+      {"3 Apr 1880", "1880-04-03"}, {"1880", "1880"},               {"3/1850", "1850-03"},
+      {"3/4/80", "3/4/80"},         {"ABT 3/4/1880", normalize_date_text("ABT 3/4/1880")},
+      {"", ""},
+  };
+  for (const auto& [text, stored] : cases) EXPECT_EQ(note_date_text(text), stored) << text;
+}
+
 TEST_F(DateReader, PartialDates) {
   using P = PartialDate;
   struct Case {

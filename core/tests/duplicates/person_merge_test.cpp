@@ -93,6 +93,21 @@ TEST(MergeDuplicatePersons, EdgeCases) {
          EXPECT_EQ(m.events[1].kind, EventKind::Residence);
          EXPECT_EQ(m.events[2].texts().note, "other note");
        }},
+      {"a fact at the same place note is the same fact, whatever words the two links show",
+       [](Person& k, Person& d) {
+         Event burial = event(EventKind::Burial, "1770");
+         burial.place = PlaceRef{PlaceId{"L6"}, "windsor"};
+         k.events = {burial};
+         burial.place->text = "Windsor";
+         Event elsewhere = burial;
+         elsewhere.place->id = PlaceId{"L7"};
+         d.events = {burial, elsewhere};
+       },
+       [](const Person& m) {
+         ASSERT_EQ(m.events.size(), 2u);
+         EXPECT_EQ(m.events[0].place, (PlaceRef{PlaceId{"L6"}, "windsor"}));
+         EXPECT_EQ(m.events[1].place->id, PlaceId{"L7"});
+       }},
       {"repeats already inside the kept list stay",
        [](Person& k, Person& d) {
          k.set_tags({"a", "a"});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,9 @@ TEST(PersonTable, CellsAreCutAtEveryCommaAndWordsReadAsWritten) {
   };
   const std::vector<Case> cases = {
       {"a header alone", "name\n", "-", {}},
-      {"no quoting", "name,born\n\"Smith, John\",1850\n", "\"Smith||2|John\"", {}},
+      {"a quoted cell", "name,born\n\"Smith, John\",1850\n", "Smith,|John|2|1850", {}},
+      {"a quote inside a cell", "name,born\nJohn \"Jack\",1850\n", "John|\"Jack\"|2|1850", {}},
+      {"a numeric date as written", "name,born\nA,3/4/1880\n", "A||2|3/4/1880", {}},
       {"one word", "name,sex\nJohn,F\n", "John||1|-", {}},
       {"sex words", "name,sex\nAnna Maria Smith, Female \n", "Anna|Maria Smith|1|-", {}},
       {"unknown sex word", "name,sex\nA,k\n", "A||2|-", {}},
@@ -87,6 +90,62 @@ TEST(PersonTable, CellsAreCutAtEveryCommaAndWordsReadAsWritten) {
                std::to_string(static_cast<int>(p.sex)) + "|" + (p.birth ? p.birth->date.value_or("") : "-");
     }
     EXPECT_EQ(person, c.person);
+    EXPECT_EQ(imported->warnings, c.warnings);
+  }
+}
+
+// Cells as spreadsheets quote them; a row's warnings name the line it
+// starts on.
+TEST(PersonTable, QuotedCellsHoldCommasLineBreaksAndQuotes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Texts persons;  // "id full|born|father's id" per person, in id order
+    Texts warnings;
+  };
+  const std::vector<Case> cases = {
+      {"commas in quoted cells",
+       "name,sex,born,died,father,mother,spouse,notes\nJohn Smith,M\nMary Ann Jones,F\n"
+       "\"Smith, Jr., John\",M,1878,,John Smith,Mary Ann Jones,,\"has, commas\"\n",
+       {"@I1@ John Smith||", "@I2@ Mary Ann Jones||", "@I3@ Smith, Jr., John|1878|@I1@"},
+       {"line 1: column \"notes\" is not read"}},
+      {"quoted header cells and a quoted link", "\"Name\",\"Father\"\n\"Smith, John\"\nAnn,\"Smith, John\"\n",
+       {"@I1@ Smith, John||", "@I2@ Ann||@I1@"},
+       {}},
+      {"doubled quotes", "name,born\n\"John \"\"Jack\"\" Smith\",\"1850\"\n", {"@I1@ John \"Jack\" Smith|1850|"}, {}},
+      {"a line break in a quoted cell counts its line",
+       "name,born\n\"Anna\nMaria\",1850\n,1851\nB\n",
+       {"@I1@ Anna\nMaria|1850|", "@I2@ B||"},
+       {"line 4: no name — skipped"}},
+      {"CR LF inside and after a quoted cell", "name,born\r\n\"Anna\r\nMaria\",\"1850\"\r\n,\r\n",
+       {"@I1@ Anna\nMaria|1850|"},
+       {"line 4: no name — skipped"}},
+      {"an empty quoted name", "name,born\n\"\",1850\n", {}, {"line 2: no name — skipped"}},
+      {"words after the closing quote", "name,born\n\"Smith\" Jr ,1850\n", {"@I1@ Smith Jr|1850|"}, {}},
+      {"a quote never closed reads its line as before", "name,born\n\"Smith, John,1850\nB\n",
+       {"@I1@ \"Smith|John|", "@I2@ B||"},
+       {"line 2: a quote is not closed — the line is read without quoting"}},
+      {"columns not read are named once",
+       "Name,notes,born,NOTES,name,Born,,x\nA,n,1850\n",
+       {"@I1@ A|1850|"},
+       {"line 1: column \"notes\" is not read", "line 1: column \"NOTES\" is not read",
+        "line 1: column \"name\" is not read: an earlier column has the same header",
+        "line 1: column \"Born\" is not read: an earlier column has the same header",
+        "line 1: column \"x\" is not read"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto imported = import_person_table(c.text);
+    ASSERT_TRUE(imported) << imported.error().message;
+    Texts persons;
+    for (const auto& [id, p] : imported->tree.persons) {
+      std::string father;
+      for (const auto& family : p.families_as_child) father = imported->tree.families.at(family).partner1.value_or("");
+      persons.push_back(id + " " + p.name.full.value_or("") + "|" + (p.birth ? p.birth->date.value_or("") : "") + "|" +
+                        father);
+    }
+    std::sort(persons.begin(), persons.end());
+    EXPECT_EQ(persons, c.persons);
     EXPECT_EQ(imported->warnings, c.warnings);
   }
 }

@@ -1,0 +1,109 @@
+# Merging a file the vault already holds changes nothing, end to end with
+# the real tool in a real git repository: a royal-like excerpt (surname-only
+# persons, one of them dated; christenings and burials at places whose words
+# name several places; names written surname first) merged into the vault
+# it made, an updated copy of it that brings one person and one fact, and
+# the vault's own export merged back. After each merge of data the vault
+# holds: no person added, no commit, no file changed.
+#   cmake -DTOOL=<corvane-vault-tool> -DFIXTURE=<gedcom_merge fixtures> -DWORK=<scratch folder> -P merge_again_check.cmake
+cmake_minimum_required(VERSION 3.25)
+
+find_program(GIT git)
+if(NOT GIT)
+  message(STATUS "git not found: merge check skipped")
+  return()
+endif()
+
+include("${CMAKE_CURRENT_LIST_DIR}/check_scratch.cmake")
+
+function(expect_match want)
+  if(NOT out MATCHES "${want}")
+    message(FATAL_ERROR "output:\n${out}\ndoes not match:\n${want}")
+  endif()
+endfunction()
+
+# Every file of the vault but its history, with the hash of its bytes.
+function(vault_state folder result)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${folder}" "${folder}/*")
+  list(FILTER files EXCLUDE REGEX "^\\.git/")
+  list(SORT files)
+  set(state "")
+  foreach(file IN LISTS files)
+    file(SHA1 "${folder}/${file}" hash)
+    string(APPEND state "${file} ${hash}\n")
+  endforeach()
+  set(${result} "${state}" PARENT_SCOPE)
+endfunction()
+
+function(commit_count folder result)
+  run("${GIT}" -C "${folder}" rev-list --count HEAD)
+  string(STRIP "${out}" count)
+  set(${result} ${count} PARENT_SCOPE)
+endfunction()
+
+# Merges `file` into `folder`: the tool says `counts`, and neither a commit
+# nor a changed file follows.
+function(merge_changes_nothing file folder counts)
+  commit_count("${folder}" commits_before)
+  vault_state("${folder}" before)
+  run("${TOOL}" import "${file}" "${folder}" --merge)
+  expect_match("\nmerged: ${counts}\n")
+  commit_count("${folder}" commits_after)
+  if(NOT commits_after EQUAL commits_before)
+    run("${GIT}" -C "${folder}" show --stat HEAD)
+    message(FATAL_ERROR "merging ${file} again made a commit:\n${out}")
+  endif()
+  vault_state("${folder}" after)
+  if(NOT after STREQUAL before)
+    message(FATAL_ERROR "merging ${file} again changed files:\nbefore:\n${before}\nafter:\n${after}")
+  endif()
+endfunction()
+
+set(royal "${FIXTURE}/royal_excerpt.ged")
+set(vault "${WORK}/royal")
+run("${TOOL}" import "${royal}" "${vault}")
+expect_match("^imported .*: 15 persons, 4 families, 1 sources")
+merge_changes_nothing("${royal}" "${vault}" "0 persons added, 15 merged, 0 families added")
+merge_changes_nothing("${royal}" "${vault}" "0 persons added, 15 merged, 0 families added")
+
+# An updated file: an occupation for Edward VII and one new person. Only
+# those come in, in one commit.
+file(READ "${royal}" text)
+string(REPLACE "0 @I4@ INDI\n" "1 OCCU King\n0 @I4@ INDI\n" text "${text}")
+string(REPLACE "0 @F1@ FAM\n" "0 @I16@ INDI\n1 NAME Alice Maud Mary /Wettin/\n1 SEX F\n1 BIRT\n2 DATE 25 APR 1843\n0 @F1@ FAM\n"
+       text "${text}")
+file(WRITE "${WORK}/in/royal_updated.ged" "${text}")
+commit_count("${vault}" commits_before)
+run("${TOOL}" import "${WORK}/in/royal_updated.ged" "${vault}" --merge)
+expect_match("\nmerged: 1 persons added, 15 merged, 0 families added\n")
+commit_count("${vault}" commits_after)
+math(EXPR one_more "${commits_before} + 1")
+if(NOT commits_after EQUAL one_more)
+  message(FATAL_ERROR "the updated file gave ${commits_after} commits, expected ${one_more}")
+endif()
+run("${GIT}" -C "${vault}" diff --name-only HEAD~1 HEAD -- Persons)
+if(NOT out STREQUAL "Persons/I16.md\nPersons/I3.md\n")
+  message(FATAL_ERROR "the updated file changed:\n${out}")
+endif()
+file(STRINGS "${vault}/Persons/I3.md" occupation REGEX "King")
+if(NOT occupation)
+  message(FATAL_ERROR "no occupation in Persons/I3.md")
+endif()
+merge_changes_nothing("${WORK}/in/royal_updated.ged" "${vault}" "0 persons added, 16 merged, 0 families added")
+
+# The vault's own export merged back: a person with a surname and a birth
+# date but no given name, and facts at places whose words name several.
+file(WRITE "${WORK}/in/own.ged"
+  "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME /Mowatt/\n1 BIRT\n2 DATE 26 MAY 1990\n"
+  "0 @I2@ INDI\n1 NAME Anne /Tudor/\n1 SEX F\n1 CHR\n2 DATE 25 JAN 1700\n2 PLAC Windsor\n"
+  "1 BURI\n2 PLAC Windsor,Berkshire,England\n1 EVEN\n2 TYPE Coronation\n2 DATE 1720\n2 PLAC windsor\n"
+  "0 @I3@ INDI\n1 NAME /Lascelles/\n1 SEX M\n0 @F1@ FAM\n1 WIFE @I2@\n1 CHIL @I1@\n0 TRLR\n")
+set(own "${WORK}/own")
+run("${TOOL}" import "${WORK}/in/own.ged" "${own}")
+foreach(keep_living IN ITEMS "--keep-living" "")
+  run("${TOOL}" export "${own}" "${WORK}/in/exported.ged" ${keep_living})
+  merge_changes_nothing("${WORK}/in/exported.ged" "${own}" "0 persons added, 3 merged, 0 families added")
+endforeach()
+merge_changes_nothing("${WORK}/in/own.ged" "${own}" "0 persons added, 3 merged, 0 families added")
+
+file(REMOVE_RECURSE "${WORK}")
