@@ -14,9 +14,12 @@
 
 #include <fmt/format.h>
 
+#include "gui/app/messages/vault.hpp"
 #include "gui/state/edit_states.hpp"
+#include "gui/state/refresh.hpp"
 #include "history/git_vault.hpp"
 #include "i18n/locale.hpp"
+#include "notes/changed_note.hpp"
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
@@ -98,6 +101,39 @@ struct SaveKeepsNotes : ::testing::Test {
     sim.click_at({label.bounds.x + 20, label.bounds.y + label.bounds.height + 16});
     sim.tap_key(tk::NamedKey::End);
     sim.type(what);
+  }
+  // The watcher hands the window the file another editor wrote.
+  void read_in(const fs::path& rel) {
+    const fs::path file = vault / rel;
+    auto read = read_changed_note(file);
+    ASSERT_TRUE(read && *read) << rel;
+    std::vector<TreeEvent> events{WatchUpdated{*read, rel.stem().string(), rel.generic_string(), fs::last_write_time(file)}};
+    d->send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(TreeEventBatch{std::move(events)})});
+  }
+  // The form of the example's I1, S1 or Q1 opened by its Edit.
+  enum class Form { Person, Source, Research };
+  static fs::path form_note(Form form) {
+    return form == Form::Person ? "Persons/I1.md" : form == Form::Source ? "Sources/S1.md" : "Research/Q1.md";
+  }
+  tk::testing::Simulator& open_form(Form form) {
+    if (form == Form::Person) {
+      tk::testing::Simulator& sim = edit("@I1@");
+      click(sim, lookup_text("section.identity"));
+      return d->view({1280, 4000});
+    }
+    d->send(m::TogglePanel{form == Form::Source ? PanelId::Sources : PanelId::ResearchLog});
+    d->advance(std::chrono::milliseconds(1000));
+    tk::testing::Simulator* sim = &d->view({1280, 4000});
+    if (form == Form::Source) d->send(m::ViewSource{"@S1@"});
+    else click(*sim, "Zofia's birth parents");
+    sim = &d->view({1280, 4000});
+    click(*sim, lookup_text("action.edit"));
+    return d->view({1280, 4000});
+  }
+  bool form_open(Form form) {
+    return form == Form::Person ? ws().edited_person.has_value()
+           : form == Form::Source ? ws().sources.draft.has_value()
+                                  : ws().research_log.draft.has_value();
   }
   // "+ Add a fact of the couple" under the first union, then its kind and
   // date typed into the new card.
@@ -361,6 +397,78 @@ TEST_F(SaveKeepsNotes, ARandomOutsideEditBetweenOpeningAndSavingSurvivesAndOnlyT
       ASSERT_NE(at, std::string::npos) << written;
       EXPECT_EQ(std::string(written).erase(at, typed.added_line.size()), outside);
     }
+  }
+}
+
+// Another editor changes the note while its form is open and the window
+// reads the change in (the graph now holds the file's record and stamp):
+// the form's save is still refused, since the form was filled from the
+// note as it was; the second save writes the typed field into the file as
+// it now stands.
+TEST_F(SaveKeepsNotes, AnOutsideEditReadInWhileAFormIsOpenIsNeitherOverwrittenNorLost) {
+  struct Case {
+    Form form;
+    const char* label;
+    std::string_view typed;
+    TextEdit outside;
+    std::string_view written;  // a line of the second save's note
+  };
+  const Case cases[] = {
+      {Form::Person, "field.nickname", "Wojtek", {"death date", "died: 1905-11-02", "died: 1906-01-01"}, "nickname: Wojtek\n"},
+      {Form::Source, "sources.field.call_number", "/7", {"author", "repository: Diocesan archive", "repository: Diocesan archive of Tarnów"},
+       "call_number: AD 14/3/7\n"},
+      {Form::Research, "research_log.field.question", " Q?", {"status", "status: open", "status: solved"},
+       "question: Who were the birth parents of Zofia Baran (born Nowicka)? Q?\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(form_note(c.form).string());
+    d.reset();
+    open();
+    const fs::path rel = form_note(c.form);
+    tk::testing::Simulator* sim = &open_form(c.form);
+    type_under(*sim, lookup_text(c.label), c.typed);
+    const std::string outside = edited(note(rel), c.outside) + "A line typed in another editor.\n";
+    spit(vault / rel, outside);
+    fs::last_write_time(vault / rel, fs::last_write_time(vault / rel) + std::chrono::seconds(5));
+    read_in(rel);
+
+    sim = &d->view({1280, 4000});
+    save_by_keys(*sim);
+    EXPECT_EQ(note(rel), outside) << "the refused save writes nothing";
+    EXPECT_TRUE(d->app().status && d->app().status->is_error()) << status();
+    EXPECT_NE(status().find("changed on disk"), std::string::npos) << status();
+    EXPECT_TRUE(form_open(c.form)) << "the form stays with what was typed";
+
+    d->advance(std::chrono::seconds(7));
+    sim = &d->view({1280, 4000});
+    save_by_keys(*sim);
+    EXPECT_EQ(status(), "Saved.");
+    const std::string written = note(rel);
+    EXPECT_NE(written.find(c.written), std::string::npos) << written;
+    EXPECT_NE(written.find(c.outside.to), std::string::npos) << "the outside change stays: " << written;
+    EXPECT_NE(written.find("A line typed in another editor."), std::string::npos) << written;
+  }
+}
+
+// Save with nothing typed after an outside edit was read in: nothing to
+// write, so nothing is written and nothing is reported as a failure.
+TEST_F(SaveKeepsNotes, ASaveWithNothingTypedAfterAnOutsideEditWritesNothingAndSaysNoFailure) {
+  for (const Form form : {Form::Person, Form::Source, Form::Research}) {
+    SCOPED_TRACE(form_note(form).string());
+    d.reset();
+    open();
+    const fs::path rel = form_note(form);
+    tk::testing::Simulator* sim = &open_form(form);
+    const std::string outside = note(rel) + "A line typed in another editor.\n";
+    spit(vault / rel, outside);
+    fs::last_write_time(vault / rel, fs::last_write_time(vault / rel) + std::chrono::seconds(5));
+    read_in(rel);
+
+    sim = &d->view({1280, 4000});
+    save_by_keys(*sim);
+    EXPECT_EQ(note(rel), outside);
+    EXPECT_FALSE(d->app().status && d->app().status->is_error()) << status();
+    EXPECT_FALSE(form_open(form)) << "the form closes as after a save";
   }
 }
 

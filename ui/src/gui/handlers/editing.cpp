@@ -308,6 +308,18 @@ tk::Task save_edited_person(App& app) {
     app.set_status(status_line_error(std::move(*refusal)));
     return finish({});
   }
+  // Nothing changed in the form: there is nothing to write, also when the
+  // note changed on disk since the form was opened (writing the form's
+  // copy would only be refused, or undo that change).
+  if (state.opened && state.draft == *state.opened && !state.graph_patch && state.unwritten_relatives.empty()) {
+    const auto stored = ws->tree->persons.find(id);
+    const bool unnamed = stored != ws->tree->persons.end() && format_person_name_global(stored->second).empty();
+    app.set_status(StatusLine::ordinary(lookup_text(unnamed ? "msg.saved_unnamed" : "msg.saved")));
+    ws->edit_states.erase(id);
+    ws->edited_person.reset();
+    ws->selected_person = id;
+    return finish({});
+  }
 
   const FamilyTree& tree = *ws->tree;
   const bool is_new = state.graph_patch && std::ranges::any_of(state.graph_patch->persons, [&](const auto& entry) {

@@ -265,6 +265,7 @@ std::optional<tk::Task> save_result_arm(App& app, Message& message) {
     if (!ws->sources.draft) {
       ws->sources.draft = std::move(saved->draft);
       ws->sources.pristine_draft = std::move(saved->pristine_draft);
+      ws->sources.loaded = saved->loaded;
       ws->sources.open_source = id;
     } else {
       LOG_WARN(kSaveResultsLog, "the unsaved draft of source {} gave way to the one open", id);
