@@ -474,3 +474,96 @@ TEST_F(SaveKeepsNotes, ASaveWithNothingTypedAfterAnOutsideEditWritesNothingAndSa
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// The wedding's date corrected in one partner's note while the window is
+// open: the partners' notes now disagree on it. A save of either partner
+// writes what was typed and leaves the wedding as each note has it: one
+// wedding each, the corrected date where it was corrected.
+TEST_F(SaveKeepsNotes, AWeddingDateCorrectedOutsideInOnePartnersNoteIsNotWrittenBackNorDoubled) {
+  open();
+  const fs::path rel = "Persons/I1.md";
+  const std::string outside = all_replaced(note(rel), "    date: 1862-10-12", "    date: 1863-01-01");
+  spit(vault / rel, outside);
+  fs::last_write_time(vault / rel, fs::last_write_time(vault / rel) + std::chrono::seconds(5));
+  read_in(rel);
+  d->advance(std::chrono::seconds(2));
+  const std::string wife = note("Persons/I2.md");
+
+  for (const char* id : {"@I1@", "@I2@"}) {
+    SCOPED_TRACE(id);
+    tk::testing::Simulator* sim = &edit(id);
+    click(*sim, lookup_text("section.identity"));
+    sim = &d->view({1280, 4000});
+    type_under(*sim, lookup_text("field.nickname"), "X");
+    save_by_keys(*sim);
+    d->advance(std::chrono::seconds(7));
+    if (ws().edited_person) {  // refused once: the second save writes
+      sim = &d->view({1280, 4000});
+      save_by_keys(*sim);
+      d->advance(std::chrono::seconds(7));
+    }
+    EXPECT_FALSE(ws().edited_person) << status();
+  }
+  const std::string husband_now = note(rel), wife_now = note("Persons/I2.md");
+  EXPECT_EQ(husband_now, all_replaced(outside, "married_name: Wrona\n", "married_name: Wrona\nnickname: X\n"));
+  EXPECT_EQ(wife_now, all_replaced(wife, "married_name: Wrona\n", "married_name: Wrona\nnickname: X\n"));
+}
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// The edited person's note is deleted outside while the form holds typing:
+// the form stays with what was typed and says that the note is gone; Save
+// writes the note again, Cancel lets it go.
+TEST_F(SaveKeepsNotes, ANoteDeletedOutsideWhileItsFormHoldsTypingKeepsTheForm) {
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "saved" : "cancelled");
+    d.reset();
+    open();
+    tk::testing::Simulator* sim = &edit("@I1@");
+    click(*sim, lookup_text("section.identity"));
+    sim = &d->view({1280, 4000});
+    type_under(*sim, lookup_text("field.nickname"), "Wojtek");
+    fs::remove(vault / "Persons/I1.md");
+    d->send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(
+        TreeEventBatch{std::vector<TreeEvent>{WatchRemoved{"Persons/I1.md"}}})});
+    d->advance(std::chrono::seconds(2));
+
+    ASSERT_EQ(ws().edited_person, "@I1@") << "the form stays";
+    EXPECT_EQ(state().draft.nickname, "Wojtek");
+    EXPECT_NE(status().find("Wojciech Wrona"), std::string::npos) << status();
+    EXPECT_NE(status().find("deleted"), std::string::npos) << status();
+    sim = &d->view({1280, 4000});
+    if (save) {
+      d->advance(std::chrono::seconds(7));  // the line has been read
+      sim = &d->view({1280, 4000});
+      save_by_keys(*sim);
+      d->advance(std::chrono::seconds(2));
+      EXPECT_EQ(status(), "Saved.");
+      ASSERT_TRUE(fs::exists(vault / "Persons/I1.md"));
+      const std::string written = note("Persons/I1.md");
+      EXPECT_NE(written.find("nickname: Wojtek"), std::string::npos) << written;
+      EXPECT_NE(written.find("given: Wojciech"), std::string::npos) << written;
+    } else {
+      ASSERT_TRUE(sim->click(lookup_text("action.cancel")));
+      d->advance(std::chrono::seconds(1));
+      sim = &d->view({1280, 4000});
+      // Cancel of a form with typing asks first; the discard is confirmed.
+      if (ws().edited_person) {
+        ASSERT_TRUE(sim->click(lookup_text("confirm.yes")));
+      }
+      d->advance(std::chrono::seconds(1));
+      EXPECT_FALSE(ws().edited_person);
+      EXPECT_FALSE(fs::exists(vault / "Persons/I1.md"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui
