@@ -567,3 +567,39 @@ TEST_F(SaveKeepsNotes, ANoteDeletedOutsideWhileItsFormHoldsTypingKeepsTheForm) {
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// Another editor corrects the wedding date, the date of death and a body
+// line of the open person's note, and the window has not read the change
+// in: the save is refused, and the repeated save writes what was typed
+// into the note as it now stands, every outside change kept.
+TEST_F(SaveKeepsNotes, ARefusedSaveRepeatedKeepsAnOutsideWeddingDateAndTheOtherChanges) {
+  open();
+  const fs::path rel = "Persons/I1.md";
+  tk::testing::Simulator* sim = &edit("@I1@");
+  click(*sim, lookup_text("section.identity"));
+  sim = &d->view({1280, 4000});
+  type_under(*sim, lookup_text("field.nickname"), "Wojtek");
+  std::string outside = all_replaced(note(rel), "    date: 1862-10-12", "    date: 1863-01-01");
+  outside = all_replaced(outside, "died: 1905-11-02", "died: 1905-11-03") + "A line typed in another editor.\n";
+  spit(vault / rel, outside);
+  fs::last_write_time(vault / rel, fs::last_write_time(vault / rel) + std::chrono::seconds(5));
+  const std::string wife = note("Persons/I2.md");
+
+  save_by_keys(*sim);
+  EXPECT_EQ(note(rel), outside) << "the refused save writes nothing";
+  EXPECT_TRUE(d->app().status && d->app().status->is_error()) << status();
+  d->advance(std::chrono::seconds(7));
+  ASSERT_EQ(ws().edited_person, "@I1@");
+  sim = &d->view({1280, 4000});
+  save_by_keys(*sim);
+  d->advance(std::chrono::seconds(2));
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_EQ(note(rel), all_replaced(outside, "married_name: Wrona\n", "married_name: Wrona\nnickname: Wojtek\n"));
+  EXPECT_EQ(note("Persons/I2.md"), wife) << "the wife's note keeps its own date";
+}
+
+}  // namespace
+}  // namespace corvane::ui
