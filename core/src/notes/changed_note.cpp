@@ -6,6 +6,7 @@
 #include "notes/parallel_parse.hpp"
 #include "notes/person_build.hpp"
 #include "notes/person_frontmatter.hpp"
+#include "notes/person_links.hpp"
 #include "notes/reader.hpp"
 #include "text.hpp"
 
@@ -56,6 +57,28 @@ std::expected<ChangedNotePtr, NoteReadError> read_changed_note(const fs::path& p
     default:
       return ChangedNotePtr{};
   }
+}
+
+std::optional<std::map<std::uint64_t, std::vector<Event>>> read_note_union_facts(const fs::path& path) {
+  auto file = read_note_file(path);
+  if (!file || file->too_large) return std::nullopt;
+  const std::string& note = file->text;
+  auto block = split_front_matter(note);
+  if (!block) return std::nullopt;
+  auto document = yaml::parse_document(*block);
+  if (!document) return std::nullopt;
+  auto hint = read_type_hint_document(*document);
+  if (!hint || note_kind_from_type(hint->type) != NoteKind::Person) return std::nullopt;
+  auto fm = read_person_front_matter(*document);
+  if (!fm) return std::nullopt;
+  Person person;
+  RelationEntries entries;
+  person_from_front_matter(std::move(*fm), note_body_after_block(note, *block), person, entries);
+  std::map<std::uint64_t, std::vector<Event>> facts;
+  if (const RelationEntries::Converted* converted = entries.converted())
+    for (const WrittenUnion& entry : converted->marriages)
+      if (entry.details.union_id) facts.try_emplace(entry.details.union_id->value, entry.details.events);
+  return facts;
 }
 
 }  // namespace corvane

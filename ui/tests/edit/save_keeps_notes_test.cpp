@@ -14,9 +14,12 @@
 
 #include <fmt/format.h>
 
+#include "gui/app/messages/vault.hpp"
 #include "gui/state/edit_states.hpp"
+#include "gui/state/refresh.hpp"
 #include "history/git_vault.hpp"
 #include "i18n/locale.hpp"
+#include "notes/changed_note.hpp"
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
@@ -98,6 +101,39 @@ struct SaveKeepsNotes : ::testing::Test {
     sim.click_at({label.bounds.x + 20, label.bounds.y + label.bounds.height + 16});
     sim.tap_key(tk::NamedKey::End);
     sim.type(what);
+  }
+  // The watcher hands the window the file another editor wrote.
+  void read_in(const fs::path& rel) {
+    const fs::path file = vault / rel;
+    auto read = read_changed_note(file);
+    ASSERT_TRUE(read && *read) << rel;
+    std::vector<TreeEvent> events{WatchUpdated{*read, rel.stem().string(), rel.generic_string(), fs::last_write_time(file)}};
+    d->send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(TreeEventBatch{std::move(events)})});
+  }
+  // The form of the example's I1, S1 or Q1 opened by its Edit.
+  enum class Form { Person, Source, Research };
+  static fs::path form_note(Form form) {
+    return form == Form::Person ? "Persons/I1.md" : form == Form::Source ? "Sources/S1.md" : "Research/Q1.md";
+  }
+  tk::testing::Simulator& open_form(Form form) {
+    if (form == Form::Person) {
+      tk::testing::Simulator& sim = edit("@I1@");
+      click(sim, lookup_text("section.identity"));
+      return d->view({1280, 4000});
+    }
+    d->send(m::TogglePanel{form == Form::Source ? PanelId::Sources : PanelId::ResearchLog});
+    d->advance(std::chrono::milliseconds(1000));
+    tk::testing::Simulator* sim = &d->view({1280, 4000});
+    if (form == Form::Source) d->send(m::ViewSource{"@S1@"});
+    else click(*sim, "Zofia's birth parents");
+    sim = &d->view({1280, 4000});
+    click(*sim, lookup_text("action.edit"));
+    return d->view({1280, 4000});
+  }
+  bool form_open(Form form) {
+    return form == Form::Person ? ws().edited_person.has_value()
+           : form == Form::Source ? ws().sources.draft.has_value()
+                                  : ws().research_log.draft.has_value();
   }
   // "+ Add a fact of the couple" under the first union, then its kind and
   // date typed into the new card.
@@ -362,6 +398,207 @@ TEST_F(SaveKeepsNotes, ARandomOutsideEditBetweenOpeningAndSavingSurvivesAndOnlyT
       EXPECT_EQ(std::string(written).erase(at, typed.added_line.size()), outside);
     }
   }
+}
+
+// Another editor changes the note while its form is open and the window
+// reads the change in (the graph now holds the file's record and stamp):
+// the form's save is still refused, since the form was filled from the
+// note as it was; the second save writes the typed field into the file as
+// it now stands.
+TEST_F(SaveKeepsNotes, AnOutsideEditReadInWhileAFormIsOpenIsNeitherOverwrittenNorLost) {
+  struct Case {
+    Form form;
+    const char* label;
+    std::string_view typed;
+    TextEdit outside;
+    std::string_view written;  // a line of the second save's note
+  };
+  const Case cases[] = {
+      {Form::Person, "field.nickname", "Wojtek", {"death date", "died: 1905-11-02", "died: 1906-01-01"}, "nickname: Wojtek\n"},
+      {Form::Source, "sources.field.call_number", "/7", {"author", "repository: Diocesan archive", "repository: Diocesan archive of Tarnów"},
+       "call_number: AD 14/3/7\n"},
+      {Form::Research, "research_log.field.question", " Q?", {"status", "status: open", "status: solved"},
+       "question: Who were the birth parents of Zofia Baran (born Nowicka)? Q?\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(form_note(c.form).string());
+    d.reset();
+    open();
+    const fs::path rel = form_note(c.form);
+    tk::testing::Simulator* sim = &open_form(c.form);
+    type_under(*sim, lookup_text(c.label), c.typed);
+    const std::string outside = edited(note(rel), c.outside) + "A line typed in another editor.\n";
+    spit(vault / rel, outside);
+    fs::last_write_time(vault / rel, fs::last_write_time(vault / rel) + std::chrono::seconds(5));
+    read_in(rel);
+
+    sim = &d->view({1280, 4000});
+    save_by_keys(*sim);
+    EXPECT_EQ(note(rel), outside) << "the refused save writes nothing";
+    EXPECT_TRUE(d->app().status && d->app().status->is_error()) << status();
+    EXPECT_NE(status().find("changed on disk"), std::string::npos) << status();
+    EXPECT_TRUE(form_open(c.form)) << "the form stays with what was typed";
+
+    d->advance(std::chrono::seconds(7));
+    sim = &d->view({1280, 4000});
+    save_by_keys(*sim);
+    EXPECT_EQ(status(), "Saved.");
+    const std::string written = note(rel);
+    EXPECT_NE(written.find(c.written), std::string::npos) << written;
+    EXPECT_NE(written.find(c.outside.to), std::string::npos) << "the outside change stays: " << written;
+    EXPECT_NE(written.find("A line typed in another editor."), std::string::npos) << written;
+  }
+}
+
+// Save with nothing typed after an outside edit was read in: nothing to
+// write, so nothing is written and nothing is reported as a failure.
+TEST_F(SaveKeepsNotes, ASaveWithNothingTypedAfterAnOutsideEditWritesNothingAndSaysNoFailure) {
+  for (const Form form : {Form::Person, Form::Source, Form::Research}) {
+    SCOPED_TRACE(form_note(form).string());
+    d.reset();
+    open();
+    const fs::path rel = form_note(form);
+    tk::testing::Simulator* sim = &open_form(form);
+    const std::string outside = note(rel) + "A line typed in another editor.\n";
+    spit(vault / rel, outside);
+    fs::last_write_time(vault / rel, fs::last_write_time(vault / rel) + std::chrono::seconds(5));
+    read_in(rel);
+
+    sim = &d->view({1280, 4000});
+    save_by_keys(*sim);
+    EXPECT_EQ(note(rel), outside);
+    EXPECT_FALSE(d->app().status && d->app().status->is_error()) << status();
+    EXPECT_FALSE(form_open(form)) << "the form closes as after a save";
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// The wedding's date corrected in one partner's note while the window is
+// open: the partners' notes now disagree on it. A save of either partner
+// writes what was typed and leaves the wedding as each note has it: one
+// wedding each, the corrected date where it was corrected.
+TEST_F(SaveKeepsNotes, AWeddingDateCorrectedOutsideInOnePartnersNoteIsNotWrittenBackNorDoubled) {
+  open();
+  const fs::path rel = "Persons/I1.md";
+  const std::string outside = all_replaced(note(rel), "    date: 1862-10-12", "    date: 1863-01-01");
+  spit(vault / rel, outside);
+  fs::last_write_time(vault / rel, fs::last_write_time(vault / rel) + std::chrono::seconds(5));
+  read_in(rel);
+  d->advance(std::chrono::seconds(2));
+  const std::string wife = note("Persons/I2.md");
+
+  for (const char* id : {"@I1@", "@I2@"}) {
+    SCOPED_TRACE(id);
+    tk::testing::Simulator* sim = &edit(id);
+    click(*sim, lookup_text("section.identity"));
+    sim = &d->view({1280, 4000});
+    type_under(*sim, lookup_text("field.nickname"), "X");
+    save_by_keys(*sim);
+    d->advance(std::chrono::seconds(7));
+    if (ws().edited_person) {  // refused once: the second save writes
+      sim = &d->view({1280, 4000});
+      save_by_keys(*sim);
+      d->advance(std::chrono::seconds(7));
+    }
+    EXPECT_FALSE(ws().edited_person) << status();
+  }
+  const std::string husband_now = note(rel), wife_now = note("Persons/I2.md");
+  EXPECT_EQ(husband_now, all_replaced(outside, "married_name: Wrona\n", "married_name: Wrona\nnickname: X\n"));
+  EXPECT_EQ(wife_now, all_replaced(wife, "married_name: Wrona\n", "married_name: Wrona\nnickname: X\n"));
+}
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// The edited person's note is deleted outside while the form holds typing:
+// the form stays with what was typed and says that the note is gone; Save
+// writes the note again, Cancel lets it go.
+TEST_F(SaveKeepsNotes, ANoteDeletedOutsideWhileItsFormHoldsTypingKeepsTheForm) {
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "saved" : "cancelled");
+    d.reset();
+    open();
+    tk::testing::Simulator* sim = &edit("@I1@");
+    click(*sim, lookup_text("section.identity"));
+    sim = &d->view({1280, 4000});
+    type_under(*sim, lookup_text("field.nickname"), "Wojtek");
+    fs::remove(vault / "Persons/I1.md");
+    d->send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(
+        TreeEventBatch{std::vector<TreeEvent>{WatchRemoved{"Persons/I1.md"}}})});
+    d->advance(std::chrono::seconds(2));
+
+    ASSERT_EQ(ws().edited_person, "@I1@") << "the form stays";
+    EXPECT_EQ(state().draft.nickname, "Wojtek");
+    EXPECT_NE(status().find("Wojciech Wrona"), std::string::npos) << status();
+    EXPECT_NE(status().find("deleted"), std::string::npos) << status();
+    sim = &d->view({1280, 4000});
+    if (save) {
+      d->advance(std::chrono::seconds(7));  // the line has been read
+      sim = &d->view({1280, 4000});
+      save_by_keys(*sim);
+      d->advance(std::chrono::seconds(2));
+      EXPECT_EQ(status(), "Saved.");
+      ASSERT_TRUE(fs::exists(vault / "Persons/I1.md"));
+      const std::string written = note("Persons/I1.md");
+      EXPECT_NE(written.find("nickname: Wojtek"), std::string::npos) << written;
+      EXPECT_NE(written.find("given: Wojciech"), std::string::npos) << written;
+    } else {
+      ASSERT_TRUE(sim->click(lookup_text("action.cancel")));
+      d->advance(std::chrono::seconds(1));
+      sim = &d->view({1280, 4000});
+      // Cancel of a form with typing asks first; the discard is confirmed.
+      if (ws().edited_person) {
+        ASSERT_TRUE(sim->click(lookup_text("confirm.yes")));
+      }
+      d->advance(std::chrono::seconds(1));
+      EXPECT_FALSE(ws().edited_person);
+      EXPECT_FALSE(fs::exists(vault / "Persons/I1.md"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// Another editor corrects the wedding date, the date of death and a body
+// line of the open person's note, and the window has not read the change
+// in: the save is refused, and the repeated save writes what was typed
+// into the note as it now stands, every outside change kept.
+TEST_F(SaveKeepsNotes, ARefusedSaveRepeatedKeepsAnOutsideWeddingDateAndTheOtherChanges) {
+  open();
+  const fs::path rel = "Persons/I1.md";
+  tk::testing::Simulator* sim = &edit("@I1@");
+  click(*sim, lookup_text("section.identity"));
+  sim = &d->view({1280, 4000});
+  type_under(*sim, lookup_text("field.nickname"), "Wojtek");
+  std::string outside = all_replaced(note(rel), "    date: 1862-10-12", "    date: 1863-01-01");
+  outside = all_replaced(outside, "died: 1905-11-02", "died: 1905-11-03") + "A line typed in another editor.\n";
+  spit(vault / rel, outside);
+  fs::last_write_time(vault / rel, fs::last_write_time(vault / rel) + std::chrono::seconds(5));
+  const std::string wife = note("Persons/I2.md");
+
+  save_by_keys(*sim);
+  EXPECT_EQ(note(rel), outside) << "the refused save writes nothing";
+  EXPECT_TRUE(d->app().status && d->app().status->is_error()) << status();
+  d->advance(std::chrono::seconds(7));
+  ASSERT_EQ(ws().edited_person, "@I1@");
+  sim = &d->view({1280, 4000});
+  save_by_keys(*sim);
+  d->advance(std::chrono::seconds(2));
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_EQ(note(rel), all_replaced(outside, "married_name: Wrona\n", "married_name: Wrona\nnickname: Wojtek\n"));
+  EXPECT_EQ(note("Persons/I2.md"), wife) << "the wife's note keeps its own date";
 }
 
 }  // namespace

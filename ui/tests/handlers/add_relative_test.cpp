@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include "gui/state/edit_states.hpp"
 #include "gui/state/panels.hpp"
+#include "i18n/locale.hpp"
 #include "support/driver.hpp"
 #include "support/example_vault.hpp"
 #include "test_support.hpp"
@@ -100,6 +103,41 @@ TEST_F(AddRelative, TwoAddsInARowGiveConsecutiveIdsAndTwoEditStates) {
   }
   EXPECT_FALSE(ids.empty());
 }
+
+// "+ Child" and "+ Spouse" pressed in the inspector and the new person's
+// form cancelled: the number drawn for the person is given back (the next
+// person takes it) and no add-relative tab is left behind.
+// "+ Child" or "+ Spouse" pressed in Jakub's inspector and the new
+// person's form cancelled: no add-relative tab is left behind, and the
+// number drawn for the person is given back (the next person takes it).
+struct CancelledAdd : AddRelative, ::testing::WithParamInterface<RelativeKind> {};
+
+TEST_P(CancelledAdd, UsesUpNoIdAndLeavesNoTab) {
+  ws().selected_person = "@I3@";
+  d.app().open_inspector_panel();
+  d.advance(std::chrono::milliseconds(1000));
+  tk::testing::Simulator* sim = &d.view({1024, 768});
+  ASSERT_TRUE(sim->click(lookup_text(GetParam() == RelativeKind::Child ? "ctx.add_child" : "ctx.add_spouse")));
+  ASSERT_TRUE(ws().edited_person);
+  const std::string made = *ws().edited_person;
+  d.advance(std::chrono::milliseconds(1000));
+  sim = &d.view({1024, 768});
+  ASSERT_TRUE(sim->click(lookup_text("action.cancel")));
+  sim = &d.view({1024, 768});
+  if (ws().overlay) {
+    ASSERT_TRUE(sim->click(lookup_text("confirm.yes")));
+  }
+  EXPECT_FALSE(ws().edited_person);
+  EXPECT_FALSE(tree().persons.contains(made));
+  EXPECT_FALSE(ws().main_tab.as<AddRelativeScreen>()) << "no add-relative tab is left";
+  for (const auto& tab : ws().extra_tabs) EXPECT_FALSE(tab.as<AddRelativeScreen>()) << "no add-relative tab is left";
+
+  d.send(m::AddRelativeTo{"@I3@", GetParam()});
+  ASSERT_TRUE(ws().edited_person);
+  EXPECT_EQ(*ws().edited_person, made) << "the cancelled person's number is drawn again";
+}
+
+INSTANTIATE_TEST_SUITE_P(ChildAndSpouse, CancelledAdd, ::testing::Values(RelativeKind::Child, RelativeKind::Spouse));
 
 TEST_F(AddRelative, NothingHappensWithoutAMenuAnAnchorOrRoomForAParent) {
   const FamilyTree before = tree();

@@ -214,6 +214,58 @@ TEST_F(PlaceEditor, CtrlSSavesThePlaceEditorShownInThePanel) {
   EXPECT_NE(text.find("The royal city."), std::string::npos) << text;
 }
 
+// The note is changed in another editor while the place's editor is open:
+// the save writes only the field the user typed into the note as it is
+// now; a field changed both ways refuses the save, names the field and
+// moves the editor onto the note, and the next save writes the typed value.
+TEST_F(PlaceEditor, ASaveKeepsWhatAnotherEditorChangedMeanwhile) {
+  d.send(m::MapSelectPlaceRecord{"L1"});
+  d.send(m::MapEditSelectedPlace{});
+  if (!panel_visible(ws().panel_layout, PanelId::Places)) d.send(m::TogglePanel{PanelId::Places});
+  d.advance(std::chrono::milliseconds(1000));  // the panel slides open
+  tk::testing::Simulator* sim = &d.view({1024, 768});
+  ASSERT_TRUE(sim->click_id("place-place.parish"));
+  sim->type("Mariacki");
+  ASSERT_EQ(editor().parish_input, "Mariacki");
+  const fs::path file = root() / "Places/L1.md";
+  const std::string outside =
+      "---\ntype: place\nid: L1\nname: Kraków\nregion: małopolskie\naliases:\n- Cracow\nlat: 50.0614\nlon: 19.9366\n"
+      "---\nThe royal city.\nA line typed in another editor.\n";
+  spit(file, outside);
+  sim->tap_char("s", tk::Modifiers{tk::Modifiers::kControl});
+  std::string text = slurp(file);
+  EXPECT_NE(text.find("parish: Mariacki"), std::string::npos) << text;
+  EXPECT_NE(text.find("region: małopolskie"), std::string::npos) << "the outside change stays: " << text;
+  EXPECT_NE(text.find("lat: 50.0614"), std::string::npos) << text;
+  EXPECT_NE(text.find("lon: 19.9366"), std::string::npos) << text;
+  EXPECT_NE(text.find("A line typed in another editor."), std::string::npos) << text;
+
+  // Both ways: the region typed here and changed there.
+  d.send(m::MapEditSelectedPlace{});
+  sim = &d.view({1024, 768});
+  ASSERT_TRUE(editor().editing);
+  ASSERT_TRUE(sim->click_id("place-map.region"));
+  sim->tap_key(tk::NamedKey::End);
+  for (int i = 0; i < 4; ++i) sim->tap_key(tk::NamedKey::Backspace);
+  sim->type("ska");
+  sim->tap_key(tk::NamedKey::Escape);
+  ASSERT_EQ(editor().region_input, "małopolska");
+  const std::string there = corvane::testing::replaced_all(slurp(file), "region: małopolskie", "region: krakowskie");
+  spit(file, there);
+  sim->tap_char("s", tk::Modifiers{tk::Modifiers::kControl});
+  EXPECT_EQ(slurp(file), there) << "the refused save writes nothing";
+  EXPECT_TRUE(d.app().status && d.app().status->is_error());
+  EXPECT_NE(status().find("region"), std::string::npos) << status();
+  EXPECT_EQ(editor().region_input, "małopolska") << "the editor keeps what was typed";
+  ASSERT_TRUE(editor().baseline);
+  EXPECT_EQ(editor().baseline->region_input, "krakowskie") << "and marks it changed against the file";
+  sim = &d.view({1024, 768});
+  sim->tap_char("s", tk::Modifiers{tk::Modifiers::kControl});
+  text = slurp(file);
+  EXPECT_NE(text.find("region: małopolska\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("parish: Mariacki"), std::string::npos) << text;
+}
+
 // Place notes whose files are not named after their ids (here renamed and
 // added from outside while the vault is open): a save writes the file the
 // note was read from, and a new place never takes another place's file.

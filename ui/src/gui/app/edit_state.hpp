@@ -45,6 +45,9 @@ struct EditState {
   // stood on disk when a refused save moved the form onto it); unlike
   // `baseline`, never rebuilt from the graph, which a save changes first.
   std::optional<PersonDraft> opened;
+  // A refused save left the graph holding the form's own record until the
+  // vault is read again: the form moves onto the note once it is.
+  bool rebase_on_reload = false;
 
   EditState() = default;
   EditState(PersonDraft draft, std::optional<GraphPatch> patch, bool flag);

@@ -176,7 +176,8 @@ tk::Task cancel_edit(App& app) {
   app.preview_edit_in_graph();
   if (app.vault_open()) app.drop_edit_states();
   if (state.flag) {
-    app.drop_navigation_history(view::AddRelative{});
+    // The add-relative tab served the new person only: it goes with it.
+    app.close_view(view::AddRelative{});
   } else if (state.graph_patch) {
     if (VaultWorkspace* ws = app.workspace()) {
       hide_inspector_panel(*ws);
@@ -189,7 +190,8 @@ tk::Task cancel_edit(App& app) {
 tk::Task confirm_discard(App& app, Box<Message> held) {
   const App::EditedPersonState state = app.edited_person_state();
   discard_every_edit(app);
-  if (state.graph_patch && state.flag) app.drop_navigation_history(view::AddRelative{});
+  // The add-relative tab served the new person only: it goes with it.
+  if (state.graph_patch && state.flag) app.close_view(view::AddRelative{});
   return app.update(std::move(*held));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "model/labels.hpp"
 #include "model/membership.hpp"
 #include "note_stem.hpp"
+#include "notes/changed_note.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/relations.hpp"
 #include "notes/title.hpp"
@@ -214,6 +216,55 @@ bool link_saved_places(App& app, FamilyTree& scratch, std::vector<PlaceNote>& he
   return true;
 }
 
+// Whether the family holds two facts of one couple kind that do not merge:
+// its partners' notes disagree on the fact (the audit names it).
+bool couple_facts_disagree(const Family& family) {
+  for (std::size_t i = 1; i < family.events.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (family.events[j].kind == family.events[i].kind && !couple_events_match(family.events[j], family.events[i]))
+        return true;
+  return false;
+}
+
+// The unions whose rows the form changed (by union number); none when the
+// form was not opened on a note, or has a union without a number: then
+// every union counts as changed.
+std::optional<std::set<std::uint64_t>> unions_changed_in_form(const EditState* edit) {
+  if (!edit || !edit->opened) return std::nullopt;
+  std::set<std::uint64_t> changed;
+  for (const UnionDraft& u : edit->draft.unions) {
+    if (!u.union_id) return std::nullopt;
+    const auto was = std::ranges::find(edit->opened->unions, u.union_id, &UnionDraft::union_id);
+    if (was == edit->opened->unions.end() || !(*was == u)) changed.insert(*u.union_id);
+  }
+  for (const UnionDraft& u : edit->opened->unions)
+    if (u.union_id && std::ranges::find(edit->draft.unions, u.union_id, &UnionDraft::union_id) == edit->draft.unions.end())
+      changed.insert(*u.union_id);
+  return changed;
+}
+
+// The families to write `person`'s note from: a union the form left alone
+// whose partners' notes disagree on a fact keeps the facts as this note has
+// them on disk. The graph holds both notes' facts side by side; writing
+// them all would copy the other partner's version into this note, and the
+// disagreement is the user's to settle, not the save's.
+std::optional<std::unordered_map<std::string, Family>> families_keeping_own_facts(
+    const Person& person, const std::unordered_map<std::string, Family>& families, const fs::path& file,
+    const std::set<std::uint64_t>& changed) {
+  std::vector<const Family*> kept;
+  for (const auto& [fid, family] : families)
+    if ((family.partner1 == person.id || family.partner2 == person.id) && family.union_id &&
+        !changed.contains(family.union_id->value) && couple_facts_disagree(family))
+      kept.push_back(&family);
+  if (kept.empty()) return std::nullopt;
+  const auto on_disk = read_note_union_facts(file);
+  if (!on_disk) return std::nullopt;
+  std::unordered_map<std::string, Family> out = families;
+  for (const Family* family : kept)
+    if (auto own = on_disk->find(family->union_id->value); own != on_disk->end()) out.at(family->id).events = own->second;
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::string> save_refusal(const PersonDraft& draft) {
@@ -306,6 +357,18 @@ tk::Task save_edited_person(App& app) {
   normalise_couple_labels(checked.unions, ws->vocabulary.event_kind);
   if (auto refusal = save_refusal(checked)) {
     app.set_status(status_line_error(std::move(*refusal)));
+    return finish({});
+  }
+  // Nothing changed in the form: there is nothing to write, also when the
+  // note changed on disk since the form was opened (writing the form's
+  // copy would only be refused, or undo that change).
+  if (state.opened && state.draft == *state.opened && !state.graph_patch && state.unwritten_relatives.empty()) {
+    const auto stored = ws->tree->persons.find(id);
+    const bool unnamed = stored != ws->tree->persons.end() && format_person_name_global(stored->second).empty();
+    app.set_status(StatusLine::ordinary(lookup_text(unnamed ? "msg.saved_unnamed" : "msg.saved")));
+    ws->edit_states.erase(id);
+    ws->edited_person.reset();
+    ws->selected_person = id;
     return finish({});
   }
 
@@ -403,6 +466,8 @@ tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relati
     note_titles.update(records);
   }
   const NoteTitles& titles = note_titles.titles();
+  const std::optional<std::set<std::uint64_t>> changed_unions =
+      unions_changed_in_form(edit != ws->edit_states.end() ? &edit->second : nullptr);
   for (const std::string& id : batch.affected) {
     const Person* record = nullptr;
     if (auto p = batch.persons.find(id); p != batch.persons.end()) record = &p->second;
@@ -411,9 +476,12 @@ tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relati
     PreparedPersonNote note;
     note.person = *record;
     if (auto t = titles.find(id); t != titles.end()) note.title = t->second;
-    note.relations = person_relations_for_note(*record, batch.families, titles, batch.source_links);
     const auto fixed = batch.note_paths.find(id);
     note.rel_path = fixed != batch.note_paths.end() ? fixed->second : person_note_rel_path(before, id);
+    std::optional<std::unordered_map<std::string, Family>> own_facts;
+    if (changed_unions && !note.rel_path.empty())
+      own_facts = families_keeping_own_facts(*record, batch.families, root / fs::path(note.rel_path), *changed_unions);
+    note.relations = person_relations_for_note(*record, own_facts ? *own_facts : batch.families, titles, batch.source_links);
     note.loaded = id == person.id && edit != ws->edit_states.end() ? edit->second.loaded
                                                                   : loaded_note_state(before, NoteKind::Person, id);
     if (note.loaded.kind == LoadedNoteState::Kind::Unchecked) note.loaded = LoadedNoteState::absent();

@@ -84,6 +84,55 @@ void fly_map_camera_to_place(App& app, double lat, double lon) {
   give_film(*map, film);
 }
 
+// The editor's fields as filling it from `note` sets them.
+PlaceEditorSnapshot place_editor_fields_of(const PlaceNote& note, const Gazetteer& index) {
+  PlaceEditorSnapshot s;
+  if (note.lat && note.lon) {
+    s.lat_input = coordinate_input_text(*note.lat);
+    s.lon_input = coordinate_input_text(*note.lon);
+  }
+  s.region_input = note.region.value_or("");
+  s.country_input = note.country ? *note.country : index.prevailing_country().value_or("");
+  s.parish_input = note.parish.value_or("");
+  s.county_input = note.county.value_or("");
+  s.aliases = note.aliases;
+  for (const HistoricalName& h : note.historical_names) s.historical_names.push_back(row_of(h));
+  return s;
+}
+
+// The editor's fields merged with the note as it is on disk now: a field
+// the user left as the editor was filled takes the note's value (another
+// editor may have changed it since), a typed one keeps what was typed. A
+// field changed both ways to different values is named in `both_ways`.
+PlaceEditorSnapshot merge_place_fields(const PlaceEditorSnapshot& typed, const PlaceEditorSnapshot& filled,
+                                       const PlaceEditorSnapshot& disk, std::vector<std::string>& both_ways) {
+  PlaceEditorSnapshot merged = typed;
+  const auto field = [&](auto PlaceEditorSnapshot::* member, const char* key) {
+    if (typed.*member == filled.*member) merged.*member = disk.*member;
+    else if (disk.*member != filled.*member && disk.*member != typed.*member) both_ways.emplace_back(key);
+  };
+  field(&PlaceEditorSnapshot::lat_input, "lat");
+  field(&PlaceEditorSnapshot::lon_input, "lon");
+  field(&PlaceEditorSnapshot::region_input, "region");
+  field(&PlaceEditorSnapshot::country_input, "country");
+  field(&PlaceEditorSnapshot::parish_input, "parish");
+  field(&PlaceEditorSnapshot::county_input, "county");
+  field(&PlaceEditorSnapshot::aliases, "aliases");
+  field(&PlaceEditorSnapshot::historical_names, "historical_names");
+  return merged;
+}
+
+void set_place_editor_fields(PlaceEditorState& e, const PlaceEditorSnapshot& s) {
+  e.lat_input = s.lat_input;
+  e.lon_input = s.lon_input;
+  e.region_input = s.region_input;
+  e.country_input = s.country_input;
+  e.parish_input = s.parish_input;
+  e.county_input = s.county_input;
+  e.aliases = s.aliases;
+  e.historical_names = s.historical_names;
+}
+
 // A place's editor record, refilled: from its note when there is one, else
 // from the index's coordinate of the text.
 void fill_place_editor(App& app, std::string name, const std::optional<PlaceNote>& note) {
@@ -340,10 +389,6 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
   PlaceEditorState& e = ws->places_panel.editor;
   const std::string name = e.is_new ? std::string(corvane::text::trim(e.name_input)) : message_name;
   if (name.empty()) return;
-  const auto lat = parse_coordinate_text(e.lat_input, 90);
-  const auto lon = parse_coordinate_text(e.lon_input, 180);
-  const bool store_coords =
-      lat && lon && (!e.baseline || e.lat_input != e.baseline->lat_input || e.lon_input != e.baseline->lon_input);
   const std::vector<std::string> aliases = aliases_from_rows(e.aliases);
   // An alias that another placed place answers to would hide it on the map.
   const Gazetteer& index = *ws->place_index;
@@ -393,6 +438,28 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
     }
   }
   if (place_index_change_refused(app)) return;
+  // The note may have changed on disk since the editor was filled: only
+  // what the user changed is written over it.
+  PlaceEditorSnapshot fields = e.snapshot();
+  if (existing && e.baseline) {
+    const PlaceEditorSnapshot disk = place_editor_fields_of(*existing, *ws->place_index);
+    std::vector<std::string> both_ways;
+    fields = merge_place_fields(fields, *e.baseline, disk, both_ways);
+    if (!both_ways.empty()) {
+      // Refused, and the editor moved onto the note as it is: the user
+      // decides each field changed both ways before saving again.
+      set_place_editor_fields(e, fields);
+      e.baseline = disk;
+      show_error(app, lookup_text_with_args("edit.changed_both_ways",
+                                            {{"fields", fmt::format("{}", fmt::join(both_ways, ", "))}}));
+      return;
+    }
+  }
+  const bool coords_typed = !e.baseline || fields.lat_input != e.baseline->lat_input ||
+                            fields.lon_input != e.baseline->lon_input;
+  const auto merged_lat = parse_coordinate_text(fields.lat_input, 90);
+  const auto merged_lon = parse_coordinate_text(fields.lon_input, 180);
+  const bool write_coords = merged_lat && merged_lon && coords_typed;
   PlaceNote record = existing.value_or(PlaceNote{});
   if (record.id.empty()) {
     std::uint64_t floor = 0;
@@ -402,16 +469,16 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
     record.id = fmt::format("L{}", number ? *number : floor + 1);
   }
   record.name = std::string(corvane::text::trim(name));
-  record.aliases = aliases;
-  record.historical_names = historical_names_from_rows(e.historical_names);
-  record.region = trimmed_level_text(e.region_input);
-  record.country = trimmed_level_text(e.country_input);
-  record.parish = trimmed_level_text(e.parish_input);
-  record.county = trimmed_level_text(e.county_input);
+  record.aliases = aliases_from_rows(fields.aliases);
+  record.historical_names = historical_names_from_rows(fields.historical_names);
+  record.region = trimmed_level_text(fields.region_input);
+  record.country = trimmed_level_text(fields.country_input);
+  record.parish = trimmed_level_text(fields.parish_input);
+  record.county = trimmed_level_text(fields.county_input);
   if (!existing) record.source = CoordSource::Manual;
-  if (store_coords) {
-    record.lat = *lat;
-    record.lon = *lon;
+  if (write_coords) {
+    record.lat = *merged_lat;
+    record.lon = *merged_lon;
     record.source = CoordSource::Manual;
     record.custom_fields.erase("within");
     record.custom_fields.erase("on_map");

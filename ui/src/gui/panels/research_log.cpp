@@ -122,6 +122,11 @@ tk::Task delete_research(App& app, const std::string& id) {
   return {};
 }
 
+// An edit of a stored question with nothing changed in it.
+bool pristine_unchanged(const ResearchLogState& log) {
+  return log.draft && log.pristine_draft && !text::is_blank(log.pristine_draft->id) && *log.draft == *log.pristine_draft;
+}
+
 void cancel_research_edit(ResearchLogState& log) {
   std::optional<std::string> back;
   if (log.draft && !text::is_blank(log.draft->id)) back = log.draft->id;
@@ -262,8 +267,15 @@ tk::Task save_research_note(App& app, const std::filesystem::path& vault_root) {
     log.pristine_draft.reset();
     return {};
   }
+  if (pristine_unchanged(log)) {
+    // Nothing typed: nothing to write, also when the file changed meanwhile.
+    cancel_research_edit(log);
+    show_saved_status(app, lookup_text("msg.saved"), {});
+    return {};
+  }
   ResearchDraft draft = std::move(*log.draft);
   std::optional<ResearchDraft> pristine = std::exchange(log.pristine_draft, std::nullopt);
+  const LoadedNoteState opened = std::exchange(log.loaded, LoadedNoteState::unchecked());
   log.draft.reset();
 
   FamilyTree& tree = app.tree_mut();
@@ -278,8 +290,10 @@ tk::Task save_research_note(App& app, const std::filesystem::path& vault_root) {
   resolve_found_titles(note.searches, tree);
   const std::string title = trimmed(note.title);
 
-  // What the graph knew of the note's file, before the save restamps it.
-  const LoadedNoteState loaded = loaded_note_state(tree, NoteKind::Research, id);
+  // What the file was when the edit began; a note the edit did not read
+  // (a new one) goes by what the graph knew, before the save restamps it.
+  const LoadedNoteState loaded =
+      opened.kind != LoadedNoteState::Kind::Unchecked ? opened : loaded_note_state(tree, NoteKind::Research, id);
   tree.research_notes.insert_or_assign(id, std::move(note));
   touch_research_mtime(tree, id);
   app.refresh_open_tabs();
@@ -295,6 +309,7 @@ tk::Task save_research_note(App& app, const std::filesystem::path& vault_root) {
     if (VaultWorkspace* now = app.workspace()) {
       now->research_log.draft = std::move(kept);
       now->research_log.pristine_draft = std::move(pristine);
+      now->research_log.loaded = opened;
     }
     tk::Task reread = reread_unwritten_note(app, NoteKind::Research, id);
     rebase_research_form(app, id);
@@ -339,7 +354,8 @@ std::optional<tk::Task> research_log_own_case(App& app, Message& message) {
   if (const auto* m = message.get_if<m::EditResearchNote>()) {
     if (!log) return tk::Task{};
     if (auto found = ws->tree->research_notes.find(m->v0); found != ws->tree->research_notes.end()) {
-      log->begin_editing(ResearchDraft::from_note(found->second, ws->tree->sources));
+      log->begin_editing(ResearchDraft::from_note(found->second, ws->tree->sources),
+                         loaded_note_state(*ws->tree, NoteKind::Research, m->v0));
       log->open_note.reset();
     }
     return tk::Task{};

@@ -41,8 +41,15 @@ tk::Task save_source(App& app) {
     panel.pristine_draft.reset();
     return {};
   }
+  if (panel.pristine_draft && !text::is_blank(panel.pristine_draft->id) && *panel.draft == *panel.pristine_draft) {
+    // Nothing typed: nothing to write, also when the file changed meanwhile.
+    panel.end_editing();
+    app.set_status(StatusLine::ordinary(lookup_text("msg.saved")));
+    return {};
+  }
   SourceEditorFields fields = std::move(*panel.draft);
   std::optional<SourceEditorFields> pristine = std::exchange(panel.pristine_draft, std::nullopt);
+  const LoadedNoteState opened = std::exchange(panel.loaded, LoadedNoteState::unchecked());
   panel.draft.reset();
 
   FamilyTree& tree = app.tree_mut();
@@ -54,8 +61,11 @@ tk::Task save_source(App& app) {
   panel.saving.emplace();
   panel.saving->draft = fields;
   panel.saving->pristine_draft = std::move(pristine);
-  // What the graph knew of the note's file, before the save restamps it.
-  const LoadedNoteState loaded = loaded_note_state(tree, NoteKind::Source, id);
+  // What the file was when the edit began; a note the edit did not read
+  // (a new one) goes by what the graph knew, before the save restamps it.
+  const LoadedNoteState loaded =
+      opened.kind != LoadedNoteState::Kind::Unchecked ? opened : loaded_note_state(tree, NoteKind::Source, id);
+  panel.saving->loaded = opened;
   Source source = source_from_editor_fields(std::move(fields), id);
   tree.sources.insert_or_assign(id, source);
   touch_source_mtime(tree, id);
@@ -165,7 +175,8 @@ std::optional<tk::Task> sources_own_case(App& app, Message& message) {
   if (const auto* m = message.get_if<m::EditSource>()) {
     if (!ws) return tk::Task{};
     if (auto found = ws->tree->sources.find(m->v0); found != ws->tree->sources.end())
-      ws->sources.begin_editing(SourceEditorFields::from_source(found->second));
+      ws->sources.begin_editing(SourceEditorFields::from_source(found->second),
+                                loaded_note_state(*ws->tree, NoteKind::Source, m->v0));
     return tk::Task{};
   }
   if (message.get_if<m::CancelSourceEdit>()) {

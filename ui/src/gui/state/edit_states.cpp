@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "config/people_marks.hpp"
 #include "gui/app/app.hpp"
 #include "gui/state/panels.hpp"
+#include "load/id_numbers.hpp"
+#include "vault/counters.hpp"
 
 namespace corvane::ui {
 
@@ -57,6 +62,25 @@ std::uint64_t count_changed_children(const PersonDraft& baseline, const PersonDr
     if (kind_of(baseline, id) != kind_of(current, id)) ++changed;
   }
   return changed;
+}
+
+// The numbers of persons made in a form and never saved go back to the
+// vault's counter, the latest first, as far as nothing was drawn after
+// them: a cancelled "+ Child" uses up no id. A number drawn since by
+// anyone stays used.
+void give_back_person_numbers(const VaultWorkspace& ws, std::vector<std::uint64_t> numbers) {
+  if (numbers.empty() || !ws.tree->counters_vault) return;
+  std::ranges::sort(numbers, std::greater<>());
+  const Status wound = update_counters(*ws.tree->counters_vault, [&](Counters& counters) {
+    bool changed = false;
+    for (const std::uint64_t n : numbers)
+      if (n > 0 && counters.person == n && !ws.tree->persons.contains("@I" + std::to_string(n) + "@")) {
+        counters.person = n - 1;
+        changed = true;
+      }
+    return changed;
+  });
+  (void)wound;  // a counter left high only skips a number
 }
 
 }  // namespace
@@ -276,6 +300,7 @@ void App::preview_edit_in_graph() {
   // Newest first: each patch restores what the one before it displaced.
   std::ranges::stable_sort(work, [](const auto& a, const auto& b) { return a.second.sequence > b.second.sequence; });
 
+  std::vector<std::uint64_t> unmade;
   for (auto& [id, patch] : work) {
     ws->edit_states.erase(id);
     forget_note_in_graph(NoteKind::Person, id);
@@ -285,10 +310,15 @@ void App::preview_edit_in_graph() {
       else tree.families.erase(family_id);
     }
     for (auto& [person_id, person] : patch.persons) {
-      if (person) tree.persons.insert_or_assign(person_id, std::move(*person));
-      else tree.persons.erase(person_id);
+      if (person) {
+        tree.persons.insert_or_assign(person_id, std::move(*person));
+      } else {
+        tree.persons.erase(person_id);
+        if (auto number = parse_id_number('I', person_id)) unmade.push_back(*number);
+      }
     }
   }
+  give_back_person_numbers(*ws, std::move(unmade));
   refresh_open_tabs();
 }
 

@@ -6,8 +6,12 @@
 #include <variant>
 
 #include "gui/app/app.hpp"
+#include "gui/app/status.hpp"
+#include "gui/state/edit_states.hpp"
 #include "gui/state/graph_changes.hpp"
+#include "i18n/text_args.hpp"
 #include "load/refs.hpp"
+#include "model/labels.hpp"
 #include "model/citation_lists.hpp"
 #include "notes/changed_note.hpp"
 #include "notes/note_paths.hpp"
@@ -194,6 +198,34 @@ bool source_would_tie(const FamilyTree& tree, const Source& source, const std::s
 
 // --- One batch ----------------------------------------------------------------
 
+// The form of a person whose note was deleted outside, taken aside while
+// the graph forgets the person, when it holds typing: nothing typed is
+// lost without a word.
+std::optional<EditState> take_typed_form(VaultWorkspace& ws, const std::string& id) {
+  if (ws.edited_person != id) return std::nullopt;
+  const auto edit = ws.edit_states.find(id);
+  if (edit == ws.edit_states.end() || edit->second.graph_patch ||
+      person_field_diff(edit->second.baseline, edit->second.draft).total() == 0)
+    return std::nullopt;
+  EditState typed = std::move(edit->second);
+  ws.edit_states.erase(edit);
+  return typed;
+}
+
+// The form taken aside comes back, saying that its note is gone: Save
+// writes the note again (as a new note: a file that comes back meanwhile
+// refuses it), Cancel lets it go.
+void give_back_typed_form(App& app, const std::string& id, EditState typed, const std::string& name) {
+  VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  typed.loaded = LoadedNoteState::absent();
+  ws->edit_states.insert_or_assign(id, std::move(typed));
+  ws->edited_person = id;
+  ws->selected_person = id;
+  app.open_inspector_panel();
+  show_error(app, lookup_text_with_args("edit.note_deleted_outside", {{"name", name}}));
+}
+
 class BatchRefresh {
  public:
   explicit BatchRefresh(App& app) : app_(app) {}
@@ -365,7 +397,15 @@ class BatchRefresh {
           return f.partner1 == found->id || f.partner2 == found->id ||
                  std::ranges::find(f.children, found->id) != f.children.end();
         });
+    std::optional<EditState> typed;
+    std::string name;
+    if (found->kind == NoteKind::Person) {
+      typed = take_typed_form(*ws, found->id);
+      if (auto p = ws->tree->persons.find(found->id); typed && p != ws->tree->persons.end())
+        name = format_person_name_global(p->second);
+    }
     const bool removed = app_.forget_note_in_graph(found->kind, found->id);
+    if (typed) give_back_typed_form(app_, found->id, std::move(*typed), name.empty() ? found->id : name);
     // The title is the person's bookkeeping too: a full load has none for it.
     if (found->kind == NoteKind::Person) app_.tree_mut().note_titles.erase(found->id);
     // Research notes that named the person by its title hold the title again

@@ -1,7 +1,10 @@
 #include "gui/vault_ops/form_rebase.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -11,17 +14,30 @@
 #include "gui/app/app.hpp"
 #include "gui/app/status.hpp"
 #include "i18n/text_args.hpp"
+#include "notes/changed_note.hpp"
 #include "notes/note_paths.hpp"
 
 namespace corvane::ui {
 
 namespace {
 
-// Only a note there is was read back: a note the save could not create
-// leaves the graph with the form's own record, nothing to move onto.
-bool read_back(const VaultWorkspace& ws, const std::string& rel) {
+// The note as it stands in its file, with the stamp taken before it was
+// read (a file changed after that fails the next guard again, which is
+// safe). Nothing when there is no file or it holds no record of the kind:
+// the graph may still hold the form's own record, which is no copy of the
+// disk to move onto.
+template <class Record>
+std::optional<std::pair<Record, LoadedNoteState>> read_note_file(const VaultWorkspace& ws, const std::string& rel) {
+  if (rel.empty()) return std::nullopt;
+  const std::filesystem::path file = ws.vault_root / std::filesystem::path(rel);
   std::error_code ec;
-  return !rel.empty() && std::filesystem::is_regular_file(ws.vault_root / std::filesystem::path(rel), ec);
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  const std::optional<NoteDiskStamp> stamp = note_disk_stamp(file);
+  auto read = read_changed_note(file);
+  if (!stamp || !read || !*read) return std::nullopt;
+  const Record* record = std::get_if<Record>(&(*read)->record);
+  if (!record) return std::nullopt;
+  return std::pair{*record, LoadedNoteState::present(*stamp)};
 }
 
 void name_both_ways_changes(App& app, const std::vector<BothWaysChange>& conflicts) {
@@ -66,8 +82,11 @@ bool rebase_research_form(App& app, const std::string& research_id) {
   if (!ws) return false;
   ResearchLogState& log = ws->research_log;
   if (!log.draft || !log.pristine_draft || log.draft->id != research_id) return false;
+  // The graph's record, read back from the file before this: a question's
+  // people are tied to persons only as the vault reads it in.
   const auto stored = ws->tree->research_notes.find(research_id);
-  if (stored == ws->tree->research_notes.end() || !read_back(*ws, research_note_rel_path(*ws->tree, research_id)))
+  if (stored == ws->tree->research_notes.end() ||
+      !read_note_file<ResearchNote>(*ws, research_note_rel_path(*ws->tree, research_id)))
     return false;
   using D = ResearchDraft;
   D disk = D::from_note(stored->second, ws->tree->sources);
@@ -86,6 +105,7 @@ bool rebase_research_form(App& app, const std::string& research_id) {
       .field(&D::status, "status");
   log.draft = std::move(m.merged);
   log.pristine_draft = std::move(disk);
+  log.loaded = loaded_note_state(*ws->tree, NoteKind::Research, research_id);
   name_both_ways_changes(app, m.conflicts);
   return true;
 }
@@ -95,10 +115,10 @@ bool rebase_source_form(App& app, const std::string& source_id) {
   if (!ws) return false;
   SourcesPanelState& panel = ws->sources;
   if (!panel.draft || !panel.pristine_draft || panel.draft->id != source_id) return false;
-  const auto stored = ws->tree->sources.find(source_id);
-  if (stored == ws->tree->sources.end() || !read_back(*ws, source_note_rel_path(*ws->tree, source_id))) return false;
+  auto read = read_note_file<Source>(*ws, source_note_rel_path(*ws->tree, source_id));
+  if (!read) return false;
   using D = SourceEditorFields;
-  D disk = D::from_source(stored->second);
+  D disk = D::from_source(read->first);
   ThreeWayMerge<D> m(*panel.draft, *panel.pristine_draft, disk);
   m.own(&D::id)
       .field(&D::title, "title")
@@ -116,6 +136,7 @@ bool rebase_source_form(App& app, const std::string& source_id) {
       .field(&D::custom_fields, "properties");
   panel.draft = std::move(m.merged);
   panel.pristine_draft = std::move(disk);
+  panel.loaded = read->second;
   name_both_ways_changes(app, m.conflicts);
   return true;
 }

@@ -10,6 +10,7 @@
 #include "gui/jobs/vault_load.hpp"
 #include "gui/startup.hpp"
 #include "gui/vault_ops/apply_loaded.hpp"
+#include "gui/vault_ops/form_rebase.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 #include "note_stem.hpp"
@@ -172,6 +173,10 @@ tk::Task receive_tree_reloaded(App& app, ReloadResult result) {
   if (graph_has_legacy_notes(reloaded->tree)) app.migration_pending = true;
   // The derived lists follow the data revision after this message.
   app.tree_mut() = std::move(reloaded->tree);
+  // Forms a refused save left waiting for the notes as they are on disk.
+  for (auto& [id, edit] : ws->edit_states)
+    if (std::exchange(edit.rebase_on_reload, false) && rebase_person_form(app, id))
+      edit.loaded = loaded_note_state(*ws->tree, NoteKind::Person, id);
   app.refresh_open_tabs();
   if (std::optional<std::string> focus = std::exchange(app.focus_after_full_reload, std::nullopt);
       focus && ws->tree->persons.contains(*focus)) {

@@ -70,7 +70,6 @@ tk::Task person_saved(App& app, const SaveOutcome& saved) {
     app.places_created_notice.reset();
     app.couples_fused_notice.reset();
     report_note_write_failures(app, saved.errors);
-    take_conflicted_stamps(app, saved);
     if (VaultWorkspace* ws = app.workspace())
       if (auto edit = ws->edit_states.find(saved.person_id); edit != ws->edit_states.end())
         for (const std::string& id : saved.unwritten)
@@ -82,9 +81,26 @@ tk::Task person_saved(App& app, const SaveOutcome& saved) {
       app.pending_commit_message.reset();
       if (!saved.new_notes.empty()) app.full_reload_pending = true;
     }
+    std::optional<LoadedNoteState> held_stamp;
+    if (VaultWorkspace* ws = app.workspace())
+      if (auto edit = ws->edit_states.find(saved.person_id); edit != ws->edit_states.end()) held_stamp = edit->second.loaded;
+    take_conflicted_stamps(app, saved);
     tk::Task reread = reread_unwritten_notes(app, saved.unwritten);
-    if (std::ranges::find(saved.conflicts, saved.person_id) != saved.conflicts.end())
-      rebase_person_form(app, saved.person_id);
+    if (std::ranges::find(saved.conflicts, saved.person_id) != saved.conflicts.end()) {
+      VaultWorkspace* ws = app.workspace();
+      EditState* edit = nullptr;
+      if (ws)
+        if (auto found = ws->edit_states.find(saved.person_id); found != ws->edit_states.end()) edit = &found->second;
+      if (edit && (app.full_reload_pending || app.reload_in_flight)) {
+        // The note could not be read back on its own: the graph still holds
+        // what the save put there, no copy of the disk. The form moves once
+        // the vault is read again; until then a save is refused as this one.
+        edit->rebase_on_reload = true;
+        if (held_stamp) edit->loaded = *held_stamp;
+      } else {
+        rebase_person_form(app, saved.person_id);
+      }
+    }
     std::vector<tk::Task> tasks{std::move(reread), refresh_working_tree_diff(app)};
     if (auto full = app.start_full_vault_reload()) tasks.push_back(std::move(*full));
     return tk::Task::batch(std::move(tasks));
@@ -265,6 +281,7 @@ std::optional<tk::Task> save_result_arm(App& app, Message& message) {
     if (!ws->sources.draft) {
       ws->sources.draft = std::move(saved->draft);
       ws->sources.pristine_draft = std::move(saved->pristine_draft);
+      ws->sources.loaded = saved->loaded;
       ws->sources.open_source = id;
     } else {
       LOG_WARN(kSaveResultsLog, "the unsaved draft of source {} gave way to the one open", id);
