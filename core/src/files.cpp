@@ -332,13 +332,37 @@ void wait_for_folder_flushes() {
 }
 
 Status flush_written_files(const fs::path& root, const std::vector<fs::path>& files) {
-  if (platform::flush_file_system(root)) return {};
-  std::vector<fs::path> folders;
+  // Only what the pass wrote: a flush of the whole file system also waited
+  // for every other program's writes. First every file's write-back is
+  // begun, so that the disk takes them together, then each is flushed
+  // (the first flush mostly commits the rest with it), then their folders.
+  std::vector<const fs::path*> regular;
+  regular.reserve(files.size());
   for (const auto& file : files) {
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(file, ec))) continue;
-    if (auto st = platform::flush_existing_file(file); !st) return st;
-    folders.push_back(file.parent_path());
+    regular.push_back(&file);
+    platform::start_file_write_back(file);
+  }
+  std::vector<fs::path> folders;
+  for (const fs::path* file : regular) {
+    if (auto st = platform::flush_existing_file(*file); !st) return st;
+    if (folders.empty() || folders.back() != file->parent_path()) folders.push_back(file->parent_path());
+  }
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  // A folder the pass made is an entry of the folder above it: the folders
+  // from each file's up to the root are flushed too.
+  const fs::path top = root.lexically_normal();
+  const std::size_t own = folders.size();
+  for (std::size_t i = 0; i < own; ++i) {
+    const fs::path rel = folders[i].lexically_normal().lexically_relative(top);
+    if (rel.empty() || rel == "." || *rel.begin() == "..") continue;
+    fs::path up = folders[i];
+    for (auto part = rel.begin(); part != rel.end(); ++part) {
+      up = up.parent_path();
+      folders.push_back(up);
+    }
   }
   std::sort(folders.begin(), folders.end());
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
