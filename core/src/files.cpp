@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -331,6 +332,11 @@ void wait_for_folder_flushes() {
   pending.idle.wait(lock, [&] { return pending.running == 0; });
 }
 
+namespace {
+// The files flushed side by side at most.
+constexpr std::size_t kFlushWorkers = 8;
+}  // namespace
+
 Status flush_written_files(const fs::path& root, const std::vector<fs::path>& files) {
   // Only what the pass wrote: a flush of the whole file system also waited
   // for every other program's writes. First every file's write-back is
@@ -344,11 +350,31 @@ Status flush_written_files(const fs::path& root, const std::vector<fs::path>& fi
     regular.push_back(&file);
     platform::start_file_write_back(file);
   }
-  std::vector<fs::path> folders;
-  for (const fs::path* file : regular) {
-    if (auto st = platform::flush_existing_file(*file); !st) return st;
-    if (folders.empty() || folders.back() != file->parent_path()) folders.push_back(file->parent_path());
+  // One flush at a time waited for each file's own flush of the disk's
+  // cache (2,000 notes: a second and more); flushes made side by side are
+  // taken by the disk together.
+  {
+    const std::size_t workers = std::min<std::size_t>(kFlushWorkers, (regular.size() + 63) / 64);
+    std::atomic<std::size_t> next{0};
+    std::mutex failed_lock;
+    std::optional<std::pair<std::size_t, Error>> failed;  // the first in the list's order
+    auto flush_some = [&] {
+      for (std::size_t i; (i = next.fetch_add(1)) < regular.size();) {
+        if (auto st = platform::flush_existing_file(*regular[i]); !st) {
+          std::lock_guard hold(failed_lock);
+          if (!failed || i < failed->first) failed.emplace(i, st.error());
+        }
+      }
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t w = 1; w < workers; ++w) helpers.emplace_back(flush_some);
+    flush_some();
+    helpers.clear();
+    if (failed) return std::unexpected(std::move(failed->second));
   }
+  std::vector<fs::path> folders;
+  for (const fs::path* file : regular)
+    if (folders.empty() || folders.back() != file->parent_path()) folders.push_back(file->parent_path());
   std::sort(folders.begin(), folders.end());
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
   // A folder the pass made is an entry of the folder above it: the folders
