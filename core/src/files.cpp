@@ -334,21 +334,19 @@ void wait_for_folder_flushes() {
 
 namespace {
 // The files flushed side by side at most.
-constexpr std::size_t kFlushWorkers = 8;
+constexpr std::size_t kFlushWorkers = 16;
 }  // namespace
 
 Status flush_written_files(const fs::path& root, const std::vector<fs::path>& files) {
   // Only what the pass wrote: a flush of the whole file system also waited
-  // for every other program's writes. First every file's write-back is
-  // begun, so that the disk takes them together, then each is flushed
-  // (the first flush mostly commits the rest with it), then their folders.
+  // for every other program's writes. Each file is flushed, then their
+  // folders.
   std::vector<const fs::path*> regular;
   regular.reserve(files.size());
   for (const auto& file : files) {
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(file, ec))) continue;
     regular.push_back(&file);
-    platform::start_file_write_back(file);
   }
   // One flush at a time waited for each file's own flush of the disk's
   // cache (2,000 notes: a second and more); flushes made side by side are
