@@ -304,6 +304,23 @@
 # about 60 ms of the pass's end (git's identity run, the first commit
 # made ready, git update-ref) of which the flush is now 3 to 15 ms.
 #
+# Then the pass's flushes narrowed to its own files: no syncfs of the whole
+# file system (which also waited for every other program's writes), but
+# the write-back of its notes begun along the way and, at the end, each
+# file flushed (16 side by side) and then each folder up to the vault's.
+# Under strace, 2,000 persons: 2 syncfs -> 0 syncfs, 2,075 fsync, 2,050
+# sync_file_range. Wall time of the import command on ext4 of a virtual
+# disk, a machine at load 20 to 27, alternating runs (sorted):
+#   2,000 persons, nothing else writing:
+#     syncfs 0.31 0.32 0.35 0.42 0.51 0.55 -> own files 0.41 0.42 0.44 0.51 0.54 0.57
+#   2,000 persons beside a 400 MB write of another program (dd):
+#     syncfs 0.95 1.10 1.21 1.45 -> own files (8 side by side) 0.52 1.18 1.18 1.20
+#   20,000 persons, nothing else writing:
+#     syncfs 2.05 1.88 -> own files 2.85 4.21 (sys 1.2-1.4 -> 2.2-2.7 s)
+# Each file's flush makes the disk flush its cache: with nothing else
+# writing, one flush of the file system is cheaper, and more so the more
+# files; the import no longer waits for other programs' writes.
+#
 #   bench/import_command_bench.sh <build folder> [persons ...]   (default: 2000 50000)
 # CORVANE_BENCH_CORES names the two cores (default 0,1).
 set -eu

@@ -34,8 +34,9 @@ int cli_validate(const FamilyTree& tree, const std::filesystem::path& vault);
 void cli_stats(const FamilyTree& tree);
 
 // The tree as it may leave the program: living persons become placeholders
-// unless the settings say `anonymize_living_on_export = false`.
-SharedTree cli_load_config_privacy(SharedTree tree);
+// unless the settings say `anonymize_living_on_export = false`; when given,
+// `placeholders` receives how many persons of the export they are.
+SharedTree cli_load_config_privacy(SharedTree tree, std::size_t* placeholders = nullptr);
 // Writes the privacy view in the format the out-file's extension names.
 // Notes the vault could not read are named on standard error and set
 // `incomplete`: the file is written without their records.

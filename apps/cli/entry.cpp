@@ -128,11 +128,20 @@ int cli_main(int argc, char** argv) {
 
 namespace {
 
+// An argument that reads as an option: the program has none but --help.
+// "-" alone names standard output.
+bool looks_like_option(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
+
 int run_command(const std::vector<std::string>& args) {
   if (args.empty()) return fail_with_usage("missing <vault> <command>");
   if (args[0] == "--help" || args[0] == "-h") {
     fmt::print("{}\n", usage_text());
     return 0;
+  }
+  // Before the vault is looked at: "--bogus" is not a vault that was not found.
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (looks_like_option(args[i]) && (i < 2 || args[i].starts_with("--")))
+      return fail_with_usage("unknown option: " + args[i]);
   }
   if (args[0] == "install-maps") {
     if (auto error = cli_install_maps()) return fail_with_usage(*error);
@@ -173,8 +182,14 @@ int run_command(const std::vector<std::string>& args) {
   bool incomplete = false;
   if (command == "export" && extra == 1)
     error = cli_export(tree, vault, args[2], incomplete);
+  else if (command == "export" && extra == 0)
+    error = "export: the <out-file> is missing";
   else if (command == "report" && extra == 3)
     error = cli_report(tree, args[2], args[3], args[4]);
+  else if (command == "report" && extra < 3)
+    error = "report: needs <id> <person> <out>";
+  else if (command == "validate" || command == "stats" || command == "export" || command == "report")
+    error = command + ": too many arguments";
   else
     error = "unknown or malformed command: " + command;
   if (error) return fail_with_usage(*error);

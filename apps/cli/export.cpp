@@ -17,12 +17,13 @@
 
 namespace corvane::cli {
 
-SharedTree cli_load_config_privacy(SharedTree tree) {
+SharedTree cli_load_config_privacy(SharedTree tree, std::size_t* placeholders) {
   // The windowed program's settings file; a broken one gives the defaults
   // and is copied to config.toml.bad once per run by the loader.
   const AppConfig config = load_app_config();
-  SharedTree view =
-      build_privacy_view(std::move(tree), privacy_reference_year(effective_anonymize_living_on_export(config)));
+  const std::optional<std::int32_t> year = privacy_reference_year(effective_anonymize_living_on_export(config));
+  if (placeholders) *placeholders = tree ? exported_placeholder_count(*tree, year) : 0;
+  SharedTree view = build_privacy_view(std::move(tree), year);
   keep_until_exit(view);
   return view;
 }
@@ -31,7 +32,8 @@ std::optional<std::string> cli_export(const SharedTree& tree, const std::filesys
                                       std::string_view out, bool& incomplete) {
   const std::filesystem::path out_path(out);
   const ExporterEntry& row = exporter_for_output_file(out_path);
-  const SharedTree view = cli_load_config_privacy(tree);
+  std::size_t placeholders = 0;
+  const SharedTree view = cli_load_config_privacy(tree, &placeholders);
   const Gazetteer places = load_place_index(vault);
   const ExportContext context = vault_export_context(*view, vault, &places);
   // The writers follow the out-file rule: a file is replaced in one rename
@@ -43,13 +45,12 @@ std::optional<std::string> cli_export(const SharedTree& tree, const std::filesys
   std::vector<Issue> left_out;
   quality_steps::check_unreadable_notes(*tree, left_out);
   for (const Issue& issue : left_out) fmt::print(stderr, "{}\n", format_issue_line(issue));
-  if (!left_out.empty()) {
-    print_outcome(out, fmt::format("exported {} ({}) without {} note(s) that cannot be read", out, row.id,
-                                   left_out.size()));
-    incomplete = true;
-    return std::nullopt;
-  }
-  print_outcome(out, fmt::format("exported {} ({})", out, row.id));
+  std::string line = fmt::format("exported {} ({})", out, row.id);
+  if (!left_out.empty()) line += fmt::format(" without {} note(s) that cannot be read", left_out.size());
+  if (placeholders == 1) line += ": 1 living person written as a placeholder";
+  if (placeholders > 1) line += fmt::format(": {} living persons written as placeholders", placeholders);
+  print_outcome(out, line);
+  incomplete = !left_out.empty();
   return std::nullopt;
 }
 

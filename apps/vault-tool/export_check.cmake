@@ -16,6 +16,7 @@ function(export_to out expected_id)
   if(NOT output MATCHES "^exported [^\n]*${out} \\(${expected_id}\\): [0-9]+ persons")
     message(FATAL_ERROR "export ${out} printed: ${output}")
   endif()
+  set(output "${output}" PARENT_SCOPE)
 endfunction()
 
 function(expect_in file text)
@@ -37,6 +38,9 @@ endfunction()
 set(header "0 HEAD\n1 SOUR CorvaneFamily\n2 VERS 0.21.0\n2 NAME Corvane Family\n1 GEDC\n2 VERS 5.5.1\n")
 
 export_to(x.ged gedcom)
+if(NOT output MATCHES "\n[1-9][0-9]* living persons? written as a?placeholders? \\(--keep-living writes them whole\\)\n$")
+  message(FATAL_ERROR "the export does not say how many placeholders it wrote: ${output}")
+endif()
 expect_in(x.ged "${header}")
 expect_in(x.ged "0 TRLR\n")
 # Places carry the place index's coordinates.
@@ -45,6 +49,9 @@ expect_in(x.ged "3 MAP\n4 LATI N50.02\n4 LONG E20.11\n")
 expect_not_in(x.ged "2 DATE 20 DEC 1949")
 
 export_to(living.ged gedcom --keep-living)
+if(output MATCHES "placeholder")
+  message(FATAL_ERROR "--keep-living wrote placeholders: ${output}")
+endif()
 expect_in(living.ged "2 DATE 20 DEC 1949")
 
 export_to(x.txt gedcom)

@@ -154,6 +154,49 @@ int geocode_lines(const std::filesystem::path& pack_folder) {
   return 0;
 }
 
+// Every command, one a line, and the exit codes that all of them share.
+void print_usage(std::FILE* out) {
+  fmt::print(out,
+             "usage: corvane-vault-tool <command> [arguments]\n"
+             "commands:\n"
+             "  generate <folder> <persons> [seed]\n"
+             "  rewrite <vault>\n"
+             "  duplicates <vault>\n"
+             "  audit <vault>\n"
+             "  merge-duplicate <vault> <keep> <drop>\n"
+             "  export <vault> <out> [--keep-living]\n"
+             "  import <file> <vault> [--replace [--force]|--merge]\n"
+             "  reports <vault> <person> <folder> [--year Y]\n"
+             "  site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] [--gens N]\n"
+             "  tree-svg <vault> <person> <out> [--view hourglass|ancestors|descendants] [--depth N] [--horizontal] "
+             "[--all-spouses] [--no-relations] [--keep-living]\n"
+             "  query <vault> <preset-id | saved name>\n"
+             "  queries-resave <vault>\n"
+             "  dashboard <vault>\n"
+             "  terms <vault>\n"
+             "  stats <vault>\n"
+             "  health <vault>\n"
+             "  snapshot <vault> <year> [span] [mode]\n"
+             "  demo <folder>\n"
+             "  map-layout <vault> [options]\n"
+             "  map-png <vault> <out.png> [options]\n"
+             "  map-svg <vault> <out.svg> [options]\n"
+             "  film <vault> <person> [options]\n"
+             "  network-layout <vault> [--person ID] [--depth N] [--places] [--family-nodes] [--marriages] "
+             "[--relations]\n"
+             "  timeline-layout <vault> [--person ID] [--hide 0,1,…]\n"
+             "  placedata <packages> <repo>\n"
+             "  make-pack <folder> [<inputs>]\n"
+             "  geocode [--pack <folder>]\n"
+             "  help | --help | -h\n"
+             "exit codes (every command):\n"
+             "  0  done\n"
+             "  1  not done: a vault or file that cannot be read or written, an unknown person; audit: a finding "
+             "is an error\n"
+             "  2  the command line is wrong: an unknown command, a missing or unknown argument\n"
+             "  3  done, but the vault's history was not recorded\n");
+}
+
 }  // namespace
 
 int run_audit_command(const char* vault);  // vault_tool_audit.cpp
@@ -175,6 +218,10 @@ int timeline_layout_command(int argc, char** argv);  // vault_tool_network.cpp
 int main(int argc, char** argv) {
   using namespace corvane;
   std::string_view command = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (command == "--help" || command == "-h" || command == "help")) {
+    print_usage(stdout);
+    return std::ferror(stdout) || std::fflush(stdout) != 0 ? 1 : 0;
+  }
   // The commands that rewrite a vault's notes keep their copies where the
   // windowed program does: one safety-net folder (import, export and demo
   // install the identity themselves).
@@ -266,15 +313,7 @@ int main(int argc, char** argv) {
   if (command == "queries-resave" && argc == 3) return vault_tool_queries_resave(argv[2]);
   if (command == "geocode" && (argc == 2 || (argc == 4 && std::string_view(argv[2]) == "--pack")))
     return geocode_lines(argc == 4 ? std::filesystem::path(argv[3]) : std::filesystem::path());
-  fmt::print(stderr,
-             "usage: corvane-vault-tool generate <folder> <persons> [seed] | rewrite <vault> | duplicates <vault> | audit <vault> | "
-             "merge-duplicate <vault> <keep> <drop> | export <vault> <out> [--keep-living] | "
-             "import <file> <vault> [--replace [--force]|--merge] | "
-             "reports <vault> <person> <folder> [--year Y] | site <vault> <folder> [--year Y | --no-privacy] [--title T] [--root ID] [--gens N] | query <vault> <preset-id | saved name> | queries-resave <vault> | dashboard <vault> | terms <vault> | demo <folder> | "
-             "map-layout <vault> [options] | map-png <vault> <out.png> [options] | map-svg <vault> <out.svg> [options] | film <vault> <person> [options] | stats <vault> | health <vault> | snapshot <vault> <year> [span] [mode] | "
-             "placedata <packages> <repo> | make-pack <folder> [<inputs>] | geocode [--pack <folder>] | "
-             "network-layout <vault> [--person ID] [--depth N] [--places] [--family-nodes] [--marriages] [--relations] | "
-             "timeline-layout <vault> [--person ID] [--hide 0,1,…]\n");
+  print_usage(stderr);
   return 2;
 }
 

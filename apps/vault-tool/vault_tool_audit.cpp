@@ -1,6 +1,6 @@
 // corvane-vault-tool audit <vault>: the quality audit of a vault with its
 // place index, one line per finding and a total line; exit 1 when a finding
-// is an error.
+// is an error, and, as every command, when the vault cannot be read.
 #include <algorithm>
 #include <filesystem>
 
@@ -16,7 +16,7 @@ int run_audit_command(const char* vault_path) {
   auto tree = read_family_tree(vault);
   if (!tree) {
     fmt::print(stderr, "{}\n", tree.error().display());
-    return 2;
+    return 1;
   }
   const Gazetteer places = load_place_index(vault);
   const std::vector<Issue> issues = run_quality_audit(*tree, places);

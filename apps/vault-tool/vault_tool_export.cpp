@@ -1,6 +1,7 @@
 // corvane-vault-tool export <vault> <out> [--keep-living]: the vault as a
 // GEDCOM file, or as a .gedz bundle when <out> ends in "gedz" (any case).
-// Living persons become placeholders unless --keep-living is given.
+// Living persons become placeholders unless --keep-living is given; a
+// second line says how many.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -37,8 +38,10 @@ int export_command(int argc, char** argv) {
     fmt::print(stderr, "{}\n", loaded.error().display());
     return 1;
   }
-  SharedTree view = build_privacy_view(std::make_shared<const FamilyTree>(std::move(*loaded)),
-                                       privacy_reference_year(!keep_living));
+  const std::optional<std::int32_t> reference_year = privacy_reference_year(!keep_living);
+  const SharedTree tree = std::make_shared<const FamilyTree>(std::move(*loaded));
+  const std::size_t placeholders = exported_placeholder_count(*tree, reference_year);
+  SharedTree view = build_privacy_view(tree, reference_year);
   const Gazetteer places = load_place_index(vault);
   const ExportContext context = vault_export_context(*view, vault, &places);
   const ExporterEntry& row = exporter_for_output_file(out);
@@ -50,5 +53,8 @@ int export_command(int argc, char** argv) {
   fmt::print("exported {} ({}): {} persons, {} families, {} sources, {} media files\n", out.string(), row.id,
              persons_sorted_excluding_research(view->persons).size(), view->families.size(), view->sources.size(),
              media);
+  if (!keep_living)
+    fmt::print("{} living {} written as {} (--keep-living writes them whole)\n", placeholders,
+               placeholders == 1 ? "person" : "persons", placeholders == 1 ? "a placeholder" : "placeholders");
   return 0;
 }

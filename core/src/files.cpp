@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -331,14 +332,61 @@ void wait_for_folder_flushes() {
   pending.idle.wait(lock, [&] { return pending.running == 0; });
 }
 
+namespace {
+// The files flushed side by side at most.
+constexpr std::size_t kFlushWorkers = 16;
+}  // namespace
+
 Status flush_written_files(const fs::path& root, const std::vector<fs::path>& files) {
-  if (platform::flush_file_system(root)) return {};
-  std::vector<fs::path> folders;
+  // Only what the pass wrote: a flush of the whole file system also waited
+  // for every other program's writes. Each file is flushed, then their
+  // folders.
+  std::vector<const fs::path*> regular;
+  regular.reserve(files.size());
   for (const auto& file : files) {
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(file, ec))) continue;
-    if (auto st = platform::flush_existing_file(file); !st) return st;
-    folders.push_back(file.parent_path());
+    regular.push_back(&file);
+  }
+  // One flush at a time waited for each file's own flush of the disk's
+  // cache (2,000 notes: a second and more); flushes made side by side are
+  // taken by the disk together.
+  {
+    const std::size_t workers = std::min<std::size_t>(kFlushWorkers, (regular.size() + 63) / 64);
+    std::atomic<std::size_t> next{0};
+    std::mutex failed_lock;
+    std::optional<std::pair<std::size_t, Error>> failed;  // the first in the list's order
+    auto flush_some = [&] {
+      for (std::size_t i; (i = next.fetch_add(1)) < regular.size();) {
+        if (auto st = platform::flush_existing_file(*regular[i]); !st) {
+          std::lock_guard hold(failed_lock);
+          if (!failed || i < failed->first) failed.emplace(i, st.error());
+        }
+      }
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t w = 1; w < workers; ++w) helpers.emplace_back(flush_some);
+    flush_some();
+    helpers.clear();
+    if (failed) return std::unexpected(std::move(failed->second));
+  }
+  std::vector<fs::path> folders;
+  for (const fs::path* file : regular)
+    if (folders.empty() || folders.back() != file->parent_path()) folders.push_back(file->parent_path());
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  // A folder the pass made is an entry of the folder above it: the folders
+  // from each file's up to the root are flushed too.
+  const fs::path top = root.lexically_normal();
+  const std::size_t own = folders.size();
+  for (std::size_t i = 0; i < own; ++i) {
+    const fs::path rel = folders[i].lexically_normal().lexically_relative(top);
+    if (rel.empty() || rel == "." || *rel.begin() == "..") continue;
+    fs::path up = folders[i];
+    for (auto part = rel.begin(); part != rel.end(); ++part) {
+      up = up.parent_path();
+      folders.push_back(up);
+    }
   }
   std::sort(folders.begin(), folders.end());
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());

@@ -78,8 +78,8 @@ void wait_for_folder_flushes_as_exit_does();
 
 // The one flush after many atomic writes made with skip_flush (a pass
 // writing a whole vault): on return none of `files` (full paths) can be
-// lost or torn by a power cut. One flush of the whole file system where the
-// system has it, else each file and each of their folders.
+// lost or torn by a power cut. Each file is flushed, then each of their
+// folders; nothing else on the disk is waited for.
 Status flush_written_files(const std::filesystem::path& root, const std::vector<std::filesystem::path>& files);
 
 // A fresh temporary name beside `target`, in the form above; every file we

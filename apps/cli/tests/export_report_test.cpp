@@ -29,12 +29,12 @@ TEST(CliExport, FormatByExtensionInAnyCase) {
   home.copy_fixture_vault();
   CliRun run = home.run({"vault", "export", "out.GED"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "exported out.GED (gedcom)\n");
+  EXPECT_EQ(run.out, "exported out.GED (gedcom): 1 living person written as a placeholder\n");
   EXPECT_TRUE(slurp(home.dir / "out.GED").starts_with("0 HEAD\n"));
 
   run = home.run({"vault", "export", "out.gedz"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "exported out.gedz (gedz)\n");
+  EXPECT_EQ(run.out, "exported out.gedz (gedz): 1 living person written as a placeholder\n");
   const auto names = zip_entry_names(home.dir / "out.gedz");
   ASSERT_FALSE(names.empty());
   EXPECT_TRUE(names.front().ends_with(".ged")) << names.front();
@@ -42,7 +42,7 @@ TEST(CliExport, FormatByExtensionInAnyCase) {
   // The text after the last dot only; a leading dot is no extension.
   for (std::string out : {"two.gedz.txt", ".gedz", "noextension"}) {
     run = home.run({"vault", "export", out});
-    EXPECT_EQ(run.out, "exported " + out + " (gedcom)\n");
+    EXPECT_EQ(run.out, "exported " + out + " (gedcom): 1 living person written as a placeholder\n");
     EXPECT_TRUE(slurp(home.dir / out).starts_with("0 HEAD\n")) << out;
   }
 }
@@ -105,6 +105,9 @@ TEST(CliExport, LivingPersonsFollowTheSettings) {
     const CliRun run = home.run({"vault", "export", "out.ged"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::string gedcom = slurp(home.dir / "out.ged");
+    // The export says how many it left as placeholders.
+    EXPECT_EQ(run.out, c.shows_living ? "exported out.ged (gedcom)\n"
+                                      : "exported out.ged (gedcom): 1 living person written as a placeholder\n");
     EXPECT_EQ(gedcom.find("Peter") != std::string::npos, c.shows_living);
     EXPECT_EQ(gedcom.find("1990") != std::string::npos, c.shows_living);
     // The dead stay as they are either way.
@@ -119,7 +122,7 @@ TEST(CliExport, BrokenSettingsAreCopiedAsideAndTheExportStillHidesTheLiving) {
   write_settings(home, broken);
   const CliRun run = home.run({"vault", "export", "out.ged"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "exported out.ged (gedcom)\n");
+  EXPECT_EQ(run.out, "exported out.ged (gedcom): 1 living person written as a placeholder\n");
   EXPECT_EQ(slurp(home.data_folder() / "config.toml.bad"), broken);
   EXPECT_EQ(slurp(home.data_folder() / "config.toml"), broken);
   EXPECT_EQ(slurp(home.dir / "out.ged").find("Peter"), std::string::npos);

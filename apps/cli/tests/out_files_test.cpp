@@ -85,7 +85,7 @@ TEST(CliOutFiles, EachKindOfTargetIsWrittenByItsRule) {
          fs::create_symlink("real/old.ged", home.dir / "link.ged");
          return std::string("link.ged");
        },
-       0, "exported link.ged (gedcom)\n",
+       0, "exported link.ged (gedcom): 1 living person written as a placeholder\n",
        [](const CliHome& home, const CliRun&) {
          EXPECT_TRUE(fs::is_symlink(home.dir / "link.ged"));
          EXPECT_TRUE(is_gedcom(slurp(home.dir / "real/old.ged")));
@@ -96,19 +96,19 @@ TEST(CliOutFiles, EachKindOfTargetIsWrittenByItsRule) {
          fs::create_symlink("real/new.ged", home.dir / "dangling.ged");
          return std::string("dangling.ged");
        },
-       0, "exported dangling.ged (gedcom)\n",
+       0, "exported dangling.ged (gedcom): 1 living person written as a placeholder\n",
        [](const CliHome& home, const CliRun&) {
          EXPECT_TRUE(fs::is_symlink(home.dir / "dangling.ged"));
          EXPECT_TRUE(is_gedcom(slurp(home.dir / "real/new.ged")));
        }},
       {"export to a FIFO", kExport, [&](const CliHome& home) { return fifo(home, "pipe.ged"); }, 0,
-       "exported pipe.ged (gedcom)\n",
+       "exported pipe.ged (gedcom): 1 living person written as a placeholder\n",
        [&](const CliHome& home, const CliRun&) {
          EXPECT_TRUE(is_gedcom(readers["pipe.ged"]->finish()));
          EXPECT_TRUE(is_a_fifo(home.dir / "pipe.ged"));
        }},
       {"export a bundle to a FIFO", kExport, [&](const CliHome& home) { return fifo(home, "pipe.gedz"); }, 0,
-       "exported pipe.gedz (gedz)\n",
+       "exported pipe.gedz (gedz): 1 living person written as a placeholder\n",
        [&](const CliHome& home, const CliRun&) {
          EXPECT_TRUE(readers["pipe.gedz"]->finish().starts_with("PK\x03\x04"));
          EXPECT_TRUE(is_a_fifo(home.dir / "pipe.gedz"));
@@ -117,7 +117,7 @@ TEST(CliOutFiles, EachKindOfTargetIsWrittenByItsRule) {
        [](const CliHome&, const CliRun& run) {
          EXPECT_TRUE(is_gedcom(run.out));
          // The closing line goes where it cannot end up inside the file.
-         EXPECT_EQ(run.err, std::string(kOutFilesSummary) + "exported - (gedcom)\n");
+         EXPECT_EQ(run.err, std::string(kOutFilesSummary) + "exported - (gedcom): 1 living person written as a placeholder\n");
        }},
       {"export to a folder", kExport,
        [](const CliHome& home) {
@@ -216,7 +216,7 @@ TEST(CliOutFiles, DevStdoutAsAUserGetsTheFileOnStandardOutput) {
   home.copy_fixture_vault();
   for (const auto& [command, closing, valid] :
        std::vector<std::tuple<std::vector<std::string>, std::string, std::function<bool(std::string_view)>>>{
-           {{"vault", "export", "/dev/stdout"}, "exported /dev/stdout (gedcom)\n", is_gedcom},
+           {{"vault", "export", "/dev/stdout"}, "exported /dev/stdout (gedcom): 1 living person written as a placeholder\n", is_gedcom},
            {{"vault", "report", "summary", "I1", "/dev/stdout"}, "wrote /dev/stdout (summary for @I1@)\n", is_pdf},
        }) {
     SCOPED_TRACE(command[1]);

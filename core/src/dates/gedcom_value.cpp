@@ -37,7 +37,9 @@ Civil civil_from_days(std::int64_t z) {
 
 std::string gedcom_date_part(std::string_view s) {
   const auto p = parse_partial_date(s);
-  if (!p || p->year < 1000 || p->year > 9999) return std::string(s);
+  // Years below 1000 are held zero-padded ("0850-03-05"), which is no
+  // GEDCOM date: they go out with their plain number ("5 MAR 850").
+  if (!p || p->year < 1 || p->year > 9999) return std::string(s);
   if (!p->month) return fmt::format("{}", p->year);
   const auto month = kMonths[*p->month - 1];
   if (!p->day) return fmt::format("{} {}", month, p->year);

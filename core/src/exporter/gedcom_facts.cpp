@@ -191,6 +191,21 @@ void write_gedcom_place(std::string& out, std::string_view place_text, const Exp
   write_gedcom_line(out, 4, "LONG", gedcom_coordinate(lon, 'E', 'W'));
 }
 
+std::string_view gedcom_christening_type(std::string_view tag) {
+  if (tag == "CHR") return "Christening";
+  if (tag == "CHRA") return "Adult christening";
+  return {};
+}
+
+std::string_view gedcom_christening_tag(OptionalTextRef event_type) {
+  if (!event_type) return {};
+  const std::string_view type = text::trim(*event_type);
+  for (std::string_view tag : {"CHR", "CHRA"})
+    if (ascii_equal_ignoring_case(type, gedcom_christening_type(tag)) || ascii_equal_ignoring_case(type, tag))
+      return tag;
+  return {};
+}
+
 std::string_view gedcom_event_tag(EventKind kind) { return kEventTags[static_cast<std::size_t>(kind)].tag; }
 bool gedcom_event_tag_in_individual(EventKind kind) { return kEventTags[static_cast<std::size_t>(kind)].individual; }
 bool gedcom_event_tag_in_family(EventKind kind) { return kEventTags[static_cast<std::size_t>(kind)].family; }
@@ -228,11 +243,16 @@ void write_gedcom_event(std::string& out, EventKind kind, const Event& event, co
   }
   const KindTag& row = kEventTags[static_cast<std::size_t>(kind)];
   const bool allowed = in_family ? row.family : row.individual;
-  const std::string_view tag = allowed ? row.tag : std::string_view("EVEN");
+  std::string_view tag = allowed ? row.tag : std::string_view("EVEN");
+  // The christening's own tag, which other programs read as a christening.
+  const std::string_view christening = kind == EventKind::Baptism && tag == "BAPM"
+                                           ? gedcom_christening_tag(event.event_type)
+                                           : std::string_view();
+  if (!christening.empty()) tag = christening;
   write_gedcom_line(out, 1, tag, text::absent_or_blank(event.value) ? std::string_view() : std::string_view(*event.value));
   if (kind != EventKind::Other && tag == "EVEN")
     write_gedcom_line(out, 2, "TYPE", row.label);
-  else if (!text::absent_or_blank(event.event_type))
+  else if (christening.empty() && !text::absent_or_blank(event.event_type))
     write_gedcom_line(out, 2, "TYPE", *event.event_type);
   write_date(out, event.date);
   if (event.place && !event.place->text.empty()) write_gedcom_place(out, event.place->text, context);

@@ -42,6 +42,12 @@ bool gedcom_event_tag_in_individual(EventKind kind);
 bool gedcom_event_tag_in_family(EventKind kind);
 std::string_view gedcom_attribute_tag(AttributeKind kind);
 
+// A christening is held as a baptism whose type is "Christening" (CHR) or
+// "Adult christening" (CHRA): the type of a tag, and the tag of a
+// baptism's type (any ASCII case, trimmed; empty for any other type).
+std::string_view gedcom_christening_type(std::string_view tag);
+std::string_view gedcom_christening_tag(OptionalTextRef event_type);
+
 // "N50.06", "W19.5", "N0": the hemisphere letter and the shortest decimal
 // that reads back to the same value, never with an exponent.
 std::string gedcom_coordinate(double value, char positive, char negative);

@@ -46,6 +46,17 @@ void write_header(std::string& out) {
   write_gedcom_line(out, 1, "CHAR", "UTF-8");
 }
 
+// Whether the words of `part` stand in `whole` one after another, as
+// whole words ("von" in "Garner von Zieliński", not in "Vonnegut").
+bool holds_words(std::string_view whole, std::string_view part) {
+  const auto words = text::split_white_space(whole);
+  const auto wanted = text::split_white_space(part);
+  if (wanted.empty() || wanted.size() > words.size()) return false;
+  for (std::size_t at = 0; at + wanted.size() <= words.size(); ++at)
+    if (std::equal(wanted.begin(), wanted.end(), words.begin() + static_cast<std::ptrdiff_t>(at))) return true;
+  return false;
+}
+
 void write_name(std::string& out, const PersonName& name) {
   const std::string_view given = name.given ? std::string_view(*name.given) : std::string_view();
   const std::string_view maiden = trimmed(name.maiden);
@@ -66,9 +77,18 @@ void write_name(std::string& out, const PersonName& name) {
     married_line = surname;
   }
   // The given name is not trimmed: an empty one leaves two spaces before "/".
+  // Between the slashes the surname as other programs show it: with its
+  // prefix ("van der Berg", SURN Berg and SPFX van der beside it), unless
+  // the surname holds the prefix already; a suffix follows the slashes.
+  const std::string_view surname_prefix = trimmed(name.surname_prefix);
+  const std::string_view suffix = trimmed(name.suffix);
   std::string value;
-  value.reserve(given.size() + name_surname.size() + 3);
-  value.append(given).append(" /").append(name_surname).append("/");
+  value.reserve(given.size() + surname_prefix.size() + name_surname.size() + suffix.size() + 5);
+  value.append(given).append(" /");
+  if (!surname_prefix.empty() && !name_surname.empty() && !holds_words(name_surname, surname_prefix))
+    value.append(surname_prefix).append(" ");
+  value.append(name_surname).append("/");
+  if (!suffix.empty()) value.append(" ").append(suffix);
   write_gedcom_value_line(out, 1, "NAME", value);
   if (married_type) write_gedcom_line(out, 2, "TYPE", "married");
   if (!text::absent_or_blank(name.given)) write_gedcom_line(out, 2, "GIVN", *name.given);

@@ -59,9 +59,9 @@ const ImporterEntry* importer_for_path(const std::filesystem::path& path) {
 Result<ImportedFile> import_file(const std::filesystem::path& path, const ImporterEntry& row,
                                  const RewriteProgress& progress,
                                  const std::function<void(std::string_view text)>& beside_converting) {
-  auto read = [&row](std::string_view bytes) -> std::expected<std::string, std::string> {
+  auto read = [&row, &path](std::string_view bytes) -> std::expected<std::string, std::string> {
     auto text = row.read(bytes);
-    if (!text) return std::unexpected(std::move(text.error().message));
+    if (!text) return std::unexpected(fmt::format("{}: {}", path.string(), text.error().message));
     return std::move(*text);
   };
   auto convert = [&](const std::string& text) -> std::expected<ImportOutcome, std::string> {

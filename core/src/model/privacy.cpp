@@ -118,6 +118,16 @@ std::unordered_set<std::string_view> living_person_ids(const FamilyTree& tree, s
   return ids;
 }
 
+std::size_t exported_placeholder_count(const FamilyTree& tree, std::optional<std::int32_t> reference_year) {
+  if (!reference_year) return 0;
+  std::size_t count = 0;
+  for (std::string_view id : living_person_ids(tree, *reference_year)) {
+    auto found = tree.persons.find(std::string(id));
+    if (found != tree.persons.end() && !found->second.research) ++count;
+  }
+  return count;
+}
+
 SharedTree build_privacy_view_by_full_copy(SharedTree tree, std::optional<std::int32_t> reference_year) {
   if (!reference_year || !tree) return tree;
   const std::unordered_set<std::string_view> living = living_person_ids(*tree, *reference_year);

@@ -1,6 +1,7 @@
 #pragma once
 // The privacy view: a copy of the family graph in which living persons are
 // reduced to placeholders and the unions of living persons lose their facts.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +25,11 @@ bool has_no_life_dates(const Person& person);
 // recorded without dates is most often alive beside them). One step only:
 // the second rule never feeds itself.
 std::unordered_set<std::string_view> living_person_ids(const FamilyTree& tree, std::int32_t reference_year);
+
+// How many of the persons an export writes (research persons are not
+// written) the privacy view of `reference_year` reduces to placeholders; 0
+// without a reference year.
+std::size_t exported_placeholder_count(const FamilyTree& tree, std::optional<std::int32_t> reference_year);
 
 // The same tree object when there is no reference year or nobody is living;
 // otherwise a new tree. The given tree is never changed.

@@ -239,6 +239,8 @@ Status replace_file(const fs::path& from, const fs::path& to) {
 
 Status flush_folder(const fs::path&) { return {}; }
 
+void start_file_write_back(const fs::path&) {}
+
 Status flush_file_system(const fs::path& folder) {
   return fail(fmt::format("{}: no file-system flush on this system", folder.string()));
 }
@@ -492,6 +494,17 @@ Status flush_existing_file(const fs::path& path) {
   ::close(fd);
   if (rc != 0) return fail(fmt::format("cannot flush {}: {}", path.string(), errno_text(err)));
   return {};
+}
+
+void start_file_write_back(const fs::path& path) {
+#ifdef __linux__
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  ::close(fd);
+#else
+  (void)path;
+#endif
 }
 
 namespace {

@@ -157,6 +157,12 @@ std::expected<void, NoReplaceError> rename_no_replace(const std::filesystem::pat
 // library, for example).
 Status flush_existing_file(const std::filesystem::path& path);
 
+// Asks the system to begin writing an existing file's data to the disk
+// and returns without waiting (a flush of it later then waits less).
+// Nothing where the system has no such call; a file that cannot be opened
+// is passed over: this only hurries, it promises nothing.
+void start_file_write_back(const std::filesystem::path& path);
+
 // Flushes a folder's entries to the disk, so a rename inside it survives a
 // power cut. A no-op where the system does this itself.
 Status flush_folder(const std::filesystem::path& folder);

@@ -18,4 +18,15 @@ std::string_view event_kind_english_name(EventKind kind) {
   return index < kNames.size() ? kNames[index] : kNames.back();
 }
 
+std::string_view attribute_kind_english_name(AttributeKind kind) {
+  static constexpr std::array<std::string_view, kAttributeKindCount> kNames = {
+      "Occupation",         "Residence",          "Education",     "National origin",
+      "Religion",           "Physical description", "Nobility title", "Social security number",
+      "Number of children", "Number of marriages", "Caste",         "Possessions",
+      "National ID number", "Fact",               "Other",
+  };
+  auto index = static_cast<std::size_t>(kind);
+  return index < kNames.size() ? kNames[index] : kNames.back();
+}
+
 }  // namespace corvane

@@ -10,4 +10,8 @@ namespace corvane {
 // "Birth", "Marriage Banns", "Bat Mitzvah", ... in title case.
 std::string_view event_kind_english_name(EventKind kind);
 
+// "Occupation", "Social security number", ... as the English site labels
+// them (sentence case).
+std::string_view attribute_kind_english_name(AttributeKind kind);
+
 }  // namespace corvane

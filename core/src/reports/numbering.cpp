@@ -18,7 +18,7 @@ std::string report_title_of_person(const FamilyTree& tree, std::string_view id) 
   if (it == tree.persons.end()) return name;
   std::vector<std::string> lines = person_life_lines(it->second);
   if (lines.empty()) return name;
-  return fmt::format("{}  ({})", name, fmt::join(lines, " – "));
+  return fmt::format("{} ({})", name, fmt::join(lines, " – "));
 }
 
 std::vector<AhnentafelEntry> ahnentafel_numbers(const FamilyTree& tree, std::string_view root_id,

@@ -226,10 +226,7 @@ std::vector<ReportLine> person_summary_lines(const FamilyTree& tree, std::string
       if (a.attribute_type && !a.attribute_type->empty()) {
         text = *a.attribute_type;
       } else {
-        std::string_view word = attribute_kind_word(a.kind);
-        std::size_t pos = 0;
-        char32_t first = text::next_char(word, pos);
-        text = text::char_to_upper(first) + std::string(word.substr(pos));
+        text = attribute_kind_english_name(a.kind);
       }
       if (a.value) text += fmt::format(": {}", *a.value);
       if (a.date) {

@@ -196,7 +196,8 @@ std::expected<OpenedImport, std::string> open_import_file(const fs::path& path, 
         std::error_code ignored;
         return std::unexpected(import_size_error(fs::file_size(path, ignored), limits.max_gedcom_bytes));
       }
-      return std::unexpected(error.code ? error.code.message() : error.message);
+      // The user typed or picked this path: the error says which file it was.
+      return std::unexpected(fmt::format("{}: {}", path.string(), error.code ? error.code.message() : error.message));
     }
     return OpenedImport{std::move(*bytes), MediaFolder{path.parent_path()}};
   }

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "files.hpp"
+#include "platform/file_ops.hpp"
 #include "vault/git_blob_stream.hpp"
 #include "vault/git_index.hpp"
 
@@ -72,7 +73,10 @@ bool folder_is_empty(int dir) {
 #endif
 
 NewNoteFiles::NewNoteFiles(GitBlobStream* keep, std::size_t flush_every)
-    : keep_(keep), flush_every_(flush_every), flush_step_(std::min(flush_every, kFirstFlush)) {}
+    : keep_(keep),
+      flush_every_(flush_every),
+      flush_step_(std::min(flush_every, kFirstFlush)),
+      flusher_wanted_(flush_step_ > 0) {}
 
 NewNoteFiles::~NewNoteFiles() {
   (void)finish();
@@ -181,10 +185,8 @@ Status NewNoteFiles::write_now(const std::string& text, std::string_view bytes, 
   return write_file_atomically(fs::path(text), bytes, AtomicWriteMode::NewInJournaledPass);
 }
 
-void NewNoteFiles::run_flusher(std::string folder) {
-#ifdef __linux__
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+void NewNoteFiles::run_flusher() {
+  std::vector<std::string> batch;
   std::unique_lock hold(lock_);
   for (;;) {
     // The last files are left to the pass's own flush, and none is
@@ -197,16 +199,15 @@ void NewNoteFiles::run_flusher(std::string folder) {
     if (through()) break;
     flush_step_ = std::min(flush_step_ * 2, flush_every_);
     flush_due_ = done_ + flush_step_;
+    batch.swap(to_write_back_);
     hold.unlock();
-    ::syncfs(fd);
+    // Only the files written here: the disk begins taking them, and
+    // nothing else on it is waited for.
+    for (const std::string& path : batch) platform::start_file_write_back(fs::path(path));
+    batch.clear();
     hold.lock();
     ++flushes_;
   }
-  hold.unlock();
-  ::close(fd);
-#else
-  (void)folder;
-#endif
 }
 
 void NewNoteFiles::run_writer() {
@@ -224,6 +225,7 @@ void NewNoteFiles::run_writer() {
     ++done_;
     if (written) {
       job.written = true;
+      if (flusher_wanted_) to_write_back_.push_back(job.path);
     } else {
       // No file is begun after a failure, as when the caller stopped at it.
       failure_ = written.error();
@@ -283,10 +285,8 @@ Status NewNoteFiles::write(const fs::path& path, std::string_view bytes) {
   if (!writer_.joinable()) writer_ = std::thread([this] { run_writer(); });
   // Flushing pays only for many files: it starts once that many are given.
   if (flush_step_ > 0 && given() == flush_step_ && !flusher_.joinable()) {
-    const std::size_t slash = placed.path.rfind('/');
     flush_due_ = flush_step_;
-    if (slash != std::string::npos && slash > 0)
-      flusher_ = std::thread([this, folder = placed.path.substr(0, slash)] { run_flusher(folder); });
+    flusher_ = std::thread([this] { run_flusher(); });
   }
   changed_.notify_all();
   return {};

@@ -13,8 +13,9 @@
 // written, as when the caller wrote them itself, so a pass cut off leaves
 // at most one note short (the journal's roll-back removes it).
 //
-// While many files are being written, a third thread flushes the file
-// system every so many files, so that the disk writes the notes back
+// While many files are being written, a third thread begins the disk's
+// write-back of the files written so far every so many files (theirs
+// only, not the whole file system's), so that the disk writes the notes back
 // while the later ones are made and the pass's one flush at its end waits
 // only for the last of them (the kernel's own write-back would wait half
 // a minute or more, and the flush at the end then waited about a second).
@@ -47,8 +48,8 @@ bool folder_is_empty(int dir);
 
 class NewNoteFiles {
  public:
-  // `keep` may be null: the bytes are then only written. The file system
-  // is flushed each time `flush_every` more files are written (never with 0),
+  // `keep` may be null: the bytes are then only written. The write-back of
+  // the files written is begun each time `flush_every` more are written (never with 0),
   // the first times sooner: after kFirstFlush files, then twice as many
   // more each time until `flush_every`.
   static constexpr std::size_t kFlushEvery = 4096;
@@ -80,7 +81,7 @@ class NewNoteFiles {
   // first failure. Later writes are made at once, on the calling thread.
   Status finish();
 
-  // How often the file system was flushed while files were written.
+  // How often write-back was begun while files were written.
   std::size_t flushes() const { return flushes_; }
 
  private:
@@ -109,7 +110,7 @@ class NewNoteFiles {
   Status write_now(const std::string& path, std::string_view bytes, std::optional<GitFileStat>& stat,
                    bool& fast);
   void run_writer();
-  void run_flusher(std::string folder);
+  void run_flusher();
   // Puts the jobs the writer is through with in the blob stream, in order
   // (on the caller's thread, while the writer catches up).
   void hold_done(std::unique_lock<std::mutex>& hold);
@@ -136,6 +137,9 @@ class NewNoteFiles {
   std::size_t flush_step_;  // the files between this flush and the next
   std::size_t flush_due_ = static_cast<std::size_t>(-1);  // done_ at which the flusher wants waking
   std::size_t flushes_ = 0;
+  bool flusher_wanted_;
+  // Files written since the flusher last began their write-back.
+  std::vector<std::string> to_write_back_;
   std::condition_variable flush_wake_;  // the flusher's own, woken only when it has work or is through
   // While finish() waits: done_ at which it wants waking to hold the next run.
   static constexpr std::size_t kHeldAtOnce = 512;

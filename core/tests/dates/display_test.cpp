@@ -279,9 +279,13 @@ TEST_F(DateDisplay, GedcomValues) {
   EXPECT_EQ(gedcom_date_value("ABT 1850-03-05"), "ABT 5 MAR 1850");
   EXPECT_EQ(gedcom_date_value("BET 1800 AND 1810-06"), "BET 1800 AND JUN 1810");
   EXPECT_EQ(gedcom_date_value("FROM 1800-01-01 TO 1810"), "FROM 1 JAN 1800 TO 1810");
-  EXPECT_EQ(gedcom_date_value("0850-03-05"), "0850-03-05");
+  // A year below 1000 is held zero-padded; GEDCOM writes its plain number.
+  EXPECT_EQ(gedcom_date_value("0850-03-05"), "5 MAR 850");
+  EXPECT_EQ(gedcom_date_value("0005-05-05"), "5 MAY 5");
+  EXPECT_EQ(gedcom_date_value("0005"), "5");
+  EXPECT_EQ(gedcom_date_value("0000"), "0000");
   EXPECT_EQ(gedcom_date_value("-0050"), "-0050");
-  EXPECT_EQ(gedcom_date_value("ABT 0850-03-05"), "ABT 0850-03-05");
+  EXPECT_EQ(gedcom_date_value("ABT 0850-03-05"), "ABT 5 MAR 850");
   EXPECT_EQ(gedcom_date_value("  Wielkanoc 1750 "), "Wielkanoc 1750");
   EXPECT_EQ(gedcom_date_value("10000-01-01"), "10000-01-01");
   EXPECT_EQ(gedcom_date_of(ImpreciseDate::one(ImpreciseDate::Kind::To, "1850-12-31")), "TO 31 DEC 1850");

@@ -81,7 +81,7 @@ constexpr SectionCount kSections[] = {
     {"hint", 10},
     {"msg", 9},
     {"confirm", 23},
-    {"status", 169},
+    {"status", 170},
     {"place", 4},
     {"map", 269},
     {"mappacks", 15},
@@ -388,8 +388,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1921u);
-    EXPECT_EQ(doc.entries.size(), 1921u);
+    EXPECT_EQ(total, 1922u);
+    EXPECT_EQ(doc.entries.size(), 1922u);
   }
 }
 

@@ -104,8 +104,9 @@ TEST(GedcomImportKept, NamesWithoutSlashesAndSuffixes) {
       {"1 NAME John Smith\n", "John", "Smith", std::nullopt, "1 NAME John /Smith/\n"},
       {"1 NAME Mary Ann Smith\n", "Mary Ann", "Smith", std::nullopt, "1 NAME Mary Ann /Smith/\n"},
       {"1 NAME Plato\n", "Plato", std::nullopt, std::nullopt, "1 NAME Plato //\n"},
-      {"1 NAME John /Smith/ Jr.\n", "John", "Smith", "Jr.", "1 NAME John /Smith/\n"},
-      {"1 NAME John /Smith/ Jr.\n2 NSFX III\n", "John", "Smith", "III", "1 NAME John /Smith/\n"},
+      // The suffix follows the slashes, as other programs write it.
+      {"1 NAME John /Smith/ Jr.\n", "John", "Smith", "Jr.", "1 NAME John /Smith/ Jr.\n"},
+      {"1 NAME John /Smith/ Jr.\n2 NSFX III\n", "John", "Smith", "III", "1 NAME John /Smith/ III\n"},
   };
   for (const Case& c : cases) {
     const ImportOutcome out = imported(head() + "0 @I1@ INDI\n" + c.name_line + "0 TRLR\n");

@@ -121,10 +121,11 @@ TEST_F(ImportIntoVault, AFileThatCannotBeImportedLeavesTheVaultAlone) {
     std::string bytes;
     std::string error;
   };
+  const std::string in = (base_ / "in").string() + "/";
   const std::vector<Case> cases = {
       {"empty.csv", "\xEF\xBB\xBF\r\n", "empty file"},
       {"bad.csv", "name\nJos\xE9\n",
-       "Unrecognized character encoding \u2014 re-save the file as UTF-8 and try again. (Invalid UTF-8: invalid "
+       in + "bad.csv: Unrecognized character encoding \u2014 re-save the file as UTF-8 and try again. (Invalid UTF-8: invalid "
        "utf-8 sequence of 1 bytes from index 8)"},
       {"people.txt", "name\nA\n", "no importer reads files like people.txt"},
   };
@@ -139,6 +140,7 @@ TEST_F(ImportIntoVault, AFileThatCannotBeImportedLeavesTheVaultAlone) {
   }
   auto missing = import(base_ / "in" / "missing.csv", vault, ImportMode::Replace);
   ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message, in + "missing.csv: No such file or directory");
   EXPECT_EQ(dump_tree(*read_family_tree(vault), false), before);
 }
 

@@ -164,5 +164,48 @@ TEST_F(ImportRoundTrip, EmptyResidenceAndFactOrderComeBackFromTheFirstCycle) {
   EXPECT_EQ(export_vault(base_ / "a"), g1);
 }
 
+// Forms that other programs write (the torture-test files among them):
+// a surname prefix inside the slashes with SPFX and SURN beside it, a SURN
+// that lists the surnames with a comma, christenings, a year below 1000.
+// Through a vault folder they go out in forms other programs read, and
+// the export of that export is the same bytes.
+TEST_F(ImportRoundTrip, OtherProgramsNamesChristeningsAndEarlyYearsGoOutAsTheyCameIn) {
+  spit(base_ / "other.ged",
+       "0 HEAD\n1 SOUR OTHER\n1 CHAR UTF-8\n"
+       "0 @I1@ INDI\n1 NAME John /van der Berg/ III\n2 GIVN John\n2 SPFX van der\n2 SURN Berg\n2 NSFX III\n"
+       "1 SEX M\n1 BIRT\n2 DATE 1 MAR 1850\n1 CHR\n2 DATE 3 MAR 1850\n2 PLAC Leiden\n1 CHRA\n2 DATE 1870\n"
+       "1 BAPM\n2 DATE 1871\n1 DEAT\n2 DATE 1920\n"
+       "0 @I2@ INDI\n1 NAME Lucy /Garner von Zieli\u0144ski/\n2 GIVN Lucy\n2 SPFX von\n2 SURN Garner, Zieli\u0144ski\n"
+       "1 SEX F\n1 BIRT\n2 DATE 5 MAY 5\n1 DEAT\n2 DATE ABT 850\n"
+       "0 TRLR\n");
+  auto first = replace_import(base_ / "other.ged", base_ / "a", ImportMode::Fresh, {});
+  ASSERT_TRUE(first) << first.error().message;
+  auto vault = read_family_tree(base_ / "a");
+  ASSERT_TRUE(vault) << vault.error().display();
+  const PersonName& lucy = vault->persons.at("@I2@").name;
+  EXPECT_EQ(lucy.full, "Lucy Garner von Zieli\u0144ski");
+  EXPECT_EQ(lucy.surname ? *lucy.surname : lucy.maiden.value_or(""), "Garner von Zieli\u0144ski");
+
+  const std::string g1 = export_vault(base_ / "a");
+  for (const char* lines : {
+           "1 NAME John /van der Berg/ III\n2 GIVN John\n2 SURN Berg\n2 NSFX III\n2 SPFX van der\n",
+           "1 CHR\n2 DATE 3 MAR 1850\n2 PLAC Leiden\n",
+           "1 CHRA\n2 DATE 1870\n",
+           "1 BAPM\n2 DATE 1871\n",
+           "1 NAME Lucy /Garner von Zieli\u0144ski/\n2 GIVN Lucy\n2 SURN Garner von Zieli\u0144ski\n2 SPFX von\n",
+           "1 BIRT\n2 DATE 5 MAY 5\n",
+           "1 DEAT\n2 DATE ABT 850\n",
+       }) {
+    EXPECT_NE(g1.find(lines), std::string::npos) << lines << "\nnot in\n" << g1;
+  }
+  for (const char* absent : {"2 TYPE", "Garner, ", "/Berg/", "DATE 0"})
+    EXPECT_EQ(g1.find(absent), std::string::npos) << absent << "\nin\n" << g1;
+
+  spit(base_ / "g1.ged", g1);
+  auto second = replace_import(base_ / "g1.ged", base_ / "b", ImportMode::Fresh, {});
+  ASSERT_TRUE(second) << second.error().message;
+  EXPECT_EQ(export_vault(base_ / "b"), g1);
+}
+
 }  // namespace
 }  // namespace corvane::import_roundtrip_test

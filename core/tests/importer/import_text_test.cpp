@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "i18n/text_args.hpp"
+#include "importer/gedcom/gedcom_convert.hpp"
 #include "importer/gedcom/gedcom_reader.hpp"
 #include "text.hpp"
 
@@ -121,8 +122,9 @@ TEST(DecodeImportText, FailuresGiveTheirExactTexts) {
   };
   const std::vector<Case> cases = {
       {"ANSI holding E9", ansi,
-       unreadable("Invalid UTF-8: invalid utf-8 sequence of 1 bytes from index " +
-                  std::to_string(ansi.find('\xE9')))},
+       lookup_text_with_args("status.encoding_ansi_refused",
+                             {{"err", "Encoding error: Invalid UTF-8: invalid utf-8 sequence of 1 bytes from index " +
+                                          std::to_string(ansi.find('\xE9'))}})},
       {"UTF-16LE of odd length", odd, unreadable("Invalid UTF-16LE sequence")},
       {"unpaired surrogate", lone_surrogate, unreadable("Invalid UTF-16LE sequence")},
       {"UTF-16BE unpaired surrogate", std::string("\xFE\xFF\xDC\x00\x00" "A", 6),
@@ -191,6 +193,82 @@ TEST(DecodeImportText, AnselAndWindows1252Tables) {
   EXPECT_EQ(text::char_count(*decoded), 256u);
   EXPECT_EQ(decode_as("\x80\x81\x8A\x9F\xE9", ImportEncoding::Iso8859_1).value(), "€\u0081ŠŸé");
   EXPECT_EQ(decode_as("\xA4\xA6\xBC\xE9", ImportEncoding::Iso8859_15).value(), "€ŠŒé");
+}
+
+// The head of the GEDCOM 5.5 torture-test files in their classic Mac form
+// (TGC55C.ged): CR alone ends each line, and the letters are ANSEL.
+std::string mac_ansel_excerpt(std::string_view line_end) {
+  std::string s;
+  for (std::string_view line : {"0 HEAD", "1 SOUR GEDitCOM", "2 NAME GEDitCOM", "2 VERS 2.9.4", "1 DEST ANSTFILE",
+                                "1 DATE 11 JAN 2001", "1 FILE TGC55C.ged",
+                                "1 COPR \xC3 1997 and 2000 by H. Eichmann.", "1 GEDC", "2 VERS 5.5",
+                                "2 FORM LINEAGE-LINKED", "1 LANG English", "1 CHAR ANSEL",
+                                "2 VERS ANSI Z39.47-1985", "0 @I1@ INDI",
+                                "1 NAME Zo\xE8" "e /M\xE8" "uller-\xE4" "N\xE2" "u\xE4" "nez/", "1 SEX F",
+                                "0 TRLR"}) {
+    s += line;
+    s += line_end;
+  }
+  return s;
+}
+
+TEST(DecodeImportText, OldLineEndsAndCodePagesAreReadAsDeclared) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ImportEncoding encoding;
+    std::string full_name;  // NFC
+  };
+  // "Frémont Dürer Ñúñez" in DOS code page 437, a CHAR IBMPC file of an
+  // older Windows program.
+  const std::string ibmpc =
+      "0 HEAD\r\n1 SOUR PAF\r\n1 CHAR IBMPC\r\n0 @I1@ INDI\r\n1 NAME Fr\x82mont /D\x81rer \xA5\xA3\xA4" "ez/\r\n0 TRLR\r\n";
+  const std::vector<Case> cases = {
+      {"ANSEL, CR alone", mac_ansel_excerpt("\r"), ImportEncoding::Ansel, "Zoë Müller-Ñúñez"},
+      {"ANSEL, LF", mac_ansel_excerpt("\n"), ImportEncoding::Ansel, "Zoë Müller-Ñúñez"},
+      {"ANSEL, CR LF", mac_ansel_excerpt("\r\n"), ImportEncoding::Ansel, "Zoë Müller-Ñúñez"},
+      {"IBMPC", ibmpc, ImportEncoding::Cp437, "Frémont Dürer Ñúñez"},
+      {"IBMPC, lower case, CR alone", "0 HEAD\r1 char ibmpc\r0 @I1@ INDI\r1 NAME Fr\x82mont\r0 TRLR\r",
+       ImportEncoding::Cp437, "Frémont"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(detect_import_encoding(c.bytes), c.encoding);
+    auto decoded = decode_import_text(c.bytes);
+    ASSERT_TRUE(decoded) << decoded.error().message;
+    // Through the importer row's conversion, which splits the lines.
+    auto converted = convert_gedcom_text(text::nfc(*decoded));
+    ASSERT_TRUE(converted) << converted.error().message;
+    ASSERT_EQ(converted->tree.persons.size(), 1u);
+    EXPECT_EQ(converted->tree.persons.begin()->second.name.full, c.full_name);
+  }
+  // CR-only lines count as lines: a declaration on the 51st is not seen.
+  std::string late = "0 HEAD\r";
+  for (int i = 0; i < 49; ++i) late += "1 NOTE x\r";
+  late += "1 CHAR ANSEL\r1 NOTE \xE2" "e\r";
+  EXPECT_EQ(detect_import_encoding(late), ImportEncoding::Iso8859_1);
+  // A file declared IBMPC whose letters are valid UTF-8 is read as UTF-8.
+  EXPECT_EQ(detect_import_encoding("0 HEAD\n1 CHAR IBMPC\n1 NOTE é\n"), ImportEncoding::Utf8);
+}
+
+// CHAR ANSI holding Windows letters stays refused, but the text says how
+// to get the file in.
+TEST(DecodeImportText, AnAnsiFileWithWindowsLettersSaysHowToReadIt) {
+  const std::string ansi = "0 HEAD\r\n1 CHAR ANSI\r\n0 @I1@ INDI\r\n1 NAME Ren\xE9 /Fr\xE9mont/\r\n0 TRLR\r\n";
+  auto decoded = decode_import_text(ansi);
+  ASSERT_FALSE(decoded);
+  const std::string& message = decoded.error().message;
+  EXPECT_EQ(message.find('\n'), std::string::npos);
+  EXPECT_NE(message.find("\"1 CHAR ISO-8859-1\""), std::string::npos) << message;
+  EXPECT_NE(message.find("invalid utf-8 sequence of 1 bytes from index " + std::to_string(ansi.find('\xE9'))),
+            std::string::npos)
+      << message;
+  // The change it names reads the file.
+  std::string fixed = ansi;
+  fixed.replace(fixed.find("ANSI"), 4, "ISO-8859-1");
+  auto read = decode_import_text(fixed);
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_NE(read->find("René /Frémont/"), std::string::npos);
 }
 
 TEST(GedcomLineLevel, ReadsTheLeadingNumber) {

@@ -129,8 +129,13 @@ TEST_F(VaultRoundTrip, RandomVaultsAreStableAfterOneCycleAndKeepEverything) {
     EXPECT_EQ(count_of(g1, " FAM\n"), file.families) << g1;
     EXPECT_EQ(count_of(g1, "Note "), file.notes) << g1;
     for (std::size_t i = 0; i < file.persons; ++i) {
-      const std::string name = fmt::format("1 NAME {} /{}/\n", file.given[i], file.surnames[i]);
-      EXPECT_NE(g1.find(fmt::format("0 @I{}@ INDI\n", i + 1) + name), std::string::npos) << name;
+      // A suffix stays after the slashes, as the file wrote it.
+      const std::string record = fmt::format("0 @I{}@ INDI\n", i + 1);
+      const std::string junior = fmt::format("1 NAME {} /{}/ Jr.\n", file.given[i], file.surnames[i]);
+      const std::string name = file.text.find(record + junior) != std::string::npos
+                                   ? junior
+                                   : fmt::format("1 NAME {} /{}/\n", file.given[i], file.surnames[i]);
+      EXPECT_NE(g1.find(record + name), std::string::npos) << name;
     }
     EXPECT_EQ(count_of(g1, "2 NSFX Jr.\n"), count_of(file.text, "/ Jr.\n"));
   }

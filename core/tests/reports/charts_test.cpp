@@ -65,7 +65,7 @@ TEST(PedigreeChart, LoneMotherMissingPersonAndBoxTexts) {
   EXPECT_EQ(boxes[1].number, 3u);
   EXPECT_EQ(boxes[1].y, 54 - 8.5f);  // the lower half of the second column
   EXPECT_EQ(paths_of(page.ops, 4).size(), 1u);
-  EXPECT_EQ(texts_of(page.ops), (std::vector<std::string>{"Pedigree — Jan Kowalski  (b. 1850 – d. 1920)",
+  EXPECT_EQ(texts_of(page.ops), (std::vector<std::string>{"Pedigree — Jan Kowalski (b. 1850 – d. 1920)",
                                                           "1. Jan Kowalski", "b. 1850 · d. 1920", "3. Ewa Kowalska"}));
   // The name line sits 5 mm below the box top, the life line 10.5 mm.
   auto it = std::find(page.ops.begin(), page.ops.end(), PdfOp(pdf::ShowText{"b. 1850 · d. 1920"}));
@@ -119,7 +119,7 @@ TEST(FanChart, LabelsRunAlongTheirWedgesNoneUpsideDown) {
   ASSERT_NE(bt, page.ops.end());
   EXPECT_EQ(*(bt + 1), PdfOp(pdf::TextMatrix{8 * kMm, 198 * kMm, std::nullopt}));
   EXPECT_EQ(*(bt + 2), PdfOp(pdf::SetFont{1, 13}));
-  EXPECT_EQ(*(bt + 3), PdfOp(pdf::ShowText{"Fan chart — P 1  (b. 1975)"}));
+  EXPECT_EQ(*(bt + 3), PdfOp(pdf::ShowText{"Fan chart — P 1 (b. 1975)"}));
   auto label = bt + 4;
   EXPECT_EQ(*label, PdfOp(pdf::TextMatrix{132.5f * kMm, 17 * kMm, std::nullopt}));
   EXPECT_EQ(*(label + 1), PdfOp(pdf::SetFont{1, 9}));

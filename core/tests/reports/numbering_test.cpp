@@ -29,8 +29,8 @@ TEST(ReportTitles, NameWithLifeLines) {
   both.birth->place = PlaceRef{std::nullopt, "Warsaw"};
   add_person(t, both);
   EXPECT_EQ(report_title_of_person(t, "@I1@"), "Jan Kowalski");
-  EXPECT_EQ(report_title_of_person(t, "@I2@"), "Anna Nowak  (d. 1920)");
-  EXPECT_EQ(report_title_of_person(t, "@I3@"), "Ewa Lis  (b. 1850 Warsaw – d. 1920)");
+  EXPECT_EQ(report_title_of_person(t, "@I2@"), "Anna Nowak (d. 1920)");
+  EXPECT_EQ(report_title_of_person(t, "@I3@"), "Ewa Lis (b. 1850 Warsaw – d. 1920)");
   EXPECT_EQ(report_title_of_person(t, "@I99@"), "I99");
   EXPECT_EQ(report_title_of_person(FamilyTree{}, "@@I5@@"), "I5");
 }

@@ -8,6 +8,7 @@
 
 #include "dates/display.hpp"
 #include "i18n/locale.hpp"
+#include "model/kind_labels.hpp"
 #include "reports/english_names.hpp"
 #include "reports/pdf_tools.hpp"
 
@@ -65,17 +66,17 @@ TEST(FamilySheet, UnionsWithPartnersMarriageAndChildren) {
   EXPECT_EQ(rows_of(family_sheet_lines(t, "@I1@")), (std::vector<std::string>{
                                                         "Family Group Sheet|18|0|b",
                                                         "Union 1 (1875)|10|0|-",
-                                                        "Jan Kowalski  (b. 1850 Warsaw – d. 1920)|12|0|b",
-                                                        "Anna Nowak  (b. 1855)|12|0|b",
+                                                        "Jan Kowalski (b. 1850 Warsaw – d. 1920)|12|0|b",
+                                                        "Anna Nowak (b. 1855)|12|0|b",
                                                         "m. 1875 Krakow|10|4|-",
                                                         "Children:|10|4|b",
-                                                        "1. Piotr Kowalski  (b. 1876)|10|8|-",
+                                                        "1. Piotr Kowalski (b. 1876)|10|8|-",
                                                         "2. Maria Kowalska|10|8|-",
                                                         "|6|0|-",
                                                         // Stored wife first: the husband first.
                                                         "Union 2 (1901)|10|0|-",
-                                                        "Jan Kowalski  (b. 1850 Warsaw – d. 1920)|12|0|b",
-                                                        "Anna Nowak  (b. 1855)|12|0|b",
+                                                        "Jan Kowalski (b. 1850 Warsaw – d. 1920)|12|0|b",
+                                                        "Anna Nowak (b. 1855)|12|0|b",
                                                         "m. 1901|10|4|-",
                                                     }));
   // One union record: no number; a marriage with neither date nor place is "m.".
@@ -112,12 +113,12 @@ TEST(FamilySheet, ChildrenInBirthOrderAndTheHusbandFirst) {
   FamilyTree t = children_out_of_birth_order();
   EXPECT_EQ(rows_of(family_sheet_lines(t, "@I11@")), (std::vector<std::string>{
                                                          "Family Group Sheet|18|0|b",
-                                                         "Ojciec Lis  (b. 1860)|12|0|b",
-                                                         "Matka Lis  (b. 1862)|12|0|b",
+                                                         "Ojciec Lis (b. 1860)|12|0|b",
+                                                         "Matka Lis (b. 1862)|12|0|b",
                                                          "Children:|10|4|b",
-                                                         "1. Pierwszy Lis  (b. 1885)|10|8|-",
-                                                         "2. Czwarty Lis  (b. 1885)|10|8|-",
-                                                         "3. Drugi Lis  (b. 1890)|10|8|-",
+                                                         "1. Pierwszy Lis (b. 1885)|10|8|-",
+                                                         "2. Czwarty Lis (b. 1885)|10|8|-",
+                                                         "3. Drugi Lis (b. 1890)|10|8|-",
                                                          "4. Trzeci Lis|10|8|-",
                                                      }));
   // The couple's order where the sexes say it, else as stored.
@@ -158,13 +159,13 @@ TEST(AncestorAndDescendantLines, AhnentafelGroupsByGeneration) {
   add_person(t, person_of("@I7@", "Karol", "Kowalski", Sex::Male));
   add_family(t, "@F6@", "@I7@", std::nullopt, {"@I1@"});
   EXPECT_EQ(rows_of(ahnentafel_lines(t, "@I3@")), (std::vector<std::string>{
-                                                      "Ahnentafel — Piotr Kowalski  (b. 1876)|16|0|b",
+                                                      "Ahnentafel — Piotr Kowalski (b. 1876)|16|0|b",
                                                       "|10|0|-",
                                                       "Subject|12|0|b",
-                                                      "1. Piotr Kowalski  (b. 1876)|10|4|-",
+                                                      "1. Piotr Kowalski (b. 1876)|10|4|-",
                                                       "Parents|12|0|b",
-                                                      "2. Jan Kowalski  (b. 1850 Warsaw – d. 1920)|10|4|-",
-                                                      "3. Anna Nowak  (b. 1855)|10|4|-",
+                                                      "2. Jan Kowalski (b. 1850 Warsaw – d. 1920)|10|4|-",
+                                                      "3. Anna Nowak (b. 1855)|10|4|-",
                                                       "Grandparents|12|0|b",
                                                       "4. Karol Kowalski|10|4|-",
                                                   }));
@@ -189,12 +190,12 @@ TEST(AncestorAndDescendantLines, RegisterWithSpouseLines) {
   FamilyTree t = two_unions();
   EXPECT_EQ(rows_of(descendant_register_lines(t, "@I1@")),
             (std::vector<std::string>{
-                "Descendants — Jan Kowalski  (b. 1850 Warsaw – d. 1920)|16|0|b",
+                "Descendants — Jan Kowalski (b. 1850 Warsaw – d. 1920)|16|0|b",
                 "|10|0|-",
-                "1 Jan Kowalski  (b. 1850 Warsaw – d. 1920)|10|0|b|@I1@",
-                "× Anna Nowak  (b. 1855) · Union 1 (1875)|9.5|4|-",
-                "× Anna Nowak  (b. 1855) · Union 2 (1901)|9.5|4|-",
-                "1.1 Piotr Kowalski  (b. 1876)|10|5|-|@I3@",
+                "1 Jan Kowalski (b. 1850 Warsaw – d. 1920)|10|0|b|@I1@",
+                "× Anna Nowak (b. 1855) · Union 1 (1875)|9.5|4|-",
+                "× Anna Nowak (b. 1855) · Union 2 (1901)|9.5|4|-",
+                "1.1 Piotr Kowalski (b. 1876)|10|5|-|@I3@",
                 "× 1900 Ewa Lis|9.5|9|-",  // the first marriage event, not the engagement or the later one
                 "1.2 Maria Kowalska|10|5|-|@I4@",
                 "× Adam Wolny|9.5|9|-",  // from @F5@; @F4@ has no other partner: no line
@@ -256,7 +257,7 @@ TEST(IndividualSummary, EveryFactInItsSection) {
 
   EXPECT_EQ(rows_of(person_summary_lines(t, "@I1@")),
             (std::vector<std::string>{
-                "Jan Kowalski  (b. 1850 Warsaw)|16|0|b",
+                "Jan Kowalski (b. 1850 Warsaw)|16|0|b",
                 "|9|0|-",
                 "Nickname: Janek|10|0|-",
                 "Maiden name: Nowy|10|0|-",
@@ -271,15 +272,15 @@ TEST(IndividualSummary, EveryFactInItsSection) {
                 "|9|0|-",
                 "Attributes|12|0|b",
                 "Occupation: Miller · 1880, Krakow|10|4|-",
-                "National_origin|10|4|-",
+                "National origin|10|4|-",
                 "Height: 180|10|4|-",
                 "|9|0|-",
                 "Family|12|0|b",
-                "Spouse: Anna Nowak  (b. 1855) · Union 1 (1875)|10|4|-",
+                "Spouse: Anna Nowak (b. 1855) · Union 1 (1875)|10|4|-",
                 "Marriage: 1875, Krakow|9.5|8|-",
-                "Child: Piotr Kowalski  (b. 1876)|9.5|8|-",
+                "Child: Piotr Kowalski (b. 1876)|9.5|8|-",
                 "Child: Maria Kowalska|9.5|8|-",
-                "Spouse: Anna Nowak  (b. 1855) · Union 2 (1901)|10|4|-",
+                "Spouse: Anna Nowak (b. 1855) · Union 2 (1901)|10|4|-",
                 "Marriage: 1901|9.5|8|-",
                 "|9|0|-",
                 "Sources|12|0|b",
@@ -304,9 +305,9 @@ TEST(IndividualSummary, ChildrenInBirthOrder) {
   for (const auto& row : rows_of(person_summary_lines(t, "@I10@")))
     if (row.starts_with("Child: ")) children.push_back(row);
   EXPECT_EQ(children, (std::vector<std::string>{
-                          "Child: Pierwszy Lis  (b. 1885)|9.5|8|-",
-                          "Child: Czwarty Lis  (b. 1885)|9.5|8|-",
-                          "Child: Drugi Lis  (b. 1890)|9.5|8|-",
+                          "Child: Pierwszy Lis (b. 1885)|9.5|8|-",
+                          "Child: Czwarty Lis (b. 1885)|9.5|8|-",
+                          "Child: Drugi Lis (b. 1890)|9.5|8|-",
                           "Child: Trzeci Lis|9.5|8|-",
                       }));
 }
@@ -322,6 +323,28 @@ TEST(IndividualSummary, BareBirthAndNoSections) {
             (std::vector<std::string>{"Ola Maj|16|0|b", "|9|0|-", "Born: |10|0|-"}));
 }
 
+// The summary names an attribute as the English site does, not by its
+// stored word.
+TEST(IndividualSummary, AttributeLabelsAreTheSitesEnglishLabels) {
+  ThreadLocaleOverride english(build_locale_table("en"));
+  for (std::size_t i = 0; i < kAttributeKindCount; ++i) {
+    const auto kind = static_cast<AttributeKind>(i);
+    SCOPED_TRACE(attribute_kind_word(kind));
+    Attribute a;
+    a.kind = kind;
+    EXPECT_EQ(attribute_kind_english_name(kind), attribute_kind_label(a));
+  }
+  FamilyTree t = two_unions();
+  Attribute ssn;
+  ssn.kind = AttributeKind::SocialSecurityNumber;
+  ssn.value = "123-45-6789";
+  t.persons.at("@I1@").attributes = {ssn};
+  ThreadLocaleOverride polish(build_locale_table("pl"));
+  auto rows = rows_of(person_summary_lines(t, "@I1@"));
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Social security number: 123-45-6789|10|4|-"), rows.end())
+      << fmt::format("{}", fmt::join(rows, "\n"));
+}
+
 TEST(IndividualSummary, EnglishWordsWithAPolishInterface) {
   FamilyTree t = two_unions();
   t.persons.at("@I1@").birth->sources = {cite(std::string("Księga"))};
@@ -331,7 +354,7 @@ TEST(IndividualSummary, EnglishWordsWithAPolishInterface) {
   auto rows = rows_of(person_summary_lines(t, "@I1@"));
   auto has = [&rows](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
   EXPECT_TRUE(has("Birth: Księga|8.5|8|-")) << fmt::format("{}", fmt::join(rows, "\n"));
-  EXPECT_TRUE(has("Spouse: Anna Nowak  (" + life_born_text("1855") + ") · Union 2 (1901)|10|4|-"));
+  EXPECT_TRUE(has("Spouse: Anna Nowak (" + life_born_text("1855") + ") · Union 2 (1901)|10|4|-"));
   // The date qualifier follows the interface.
   EXPECT_TRUE(has("Marriage: " + display_imprecise_date("ABT 1901") + "|9.5|8|-"));
   EXPECT_NE(display_imprecise_date("ABT 1901"), english_date);

@@ -160,6 +160,10 @@ Event convert_gedcom_event(const GedcomNode& node, EventMark mark) {
   Event event;
   event.kind = gedcom_event_kind(node.tag).value_or(EventKind::Other);
   event.event_type = child_text(node, "TYPE");
+  // A christening is a baptism that keeps its own name, so that it goes
+  // out as CHR (or CHRA) again.
+  if (!event.event_type && (node.tag == "CHR" || node.tag == "CHRA"))
+    event.event_type = std::string(gedcom_christening_type(node.tag));
   if (node.tag == "EVEN" && event.event_type) {
     const std::string_view type = text::trim(*event.event_type);
     if (ascii_equal_ignoring_case(type, "reburial") || ascii_equal_ignoring_case(type, "exhumation")) {

@@ -87,6 +87,19 @@ std::optional<std::string> kept_unless_blank(const std::optional<std::string>& s
   return present_and_not_blank(s) ? s : std::nullopt;
 }
 
+// SURN may list a name's surnames with commas between them ("Garner,
+// Zieliński" for /Garner von Zieliński/): that list is an index form, and
+// the surname is the one the NAME line writes between its slashes, when it
+// writes one.
+std::optional<std::string> surname_beside_listed_surn(std::string_view surn, std::string_view value) {
+  if (surn.find(',') == std::string_view::npos) return std::nullopt;
+  auto inner = between_slashes(value, true);
+  if (!inner) return std::nullopt;
+  std::string_view trimmed = text::trim(*inner);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
 }  // namespace
 
 std::string surname_part(std::string_view text) {
@@ -95,6 +108,8 @@ std::string surname_part(std::string_view text) {
 }
 
 std::optional<std::string> raw_name_surname(const RawNameRecord& name) {
+  if (name.surn && name.value)
+    if (auto written = surname_beside_listed_surn(*name.surn, *name.value)) return written;
   if (name.surn) return text::is_blank(*name.surn) ? std::nullopt : name.surn;
   if (!name.value) return std::nullopt;
   auto inner = between_slashes(*name.value, true);
@@ -139,6 +154,8 @@ PersonName assemble_person_name(const GedcomNode& individual, const std::vector<
     name.given = child_text(*node, "GIVN");
     if (!name.given) name.given = given_before_slash(value);
     name.surname = child_text(*node, "SURN");
+    if (name.surname)
+      if (auto written = surname_beside_listed_surn(*name.surname, value)) name.surname = std::move(written);
     if (!name.surname) {
       // The reader's own SURN rule first (first to second slash, as
       // written), then the import's (first to last slash, trimmed).

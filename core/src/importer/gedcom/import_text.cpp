@@ -155,6 +155,14 @@ const ByteTable& iso_8859_15() {
   return table;
 }
 
+// DOS code page 437, which older DOS and Windows programs declare as IBMPC.
+// Its low half is read as ASCII (the graphics it draws for control codes
+// are not what a GEDCOM file means by them).
+const ByteTable& code_page_437() {
+  static const ByteTable table = single_byte_table("ibm-437");
+  return table;
+}
+
 bool starts_with_bytes(std::string_view bytes, std::string_view prefix) { return bytes.starts_with(prefix); }
 
 bool has_high_byte(std::string_view bytes) {
@@ -180,6 +188,8 @@ std::optional<ImportEncoding> encoding_named(std::string_view name) {
       {"ISO8859-15", ImportEncoding::Iso8859_15}, {"ISO_8859-15", ImportEncoding::Iso8859_15},
       {"LATIN9", ImportEncoding::Iso8859_15},    {"ASCII", ImportEncoding::Ascii},
       {"ANSI", ImportEncoding::Ascii},           {"ANSEL", ImportEncoding::Ansel},
+      {"IBMPC", ImportEncoding::Cp437},          {"IBM-PC", ImportEncoding::Cp437},
+      {"CP437", ImportEncoding::Cp437},          {"IBM437", ImportEncoding::Cp437},
   };
   for (const Row& row : rows) {
     if (row.name == name) return row.encoding;
@@ -187,21 +197,35 @@ std::optional<ImportEncoding> encoding_named(std::string_view name) {
   return std::nullopt;
 }
 
+// The end of the line that starts at `start` and the start of the next:
+// a line ends at CR, LF or CR LF, as the record reader splits them (files
+// of the classic Mac end their lines with CR alone).
+std::pair<std::size_t, std::size_t> head_line_end(std::string_view text, std::size_t start) {
+  std::size_t end = text.find_first_of("\r\n", start);
+  if (end == std::string_view::npos) return {text.size(), std::string_view::npos};
+  std::size_t next = end + 1;
+  if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+  return {end, next};
+}
+
 // The encoding the first declaring CHAR line among the head's first 50
-// lines names; none when no line declares or the name is unknown.
-std::optional<ImportEncoding> declared_encoding(std::string_view head) {
+// lines names, and the declaring line's third piece as written (upper
+// case); none when no line declares or the name is unknown.
+std::optional<ImportEncoding> declared_encoding(std::string_view head, std::string* declared_name = nullptr) {
   std::size_t start = 0;
   for (int n = 0; n < 50 && start <= head.size(); ++n) {
-    std::size_t end = head.find('\n', start);
-    std::string_view line = head.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    auto [end, next] = head_line_end(head, start);
+    std::string_view line = head.substr(start, end - start);
     std::string upper = text::to_upper(text::trim(line));
     if (upper.find("CHAR") != std::string::npos) {
       auto pieces = text::split_white_space(upper);
-      if (pieces.size() >= 3 && pieces[1] == "CHAR") return encoding_named(pieces[2]);
+      if (pieces.size() >= 3 && pieces[1] == "CHAR") {
+        if (declared_name) *declared_name = std::string(pieces[2]);
+        return encoding_named(pieces[2]);
+      }
     }
-    if (end == std::string_view::npos) break;
-    start = end + 1;
+    if (next == std::string_view::npos) break;
+    start = next;
   }
   return std::nullopt;
 }
@@ -230,9 +254,9 @@ std::expected<std::string, GedcomError> decode_utf16(std::string_view bytes, boo
   return std::move(*decoded);
 }
 
-}  // namespace
-
-ImportEncoding detect_import_encoding(std::string_view bytes) {
+// detect_import_encoding, also giving the declared name (upper case) when
+// a CHAR line decided.
+ImportEncoding detect_encoding(std::string_view bytes, std::string* declared_name) {
   if (starts_with_bytes(bytes, "\xEF\xBB\xBF")) return ImportEncoding::Utf8;
   if (starts_with_bytes(bytes, std::string_view("\xFE\xFF", 2))) return ImportEncoding::Utf16Be;
   if (starts_with_bytes(bytes, std::string_view("\xFF\xFE", 2))) return ImportEncoding::Utf16Le;
@@ -242,22 +266,24 @@ ImportEncoding detect_import_encoding(std::string_view bytes) {
   std::string head;
   if (valid_utf8) {
     std::size_t cut = 0;
-    for (int n = 0; n < 50 && cut != std::string_view::npos; ++n) {
-      cut = bytes.find('\n', cut);
-      if (cut != std::string_view::npos) ++cut;
-    }
+    for (int n = 0; n < 50 && cut != std::string_view::npos; ++n) cut = head_line_end(bytes, cut).second;
     head.assign(bytes.substr(0, cut));
   } else {
     head = decode_single_byte(bytes.substr(0, 4096), windows_1252());
   }
-  if (auto declared = declared_encoding(head)) {
+  if (auto declared = declared_encoding(head, declared_name)) {
     const bool eight_bit = *declared == ImportEncoding::Iso8859_1 || *declared == ImportEncoding::Iso8859_15 ||
-                           *declared == ImportEncoding::Ansel;
+                           *declared == ImportEncoding::Ansel || *declared == ImportEncoding::Cp437;
     if (eight_bit && valid_utf8 && has_high_byte(bytes)) return ImportEncoding::Utf8;
     return *declared;
   }
+  if (declared_name) declared_name->clear();
   return guessed_encoding(bytes, valid_utf8);
 }
+
+}  // namespace
+
+ImportEncoding detect_import_encoding(std::string_view bytes) { return detect_encoding(bytes, nullptr); }
 
 std::expected<std::string, GedcomError> decode_as(std::string_view bytes, ImportEncoding encoding) {
   switch (encoding) {
@@ -277,12 +303,20 @@ std::expected<std::string, GedcomError> decode_as(std::string_view bytes, Import
       return decode_single_byte(bytes, iso_8859_15());
     case ImportEncoding::Ansel:
       return decode_ansel(bytes);
+    case ImportEncoding::Cp437:
+      return decode_single_byte(bytes, code_page_437());
   }
   return std::unexpected(GedcomError::encoding("unknown encoding"));
 }
 
 Result<std::string> decode_import_text(std::string_view bytes) {
-  auto decoded = decode_as(bytes, detect_import_encoding(bytes));
+  std::string declared;
+  auto decoded = decode_as(bytes, detect_encoding(bytes, &declared));
+  // Programs that write CHAR ANSI mostly mean Windows letters, which the
+  // declaration does not allow: the file stays refused, with the one change
+  // that lets it in.
+  if (!decoded && declared == "ANSI")
+    return fail(lookup_text_with_args("status.encoding_ansi_refused", {{"err", decoded.error().message}}));
   if (!decoded) return fail(lookup_text_with_args("status.encoding_unreadable", {{"err", decoded.error().message}}));
   return std::move(*decoded);
 }

@@ -12,7 +12,8 @@
 namespace corvane {
 
 // The character sets an imported GEDCOM file may be written in.
-enum class ImportEncoding : std::uint8_t { Utf8, Utf16Le, Utf16Be, Iso8859_1, Iso8859_15, Ascii, Ansel };
+// Cp437 is the DOS code page that a CHAR IBMPC declaration names.
+enum class ImportEncoding : std::uint8_t { Utf8, Utf16Le, Utf16Be, Iso8859_1, Iso8859_15, Ascii, Ansel, Cp437 };
 
 // The encoding of `bytes`: byte-order mark first, then the file's CHAR
 // declaration among its first 50 lines, then the bytes themselves.
