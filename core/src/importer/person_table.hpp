@@ -9,7 +9,7 @@
 // and a column that is not read is named once. Cells are quoted as
 // spreadsheets write them: a cell that begins with a double quote may hold
 // commas, line breaks and doubled quotes; elsewhere a quote is an ordinary
-// character. Date cells are kept as written.
+// character. Date cells are taken as written.
 #include <string_view>
 
 #include "importer/import_outcome.hpp"

@@ -20,7 +20,7 @@ constexpr const char* kPersonPlaceRefsLog = "corvane_core::places";
 
 class PlanBuilder {
  public:
-  PlanBuilder(const Gazetteer& g, std::size_t texts) : g_(g), by_text_(texts) {}
+  PlanBuilder(const Gazetteer& g, std::size_t texts, NewPlaceLevels levels) : g_(g), levels_(levels), by_text_(texts) {}
 
   // The answer depends only on the text and the (unchanged) gazetteer, so
   // a text met again reuses it.
@@ -46,7 +46,7 @@ class PlanBuilder {
     if (inserted) {
       // A text that ends with a region gets its country: the built-in
       // tables are read only for a text of more than one piece.
-      PlaceQuery q = split_place_text(text).size() < 2
+      PlaceQuery q = levels_ == NewPlaceLevels::AsWritten || split_place_text(text).size() < 2
                          ? split_place_text_levels(text)
                          : split_place_text_levels_with_country(text, builtin_region_names());
       PlaceNote note;
@@ -61,6 +61,7 @@ class PlanBuilder {
   }
 
   const Gazetteer& g_;
+  NewPlaceLevels levels_;
   std::map<NewPlaceKey, std::size_t> new_places_;
   // Per text of the table: unset until met, then the target or none.
   std::vector<std::optional<std::optional<PlaceRefTarget>>> by_text_;
@@ -115,8 +116,8 @@ PlaceRefPlan collect_person_place_refs(const FamilyTree& tree, const Gazetteer& 
   return collect_person_place_refs(PlaceRefTable(tree, gazetteer));
 }
 
-PlaceRefPlan collect_person_place_refs(const PlaceRefTable& table) {
-  PlanBuilder b(table.gazetteer, table.texts.size());
+PlaceRefPlan collect_person_place_refs(const PlaceRefTable& table, NewPlaceLevels levels) {
+  PlanBuilder b(table.gazetteer, table.texts.size(), levels);
   b.plan.links.reserve(table.rows.size());
   using Owner = PlaceRefOwner::Kind;
   for (const PlaceRefRow& row : table.rows) {

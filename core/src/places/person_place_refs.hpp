@@ -57,9 +57,14 @@ UnlinkedPlaceTarget unlinked_place_target(const Gazetteer& g, std::string_view t
 // families, each in id order, so new places are numbered the same on
 // every run.
 PlaceRefPlan collect_person_place_refs(const FamilyTree& tree, const Gazetteer& gazetteer);
-// The same from references already gathered and resolved.
+// The same from references already gathered and resolved. A new place's
+// levels are its text's, with the country a region at its end names (the
+// built-in tables are read for that); a caller that only counts the plan
+// asks for them as written.
 struct PlaceRefTable;
-PlaceRefPlan collect_person_place_refs(const PlaceRefTable& table);
+enum class NewPlaceLevels : std::uint8_t { WithCountry, AsWritten };
+PlaceRefPlan collect_person_place_refs(const PlaceRefTable& table,
+                                       NewPlaceLevels levels = NewPlaceLevels::WithCountry);
 
 // Numbers the plan's new places from the vault's place counter (or from
 // the highest place id when the gazetteer has no vault), adds them to the

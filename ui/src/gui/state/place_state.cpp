@@ -198,7 +198,7 @@ void place_state_from(const PlaceRefTable& table, const FamilyTree& tree, const 
 
   refresh_expanded_place_references(tree, places, state);
 
-  const PlaceRefPlan plan = collect_person_place_refs(table);
+  const PlaceRefPlan plan = collect_person_place_refs(table, NewPlaceLevels::AsWritten);
   state.backfill_counts = {plan.new_places.size(), plan.links.size()};
 
   terms.place_texts = sorted_distinct(state.place_text_list);
