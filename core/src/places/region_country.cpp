@@ -55,24 +55,17 @@ RegionNames::RegionNames(const AdminNameTable& table) : table_(table) {
 std::vector<std::string> RegionNames::missing_levels(std::string_view last_piece) const {
   const std::string_view piece = text::trim(last_piece);
   if (piece.empty()) return {};
-  // A country's own two-letter code is also a state's in many files
-  // ("Springfield, IL", "Dover, DE"), where the state is what is meant: the
-  // code reads as a region when one region has it, as a country otherwise.
-  // Every other country name wins over a region.
-  const auto scope = resolve_country_scope(table_, piece);
-  const bool bare_code = scope && is_letter_code(piece) && piece.size() == 2 && [&] {
-    const auto* country = std::get_if<CountryScope::Country>(&scope->form);
-    return country && places_detail::same_code(country->record->country, piece);
-  }();
-  if (scope && !bare_code) return {};
+  // A country's name or code wins over a region's. A code that is both
+  // ("IL" for Israel and Illinois, "DE" for Germany and Delaware) stays as
+  // written: "Berlin, DE" is as likely as "Dover, DE".
+  if (resolve_country_scope(table_, piece)) return {};
   auto country_name = [&](const std::string& code) -> std::string {
     auto it = table_.country_names_by_code.find(places_detail::ascii_upper(code));
     return it == table_.country_names_by_code.end() ? std::string() : it->second.en;
   };
   const std::string key = place_name_key(piece);
   std::vector<Region> found;
-  if (!bare_code)
-    if (auto it = admin1_.find(key); it != admin1_.end()) found = it->second;
+  if (auto it = admin1_.find(key); it != admin1_.end()) found = it->second;
   if (is_letter_code(piece))
     if (auto it = admin1_.find(places_detail::ascii_upper(piece)); it != admin1_.end())
       for (const auto& region : it->second) add_region(found, region);
@@ -81,7 +74,7 @@ std::vector<std::string> RegionNames::missing_levels(std::string_view last_piece
     if (country.empty()) return {};
     return {std::move(country)};
   }
-  if (!found.empty() || bare_code) return {};
+  if (!found.empty()) return {};
   auto it = admin2_.find(key);
   if (it == admin2_.end() || it->second.size() != 1) return {};
   const Region& region = it->second.front();

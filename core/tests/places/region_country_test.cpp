@@ -19,10 +19,8 @@ TEST(PlaceTextCountry, ARegionAtTheEndGivesItsCountry) {
   const Case cases[] = {
       {"Reno, Washoe Co., NV", {"Reno", {"Washoe Co.", "NV", us, std::nullopt}}},
       {"Boston, Suffolk, Massachusetts", {"Boston", {"Suffolk", "Massachusetts", us, std::nullopt}}},
-      {"Springfield, IL", {"Springfield", {std::nullopt, "IL", us, std::nullopt}}},
-      {"Springfield, il", {"Springfield", {std::nullopt, "il", us, std::nullopt}}},
-      // A country's code that one state has too is the state.
-      {"Dover, DE", {"Dover", {std::nullopt, "DE", us, std::nullopt}}},
+      {"Reno, NV", {"Reno", {std::nullopt, "NV", us, std::nullopt}}},
+      {"Reno, nv", {"Reno", {std::nullopt, "nv", us, std::nullopt}}},
       {"Cincinnati, Ohio", {"Cincinnati", {std::nullopt, "Ohio", us, std::nullopt}}},
       {"Toronto, Ontario", {"Toronto", {std::nullopt, "Ontario", "Canada", std::nullopt}}},
       {"Munich, Bavaria", {"Munich", {std::nullopt, "Bavaria", "Germany", std::nullopt}}},
@@ -43,6 +41,10 @@ TEST(PlaceTextCountry, ARegionAtTheEndGivesItsCountry) {
       {"Atlanta, Georgia", {"Atlanta", {std::nullopt, std::nullopt, "Georgia", std::nullopt}}},
       {"Königsberg, Ostpreußen", {"Königsberg", {std::nullopt, std::nullopt, "Ostpreußen", std::nullopt}}},
       {"Omaha, NE", {"Omaha", {std::nullopt, std::nullopt, "NE", std::nullopt}}},
+      // A code that is a country's and a state's stays as written.
+      {"Springfield, IL", {"Springfield", {std::nullopt, std::nullopt, "IL", std::nullopt}}},
+      {"Dover, DE", {"Dover", {std::nullopt, std::nullopt, "DE", std::nullopt}}},
+      {"Berlin, DE", {"Berlin", {std::nullopt, std::nullopt, "DE", std::nullopt}}},
       {"Zurich, CH", {"Zurich", {std::nullopt, std::nullopt, "CH", std::nullopt}}},
       {"Lisburn, Suffolk", {"Lisburn", {std::nullopt, std::nullopt, "Suffolk", std::nullopt}}},
       {"Somewhere, Nowhere Land", {"Somewhere", {std::nullopt, std::nullopt, "Nowhere Land", std::nullopt}}},
