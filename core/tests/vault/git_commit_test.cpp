@@ -119,7 +119,8 @@ TEST_F(GitCommitting, WholeVaultCommitTakesNotesAndSettingsFilesOnly) {
   auto made = git_commit_vault(vault_, "autosave 1.0.1");
   ASSERT_TRUE(made) << made.error().display();
   EXPECT_TRUE(*made);
-  EXPECT_EQ(tracked(), "Persons/Ann.md\nPersons/deep/x.md\ncalendar.toml\nroot.md\nvocab.toml\n");
+  // The ignore file the history's set-up wrote goes with the first change.
+  EXPECT_EQ(tracked(), ".gitignore\nPersons/Ann.md\nPersons/deep/x.md\ncalendar.toml\nroot.md\nvocab.toml\n");
   EXPECT_EQ(raw_git(vault_, {"log", "-1", "--format=%s"}), "autosave 1.0.1\n");
 
   // Changes that history does not cover leave nothing to commit.
@@ -283,6 +284,7 @@ TEST_F(GitCommitting, FirstCommitOfManyNotesStoresItsBlobsInOnePackWithTheSameHi
   std::vector<std::string> add = {"add", "--"};
   for (auto& pathspec : vault_note_pathspecs()) add.push_back(pathspec);
   add.push_back("calendar.toml");
+  add.push_back(".gitignore");
   raw_git(plain, add);
   raw_git(plain, {"commit", "--no-verify", "-q", "-m", "Import GEDCOM"});
 
@@ -293,17 +295,17 @@ TEST_F(GitCommitting, FirstCommitOfManyNotesStoresItsBlobsInOnePackWithTheSameHi
   const std::vector<std::string> show = {"log", "--format=%an <%ae>%n%cn <%ce>%n%B"};
   EXPECT_EQ(raw_git(vault_, show), raw_git(plain, show));
   EXPECT_EQ(raw_git(vault_, {"status", "--porcelain", "--untracked-files=no"}), "");
-  // Loose: the commit, its two trees and the link's blob, where the plain
-  // add wrote a file for each of the 214 blobs.
+  // Loose: the commit, its two trees, the link's blob and the ignore
+  // file's, where the plain add wrote a file for each of the 215 blobs.
   auto loose = [this] { return std::stoi(raw_git(vault_, {"count-objects"})); };
-  EXPECT_EQ(loose(), 4);
+  EXPECT_EQ(loose(), 5);
   EXPECT_GT(std::stoi(raw_git(plain, {"count-objects"})), static_cast<int>(kOnePackFirstCommitNotes));
   EXPECT_EQ(raw_git(vault_, {"fsck", "--no-progress"}), "");
 
   put(vault_ / "Persons" / "I3.md", "changed\n");
   auto next = git_commit_vault(vault_, "Edit");
   ASSERT_TRUE(next && *next);
-  EXPECT_EQ(loose(), 4 + 4);  // the blob, two trees, the commit
+  EXPECT_EQ(loose(), 5 + 4);  // the blob, two trees, the commit
   EXPECT_EQ(commit_count(), 2);
   std::error_code ec;
   fs::remove_all(plain, ec);
