@@ -565,13 +565,20 @@ constexpr auto kPassLockPoll = std::chrono::milliseconds(25);
 Result<PassLock> PassLock::take(const fs::path& vault, std::chrono::milliseconds wait) {
   PassLock held(vault);
   const fs::path lock_path = pass_lock_path(vault);
-  std::error_code ec;
-  // The vault folder itself is not made here: a pass on a folder that is
-  // not there fails on its own terms.
-  if (fs::is_directory(vault, ec)) fs::create_directories(lock_path.parent_path(), ec);
   const auto deadline = std::chrono::steady_clock::now() + std::max(wait, std::chrono::milliseconds(kPassLockGrace));
+  int folder_gone = 0;
   for (;;) {
+    // Made at every try: a pass that ends takes the safety-net folder away
+    // with its lock file when nothing else is in it. The vault folder
+    // itself is not made here: a pass on a folder that is not there fails
+    // on its own terms.
+    std::error_code ec;
+    const bool vault_there = fs::is_directory(vault, ec);
+    if (vault_there) fs::create_directories(lock_path.parent_path(), ec);
     const auto take = platform::HeldLock::try_take(lock_path, held.lock_);
+    if (take == platform::HeldLock::Take::Unsupported && vault_there && ++folder_gone < 5 &&
+        !fs::is_directory(lock_path.parent_path(), ec))
+      continue;
     if (take != platform::HeldLock::Take::HeldElsewhere && !pass_open_here(vault)) {
       // A journal left by a pass cut off is dealt with first: a pass that
       // wrote over it would make that pass's half-done state for good.
