@@ -81,7 +81,7 @@ constexpr SectionCount kSections[] = {
     {"hint", 10},
     {"msg", 9},
     {"confirm", 23},
-    {"status", 167},
+    {"status", 170},
     {"place", 4},
     {"map", 269},
     {"mappacks", 15},
@@ -136,6 +136,7 @@ constexpr SectionCount kSections[] = {
     {"migrate", 27},
     {"first_steps", 16},
     {"date", 11},
+    {"pass", 8},
 };
 
 // Base keys that exist with the suffixes _one, _few and _many, in document order.
@@ -388,8 +389,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1919u);
-    EXPECT_EQ(doc.entries.size(), 1919u);
+    EXPECT_EQ(total, 1930u);
+    EXPECT_EQ(doc.entries.size(), 1930u);
   }
 }
 
