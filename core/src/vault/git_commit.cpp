@@ -485,14 +485,10 @@ GitResult<bool> commit_vault(const fs::path& vault, std::string_view message, co
   if (!staged) return std::unexpected(staged.error());
   bool committed = false;
   if (*staged) {
-    // The counters go with the notes that took their numbers, and the
-    // ignore file the history's set-up wrote with the first change; alone
-    // (set up by an open) they make no commit of their own.
-    std::vector<std::string> with = {"add", "--"};
-    for (const char* name : {"counters.toml", ".gitignore"})
-      if (is_plain_file(vault / name)) with.push_back(fmt::format(":(literal){}", name));
-    if (with.size() > 2)
-      if (auto r = git_run(vault, with); !r) return std::unexpected(r.error());
+    // The counters go with the notes that took their numbers; alone (set
+    // up by an open) they make no commit of their own.
+    if (is_plain_file(vault / "counters.toml"))
+      if (auto r = git_run(vault, {"add", "--", ":(literal)counters.toml"}); !r) return std::unexpected(r.error());
     // Quiet: the summary git prints after a commit (a diff of every file
     // committed, most of the commit's time for a new vault) is not read.
     if (auto c = git_run(vault, without_git_upkeep({"commit", "--quiet", "--no-verify", "-m", std::string(message)}));
