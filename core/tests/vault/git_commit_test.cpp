@@ -69,6 +69,21 @@ TEST_F(GitCommitting, CommitsOfOneProcessOnTwoThreadsNeverMeetOnTheIndexLock) {
   }
 }
 
+// A save that copies a photo in, or cuts a portrait from one, writes into
+// the media folder beside the note that links it: the commit holds both.
+TEST_F(GitCommitting, TheMediaASaveWroteGoWithItsCommit) {
+  put(vault_ / "Persons" / "Ann.md", "a\n");
+  ASSERT_TRUE(git_commit_vault(vault_, "first").has_value());
+  put(vault_ / "Persons" / "Ann.md", "a\n![[Media/ann.jpg]]\n");
+  put(vault_ / "Media" / "ann.jpg", "jpeg bytes");
+  put(vault_ / "Media" / "portraits" / "I1_ann.jpg", "crop bytes");
+  auto made = git_commit_vault(vault_, "Saved in the app");
+  ASSERT_TRUE(made.has_value()) << made.error().display();
+  EXPECT_TRUE(*made);
+  EXPECT_EQ(tracked(), "Media/ann.jpg\nMedia/portraits/I1_ann.jpg\nPersons/Ann.md\n");
+  EXPECT_EQ(raw_git(vault_, {"status", "--porcelain"}), "?? .gitignore\n");
+}
+
 TEST(GitNotePathspecs, FixedList) {
   EXPECT_EQ(vault_note_pathspecs(),
             (std::vector<std::string>{":(glob)**/*.md", ":(exclude,glob)**/.*/**",
@@ -158,8 +173,7 @@ TEST_F(GitCommitting, WholeVaultCommitTakesNotesAndSettingsFilesOnly) {
   auto made = git_commit_vault(vault_, "autosave 1.0.1");
   ASSERT_TRUE(made) << made.error().display();
   EXPECT_TRUE(*made);
-  // The ignore file the history's set-up wrote goes with the first change.
-  EXPECT_EQ(tracked(), ".gitignore\nPersons/Ann.md\nPersons/deep/x.md\ncalendar.toml\nroot.md\nvocab.toml\n");
+  EXPECT_EQ(tracked(), "Persons/Ann.md\nPersons/deep/x.md\ncalendar.toml\nroot.md\nvocab.toml\n");
   EXPECT_EQ(raw_git(vault_, {"log", "-1", "--format=%s"}), "autosave 1.0.1\n");
 
   // Changes that history does not cover leave nothing to commit.
@@ -323,7 +337,6 @@ TEST_F(GitCommitting, FirstCommitOfManyNotesStoresItsBlobsInOnePackWithTheSameHi
   std::vector<std::string> add = {"add", "--"};
   for (auto& pathspec : vault_note_pathspecs()) add.push_back(pathspec);
   add.push_back("calendar.toml");
-  add.push_back(".gitignore");
   raw_git(plain, add);
   raw_git(plain, {"commit", "--no-verify", "-q", "-m", "Import GEDCOM"});
 
@@ -334,17 +347,17 @@ TEST_F(GitCommitting, FirstCommitOfManyNotesStoresItsBlobsInOnePackWithTheSameHi
   const std::vector<std::string> show = {"log", "--format=%an <%ae>%n%cn <%ce>%n%B"};
   EXPECT_EQ(raw_git(vault_, show), raw_git(plain, show));
   EXPECT_EQ(raw_git(vault_, {"status", "--porcelain", "--untracked-files=no"}), "");
-  // Loose: the commit, its two trees, the link's blob and the ignore
-  // file's, where the plain add wrote a file for each of the 215 blobs.
+  // Loose: the commit, its two trees and the link's blob, where the plain
+  // add wrote a file for each of the 214 blobs.
   auto loose = [this] { return std::stoi(raw_git(vault_, {"count-objects"})); };
-  EXPECT_EQ(loose(), 5);
+  EXPECT_EQ(loose(), 4);
   EXPECT_GT(std::stoi(raw_git(plain, {"count-objects"})), static_cast<int>(kOnePackFirstCommitNotes));
   EXPECT_EQ(raw_git(vault_, {"fsck", "--no-progress"}), "");
 
   put(vault_ / "Persons" / "I3.md", "changed\n");
   auto next = git_commit_vault(vault_, "Edit");
   ASSERT_TRUE(next && *next);
-  EXPECT_EQ(loose(), 5 + 4);  // the blob, two trees, the commit
+  EXPECT_EQ(loose(), 4 + 4);  // the blob, two trees, the commit
   EXPECT_EQ(commit_count(), 2);
   std::error_code ec;
   fs::remove_all(plain, ec);
