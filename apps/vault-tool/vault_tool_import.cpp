@@ -5,6 +5,7 @@
 // leave fewer persons than the vault holds is refused (exit 1) unless
 // --force follows. Prints the counts, then the importer's warnings and the
 // media that were not found, one a line.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,8 +73,10 @@ int run_import(int argc, char** argv) {
   const ImportMode mode = flag == "--replace" ? ImportMode::Replace
                           : flag == "--merge"  ? ImportMode::Merge
                                                : ImportMode::Fresh;
-  // The command ends with the import: its graphs are left to the exit.
-  auto report = replace_import(argv[2], argv[3], mode, {}, forced, true);
+  // The command ends with the import: its graphs are left to the exit. A
+  // pass another process runs in the vault is waited for, as a person at
+  // the command line would wait before trying again.
+  auto report = replace_import(argv[2], argv[3], mode, {}, forced, true, std::chrono::minutes(10));
   if (!report) {
     fmt::print(stderr, "error: {}\n", report.error().message);
     return 1;

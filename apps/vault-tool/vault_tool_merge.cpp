@@ -1,5 +1,6 @@
 #include "vault_tool_merge.hpp"
 
+#include <chrono>
 #include <cstdio>
 
 #include <fmt/format.h>
@@ -23,6 +24,13 @@ std::string person_id_in(const FamilyTree& tree, std::string id) {
 }  // namespace
 
 int merge_duplicate_command(const std::filesystem::path& vault, std::string keep, std::string drop) {
+  // Taken before the vault is read and held to the end of the pass: the
+  // persons merged are those of the vault as another pass leaves it.
+  auto held = PassLock::take(vault, std::chrono::minutes(10));
+  if (!held) {
+    fmt::print(stderr, "{}\n", held.error().message);
+    return 1;
+  }
   auto tree = read_family_tree(vault);
   if (!tree) {
     fmt::print(stderr, "{}\n", tree.error().display());
@@ -47,6 +55,7 @@ int merge_duplicate_command(const std::filesystem::path& vault, std::string keep
   // the dropped person's note goes into the safety net, and research notes
   // keep their links.
   request.mode = RewriteMode::Merge;
+  request.pass_lock = &*held;
   auto outcome = rewrite_vault(*tree, std::nullopt, request, {});
   if (!outcome) {
     fmt::print(stderr, "{}\n", outcome.error().message);

@@ -1,6 +1,8 @@
 // validate and stats on the fixture vault, compared with expected output.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <map>
 #include <string>
 
@@ -124,6 +126,29 @@ TEST(CliReadOnly, AnInterruptedPassIsUndoneBeforeTheReadAndSaidOnce) {
     EXPECT_EQ(run.err, warning + std::string(kValidateSummary)) << command;
     EXPECT_FALSE(fs::exists(vault / "Persons/I99.md")) << command;
     EXPECT_FALSE(fs::exists(pass_journal_path(vault))) << command;
+  }
+}
+
+// What was undone is said in words, never by the pass's own name.
+TEST(CliReadOnly, AnInterruptedPassIsNamedInWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"vocab-rename", "renaming of a term"},
+      {"place-change", "change of places"},
+      {"a-pass-of-a-later-version", "change"},
+  };
+  for (const auto& [pass, words] : cases) {
+    CliHome home;
+    const fs::path vault = home.copy_fixture_vault();
+    spit(vault / "Persons/I99.md", "made by the pass");
+    PassJournal journal;
+    journal.pass = pass;
+    journal.pid = 999999999;  // past any process id of the system
+    journal.created = {"Persons/I99.md"};
+    spit(pass_journal_path(vault), pass_journal_text(journal));
+    const CliRun run = home.run({"vault", "stats"});
+    EXPECT_EQ(run.err, fmt::format("warning: An interrupted {} was undone: 0 file(s) put back, 1 removed.\n", words) +
+                           std::string(kValidateSummary))
+        << pass;
   }
 }
 

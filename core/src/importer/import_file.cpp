@@ -228,7 +228,7 @@ std::vector<std::string> note_paths_named_in(std::string_view text) {
 
 Result<ImportReport> replace_import(const std::filesystem::path& path, const std::filesystem::path& vault,
                                     ImportMode mode, const RewriteProgress& progress, bool forced,
-                                    bool left_to_exit) {
+                                    bool left_to_exit, std::chrono::milliseconds wait_for_pass) {
   const ImporterEntry* row = importer_for_path(path);
   if (row == nullptr) return fail(fmt::format("no importer reads files like {}", path.filename().string()));
 
@@ -301,6 +301,15 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
   report.place_coordinates = tree.place_coords.size();
   report.nobody = std::ranges::all_of(tree.persons, [](const auto& item) { return item.second.research; });
   report.warnings = std::move(imported->outcome.warnings);
+  // Held from before the vault is read to the end of the pass: a vault
+  // read while another pass writes it is half that pass's.
+  std::optional<PassLock> held;
+  if (mode != ImportMode::Fresh) {
+    auto taken = PassLock::take(vault, wait_for_pass);
+    if (!taken) return std::unexpected(std::move(taken.error()));
+    held.emplace(std::move(*taken));
+    request.pass_lock = &*held;
+  }
   if (mode == ImportMode::Replace && !forced) {
     auto loaded = read_family_tree(vault);
     if (!loaded) return fail(loaded.error().display());
@@ -323,14 +332,17 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
   request.left_to_exit = left_to_exit;
   IdNumberMaxima numbers;
   request.beside_writing = [&numbers](const FamilyTree& written) { numbers = id_number_maxima(written); };
+  // The counters at the numbers the written notes use, so that a vault
+  // only ever read afterwards still has them right; set before the commit,
+  // which holds them.
+  request.before_commit = [&numbers, &vault](const FamilyTree& written) {
+    seed_vault_counters(vault, written, highest_place_note_number(vault), numbers);
+  };
   RewriteOpening* opened = opening ? &**opening : nullptr;
   auto rewritten = base ? rewrite_vault(*base, std::move(tree), request, progress, opened)
                         : rewrite_vault(tree, std::nullopt, request, progress, opened);
   if (!rewritten) return give_up(std::move(rewritten.error()));
   report.rewrite = std::move(*rewritten);
-  // The counters at the numbers the written notes use, so that a vault
-  // only ever read afterwards still has them right.
-  seed_vault_counters(vault, base ? *base : tree, highest_place_note_number(vault), numbers);
   if (left_to_exit) {
     // Moved out to be dropped: a moved graph is left with nothing to free.
     new FamilyTree(std::move(tree));

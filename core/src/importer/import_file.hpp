@@ -4,6 +4,7 @@
 // with its warnings and where its media are), and `replace_import` (that
 // graph written into a vault folder). The tools and the import jobs share
 // these.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -104,9 +105,12 @@ RewriteImportMerge import_merge_step(const std::filesystem::path& vault);
 // while the file is converted. With `left_to_exit` (a command that ends its process
 // right after) the graphs of the pass are never freed: the exit takes them
 // back at once, where freeing 50,000 persons record by record took a tenth
-// of a second.
+// of a second. A Replace or a Merge takes the vault's pass lock before it
+// reads the vault, waiting up to `wait_for_pass` for another pass to end,
+// and holds it until its commit is made.
 Result<ImportReport> replace_import(const std::filesystem::path& path, const std::filesystem::path& vault,
                                     ImportMode mode, const RewriteProgress& progress, bool forced = false,
-                                    bool left_to_exit = false);
+                                    bool left_to_exit = false,
+                                    std::chrono::milliseconds wait_for_pass = std::chrono::milliseconds(0));
 
 }  // namespace corvane

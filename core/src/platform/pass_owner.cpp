@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef __APPLE__
@@ -68,6 +69,18 @@ HeldLock::Take HeldLock::try_take(const std::filesystem::path& path, std::option
   return Take::Taken;
 }
 
+bool HeldLock::held(const std::filesystem::path& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  OVERLAPPED at{};
+  const bool got = LockFileEx(h, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+  const bool busy = !got && GetLastError() == ERROR_LOCK_VIOLATION;
+  if (got) UnlockFileEx(h, 0, 1, 0, &at);
+  CloseHandle(h);
+  return busy;
+}
+
 void HeldLock::release() {
   if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
   handle_ = nullptr;
@@ -104,10 +117,30 @@ HeldLock::Take HeldLock::try_take(const std::filesystem::path& path, std::option
     ::close(fd);
     return why == EWOULDBLOCK ? Take::HeldElsewhere : Take::Unsupported;
   }
+  // A holder removes the file before it lets go: the lock may have been
+  // got on a file no longer at the path.
+  struct stat got {};
+  struct stat there {};
+  if (::fstat(fd, &got) != 0 || ::lstat(path.c_str(), &there) != 0 || got.st_dev != there.st_dev ||
+      got.st_ino != there.st_ino) {
+    ::close(fd);
+    return Take::HeldElsewhere;
+  }
   HeldLock held;
   held.fd_ = fd;
   lock.emplace(std::move(held));
   return Take::Taken;
+}
+
+bool HeldLock::held(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  int got = 0;
+  while ((got = ::flock(fd, LOCK_SH | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  const bool busy = got != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // lets go of the shared lock when it was got
+  return busy;
 }
 
 void HeldLock::release() {

@@ -18,7 +18,14 @@ class HeldLock {
   enum class Take { Taken, HeldElsewhere, Unsupported };
 
   // Tries once without waiting; `lock` is set when the answer is Taken.
+  // A lock got on a file that its holder removed as it let go (the path
+  // now names another file, or none) is not kept: HeldElsewhere, and a
+  // try a moment later takes the file that is there.
   static Take try_take(const std::filesystem::path& path, std::optional<HeldLock>& lock);
+  // Whether someone holds the lock on the file now; false when there is no
+  // file. Creates nothing and keeps nothing (it holds a shared lock for the
+  // moment of the look, so a try_take at that moment can be turned away).
+  static bool held(const std::filesystem::path& path);
 
   HeldLock(HeldLock&& other) noexcept;
   HeldLock& operator=(HeldLock&& other) noexcept;

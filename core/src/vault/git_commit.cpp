@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -401,8 +402,23 @@ GitResult<bool> git_has_staged_changes(const fs::path& vault) {
   return std::unexpected(GitError::exited(out->exit_code, std::move(out->stderr_text)));
 }
 
+namespace {
+
+// The one lock of the process's commits. Git refuses a second add or
+// commit in a repository while one runs ("index.lock: File exists"), and
+// the commits of a save, a pass and the window's snapshot job are made on
+// different threads: they wait for each other here instead. Recursive: a
+// commit-and-revert commits under it.
+std::recursive_mutex& commit_lock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+}  // namespace
+
 GitStatus git_commit_files(const fs::path& vault, const std::vector<std::string>& files,
                            std::string_view message) {
+  std::lock_guard serial(commit_lock());
   std::optional<GitError> first_add_error;
   for (const auto& file : files) {
     auto added = git_run(vault, {"add", "--", file});
@@ -432,6 +448,7 @@ namespace {
 
 GitResult<bool> commit_vault(const fs::path& vault, std::string_view message, const std::vector<fs::path>* written,
                              GitBlobStream* blobs, const std::optional<OwnFirstCommit>* ready) {
+  std::lock_guard serial(commit_lock());
   // The pass that ran before may have made the safety net's folder.
   if (auto listed = ensure_own_files_excluded(vault); !listed)
     LOG_WARN(kGitCommitLog, "the exclude file of {} does not list the program's files: {}", vault.string(),
@@ -457,6 +474,13 @@ GitResult<bool> commit_vault(const fs::path& vault, std::string_view message, co
   for (const auto& name : vault_settings_files())
     if (is_plain_file(vault / name)) add.push_back(fmt::format(":(literal){}", name));
   if (auto r = git_run(vault, add); !r) return std::unexpected(r.error());
+  // The photos a save copied in and the portraits it cut go with the notes
+  // that link them. An add of its own: a user who keeps the folder out of
+  // the history (an ignore line of theirs) makes git refuse it.
+  std::error_code media_ec;
+  if (fs::is_directory(fs::symlink_status(vault / "Media", media_ec)))
+    if (auto r = git_run(vault, {"add", "--", ":(literal)Media"}); !r)
+      LOG_DEBUG(kGitCommitLog, "git add Media: {}", r.error().display());
   auto staged = git_has_staged_changes(vault);
   if (!staged) return std::unexpected(staged.error());
   bool committed = false;
@@ -509,6 +533,7 @@ void write_own_work_note(const fs::path& vault, std::optional<std::string_view> 
 }
 
 GitResult<bool> git_commit_and_revert(const fs::path& vault, std::string_view message) {
+  std::lock_guard serial(commit_lock());
   if (!git_rev_is_commit(vault, "HEAD")) return false;
   auto committed = git_commit_vault(vault, message);
   if (!committed) return std::unexpected(committed.error());

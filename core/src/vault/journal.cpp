@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <chrono>
 #include <limits>
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -406,6 +408,7 @@ JournaledPass::JournaledPass(JournaledPass&& other) noexcept
     : vault_(std::move(other.vault_)),
       journal_(std::move(other.journal_)),
       open_(other.open_),
+      borrowed_lock_(other.borrowed_lock_),
       lock_(std::move(other.lock_)) {
   other.open_ = false;
   other.lock_.reset();
@@ -416,38 +419,45 @@ JournaledPass::~JournaledPass() {
 }
 
 Result<JournaledPass> JournaledPass::begin(const fs::path& vault, PassJournal journal) {
-  // A journal left by a pass cut off is dealt with first: writing over it
-  // would make that pass's half-done state for good.
-  (void)recover_unfinished_pass(vault);
+  // The lock is taken before the journal is written and let go of after
+  // it is removed: a journal whose lock can be taken has no owner.
+  auto held = PassLock::take(vault);
+  if (!held) return std::unexpected(std::move(held.error()));
+  auto pass = begin(vault, std::move(journal), *held);
+  if (!pass) return pass;
+  // The pass holds the lock from here to its end.
+  pass->lock_ = std::move(held->lock_);
+  held->lock_.reset();
+  held->open_ = false;
+  pass->borrowed_lock_ = false;
+  return pass;
+}
+
+Result<JournaledPass> JournaledPass::begin(const fs::path& vault, PassJournal journal, const PassLock& held) {
+  // Taking the lock put right a pass cut off; a journal there now is not
+  // one this pass may write over.
   if (auto left = find_journal(vault)) {
     auto other = read_all(*left);
     auto running = other ? parse_pass_journal(*other) : std::nullopt;
     if (!running) return fail(unreadable_journal_text(*left));
     if (auto named = path_leaving_vault(vault, *running)) return fail(journal_leaving_vault_text(*left, *named));
-    return fail(fmt::format("a {} of process {} is still running in this vault", running->pass, running->pid));
+    LOG_INFO(kJournalLog, "journal: the {} pass of process {} is still running", running->pass, running->pid);
+    return fail(std::string(kPassBusyText));
   }
+  // A vault that cannot be written says so here, not later as a journal
+  // file that is missing.
   std::error_code ec;
   const fs::path folder = pass_journal_path(vault).parent_path();
   fs::create_directories(folder, ec);
-  // A vault that cannot be written says so here, not later as a journal
-  // or lock file that is missing.
   if (ec) return fail(fmt::format("the pass journal could not be written: cannot create {}: {}", display_path(folder),
                                   ec.message()));
-  // The lock is taken before the journal is written and let go of after
-  // it is removed: a journal whose lock can be taken has no owner.
-  std::optional<platform::HeldLock> lock;
-  const auto take = platform::HeldLock::try_take(pass_lock_path(vault), lock);
-  if (take == platform::HeldLock::Take::HeldElsewhere) return fail("another pass is starting in this vault");
-  if (pass_open_here(vault)) return fail("another pass of this program is running in this vault");
   journal.pid = platform::current_process_id();
-  journal.locked = take == platform::HeldLock::Take::Taken;
+  journal.locked = held.lock_.has_value();
   journal.started = platform::process_life(journal.pid).start_mark;
   JournaledPass pass(vault, std::move(journal));
-  pass.lock_ = std::move(lock);
-  note_pass_open(pass.vault_, true);
+  pass.borrowed_lock_ = true;
   if (auto written = pass.write(); !written) {
     pass.open_ = false;
-    pass.let_go();
     return fail(fmt::format("the pass journal could not be written: {}", written.error().message));
   }
   pass_step_boundary();
@@ -498,6 +508,7 @@ Status JournaledPass::mark_finished() {
 }
 
 void JournaledPass::let_go() {
+  if (borrowed_lock_) return;  // the lock's holder lets go of it, and of the folder
   drop_lock(vault_, lock_);
   note_pass_open(vault_, false);
   // A safety-net folder made only for the journal goes with it.
@@ -541,6 +552,9 @@ static std::optional<fs::path> find_journal(const fs::path& vault) {
   return std::nullopt;
 }
 
+static std::optional<PassRecovery> put_right_pass(const fs::path& vault, const fs::path& path,
+                                                  const PassJournal& found, platform::HeldLock::Take take);
+
 std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
   auto found = find_journal(vault);
   if (!found) return std::nullopt;
@@ -572,13 +586,26 @@ std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
     journal = text ? parse_pass_journal(*text) : std::nullopt;
     if (!journal) return std::nullopt;
   }
+  return put_right_pass(vault, path, *journal, take);
+}
+
+static std::optional<PassRecovery> put_right_pass(const fs::path& vault, const fs::path& path,
+                                                  const PassJournal& found, platform::HeldLock::Take take) {
+  const PassJournal* journal = &found;
   if (owner_still_runs(vault, path, *journal, take)) {
     LOG_INFO(kJournalLog, "journal: the {} pass of process {} is still running", journal->pass, journal->pid);
     return std::nullopt;
   }
   // Judged as a whole before anything is done: one path that leads out
   // and not one file is touched.
-  if (auto named = path_leaving_vault(vault, *journal)) return refuse(JournalRefusal::LeavesVault, std::move(*named));
+  if (auto named = path_leaving_vault(vault, *journal)) {
+    PassRecovery refused;
+    refused.refused = JournalRefusal::LeavesVault;
+    refused.journal = display_path(path);
+    refused.named = std::move(*named);
+    LOG_WARN(kJournalLog, "{}", pass_recovery_text(refused));
+    return refused;
+  }
   PassRecovery recovery;
   if (journal->finished) {
     recovery.pass = journal->pass;
@@ -599,6 +626,21 @@ std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
   return recovery;
 }
 
+std::string_view pass_words(std::string_view pass) {
+  static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+      {"import", "import"},
+      {"merge", "merge"},
+      {"queries-resave", "saving of the saved queries"},
+      {"migration", "update of the notes’ format"},
+      {"deletion", "deletion"},
+      {"vocab-rename", "renaming of a term"},
+      {"place-change", "change of places"},
+  };
+  for (const auto& [name, words] : kWords)
+    if (name == pass) return words;
+  return "change";
+}
+
 std::string pass_recovery_text(const PassRecovery& recovery) {
   const fs::path journal(recovery.journal);
   switch (recovery.refused) {
@@ -606,9 +648,77 @@ std::string pass_recovery_text(const PassRecovery& recovery) {
     case JournalRefusal::Unreadable: return unreadable_journal_text(journal);
     case JournalRefusal::LeavesVault: return journal_leaving_vault_text(journal, recovery.named);
   }
-  if (recovery.completed) return fmt::format("An interrupted {} was completed.", recovery.pass);
-  return fmt::format("An interrupted {} was undone: {} file(s) put back, {} removed.", recovery.pass,
+  if (recovery.completed) return fmt::format("An interrupted {} was completed.", pass_words(recovery.pass));
+  return fmt::format("An interrupted {} was undone: {} file(s) put back, {} removed.", pass_words(recovery.pass),
                      recovery.restored, recovery.removed);
+}
+
+namespace {
+
+// Long enough for a look at the lock (vault_pass_running) or an open's
+// recovery that holds it for a moment to be over.
+constexpr auto kPassLockGrace = std::chrono::milliseconds(300);
+constexpr auto kPassLockPoll = std::chrono::milliseconds(25);
+
+}  // namespace
+
+Result<PassLock> PassLock::take(const fs::path& vault, std::chrono::milliseconds wait) {
+  PassLock held(vault);
+  const fs::path lock_path = pass_lock_path(vault);
+  const auto deadline = std::chrono::steady_clock::now() + std::max(wait, std::chrono::milliseconds(kPassLockGrace));
+  int folder_gone = 0;
+  for (;;) {
+    // Made at every try: a pass that ends takes the safety-net folder away
+    // with its lock file when nothing else is in it. The vault folder
+    // itself is not made here: a pass on a folder that is not there fails
+    // on its own terms.
+    std::error_code ec;
+    const bool vault_there = fs::is_directory(vault, ec);
+    if (vault_there) fs::create_directories(lock_path.parent_path(), ec);
+    const auto take = platform::HeldLock::try_take(lock_path, held.lock_);
+    if (take == platform::HeldLock::Take::Unsupported && vault_there && ++folder_gone < 5 &&
+        !fs::is_directory(lock_path.parent_path(), ec))
+      continue;
+    if (take != platform::HeldLock::Take::HeldElsewhere && !pass_open_here(vault)) {
+      // A journal left by a pass cut off is dealt with first: a pass that
+      // wrote over it would make that pass's half-done state for good.
+      if (auto found = find_journal(vault))
+        if (auto text = read_all(*found))
+          if (auto journal = parse_pass_journal(*text)) (void)put_right_pass(vault, *found, *journal, take);
+      note_pass_open(vault, true);
+      held.open_ = true;
+      return held;
+    }
+    held.lock_.reset();
+    if (std::chrono::steady_clock::now() >= deadline) return fail(std::string(kPassBusyText));
+    std::this_thread::sleep_for(kPassLockPoll);
+  }
+}
+
+PassLock::PassLock(PassLock&& other) noexcept
+    : vault_(std::move(other.vault_)), lock_(std::move(other.lock_)), open_(other.open_) {
+  other.lock_.reset();
+  other.open_ = false;
+}
+
+PassLock::~PassLock() {
+  if (!open_) return;
+  drop_lock(vault_, lock_);
+  note_pass_open(vault_, false);
+  // A safety-net folder made only for the lock goes with it.
+  std::error_code ignored;
+  const fs::path folder = pass_lock_path(vault_).parent_path();
+  if (fs::is_empty(folder, ignored) && !ignored) fs::remove(folder, ignored);
+}
+
+bool vault_pass_running(const fs::path& vault) {
+  if (pass_open_here(vault)) return true;
+  return platform::HeldLock::held(pass_lock_path(vault));
+}
+
+bool vault_pass_running_elsewhere(const fs::path& vault) {
+  // This process's own lock is held as well, from another descriptor.
+  return !pass_open_here(vault) && platform::HeldLock::held(pass_lock_path(vault));
 }
 
 void pass_step_boundary() {

@@ -8,6 +8,7 @@
 // removes the journal. A vault opened with the journal of a pass whose
 // process is gone is put back as it was from those copies, or, when the
 // journal says every change was made, the pass is completed.
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -58,6 +59,43 @@ std::filesystem::path pass_lock_path(const std::filesystem::path& vault);
 std::string pass_journal_text(const PassJournal& journal);
 std::optional<PassJournal> parse_pass_journal(std::string_view text);
 
+// The vault's pass lock, held by one pass at a time from before it reads
+// the vault (and before its snapshot commit) to its end: a pass that read
+// the vault before another pass's changes landed would write the vault it
+// read over them. Taking it first completes or undoes a pass whose process
+// is gone. A JournaledPass begun with it borrows it; the lock is let go of
+// when this object goes.
+class PassLock {
+ public:
+  // Waits up to `wait` for the pass that holds the lock to end. Fails with
+  // kPassBusyText when it still runs then.
+  static Result<PassLock> take(const std::filesystem::path& vault,
+                               std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+  PassLock(PassLock&& other) noexcept;
+  PassLock& operator=(PassLock&&) = delete;
+  PassLock(const PassLock&) = delete;
+  ~PassLock();
+
+  const std::filesystem::path& vault() const { return vault_; }
+
+ private:
+  friend class JournaledPass;
+  explicit PassLock(std::filesystem::path vault) : vault_(std::move(vault)) {}
+  std::filesystem::path vault_;
+  std::optional<platform::HeldLock> lock_;
+  bool open_ = false;  // this process counts a pass open in the vault
+};
+
+// What a pass refused because another one runs in the vault says.
+inline constexpr std::string_view kPassBusyText =
+    "another change is being written to this vault; try again when it ends";
+
+// Whether a pass (of this process or another) holds the vault's pass lock
+// now. Looks without taking it and creates nothing.
+bool vault_pass_running(const std::filesystem::path& vault);
+// The same for a pass of another process only.
+bool vault_pass_running_elsewhere(const std::filesystem::path& vault);
+
 // A pass in progress. Begin writes the journal (flushed) before anything
 // else is changed; close removes it; roll_back puts every file back as the
 // journal knows it and removes it. Destroyed open (an error path that
@@ -65,6 +103,9 @@ std::optional<PassJournal> parse_pass_journal(std::string_view text);
 class JournaledPass {
  public:
   static Result<JournaledPass> begin(const std::filesystem::path& vault, PassJournal journal);
+  // The same under a pass lock the caller took before it read the vault;
+  // the lock stays the caller's, held after the pass is closed.
+  static Result<JournaledPass> begin(const std::filesystem::path& vault, PassJournal journal, const PassLock& held);
   JournaledPass(JournaledPass&&) noexcept;
   JournaledPass& operator=(JournaledPass&&) = delete;
   ~JournaledPass();
@@ -97,6 +138,7 @@ class JournaledPass {
   std::filesystem::path vault_;
   PassJournal journal_;
   bool open_ = false;
+  bool borrowed_lock_ = false;
   std::optional<platform::HeldLock> lock_;
 };
 
@@ -128,6 +170,11 @@ struct PassRecovery {
 // (the files in its entry included), is refused whole: nothing is changed
 // and the refusal comes back with `refused` set.
 std::optional<PassRecovery> recover_unfinished_pass(const std::filesystem::path& vault);
+
+// A pass's name ("vocab-rename") in the words a person reads ("renaming of
+// a term"); "change" for a name this program does not know. The window's
+// texts are "pass.<name>" with "_" for "-", "pass.other" for the rest.
+std::string_view pass_words(std::string_view pass);
 
 // The log and status text of a recovery (English; the window translates
 // through "status.pass_recovered" / "status.pass_completed").

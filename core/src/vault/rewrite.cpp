@@ -506,9 +506,16 @@ Result<RewriteOpening> open_rewrite(const RewriteRequest& request, const Rewrite
   const fs::path& vault = request.vault_root;
   RewriteOpening opening;
   opening.vault = vault;
-  // A pass cut off earlier is completed or undone before the snapshot, so
-  // that the snapshot holds the vault as it was, never a half-done one.
-  (void)recover_unfinished_pass(vault);
+  // The lock comes before the snapshot: a pass of another process still
+  // running would have its half-done vault committed as "before" this one.
+  // Taking it completes or undoes a pass cut off earlier, so that the
+  // snapshot holds the vault as it was, never a half-done one.
+  const PassLock* lock = request.pass_lock;
+  if (!lock) {
+    auto taken = PassLock::take(vault);
+    if (!taken) return std::unexpected(std::move(taken.error()));
+    lock = &opening.own_lock.emplace(std::move(*taken));
+  }
   // A new vault's identity is needed first by its commit: the git runs
   // that set it can go beside the pass instead of before it.
   const bool fresh = request.mode == RewriteMode::Fresh;
@@ -537,7 +544,7 @@ Result<RewriteOpening> open_rewrite(const RewriteRequest& request, const Rewrite
   plan.pass = request.mode == RewriteMode::Merge ? "merge" : "import";
   plan.entry = relative_text(opening.entry, vault);
   plan.commit_message = request.commit_message;
-  auto pass = JournaledPass::begin(vault, std::move(plan));
+  auto pass = JournaledPass::begin(vault, std::move(plan), *lock);
   if (!pass) return fail(pass.error().message);
   opening.pass.emplace(std::move(*pass));
   std::vector<std::string_view> watched;
@@ -787,6 +794,11 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   // The entry keeps what the pass replaced or removed; copies of files it
   // left as they were go.
   prune_unchanged_copies(vault, entry, std::set<std::string>(aside.begin(), aside.end()));
+
+  if (request.before_commit) {
+    if (beside.joinable()) beside.join();
+    request.before_commit(tree);
+  }
 
   report(RewriteStage::Committing);
   if (auto commit = ready_ahead ? git_commit_vault(vault, request.commit_message, &written, &blobs, ready)

@@ -71,6 +71,13 @@ struct RewriteRequest {
   // (the notes' bytes, their paths and titles, the first commit) is left
   // to the exit instead of freed piece by piece.
   bool left_to_exit = false;
+  // The vault's pass lock, when the caller took it before it read the
+  // vault; the pass takes it itself, before its snapshot, otherwise.
+  const PassLock* pass_lock = nullptr;
+  // Run once the notes are written, before the commit, with the tree as
+  // written: what the caller still writes into the vault goes into the
+  // pass's commit.
+  std::function<void(const FamilyTree&)> before_commit = {};
 };
 
 struct RewriteOutcome {
@@ -100,6 +107,9 @@ struct RewriteOpening {
   bool history = false;
   std::optional<std::string> history_error;
   std::filesystem::path entry;  // the pass's safety-net entry
+  // The pass lock the opening took (none when the request brought one);
+  // let go of after the pass.
+  std::optional<PassLock> own_lock;
   std::optional<JournaledPass> pass;
   // Vault-relative paths of new notes (expect_new_notes), in byte order:
   // those in the journal, and of them those whose names were looked up.

@@ -136,6 +136,7 @@ constexpr SectionCount kSections[] = {
     {"migrate", 27},
     {"first_steps", 16},
     {"date", 11},
+    {"pass", 8},
 };
 
 // Base keys that exist with the suffixes _one, _few and _many, in document order.
@@ -388,8 +389,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1922u);
-    EXPECT_EQ(doc.entries.size(), 1922u);
+    EXPECT_EQ(total, 1933u);
+    EXPECT_EQ(doc.entries.size(), 1933u);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -29,6 +31,58 @@ class GitCommitting : public TempVault {
     return std::stoi(out->stdout_text);
   }
 };
+
+// The window's snapshot job and a pass's commit of its files run on two
+// threads of one process: they wait for each other, and neither fails on
+// the other's index lock.
+TEST_F(GitCommitting, CommitsOfOneProcessOnTwoThreadsNeverMeetOnTheIndexLock) {
+  put(vault_ / "Persons" / "Ann.md", "a\n");
+  ASSERT_TRUE(git_commit_vault(vault_, "first").has_value());
+  constexpr int kRounds = 6;
+  std::vector<std::string> failures;
+  std::mutex failed;
+  auto note = [&](std::string text) {
+    std::lock_guard guard(failed);
+    failures.push_back(std::move(text));
+  };
+  {
+    std::jthread whole([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        put(vault_ / "Persons" / fmt::format("W{}.md", i), "w\n");
+        if (auto made = git_commit_vault(vault_, fmt::format("whole {}", i)); !made) note(made.error().display());
+      }
+    });
+    std::jthread files([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        const std::string rel = fmt::format("Sources/F{}.md", i);
+        put(vault_ / rel, "f\n");
+        if (auto made = git_commit_files(vault_, {rel}, fmt::format("files {}", i)); !made)
+          note(made.error().display());
+      }
+    });
+  }
+  EXPECT_TRUE(failures.empty()) << fmt::format("{}", fmt::join(failures, "\n"));
+  EXPECT_EQ(raw_git(vault_, {"status", "--porcelain", "--untracked-files=no"}), "");
+  for (int i = 0; i < kRounds; ++i) {
+    EXPECT_NE(tracked().find(fmt::format("Persons/W{}.md", i)), std::string::npos) << i;
+    EXPECT_NE(tracked().find(fmt::format("Sources/F{}.md", i)), std::string::npos) << i;
+  }
+}
+
+// A save that copies a photo in, or cuts a portrait from one, writes into
+// the media folder beside the note that links it: the commit holds both.
+TEST_F(GitCommitting, TheMediaASaveWroteGoWithItsCommit) {
+  put(vault_ / "Persons" / "Ann.md", "a\n");
+  ASSERT_TRUE(git_commit_vault(vault_, "first").has_value());
+  put(vault_ / "Persons" / "Ann.md", "a\n![[Media/ann.jpg]]\n");
+  put(vault_ / "Media" / "ann.jpg", "jpeg bytes");
+  put(vault_ / "Media" / "portraits" / "I1_ann.jpg", "crop bytes");
+  auto made = git_commit_vault(vault_, "Saved in the app");
+  ASSERT_TRUE(made.has_value()) << made.error().display();
+  EXPECT_TRUE(*made);
+  EXPECT_EQ(tracked(), "Media/ann.jpg\nMedia/portraits/I1_ann.jpg\nPersons/Ann.md\n");
+  EXPECT_EQ(raw_git(vault_, {"status", "--porcelain"}), "?? .gitignore\n");
+}
 
 TEST(GitNotePathspecs, FixedList) {
   EXPECT_EQ(vault_note_pathspecs(),

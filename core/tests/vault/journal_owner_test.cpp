@@ -14,6 +14,9 @@
 #include "git_test_support.hpp"
 #include "platform/pass_owner.hpp"
 #include "platform/process.hpp"
+#include "vault/git.hpp"
+#include "vault/git_commit.hpp"
+#include "vault/rewrite.hpp"
 #include "vault/safety_net.hpp"
 
 namespace journal_owner_test {
@@ -182,6 +185,95 @@ TEST_F(JournalOwnerTest, WithoutALockTheProcessStartDecides) {
       fs::remove(pass_journal_path(vault_));
     }
   }
+}
+
+// The pass lock is taken before a pass reads the vault and held to its
+// end, across the journal's whole life: whoever asks meanwhile, in this
+// process or another, is kept out with the words a person reads.
+TEST_F(JournalOwnerTest, APassLockTakenBeforeTheReadKeepsEveryOtherPassOut) {
+  EXPECT_FALSE(vault_pass_running(vault_));
+  // The look makes nothing.
+  EXPECT_FALSE(fs::exists(vault_ / vault_backup_folder_name()));
+  std::optional<PassLock> held;
+  {
+    auto taken = PassLock::take(vault_);
+    ASSERT_TRUE(taken.has_value()) << taken.error().message;
+    held.emplace(std::move(*taken));
+  }
+  const std::string flock = "flock -n '" + pass_lock_path(vault_).string() + "' true && echo free || echo held";
+  EXPECT_TRUE(vault_pass_running(vault_));
+  EXPECT_EQ(sh(flock), "held\n");
+  auto second = PassLock::take(vault_);
+  ASSERT_FALSE(second.has_value());
+  EXPECT_EQ(second.error().message, kPassBusyText);
+  auto other = JournaledPass::begin(vault_, PassJournal{});
+  ASSERT_FALSE(other.has_value());
+  EXPECT_EQ(other.error().message, kPassBusyText);
+  {
+    PassJournal plan;
+    plan.pass = "merge";
+    auto pass = JournaledPass::begin(vault_, plan, *held);
+    ASSERT_TRUE(pass.has_value()) << pass.error().message;
+    EXPECT_TRUE(pass->journal().locked);
+    pass->close();
+  }
+  // The pass is over, its lock still the caller's.
+  EXPECT_FALSE(fs::exists(pass_journal_path(vault_)));
+  EXPECT_EQ(sh(flock), "held\n");
+  held.reset();
+  EXPECT_FALSE(vault_pass_running(vault_));
+  EXPECT_FALSE(fs::exists(pass_lock_path(vault_)));
+  EXPECT_FALSE(fs::exists(vault_ / vault_backup_folder_name()));
+}
+
+// Another process's pass is waited for as long as the caller says, and
+// only then refused; a pass it left cut off is undone before the lock is
+// handed over, so that what is read next is the vault as it was.
+TEST_F(JournalOwnerTest, APassLockWaitsForAnotherProcessAndPutsRightWhatADeadOneLeft) {
+  fs::create_directories(pass_lock_path(vault_).parent_path());
+  sh("flock '" + pass_lock_path(vault_).string() + "' sleep 1 >/dev/null 2>&1 </dev/null &");
+  for (int i = 0; i < 200 && !vault_pass_running(vault_); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(vault_pass_running(vault_));
+  auto refused = PassLock::take(vault_);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, kPassBusyText);
+
+  put(vault_ / "Persons/I9.md", "made by a pass that was killed");
+  PassJournal left;
+  left.pass = "import";
+  left.pid = 999999999;  // past any process id of the system
+  left.created = {"Persons/I9.md"};
+  put(pass_journal_path(vault_), pass_journal_text(left));
+  auto waited = PassLock::take(vault_, std::chrono::seconds(20));
+  ASSERT_TRUE(waited.has_value()) << waited.error().message;
+  EXPECT_FALSE(fs::exists(vault_ / "Persons/I9.md"));
+  EXPECT_FALSE(fs::exists(pass_journal_path(vault_)));
+}
+
+// A rewrite pass takes the lock before its snapshot: while another
+// process runs a pass, it commits nothing and changes nothing.
+TEST_F(JournalOwnerTest, ARewriteRefusedByAnotherPassMakesNoSnapshot) {
+  put(vault_ / "Persons/I1.md", "---\ntype: person\nid: '@I1@'\nname: Ann\n---\n");
+  ASSERT_TRUE(ensure_git_repo(vault_).has_value());
+  ASSERT_TRUE(git_commit_vault(vault_, "first").has_value());
+  put(vault_ / "Persons/I1.md", "---\ntype: person\nid: '@I1@'\nname: Ann Half-Written\n---\n");
+  fs::create_directories(pass_lock_path(vault_).parent_path());
+  sh("flock '" + pass_lock_path(vault_).string() + "' sleep 3 >/dev/null 2>&1 </dev/null &");
+  for (int i = 0; i < 200 && !vault_pass_running(vault_); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(vault_pass_running(vault_));
+  FamilyTree tree;
+  RewriteRequest request;
+  request.snapshot_message = "before";
+  request.commit_message = "after";
+  request.vault_root = vault_;
+  request.mode = RewriteMode::Merge;
+  auto outcome = rewrite_vault(tree, std::nullopt, request, {});
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_EQ(outcome.error().message, kPassBusyText);
+  EXPECT_EQ(testing_git::raw_git(vault_, {"log", "--format=%s"}), "first\n");
+  EXPECT_EQ(slurp(vault_ / "Persons/I1.md"), "---\ntype: person\nid: '@I1@'\nname: Ann Half-Written\n---\n");
 }
 
 }  // namespace journal_owner_test

@@ -168,7 +168,8 @@ TEST_F(JournalTest, AFinishedPassIsCompletedAndARunningOneLeftAlone) {
   EXPECT_EQ(slurp(vault_ / "Persons/I1.md"), "new");
   auto second = JournaledPass::begin(vault_, PassJournal{"queries-resave", 0, "", false, "", {}, {}, {}, false, ""});
   ASSERT_FALSE(second.has_value());
-  EXPECT_NE(second.error().message.find("merge"), std::string::npos) << second.error().message;
+  // Said in words: neither the pass's own name nor a process number.
+  EXPECT_EQ(second.error().message, kPassBusyText);
 
   ASSERT_TRUE(pass->mark_finished().has_value());
   leave_cut_off(*pass, vault_);

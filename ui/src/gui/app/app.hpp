@@ -234,6 +234,12 @@ struct App {
   std::optional<Revision> derived_lists_revision;
   ImportProgress import_progress;
   bool full_reload_pending = false;
+  // A pass of another process holds the vault: what it writes is read, and
+  // committed, once it has ended (a tick looks until then).
+  bool outside_pass_waiting = false;
+  // An action was refused while a pass ran: the status line says when the
+  // pass has ended (a tick looks until then).
+  bool pass_end_announce = false;
   std::optional<QuietMark> reload_in_flight;
   std::uint64_t write_generation_seen = 0;
   bool auto_snapshot_running = false;
@@ -461,8 +467,9 @@ struct App {
   tk::Task begin_vault_reload(std::filesystem::path vault, std::string loading_text);
   // Starts the full background read when one was asked for
   // (full_reload_pending) and may start now: none running, no import, a
-  // vault open (else the request is dropped) and no write in flight on it
-  // (else the request waits). None when nothing started.
+  // vault open (else the request is dropped), no write in flight on it and
+  // no pass of another process running in it (else the request waits).
+  // None when nothing started.
   std::optional<tk::Task> start_full_vault_reload();
 
   // --- history (operations)

@@ -7,6 +7,7 @@
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
+#include "vault/journal.hpp"
 #include "vault/write_registry.hpp"
 
 namespace corvane::ui {
@@ -69,6 +70,7 @@ bool check_vault_idle(App& app) {
   const VaultWorkspace* ws = app.workspace();
   if (!ws) return false;
   if (!check_no_import_running(app)) return false;
+  if (!check_no_pass_running(app)) return false;
   if (!app.geocode_progress.none()) {
     show_error(app, lookup_text("status.geocode_busy"));
     return false;
@@ -78,6 +80,15 @@ bool check_vault_idle(App& app) {
     return false;
   }
   return true;
+}
+
+bool check_no_pass_running(App& app, std::optional<std::string> person) {
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws || !vault_pass_running(ws->vault_root)) return true;
+  show_error(app, person ? lookup_text_with_args("status.pass_busy_person", {{"name", std::move(*person)}})
+                         : lookup_text("status.pass_busy"));
+  app.pass_end_announce = true;
+  return false;
 }
 
 bool check_no_import_running(App& app) {

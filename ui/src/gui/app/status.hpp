@@ -130,6 +130,10 @@ bool check_vault_idle(App& app);
 // Refuses ("status.import_busy") while an import rewrites the vault: a note
 // written meanwhile would be lost or doubled when the vault reloads.
 bool check_no_import_running(App& app);
+// Refuses ("status.pass_busy", or "status.pass_busy_person" with the
+// person's name) while a pass of this process or another writes the vault;
+// the status line says when it has ended. Nothing is changed or reloaded.
+bool check_no_pass_running(App& app, std::optional<std::string> person = std::nullopt);
 bool check_vault_idle_for_snapshot(App& app);
 
 // The vault root to write into, or the task the caller must return instead

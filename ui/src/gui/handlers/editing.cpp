@@ -349,6 +349,8 @@ tk::Task save_edited_person(App& app) {
   if (!ws || !ws->edited_person) return finish({});
   const auto edit = ws->edit_states.find(*ws->edited_person);
   if (edit == ws->edit_states.end()) return finish({});
+  // Refused while a pass writes the vault: the form stays as typed.
+  if (!check_no_pass_running(app, person_label_or_id(*ws->tree, edit->first))) return {};
   const std::string id = edit->first;
   const EditState& state = edit->second;
   // A kind typed as its label is that kind: two engagements clash whether

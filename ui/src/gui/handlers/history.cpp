@@ -13,6 +13,7 @@
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
 #include "text.hpp"
+#include "vault/journal.hpp"
 #include "vault/version_text.hpp"
 #include "vault/write_registry.hpp"
 
@@ -191,6 +192,13 @@ tk::Task auto_snapshot_after_update(App& app) {
       return {};
   }
   if (generation == app.write_generation_seen || vault_write_in_flight(ws->vault_root)) return {};
+  // A pass running in the vault (another process's, or a pass of this one
+  // that commits itself) would be committed half done as the window's
+  // own change: the commit waits for its end.
+  if (vault_pass_running(ws->vault_root)) {
+    if (vault_pass_running_elsewhere(ws->vault_root)) app.outside_pass_waiting = true;
+    return {};
+  }
   app.write_generation_seen = generation;
   app.auto_snapshot_running = true;
   std::string message = app.pending_commit_message ? *app.pending_commit_message : lookup_text("history.commit_edit");

@@ -124,6 +124,10 @@ bool place_writes_refused(App& app) {
     return true;
   }
   if (!app.vault_open()) return true;
+  // Before the graph takes the answer: a write refused by the pass would
+  // leave the graph ahead of the files, and only a reload (which drops
+  // every open form) would bring them together again.
+  if (!check_no_pass_running(app)) return true;
   if (app.geocode_run || !app.geocode_progress.none()) {  // online or offline look-up
     show_error(app, lookup_text("status.geocode_busy"));
     return true;

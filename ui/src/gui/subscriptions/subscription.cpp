@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kLoadingTick{80};
 constexpr std::chrono::milliseconds kStatusTick{1000};
+constexpr std::chrono::milliseconds kOutsidePassTick{250};
 constexpr std::chrono::milliseconds kDownloadTick{500};
 constexpr std::chrono::milliseconds kSettleTick{50};
 constexpr std::chrono::milliseconds kAnimationTick{16};
@@ -91,6 +92,9 @@ tk::Subscription ready_subscriptions(const App& app, const VaultWorkspace& ws) {
   if (ws.watcher) out.push_back(vault_watcher_subscription(ws.watcher));
   // 2: an error line stays until it is replaced, so it needs no tick.
   if (app.status && app.status->kind == StatusKind::Ordinary) out.push_back(tick("status", kStatusTick, m::StatusTick{}));
+  // While another process's pass holds the vault: a look now and then for
+  // its end, when the vault is read again and the window's commit may run.
+  if (app.outside_pass_waiting || app.pass_end_announce) out.push_back(tick("outside_pass", kOutsidePassTick, m::StatusTick{}));
   // A running download's progress on the status line.
   if (app.place_data_downloading || app.relief_downloading || app.era_packs_downloading)
     out.push_back(tick("download", kDownloadTick, m::DownloadTick{}));

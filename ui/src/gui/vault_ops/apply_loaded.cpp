@@ -276,10 +276,15 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
     line.persistent = true;
     app.set_status(std::move(line));
   } else if (recovered) {
+    // What was cut off, in words: the pass's own name is the program's.
+    std::string key = "pass." + recovered->pass;
+    std::ranges::replace(key, '-', '_');
+    std::string what = lookup_text(key);
+    if (what == key) what = lookup_text("pass.other");
     StatusLine line = StatusLine::ordinary(
         recovered->completed
-            ? lookup_text_with_args("status.pass_completed", {{"pass", recovered->pass}})
-            : lookup_text_with_args("status.pass_recovered", {{"pass", recovered->pass},
+            ? lookup_text_with_args("status.pass_completed", {{"pass", what}})
+            : lookup_text_with_args("status.pass_recovered", {{"pass", what},
                                                               {"restored", fmt::format("{}", recovered->restored)},
                                                               {"removed", fmt::format("{}", recovered->removed)}}));
     line.persistent = true;

@@ -16,6 +16,7 @@
 #include "note_stem.hpp"
 #include "text.hpp"
 #include "places/rewrite_places.hpp"
+#include "vault/journal.hpp"
 #include "vault/write_registry.hpp"
 
 namespace corvane::ui {
@@ -93,6 +94,20 @@ tk::Task App::begin_vault_reload(std::filesystem::path vault, std::string loadin
 }
 
 std::optional<tk::Task> App::start_full_vault_reload() {
+  if (outside_pass_waiting)
+    if (const VaultWorkspace* open = workspace(); !open || !vault_pass_running_elsewhere(open->vault_root))
+      outside_pass_waiting = false;
+  if (pass_end_announce) {
+    const VaultWorkspace* open = workspace();
+    if (!open) {
+      pass_end_announce = false;
+    } else if (!vault_pass_running(open->vault_root)) {
+      pass_end_announce = false;
+      // The refusal's line is answered by this one, however recent.
+      if (status && status->is_error()) status.reset();
+      set_status(StatusLine::ordinary(lookup_text("status.pass_ended")));
+    }
+  }
   if (!full_reload_pending || reload_in_flight || import_progress.busy) return std::nullopt;
   const VaultWorkspace* ws = workspace();
   if (!ws) {
@@ -102,6 +117,8 @@ std::optional<tk::Task> App::start_full_vault_reload() {
   // A write in flight: the request waits for a later message.
   const std::optional<std::uint64_t> landed = vault_write_generation_if_idle(ws->vault_root);
   if (!landed) return std::nullopt;
+  // Another process's pass half way: its vault is read once it has ended.
+  if ((outside_pass_waiting = vault_pass_running_elsewhere(ws->vault_root))) return std::nullopt;
   QuietMark mark{ws->vault_root, *landed, next_reload_read_number()};
   full_reload_pending = false;
   reload_in_flight = mark;
@@ -132,6 +149,13 @@ std::optional<tk::Task> reload_own_case(App& app, Message& message) {
   if (auto closed = close_vault_if_gone(app)) return closed;
   // An import or rewrite pass is writing the vault and reads it again itself.
   if (app.import_progress.busy || !received->v0) return tk::Task{};
+  // So is a pass of another process, which the window takes in whole once
+  // it has ended: note by note it would show a vault half replaced.
+  if (const VaultWorkspace* ws = app.workspace(); ws && vault_pass_running_elsewhere(ws->vault_root)) {
+    app.outside_pass_waiting = true;
+    app.full_reload_pending = true;
+    return tk::Task{};
+  }
   const std::vector<TreeEvent>& events = received->v0->events;
   if (events.size() > kIncrementalRefreshLimit) {
     app.full_reload_pending = true;

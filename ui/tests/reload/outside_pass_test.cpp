@@ -1,0 +1,177 @@
+// The window beside a pass that another process runs in its vault (a
+// command-line import): held by the vault's pass lock, which a real child
+// process takes here. While it runs, the window neither reads the notes it
+// writes nor commits them as its own change, and an action that would
+// write is refused in words, with nothing changed, reloaded or closed;
+// once it ends the window reads the vault whole and says so.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "history/git_vault.hpp"
+#include "i18n/locale.hpp"
+#include "platform/process.hpp"
+#include "support/app_status.hpp"
+#include "support/driver.hpp"
+#include "gui/app/ui_msg.hpp"
+#include "test_support.hpp"
+#include "vault/journal.hpp"
+#include "vault/write_registry.hpp"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::slurp;
+using corvane::testing::spit;
+
+std::string sh_out(const std::string& script) {
+  auto out = platform::run_process("sh", {"-c", script});
+  EXPECT_TRUE(out.has_value());
+  return out ? out->stdout_text : std::string();
+}
+
+// Another process that holds the vault's pass lock until it is ended.
+class OtherProcessPass {
+ public:
+  explicit OtherProcessPass(const fs::path& vault) : vault_(vault) {
+    fs::create_directories(pass_lock_path(vault).parent_path());
+    pid_ = std::stol(sh_out("flock -o '" + pass_lock_path(vault).string() +
+                            "' sleep 60 >/dev/null 2>&1 </dev/null & echo $!"));
+    for (int i = 0; i < 300 && !vault_pass_running(vault); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(vault_pass_running(vault));
+  }
+  ~OtherProcessPass() { end(); }
+  void end() {
+    if (pid_ == 0) return;
+    // The sleep the lock's holder waits for, then the holder itself.
+    sh_out(fmt::format("kill $(pgrep -P {0}) {0} 2>/dev/null; true", pid_));
+    pid_ = 0;
+    for (int i = 0; i < 300 && vault_pass_running(vault_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(vault_pass_running(vault_));
+  }
+
+ private:
+  fs::path vault_;
+  long pid_ = 0;
+};
+
+struct OutsidePass : ::testing::Test {
+  fs::path vault;
+  std::unique_ptr<testing::Driver> d;
+
+  void SetUp() override {
+    d = std::make_unique<testing::Driver>([&](testing::ScratchHome& home) {
+      vault = home.root() / "Example";
+      fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
+      testing::commit_all(vault, "first");
+      home.write_settings(fmt::format(
+          "update_check = false\nautocommit = true\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
+          vault.string()));
+    });
+    d->start();
+    ASSERT_TRUE(d->app().vault_open());
+  }
+  VaultWorkspace& ws() { return *d->app().workspace(); }
+  std::string status() const { return testing::status_text(d->app()); }
+  std::string given(const std::string& id) {
+    auto it = ws().tree->persons.find(id);
+    return it == ws().tree->persons.end() ? "<none>" : it->second.name.given.value_or("");
+  }
+  std::size_t commits() { return testing::commits_of(vault).size(); }
+  tk::testing::Simulator& edit(const std::string& id) {
+    ws().selected_person = id;
+    d->send(m::BeginEdit{});
+    d->advance(std::chrono::milliseconds(1000));
+    return d->view({1280, 8000});
+  }
+  static void save_by_keys(tk::testing::Simulator& sim) { sim.tap_char("s", tk::Modifiers{tk::Modifiers::kControl}); }
+  static void type_under(tk::testing::Simulator& sim, const std::string& label, std::string_view what) {
+    const auto found = sim.find_text(label);
+    ASSERT_TRUE(found) << label;
+    sim.click_at({found->bounds.x + 20, found->bounds.y + found->bounds.height + 16});
+    sim.tap_key(tk::NamedKey::End);
+    sim.type(what);
+  }
+  // The window's look for the pass's end, as its timer fires; false when
+  // the window asks for none.
+  bool pass_tick() {
+    const tk::Subscription subscription = d->app().subscription();
+    for (const auto& recipe : subscription.recipes())
+      if (recipe.identity.ends_with("outside_pass") && recipe.on_tick) {
+        const tk::Message fired = recipe.on_tick(tk::Clock::now());
+        if (const Message* mine = message_of(fired)) d->send(*mine);
+        return true;
+      }
+    return false;
+  }
+  // What a watcher batch brings of a note changed on disk.
+  void note_changed(const std::string& rel) {
+    auto note = read_changed_note(vault / rel);
+    ASSERT_TRUE(note && *note) << rel;
+    std::error_code ec;
+    TreeEventBatch batch{{WatchUpdated{*note, fs::path(rel).stem().string(), rel, fs::last_write_time(vault / rel, ec)}}};
+    d->send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(std::move(batch))});
+  }
+};
+
+TEST_F(OutsidePass, ItsNotesAreNeitherShownNorCommittedUntilItEndsThenReadWhole) {
+  ASSERT_EQ(given("@I1@"), "Wojciech");
+  const std::size_t held = commits();
+  OtherProcessPass other(vault);
+  const fs::path rel = "Persons/I1.md";
+  spit(vault / rel, corvane::testing::replaced_all(slurp(vault / rel), "given: Wojciech", "given: Wojtek"));
+  note_changed(rel.generic_string());
+  EXPECT_EQ(given("@I1@"), "Wojciech") << "a note of a pass half way is not taken in";
+  // A write of the window's own lands meanwhile: its commit waits too.
+  end_vault_write(begin_vault_write(vault));
+  d->send(m::StatusTick{});
+  d->advance(std::chrono::seconds(2));
+  EXPECT_EQ(commits(), held) << "the other pass's note is not committed as the window's change";
+  EXPECT_EQ(given("@I1@"), "Wojciech");
+
+  ASSERT_TRUE(pass_tick()) << "the window looks for the pass's end";
+  EXPECT_EQ(given("@I1@"), "Wojciech");
+  other.end();
+  ASSERT_TRUE(pass_tick());
+  EXPECT_EQ(given("@I1@"), "Wojtek") << "the vault is read once the pass has ended";
+  EXPECT_FALSE(d->app().outside_pass_waiting);
+  EXPECT_FALSE(pass_tick()) << "and looks no more";
+}
+
+TEST_F(OutsidePass, ARefusedSaveKeepsTheFormAndSaysWhenThePassHasEnded) {
+  tk::testing::Simulator* sim = &edit("@I1@");
+  ASSERT_TRUE(ws().edited_person);
+  ASSERT_TRUE(sim->click(lookup_text("section.identity")));
+  type_under(*sim, lookup_text("field.nickname"), "Wojtek");
+  ASSERT_EQ(ws().edit_states.at("@I1@").draft.nickname, "Wojtek");
+  const std::string before = slurp(vault / "Persons/I1.md");
+  OtherProcessPass other(vault);
+  save_by_keys(*sim);
+  EXPECT_EQ(status(), "Wojciech Wrona was not saved: another change is being written to this vault — try again "
+                      "when it ends.");
+  EXPECT_EQ(slurp(vault / "Persons/I1.md"), before) << "nothing is written";
+  EXPECT_TRUE(d->app().vault_open()) << "nothing is reloaded";
+  ASSERT_EQ(ws().edited_person, "@I1@") << "the form stays";
+  EXPECT_EQ(ws().edit_states.at("@I1@").draft.nickname, "Wojtek") << "with what was typed";
+
+  EXPECT_FALSE(d->app().reload_in_flight);
+  other.end();
+  ASSERT_TRUE(pass_tick());
+  EXPECT_EQ(status(), "The other change to this vault has ended — you can try again.");
+  EXPECT_EQ(ws().edit_states.at("@I1@").draft.nickname, "Wojtek");
+  sim = &d->view({1280, 8000});
+  save_by_keys(*sim);
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_NE(slurp(vault / "Persons/I1.md").find("nickname: Wojtek"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corvane::ui
