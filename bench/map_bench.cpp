@@ -32,6 +32,15 @@
 //   about 140 ms, against about 300 ms for view and margin before), the
 //   margin on a side once a pan reaches into it. BM_MapPanFrame went 27.9
 //   ms (21.5-29.6) -> 20.0 ms (19.1-20.8), 4.9x -> 3.9x, in the same runs.
+// - BM_MapTrailsDragFrame (a hand's drag, 4 to 8 pixels a frame, trails
+//   on) p95_ms <= 3 x BM_MapPinsDragFrame p95_ms of the same run. Measured
+//   on cores 0,1, 400 frames each, 5 runs with other sessions' builds on
+//   the machine: before, 312 ms against 23.4 ms (13x; a frame that passed
+//   the picture's margin painted a whole margin or a new picture, and a pin
+//   passing under the held pointer lit its trail and painted the picture
+//   afresh); after, 20.5 / 21.2, 31.3 / 37.5, 40.4 / 34.3, 64.3 / 64.1 and
+//   61.2 / 44.3 ms: 0.84x to 1.38x. The worst frame is the first, which
+//   builds the kept trails and paints the first picture.
 // - BM_MapPlaceGroupsOnePlace: the place groups of N events of N persons at
 //   one place (a vault whose births all lie in one town) grow linearly in N
 //   (the fitted complexity is O(N) or O(N log N) for the month sort).
