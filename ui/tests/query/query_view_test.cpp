@@ -204,6 +204,28 @@ std::vector<std::size_t> rows_in_window(tk::testing::Simulator& sim, const std::
   return out;
 }
 
+// The Registry opens with its first results in view at 1024 x 768 and
+// above, over the status line at the window's foot.
+TEST(QueryResultsScroll, TheFirstRowsShowWithoutScrolling) {
+  testing::Driver d{testing::registry_vault(300)};
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  d.send(m::ShowQuery{QueryEntityKind::People});
+  QueryScreen& screen = *d.app().workspace()->main_tab.as<QueryScreen>();
+  std::vector<std::string> labels;
+  for (const QueryRow& row : (**screen.panes.at(0).job.result).groups.at(0).rows) labels.push_back(row.label);
+  for (const tk::Size window : {tk::Size{1024, 768}, tk::Size{1280, 800}}) {
+    SCOPED_TRACE(::testing::Message() << window.width << "x" << window.height);
+    const std::vector<std::size_t> shown = rows_in_window(d.view(window), labels, window.height - 30);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.front(), 0u);
+  }
+  // A click on the card's title unfolds the presets.
+  EXPECT_FALSE(d.view({1024, 768}).find_text(lookup_text("query.presets_title")));
+  ASSERT_TRUE(d.view({1024, 768}).click(lookup_text("query.queries_title")));
+  EXPECT_TRUE(d.view({1024, 768}).find_text(lookup_text("query.presets_title")));
+}
+
 // Wheeled down to its end, the window's Registry shows the last of the 250
 // rows in order above "show more", and the row under the pointer opens its
 // person.

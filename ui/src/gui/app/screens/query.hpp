@@ -37,7 +37,10 @@ struct QueryPane {
   // The preset last applied (an id of the preset table, which outlives
   // every pane); cleared by every edit.
   std::optional<std::string_view> preset;
-  bool queries_collapsed = false;
+  // The presets and saved queries start folded (a click on the card's
+  // title opens them): open, they pushed the results below the fold of a
+  // 1024 x 768 window.
+  bool queries_collapsed = true;
   bool filters_collapsed = false;
 
   // Fresh, not stale, not waiting and not failed: what an export writes.
