@@ -290,6 +290,8 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
   report.place_coordinates = tree.place_coords.size();
   report.nobody = std::ranges::all_of(tree.persons, [](const auto& item) { return item.second.research; });
   report.warnings = std::move(imported->outcome.warnings);
+  report.not_kept = imported->outcome.not_kept;
+  report.not_kept_tags = std::move(imported->outcome.not_kept_tags);
   if (mode == ImportMode::Replace && !forced) {
     auto loaded = read_family_tree(vault);
     if (!loaded) return fail(loaded.error().display());

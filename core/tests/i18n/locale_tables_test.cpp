@@ -81,7 +81,7 @@ constexpr SectionCount kSections[] = {
     {"hint", 10},
     {"msg", 9},
     {"confirm", 23},
-    {"status", 167},
+    {"status", 168},
     {"place", 4},
     {"map", 269},
     {"mappacks", 15},
@@ -388,8 +388,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1919u);
-    EXPECT_EQ(doc.entries.size(), 1919u);
+    EXPECT_EQ(total, 1920u);
+    EXPECT_EQ(doc.entries.size(), 1920u);
   }
 }
 

@@ -89,6 +89,8 @@ std::optional<std::string> kept_unless_blank(const std::optional<std::string>& s
 
 }  // namespace
 
+std::string name_display_form(std::string_view value) { return display_form(value); }
+
 std::string surname_part(std::string_view text) {
   auto inner = between_slashes(text, true);
   return std::string(text::trim(inner ? *inner : text));
