@@ -109,6 +109,12 @@ TEST(GedcomImportOthers, WhatIsNotKeptIsNamedByTagAndCount) {
   auto odd = convert_gedcom_text("0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n1 HOBBY chess\n2 DATE 1900\n0 TRLR\n");
   ASSERT_TRUE(odd);
   EXPECT_EQ(odd->warnings, Texts{"not kept: 1 structure the vault has no place for (INDI.HOBBY 1)"});
+  // A birth's type (a person note's birth keys have none) and a media title.
+  auto titled = convert_gedcom_text(
+      "0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 TYPE natural\n1 OBJE\n2 FILE a.jpg\n2 TITL Portrait\n0 TRLR\n");
+  ASSERT_TRUE(titled);
+  EXPECT_EQ(titled->warnings,
+            Texts{"not kept: 2 structures the vault has no place for (BIRT.TYPE 1, OBJE.TITL 1)"});
   auto clean = convert_gedcom_text("0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n1 REFN 7\n0 TRLR\n");
   ASSERT_TRUE(clean);
   EXPECT_EQ(clean->warnings, Texts{});

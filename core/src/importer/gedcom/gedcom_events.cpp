@@ -298,8 +298,9 @@ void merge_or_keep(std::vector<Event>& one, Event event, std::vector<Event>& oth
 }
 
 // A person note writes a birth or death in keys of its own, which hold no
-// custom fields but the no-evidence mark: the rest is counted.
+// type and no custom fields but the no-evidence mark: those are counted.
 void count_unheld_fields(Event& event, std::string_view tag, LeftOutTags& left_out) {
+  if (event.event_type) left_out.add(tag, "TYPE");
   std::vector<std::string> gone;
   for (const auto& [key, value] : event.custom_fields)
     if (key != "no_evidence") gone.push_back(key);

@@ -97,6 +97,7 @@ void build_imported_families(const GedcomRecords& records, const EventMarks& mar
       if (auto number = parse_union_number(tag->value)) family.union_id = UnionId{*number};
     }
     family.sources = convert_gedcom_citations(record, left_out);
+    count_media_link_details(record, left_out);
     family.notes = joined_notes(record, "\n\n");
     family.media = media_paths_for(media, family.id);
     std::string id = family.id;

@@ -1,6 +1,7 @@
 #include "importer/gedcom/gedcom_kept.hpp"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include <fmt/format.h>
@@ -63,6 +64,23 @@ void keep_unread_children(const GedcomNode& node, TagList read, CustomFields* fi
 
 void count_unread_children(const GedcomNode& node, TagList read, LeftOutTags& left_out) {
   keep_unread_children(node, read, nullptr, left_out);
+}
+
+void count_media_link_details(const GedcomNode& record, LeftOutTags& left_out) {
+  static constexpr std::array<std::string_view, 3> kLinkTags = {"FILE", "FORM", "_PRIM"};
+  static constexpr std::array<std::string_view, 1> kFileTags = {"FORM"};
+  static constexpr std::array<std::string_view, 0> kFormTags = {};
+  for (const GedcomNode& obje : record.children) {
+    if (obje.tag != "OBJE") continue;
+    count_unread_children(obje, kLinkTags, left_out);
+    for (const GedcomNode& part : obje.children) {
+      if (part.tag == "FILE") count_unread_children(part, kFileTags, left_out);
+      else if (part.tag == "FORM") count_unread_children(part, kFormTags, left_out);
+      if (part.tag != "FILE") continue;
+      for (const GedcomNode& form : part.children)
+        if (form.tag == "FORM") count_unread_children(form, kFormTags, left_out);
+    }
+  }
 }
 
 std::string left_out_list(const LeftOutTags& left_out) {

@@ -176,6 +176,7 @@ void build_imported_person(const GedcomNode& individual, const PersonPhaseInput&
       }
     }
     take_adoption_links(individual, person, child_kinds);
+    count_media_link_details(individual, left_out);
     person.notes = joined_notes(individual, "\n\n");  // every NOTE, as a family's
     person.sources = convert_gedcom_citations(individual, left_out);
     keep_further_names(individual, person, left_out);

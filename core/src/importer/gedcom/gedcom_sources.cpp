@@ -47,6 +47,7 @@ void build_imported_sources(const GedcomRecords& records, const MediaIndex& medi
       if (c.tag == "REPO" && !std::exchange(first_repository, false)) left_out.add(record.tag, c.tag);
     }
     keep_unread_children(record, kSourceFieldTags, &source.custom_fields, left_out);
+    count_media_link_details(record, left_out);
     source.notes = joined_notes(record, "\n");
     source.media = media_paths_for(media, source.id);
     std::string id = source.id;
