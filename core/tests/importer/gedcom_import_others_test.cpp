@@ -115,6 +115,11 @@ TEST(GedcomImportOthers, WhatIsNotKeptIsNamedByTagAndCount) {
   ASSERT_TRUE(titled);
   EXPECT_EQ(titled->warnings,
             Texts{"not kept: 2 structures the vault has no place for (BIRT.TYPE 1, OBJE.TITL 1)"});
+  // The first NAME is the person's own: its "aka" has no place.
+  auto aka_first = convert_gedcom_text("0 HEAD\n0 @I1@ INDI\n1 NAME Polly /Smith/\n2 TYPE aka\n1 NAME Mary /Smith/\n0 TRLR\n");
+  ASSERT_TRUE(aka_first);
+  EXPECT_EQ(aka_first->warnings, Texts{"not kept: 1 structure the vault has no place for (NAME.TYPE 1)"});
+  EXPECT_EQ(aka_first->tree.persons.at("@I1@").aliases, Texts{"Mary Smith"});
   auto clean = convert_gedcom_text("0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n1 REFN 7\n0 TRLR\n");
   ASSERT_TRUE(clean);
   EXPECT_EQ(clean->warnings, Texts{});

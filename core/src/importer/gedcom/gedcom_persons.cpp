@@ -100,12 +100,17 @@ void keep_further_names(const GedcomNode& individual, Person& person, LeftOutTag
   bool first = true, maiden_seen = false, married_seen = false;
   for (const GedcomNode& name : individual.children) {
     if (name.tag != "NAME") continue;
-    bool read_by_name_step = std::exchange(first, false);
-    if (!read_by_name_step) {
-      RawNameRecord typed;
-      if (const GedcomNode* type = name.child("TYPE")) typed.type = std::string(text::trim(type->value));
+    const bool is_first = std::exchange(first, false);
+    bool read_by_name_step = is_first;
+    RawNameRecord typed;
+    if (const GedcomNode* type = name.child("TYPE")) typed.type = std::string(text::trim(type->value));
+    if (!is_first) {
       if (!maiden_seen && is_maiden_name_type(typed)) read_by_name_step = maiden_seen = true;
       else if (!married_seen && is_married_name_type(typed)) read_by_name_step = married_seen = true;
+    } else if (typed.type && !typed.type->empty() && !is_maiden_name_type(typed) && !is_married_name_type(typed)) {
+      // The person's own name has no type of its own ("aka" on the first
+      // NAME): said, not kept.
+      left_out.add(name.tag, "TYPE");
     }
     if (read_by_name_step) {
       for (SourceCitation& c : convert_gedcom_citations(name, left_out)) person.sources.push_back(std::move(c));
