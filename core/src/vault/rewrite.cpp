@@ -188,11 +188,13 @@ std::vector<std::string> sorted_keys(const Map& map) {
 }
 
 // A link to a file that is not on this disk stays on its record as the
-// text it was, never opened or copied: a GEDCOM structure (OBJE / FILE)
-// that the export writes back, so that the file can be found later.
-void keep_missing_media_link(CustomFields& fields, const std::string& link) {
+// text it was, never opened or copied, with the title the file gave it: a
+// GEDCOM structure (OBJE / FILE, TITL) that the export writes back, so
+// that the file can be found later.
+void keep_missing_media_link(CustomFields& fields, const std::string& link, const std::string* title) {
   YamlValue::Mapping entry;
   entry.emplace_back("FILE", YamlValue::string(link));
+  if (title) entry.emplace_back("TITL", YamlValue::string(*title));
   YamlValue value = YamlValue::mapping(std::move(entry));
   auto [it, fresh] = fields.try_emplace("OBJE", value);
   if (fresh) return;
@@ -219,8 +221,14 @@ Result<MediaReport> run_media_step(FamilyTree& tree, const MediaSource& source, 
       const std::size_t missing_before = media.missing.size();
       auto stored = import_note_media(media, id, record.media, source, copier);
       if (!stored) return fail(stored.error());
-      for (std::size_t i = missing_before; i < media.missing.size(); ++i)
-        keep_missing_media_link(record.custom_fields, media.missing[i].second);
+      const auto titles = tree.media_titles.find(id);
+      for (std::size_t i = missing_before; i < media.missing.size(); ++i) {
+        const std::string& link = media.missing[i].second;
+        const std::string* title = nullptr;
+        if (titles != tree.media_titles.end())
+          if (auto t = titles->second.find(link); t != titles->second.end()) title = &t->second;
+        keep_missing_media_link(record.custom_fields, link, title);
+      }
     }
     return {};
   };

@@ -109,12 +109,15 @@ TEST(GedcomImportOthers, WhatIsNotKeptIsNamedByTagAndCount) {
   auto odd = convert_gedcom_text("0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n1 HOBBY chess\n2 DATE 1900\n0 TRLR\n");
   ASSERT_TRUE(odd);
   EXPECT_EQ(odd->warnings, Texts{"not kept: 1 structure the vault has no place for (INDI.HOBBY 1)"});
-  // A birth's type (a person note's birth keys have none) and a media title.
+  // A birth's type (a person note's birth keys have none) and a media
+  // link's note; its title goes with the link.
   auto titled = convert_gedcom_text(
-      "0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 TYPE natural\n1 OBJE\n2 FILE a.jpg\n2 TITL Portrait\n0 TRLR\n");
+      "0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 TYPE natural\n1 OBJE\n2 FILE a.jpg\n2 TITL Portrait\n"
+      "2 NOTE taken in 1920\n0 TRLR\n");
   ASSERT_TRUE(titled);
   EXPECT_EQ(titled->warnings,
-            Texts{"not kept: 2 structures the vault has no place for (BIRT.TYPE 1, OBJE.TITL 1)"});
+            Texts{"not kept: 2 structures the vault has no place for (BIRT.TYPE 1, OBJE.NOTE 1)"});
+  EXPECT_EQ(titled->tree.media_titles.at("@I1@").at("a.jpg"), "Portrait");
   // The first NAME is the person's own: its "aka" has no place.
   auto aka_first = convert_gedcom_text("0 HEAD\n0 @I1@ INDI\n1 NAME Polly /Smith/\n2 TYPE aka\n1 NAME Mary /Smith/\n0 TRLR\n");
   ASSERT_TRUE(aka_first);
@@ -169,7 +172,8 @@ TEST_F(GedcomOthersIntoVault, KeptStructuresComeBackAndTheRoundTripIsStable) {
            "1 DIV\n2 DATE 1938\n",
            "1 NCHI 4\n1 REFN F-1\n",
            "1 DATA\n2 AGNC Parish office\n2 EVEN BIRT\n3 DATE FROM 1900 TO 1910\n",
-           "0 @I6@ INDI\n1 NAME Dora /Garner/\n2 GIVN Dora\n2 SURN Garner\n1 OBJE\n2 FILE photos/dora-missing.jpg\n",
+           "0 @I6@ INDI\n1 NAME Dora /Garner/\n2 GIVN Dora\n2 SURN Garner\n1 OBJE\n2 FILE photos/dora-missing.jpg\n"
+           "2 TITL Dora at five\n",
        }) {
     EXPECT_NE(first.find(lines), std::string::npos) << lines << "\nin\n" << first;
   }

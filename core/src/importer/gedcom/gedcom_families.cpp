@@ -100,6 +100,8 @@ void build_imported_families(const GedcomRecords& records, const EventMarks& mar
     count_media_link_details(record, left_out);
     family.notes = joined_notes(record, "\n\n");
     family.media = media_paths_for(media, family.id);
+    if (auto titles = media_titles_for(media, family.id); !titles.empty())
+      tree.media_titles.insert_or_assign(family.id, std::move(titles));
     std::string id = family.id;
     tree.families.insert_or_assign(std::move(id), std::move(family));
   }

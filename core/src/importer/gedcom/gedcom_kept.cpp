@@ -67,8 +67,8 @@ void count_unread_children(const GedcomNode& node, TagList read, LeftOutTags& le
 }
 
 void count_media_link_details(const GedcomNode& record, LeftOutTags& left_out) {
-  static constexpr std::array<std::string_view, 3> kLinkTags = {"FILE", "FORM", "_PRIM"};
-  static constexpr std::array<std::string_view, 1> kFileTags = {"FORM"};
+  static constexpr std::array<std::string_view, 4> kLinkTags = {"FILE", "FORM", "TITL", "_PRIM"};
+  static constexpr std::array<std::string_view, 2> kFileTags = {"FORM", "TITL"};
   static constexpr std::array<std::string_view, 0> kFormTags = {};
   for (const GedcomNode& obje : record.children) {
     if (obje.tag != "OBJE") continue;

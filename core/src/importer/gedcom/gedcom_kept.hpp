@@ -43,8 +43,8 @@ void count_unread_children(const GedcomNode& node, TagList read, LeftOutTags& le
 // The tags and counts, the most frequent first: "FAMC.NOTE 2, REPO.PHON 1".
 std::string left_out_list(const LeftOutTags& left_out);
 
-// The media links (OBJE) among the record's children, whose files the
-// media step takes: what else they say (a title, a note) is counted.
+// The media links (OBJE) among the record's children, whose files and
+// titles the media step takes: what else they say (a note) is counted.
 void count_media_link_details(const GedcomNode& record, LeftOutTags& left_out);
 
 // One line of the summary: "not kept: 3 structures the vault has no place

@@ -187,6 +187,8 @@ void build_imported_person(const GedcomNode& individual, const PersonPhaseInput&
     keep_further_names(individual, person, left_out);
     person.restriction = child_text(individual, "RESN");
     person.media = media_paths_for(input.media, person.id);
+    if (auto titles = media_titles_for(input.media, person.id); !titles.empty())
+      tree.media_titles.insert_or_assign(person.id, std::move(titles));
     std::string id = person.id;
     tree.persons.insert_or_assign(std::move(id), std::move(person));
   }

@@ -50,6 +50,8 @@ void build_imported_sources(const GedcomRecords& records, const MediaIndex& medi
     count_media_link_details(record, left_out);
     source.notes = joined_notes(record, "\n");
     source.media = media_paths_for(media, source.id);
+    if (auto titles = media_titles_for(media, source.id); !titles.empty())
+      tree.media_titles.insert_or_assign(source.id, std::move(titles));
     std::string id = source.id;
     tree.sources.insert_or_assign(std::move(id), std::move(source));
   }
