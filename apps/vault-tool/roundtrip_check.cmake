@@ -7,7 +7,11 @@
 #   religion stays there);
 # - siblings.ged: a family of children without parents keeps its census and
 #   its adopted child, and a foster child of a single parent stays a foster
-#   child.
+#   child;
+# - kept.ged: what an import of another program's file kept without a field
+#   of its own (further names, a second birth, a will, LDS ordinances, REFN,
+#   a source's DATA, ages of the partners at a marriage, a link to a missing
+#   photo) and step and adopted children go out and come back the same.
 #   cmake -DTOOL=<corvane-vault-tool> -DCLI=<corvane-family-cli> -DFIXTURES=<folder> -DWORK=<scratch folder>
 #         -P roundtrip_check.cmake
 cmake_minimum_required(VERSION 3.25)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -86,10 +87,19 @@ int run_import(int argc, char** argv) {
     return 1;
   }
   const MediaReport& media = report->rewrite.media;
+  // What the file held and the vault has no place for is said on the same
+  // line: "0 skipped" alone would read as if everything was kept.
+  std::string kept;
+  if (report->not_kept == 0)
+    kept = fmt::format(", {} skipped", media.skipped);
+  else if (media.skipped > 0)
+    kept = fmt::format(", {} skipped; not kept: {} ({})", media.skipped, report->not_kept, report->not_kept_tags);
+  else
+    kept = fmt::format("; not kept: {} ({})", report->not_kept, report->not_kept_tags);
   fmt::print("imported {}: {} persons, {} families, {} sources, {} place coordinates, media: {} copied, {} "
-             "deduplicated, {} external, {} missing, {} skipped\n",
+             "deduplicated, {} external, {} missing{}\n",
              argv[2], report->persons, report->families, report->sources, report->place_coordinates, media.copied,
-             media.deduplicated, media.external, media.missing.size(), media.skipped);
+             media.deduplicated, media.external, media.missing.size(), kept);
   if (mode == ImportMode::Merge) {
     const ImportMergeReport& merge = report->rewrite.import_merge;
     fmt::print("merged: {} persons added, {} merged, {} families added\n", merge.added, merge.merged,

@@ -239,6 +239,7 @@ void write_gedcom_event(std::string& out, EventKind kind, const Event& event, co
     write_gedcom_fact_details(out, event.texts());
     write_gedcom_citations(out, event.sources, 2);
     write_gedcom_marks(out, event.no_evidence, event.highlight);
+    write_gedcom_structures(out, event.custom_fields, 2);
     return;
   }
   const KindTag& row = kEventTags[static_cast<std::size_t>(kind)];
@@ -260,6 +261,7 @@ void write_gedcom_event(std::string& out, EventKind kind, const Event& event, co
   write_note(out, 2, event.texts().note);
   write_gedcom_citations(out, event.sources, 2);
   write_gedcom_marks(out, event.no_evidence, event.highlight);
+  write_gedcom_structures(out, event.custom_fields, 2);
 }
 
 void write_gedcom_attribute(std::string& out, const Attribute& attribute, const ExportContext& context) {
@@ -273,6 +275,7 @@ void write_gedcom_attribute(std::string& out, const Attribute& attribute, const 
   write_note(out, 2, attribute.texts().note);
   write_gedcom_citations(out, attribute.sources, 2);
   write_gedcom_marks(out, attribute.no_evidence, false);
+  write_gedcom_structures(out, attribute.custom_fields, 2);
 }
 
 void write_gedcom_citations(std::string& out, const std::vector<SourceCitation>& citations, int level) {
@@ -294,6 +297,7 @@ void write_gedcom_citations(std::string& out, const std::vector<SourceCitation>&
     if (citation.certainty)
       write_gedcom_line(out, level + 1, "QUAY", std::string(1, static_cast<char>('0' + static_cast<int>(*citation.certainty))));
     write_note(out, level + 1, citation.note);
+    write_gedcom_structures(out, citation.custom_fields, level + 1);
   }
 }
 

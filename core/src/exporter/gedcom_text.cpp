@@ -154,7 +154,15 @@ void write_gedcom_custom_field(std::string& out, std::string_view key, const Yam
     case YamlValue::Kind::Bool: write_gedcom_line(out, level, key, *value.as_bool() ? "true" : "false"); return;
     case YamlValue::Kind::Int:
     case YamlValue::Kind::Float: write_gedcom_line(out, level, key, number_text(value)); return;
-    case YamlValue::Kind::String: write_gedcom_line(out, level, key, *value.as_string()); return;
+    case YamlValue::Kind::String: {
+      // A text of several lines (a kept note) goes out with its CONT lines.
+      const std::string& text = *value.as_string();
+      if (text.find_first_of("\r\n") != std::string::npos || text.size() > chunk_limit(level))
+        write_folded_text(out, level, key, text);
+      else
+        write_gedcom_line(out, level, key, text);
+      return;
+    }
     case YamlValue::Kind::Sequence:
       for (const auto& item : *value.as_sequence()) write_gedcom_custom_field(out, key, item, level);
       return;
@@ -172,6 +180,17 @@ void write_gedcom_custom_field(std::string& out, std::string_view key, const Yam
       return;
     }
   }
+}
+
+bool is_gedcom_structure_key(std::string_view key) {
+  if (key.starts_with('_')) return is_gedcom_custom_tag(key);
+  if (key.empty() || key.size() > 31 || key[0] < 'A' || key[0] > 'Z') return false;
+  return std::all_of(key.begin(), key.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+void write_gedcom_structures(std::string& out, const CustomFields& fields, int level) {
+  for (const auto& [key, value] : fields)
+    if (is_gedcom_structure_key(key)) write_gedcom_custom_field(out, key, value, level);
 }
 
 std::string format_union_id(std::uint64_t number) { return fmt::format("U{}", number); }

@@ -33,6 +33,15 @@ void write_folded_text(std::string& out, int level, std::string_view tag, std::s
 // or be read as a cross-reference.
 bool is_gedcom_custom_tag(std::string_view key);
 
+// Whether a custom field holds a GEDCOM structure the import kept there:
+// a user tag ("_UID") or a tag in capitals ("REFN", "NAME"), never a key
+// of the vault's own ("no_evidence", "highlight").
+bool is_gedcom_structure_key(std::string_view key);
+
+// The custom fields of a record or fact that hold GEDCOM structures
+// (is_gedcom_structure_key), at `level`, in key order.
+void write_gedcom_structures(std::string& out, const CustomFields& fields, int level);
+
 // The deepest level a reader accepts; custom values below it are dropped.
 inline constexpr int kMaxGedcomLevel = 99;
 

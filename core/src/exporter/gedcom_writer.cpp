@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -126,14 +127,37 @@ void write_person(std::string& out, const FamilyTree& tree, const Person& person
   if (person.sex == Sex::Female) write_gedcom_line(out, 1, "SEX", "F");
   if (person.birth) write_event_with_participants(out, tree, EventKind::Birth, *person.birth, context, false);
   if (person.death) write_event_with_participants(out, tree, EventKind::Death, *person.death, context, false);
-  for (const auto& event : person.events) write_event_with_participants(out, tree, event.kind, event, context, false);
+  // The families that adopted the person are named by an adoption (ADOP /
+  // FAMC / ADOP), as other programs read it: under the first adoption the
+  // person has, else under one of its own.
+  std::vector<const std::string*> adopted_by;
+  for (const auto& family_id : person.families_as_child) {
+    auto family = tree.families.find(family_id);
+    if (family != tree.families.end() && family->second.child_kind(person.id) == ChildKind::Adopted)
+      adopted_by.push_back(&family_id);
+  }
+  auto write_adopting_families = [&] {
+    for (const std::string* family_id : adopted_by) {
+      write_gedcom_line(out, 2, "FAMC", *family_id);
+      write_gedcom_line(out, 3, "ADOP", "BOTH");
+    }
+  };
+  bool adoption_written = adopted_by.empty();
+  for (const auto& event : person.events) {
+    write_event_with_participants(out, tree, event.kind, event, context, false);
+    if (event.kind == EventKind::Adoption && !std::exchange(adoption_written, true)) write_adopting_families();
+  }
+  if (!adoption_written) {
+    write_gedcom_line(out, 1, "ADOP");
+    write_adopting_families();
+  }
   for (const auto& attribute : person.attributes) write_gedcom_attribute(out, attribute, context);
   if (person.notes) write_folded_text(out, 1, "NOTE", *person.notes);
   if (!text::absent_or_blank(person.restriction)) write_gedcom_line(out, 1, "RESN", *person.restriction);
   write_gedcom_citations(out, person.sources, 1);
   write_media_links(out, person.media, context.media_file_paths);
-  for (const auto& [key, value] : person.custom_fields)
-    if (key.starts_with('_')) write_gedcom_custom_field(out, key, value, 1);
+  // User tags, further names and the other structures the import kept.
+  write_gedcom_structures(out, person.custom_fields, 1);
   for (const auto& family_id : person.families_as_child) {
     write_gedcom_line(out, 1, "FAMC", family_id);
     auto family = tree.families.find(family_id);
@@ -141,7 +165,11 @@ void write_person(std::string& out, const FamilyTree& tree, const Person& person
     switch (family->second.child_kind(person.id)) {
       case ChildKind::Birth: break;
       case ChildKind::Adopted: write_gedcom_line(out, 2, "PEDI", "adopted"); break;
-      case ChildKind::Step: write_gedcom_line(out, 2, "_STEP", "Y"); break;
+      case ChildKind::Step:
+        // PEDI step for other programs; _STEP for earlier versions of ours.
+        write_gedcom_line(out, 2, "PEDI", "step");
+        write_gedcom_line(out, 2, "_STEP", "Y");
+        break;
       case ChildKind::Foster: write_gedcom_line(out, 2, "PEDI", "foster"); break;
     }
   }
@@ -151,6 +179,7 @@ void write_person(std::string& out, const FamilyTree& tree, const Person& person
     write_gedcom_line(out, 1, "ASSO", relation.target);
     write_gedcom_line(out, 2, "RELA", relation.kind);
     if (!text::absent_or_blank(relation.note)) write_gedcom_line(out, 2, "NOTE", *relation.note);
+    write_gedcom_structures(out, relation.custom_fields, 2);
   }
 }
 
@@ -179,6 +208,7 @@ void write_family(std::string& out, const FamilyTree& tree, const Family& family
   if (!text::absent_or_blank(family.notes)) write_folded_text(out, 1, "NOTE", *family.notes);
   write_gedcom_citations(out, family.sources, 1);
   write_media_links(out, family.media, context.media_file_paths);
+  write_gedcom_structures(out, family.custom_fields, 1);
 }
 
 template <class Record>
@@ -205,6 +235,7 @@ void write_source(std::string& out, const Source& source, const std::map<std::st
   if (!text::absent_or_blank(source.url)) write_gedcom_line(out, 1, "NOTE", "URL: " + *source.url);
   if (source.notes) write_folded_text(out, 1, "NOTE", *source.notes);
   write_media_links(out, source.media, context.media_file_paths);
+  write_gedcom_structures(out, source.custom_fields, 1);
 }
 
 // The records in their order, written a block at a time on the

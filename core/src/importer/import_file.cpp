@@ -301,6 +301,8 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
   report.place_coordinates = tree.place_coords.size();
   report.nobody = std::ranges::all_of(tree.persons, [](const auto& item) { return item.second.research; });
   report.warnings = std::move(imported->outcome.warnings);
+  report.not_kept = imported->outcome.not_kept;
+  report.not_kept_tags = std::move(imported->outcome.not_kept_tags);
   // Held from before the vault is read to the end of the pass: a vault
   // read while another pass writes it is half that pass's.
   std::optional<PassLock> held;

@@ -81,6 +81,9 @@ struct ImportReport {
   // No imported person is free of the uncertain flag (or there is none).
   bool nobody = true;
   std::vector<std::string> warnings;  // the importer's, in order
+  // The structures of the file that were not kept (ImportOutcome).
+  std::uint64_t not_kept = 0;
+  std::string not_kept_tags;
   // Media, places, research notes kept and the merge counts.
   RewriteOutcome rewrite;
   // Set when a Replace was refused for what it would lose: nothing was

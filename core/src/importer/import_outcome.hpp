@@ -12,6 +12,10 @@ namespace corvane {
 struct ImportOutcome {
   FamilyTree tree;
   std::vector<std::string> warnings;
+  // How many structures of the file the tree has no place for, and which,
+  // by tag and count ("FAMC.NOTE 2, REPO.PHON 1"); a warning says the same.
+  std::uint64_t not_kept = 0;
+  std::string not_kept_tags = {};
 };
 
 // The persons a replacing import would set aside against those it brings

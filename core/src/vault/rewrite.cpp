@@ -187,6 +187,27 @@ std::vector<std::string> sorted_keys(const Map& map) {
   return keys;
 }
 
+// A link to a file that is not on this disk stays on its record as the
+// text it was, never opened or copied, with the title the file gave it: a
+// GEDCOM structure (OBJE / FILE, TITL) that the export writes back, so
+// that the file can be found later.
+void keep_missing_media_link(CustomFields& fields, const std::string& link, const std::string* title) {
+  YamlValue::Mapping entry;
+  entry.emplace_back("FILE", YamlValue::string(link));
+  if (title) entry.emplace_back("TITL", YamlValue::string(*title));
+  YamlValue value = YamlValue::mapping(std::move(entry));
+  auto [it, fresh] = fields.try_emplace("OBJE", value);
+  if (fresh) return;
+  if (auto* list = std::get_if<YamlValue::Sequence>(&it->second.data)) {
+    list->push_back(std::move(value));
+    return;
+  }
+  YamlValue::Sequence both;
+  both.push_back(std::move(it->second));
+  both.push_back(std::move(value));
+  it->second = YamlValue::sequence(std::move(both));
+}
+
 // Only for a tree with media links.
 Result<MediaReport> run_media_step(FamilyTree& tree, const MediaSource& source, const fs::path& vault,
                                    const RewriteProgress& report) {
@@ -196,8 +217,18 @@ Result<MediaReport> run_media_step(FamilyTree& tree, const MediaSource& source, 
   copier.vault_root = vault;
   auto visit = [&](auto& map) -> Status {
     for (const auto& id : sorted_keys(map)) {
-      auto stored = import_note_media(media, id, map.at(id).media, source, copier);
+      auto& record = map.at(id);
+      const std::size_t missing_before = media.missing.size();
+      auto stored = import_note_media(media, id, record.media, source, copier);
       if (!stored) return fail(stored.error());
+      const auto titles = tree.media_titles.find(id);
+      for (std::size_t i = missing_before; i < media.missing.size(); ++i) {
+        const std::string& link = media.missing[i].second;
+        const std::string* title = nullptr;
+        if (titles != tree.media_titles.end())
+          if (auto t = titles->second.find(link); t != titles->second.end()) title = &t->second;
+        keep_missing_media_link(record.custom_fields, link, title);
+      }
     }
     return {};
   };
@@ -210,7 +241,8 @@ Result<MediaReport> run_media_step(FamilyTree& tree, const MediaSource& source, 
   }
   copier.add_to(media);
   if (!media.missing.empty())
-    LOG_WARN(kRewriteLog, "import: {} media file(s) not found — dropped from their records", media.missing.size());
+    LOG_WARN(kRewriteLog, "import: {} media file(s) not found — kept on their records as links to missing files",
+             media.missing.size());
   return media;
 }
 

@@ -253,7 +253,11 @@ inline FamilyTree tree() {
   f1.notes = "  ";
   f1.sources = {cite("S3")};
   f1.media = {"docs/wedding.pdf"};
-  f1.custom_fields = {{"_NOT", YamlValue::string("family custom fields are not written")}};
+  // A family's user tags and the structures an import kept go out; a key
+  // of the vault's own does not.
+  f1.custom_fields = {{"_STAT", YamlValue::string("a family's user tag")},
+                      {"REFN", YamlValue::string("F-7")},
+                      {"own_key", YamlValue::string("not written")}};
   t.families.emplace(f1.id, f1);
 
   // F2: partners, no children; F3: research partners, research child: left

@@ -81,7 +81,7 @@ constexpr SectionCount kSections[] = {
     {"hint", 10},
     {"msg", 9},
     {"confirm", 23},
-    {"status", 170},
+    {"status", 171},
     {"place", 4},
     {"map", 269},
     {"mappacks", 15},
@@ -389,8 +389,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1933u);
-    EXPECT_EQ(doc.entries.size(), 1933u);
+    EXPECT_EQ(total, 1934u);
+    EXPECT_EQ(doc.entries.size(), 1934u);
   }
 }
 

@@ -94,9 +94,9 @@ TEST(GedcomImportEvents, PersonFactsAndTheirMarks) {
       {"marks of the second RESI, a BIRT between", "1 RESI Here\n1 BIRT\n1 RESI There\n2 _NOEV destroyed\n2 _HL Y",
        "birth: birth\nresidence value='Here'\nresidence value='There' gap=1/-\n"},
       {"a death known to have happened", "1 DEAT Y", "death: death value='Y'\n"},
-      {"texts kept as written, blank ones dropped",
+      {"texts kept as written, blank ones dropped, every note",
        "1 DEAT\n2 CAUS    \n2 AGNC  Parish \n2 AGE > 030Y 2m\n2 DATE\n2 NOTE first\n2 NOTE last\n2 ADDR Main St\n3 CITY Kraków",
-       "death: death note='last' age='> 30y 2m' agency=' Parish ' address='Main St, Kraków'\n"},
+       "death: death note='first\n\nlast' age='> 30y 2m' agency=' Parish ' address='Main St, Kraków'\n"},
       {"ages", "1 BIRT\n2 AGE stillborn\n1 DEAT\n2 AGE about 30\n1 BURI\n2 AGE 3d 2m",
        "birth: birth age='STILLBORN'\ndeath: death age='about 30'\nburial age='3d 2m'\n"},
       {"attributes", "1 OCCU Smith\n2 TYPE trade\n2 DATE FROM 1900 TO 1910\n2 PLAC Lwów\n2 _HL Y\n"

@@ -131,9 +131,10 @@ TEST(GedcomImportFamilies, FamilyFields) {
        "0 @F3@ FAM\n1 MARR\n2 DATE 1900\n1 MARR\n2 DATE 1925\n2 TYPE partners\n",
        "@F1@ -/- [] kind=- union=- events=1 notes=-\n@F2@ -/- [] kind=civil union=- events=1 notes=-\n"
        "@F3@ -/- [] kind=- union=- events=2 notes=-\n"},
+      // Two censuses of other years are two (the merge would lose 1910).
       {"couple events merged", "0 @F1@ FAM\n1 MARR\n1 MARR\n2 DATE 1901\n1 CENS\n2 DATE 1900\n1 CENS\n2 DATE 1910\n"
        "1 EVEN\n2 TYPE a\n1 EVEN\n2 TYPE b\n1 EVEN\n2 TYPE a\n",
-       "@F1@ -/- [] kind=- union=- events=4 notes=-\n"},
+       "@F1@ -/- [] kind=- union=- events=5 notes=-\n"},
       {"union numbers", "0 @F1@ FAM\n1 _UNION_ID  U7 \n0 @F2@ FAM\n1 _UNION_ID 7\n0 @F3@ FAM\n1 _UNION_ID U0\n"
        "0 @F4@ FAM\n1 _UNION_ID u7\n0 @F5@ FAM\n1 _UNION_ID x\n1 _UNION_ID U5\n",
        "@F1@ -/- [] kind=- union=U7 events=0 notes=-\n@F2@ -/- [] kind=- union=- events=0 notes=-\n"

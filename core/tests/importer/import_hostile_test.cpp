@@ -90,8 +90,9 @@ TEST(ImportHostile, GedcomFilesEndInBoundedTime) {
   const std::vector<Case> cases = {
       {"cr.ged", "0 HEAD\r1 CHAR UTF-8\r0 @I1@ INDI\r1 NAME Ann /Lee/\r1 FAMS @F1@\r0 @F1@ FAM\r1 WIFE @I1@\r0 TRLR\r",
        "1 1 0"},
-      // The line that begins with NUL has no level: dropped with a warning.
-      {"nul.ged", std::string(nul_bytes, sizeof nul_bytes - 1), "1 0 1"},
+      // The line that begins with NUL has no level: dropped with a warning;
+      // the tags with a NUL are no tags of GEDCOM: named as not kept.
+      {"nul.ged", std::string(nul_bytes, sizeof nul_bytes - 1), "1 0 2"},
       // Every byte decodes as Windows-1252; no line reads as a record.
       {"png.ged", png, "error: Invalid GEDCOM format: the text holds no level-0 record"},
       {"long.ged", "0 HEAD\n0 @I1@ INDI\n1 NOTE " + std::string(10 * 1024 * 1024, 'a') + "\n0 TRLR\n", "1 0 0"},

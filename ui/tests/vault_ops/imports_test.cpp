@@ -476,7 +476,16 @@ TEST(Imports, SummaryText) {
   busy.media.missing = {{"@I1@", "a.jpg"}};
   busy.media.external = 3;
   busy.media.skipped = 1;
+  ImportResult lossy;
+  lossy.persons = 3;
+  lossy.families = 1;
+  lossy.warnings = 1;
+  lossy.not_kept = 3;
+  lossy.not_kept_tags = "FAMC.NOTE 2, REPO.PHON 1";
   const Case cases[] = {
+      {lossy, false,
+       "Imported: persons — 3, families — 1; skipped unsupported lines: 1 (see the log). · not kept, the archive has "
+       "no place for them: 3 (FAMC.NOTE 2, REPO.PHON 1) · places: 0 new, 0 linked"},
       {example, true,
        "Imported: persons — 120, families — 45. · places: 30 new, 12 linked · 3 places to review → Places panel · "
        "2 photos brought in → Home: pick yourself in the tree"},

@@ -124,8 +124,36 @@ std::optional<std::string> fact_address(const GedcomNode& fact) {
   return out;
 }
 
+// The sub-structures of a fact that its fields are read from; any other
+// goes into its custom fields.
+constexpr std::array<std::string_view, 13> kFactFieldTags = {"TYPE", "DATE", "PLAC", "NOTE", "CAUS", "AGNC", "AGE",
+                                                            "ADDR", "SOUR", "ASSO", "OBJE", "_HL",  "_NOEV"};
+constexpr std::array<std::string_view, 1> kPlaceTags = {"MAP"};
+constexpr std::array<std::string_view, 7> kAddressTags = {"ADR1", "ADR2", "ADR3", "CITY", "STAE", "POST", "CTRY"};
+constexpr std::array<std::string_view, 1> kAssociationTags = {"RELA"};
+constexpr std::array<std::string_view, 1> kNoteTags = {"SOUR"};
+constexpr std::array<std::string_view, 0> kNoTags = {};
+
+// Counts what lies below the fact's read sub-structures and has no field.
+void count_below_fact_fields(const GedcomNode& node, LeftOutTags& left_out) {
+  for (const GedcomNode& c : node.children) {
+    if (c.tag == "DATE" || c.tag == "TYPE" || c.tag == "CAUS" || c.tag == "AGNC" || c.tag == "AGE") {
+      count_unread_children(c, kNoTags, left_out);
+    } else if (c.tag == "PLAC") {
+      count_unread_children(c, kPlaceTags, left_out);
+    } else if (c.tag == "ADDR") {
+      count_unread_children(c, kAddressTags, left_out);
+    } else if (c.tag == "ASSO") {
+      count_unread_children(c, kAssociationTags, left_out);
+    } else if (c.tag == "NOTE") {
+      count_unread_children(c, kNoteTags, left_out);
+    }
+  }
+}
+
 // What events and attributes read alike.
-void read_fact_fields(const GedcomNode& node, EventFields& fact, std::optional<YamlValue> no_evidence) {
+void read_fact_fields(const GedcomNode& node, EventFields& fact, std::optional<YamlValue> no_evidence,
+                      LeftOutTags& left_out) {
   if (!node.value.empty()) fact.value = node.value;
   if (const GedcomNode* date = node.child("DATE"); date != nullptr && !date->value.empty()) {
     std::string stored = normalize_date_text(date->value);
@@ -140,7 +168,9 @@ void read_fact_fields(const GedcomNode& node, EventFields& fact, std::optional<Y
   if (auto age = child_text(node, "AGE")) texts.age = gedcom_age_text(*age);
   texts.address = fact_address(node);
   fact.set_texts(std::move(texts));
-  fact.sources = convert_gedcom_citations(node);
+  fact.sources = convert_gedcom_citations(node, left_out);
+  keep_unread_children(node, kFactFieldTags, &fact.custom_fields, left_out);
+  count_below_fact_fields(node, left_out);
   fact.no_evidence = parse_no_evidence_value(std::move(no_evidence), fact.custom_fields);
 }
 
@@ -156,7 +186,7 @@ std::optional<Certainty> quality(const GedcomNode& citation) {
 
 std::string gedcom_age_text(std::string_view value) { return age_text(value).value_or(std::string(value)); }
 
-Event convert_gedcom_event(const GedcomNode& node, EventMark mark) {
+Event convert_gedcom_event(const GedcomNode& node, EventMark mark, LeftOutTags& left_out) {
   Event event;
   event.kind = gedcom_event_kind(node.tag).value_or(EventKind::Other);
   event.event_type = child_text(node, "TYPE");
@@ -171,7 +201,7 @@ Event convert_gedcom_event(const GedcomNode& node, EventMark mark) {
       event.event_type.reset();
     }
   }
-  read_fact_fields(node, event, std::move(mark.no_evidence));
+  read_fact_fields(node, event, std::move(mark.no_evidence), left_out);
   event.highlight = mark.highlight;
   // Associations under the event are its participants (the export writes
   // them so); a pointer named twice counts once.
@@ -185,16 +215,21 @@ Event convert_gedcom_event(const GedcomNode& node, EventMark mark) {
   return event;
 }
 
-Attribute convert_gedcom_attribute(const GedcomNode& node, EventMark mark) {
+Attribute convert_gedcom_attribute(const GedcomNode& node, EventMark mark, LeftOutTags& left_out) {
   Attribute attribute;
   attribute.kind = gedcom_attribute_kind(node.tag).value_or(AttributeKind::Other);
   attribute.attribute_type = child_text(node, "TYPE");
-  read_fact_fields(node, attribute, std::move(mark.no_evidence));
+  read_fact_fields(node, attribute, std::move(mark.no_evidence), left_out);
   return attribute;
 }
 
-std::vector<SourceCitation> convert_gedcom_citations(const GedcomNode& node) {
-  std::vector<SourceCitation> citations;
+namespace {
+
+constexpr std::array<std::string_view, 6> kCitationTags = {"PAGE", "QUAY", "NOTE", "DATA", "EVEN", "OBJE"};
+constexpr std::array<std::string_view, 2> kCitationDataTags = {"DATE", "TEXT"};
+constexpr std::array<std::string_view, 1> kCitationEventTags = {"ROLE"};
+
+void add_citations(const GedcomNode& node, std::vector<SourceCitation>& citations, LeftOutTags& left_out) {
   for (const GedcomNode& sour : node.children) {
     if (sour.tag != "SOUR") continue;
     SourceCitation& c = citations.emplace_back();
@@ -217,31 +252,97 @@ std::vector<SourceCitation> convert_gedcom_citations(const GedcomNode& node) {
       if (!text::is_blank(even->value)) c.event = even->value;
       c.role = child_text_unless_blank(*even, "ROLE");
     }
+    keep_unread_children(sour, kCitationTags, &c.custom_fields, left_out);
+    for (const GedcomNode& part : sour.children) {
+      if (part.tag == "DATA") count_unread_children(part, kCitationDataTags, left_out);
+      else if (part.tag == "EVEN") count_unread_children(part, kCitationEventTags, left_out);
+      else if (part.tag == "PAGE" || part.tag == "QUAY") count_unread_children(part, kNoTags, left_out);
+    }
   }
+}
+
+}  // namespace
+
+std::vector<SourceCitation> convert_gedcom_citations(const GedcomNode& node, LeftOutTags& left_out) {
+  std::vector<SourceCitation> citations;
+  add_citations(node, citations, left_out);
+  for (const GedcomNode& note : node.children)
+    if (note.tag == "NOTE") add_citations(note, citations, left_out);
   return citations;
 }
 
-PersonFacts convert_person_facts(const GedcomNode& individual, const EventMarks& marks) {
+bool events_merge_without_loss(const Event& existing, const Event& incoming) {
+  auto agree = [](const auto& a, const auto& b) { return !a || !b || *a == *b; };
+  if (!agree(existing.date, incoming.date) || !agree(existing.value, incoming.value) ||
+      !agree(existing.event_type, incoming.event_type) || !agree(existing.no_evidence, incoming.no_evidence))
+    return false;
+  if (existing.place && incoming.place && existing.place->text != incoming.place->text) return false;
+  bool texts_agree = true;
+  for_each_event_text([&](const EventTextKey& t, std::size_t) {
+    texts_agree = texts_agree && agree(existing.texts().*t.member, incoming.texts().*t.member);
+  });
+  if (!texts_agree) return false;
+  if (!existing.sources.empty() && !incoming.sources.empty() && existing.sources != incoming.sources) return false;
+  for (const auto& [key, value] : incoming.custom_fields) {
+    auto have = existing.custom_fields.find(key);
+    if (have != existing.custom_fields.end() && !(have->second == value)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The one birth or death so far, or the event as a further one of its kind.
+void merge_or_keep(std::vector<Event>& one, Event event, std::vector<Event>& others) {
+  if (one.empty() || events_merge_without_loss(one.front(), event)) {
+    merge_event_into_list(one, std::move(event), same_event_kind);
+  } else {
+    others.push_back(std::move(event));
+  }
+}
+
+// A person note writes a birth or death in keys of its own, which hold no
+// type and no custom fields but the no-evidence mark: those are counted.
+void count_unheld_fields(Event& event, std::string_view tag, LeftOutTags& left_out) {
+  if (event.event_type) left_out.add(tag, "TYPE");
+  std::vector<std::string> gone;
+  for (const auto& [key, value] : event.custom_fields)
+    if (key != "no_evidence") gone.push_back(key);
+  for (const std::string& key : gone) {
+    left_out.add(tag, key);
+    event.custom_fields.erase(key);
+  }
+}
+
+}  // namespace
+
+PersonFacts convert_person_facts(const GedcomNode& individual, const EventMarks& marks, LeftOutTags& left_out) {
   PersonFacts facts;
   EventMarkCursor cursor{marks, individual.xref, {}};
   std::vector<Event> births, deaths;
   for (const GedcomNode& node : individual.children) {
     if (!is_individual_event_tag(node.tag)) continue;
-    Event event = convert_gedcom_event(node, event_mark_for(cursor, node.tag));
+    Event event = convert_gedcom_event(node, event_mark_for(cursor, node.tag), left_out);
     if (event.kind == EventKind::Birth) {
-      merge_event_into_list(births, std::move(event), same_event_kind);
+      merge_or_keep(births, std::move(event), facts.events);
     } else if (event.kind == EventKind::Death) {
-      merge_event_into_list(deaths, std::move(event), same_event_kind);
+      merge_or_keep(deaths, std::move(event), facts.events);
     } else {
       facts.events.push_back(std::move(event));
     }
   }
   for (const GedcomNode& node : individual.children) {
     if (!gedcom_attribute_kind(node.tag)) continue;
-    facts.attributes.push_back(convert_gedcom_attribute(node, event_mark_for(cursor, node.tag)));
+    facts.attributes.push_back(convert_gedcom_attribute(node, event_mark_for(cursor, node.tag), left_out));
   }
-  if (!births.empty()) facts.birth = std::move(births.front());
-  if (!deaths.empty()) facts.death = std::move(deaths.front());
+  if (!births.empty()) {
+    facts.birth = std::move(births.front());
+    count_unheld_fields(*facts.birth, "BIRT", left_out);
+  }
+  if (!deaths.empty()) {
+    facts.death = std::move(deaths.front());
+    count_unheld_fields(*facts.death, "DEAT", left_out);
+  }
   return facts;
 }
 

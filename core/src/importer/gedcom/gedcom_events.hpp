@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "importer/gedcom/gedcom_kept.hpp"
 #include "importer/gedcom/gedcom_reader.hpp"
 #include "importer/gedcom/gedcom_scans.hpp"
 #include "model/records.hpp"
@@ -27,12 +28,17 @@ bool is_family_event_tag(std::string_view tag);
 // not an age is kept as written.
 std::string gedcom_age_text(std::string_view value);
 
-// One event structure (a person's or a family's) with its mark.
-Event convert_gedcom_event(const GedcomNode& node, EventMark mark);
-// One attribute structure; the mark's highlight is not used.
-Attribute convert_gedcom_attribute(const GedcomNode& node, EventMark mark);
-// One SourceCitation per SOUR child of `node`, in order.
-std::vector<SourceCitation> convert_gedcom_citations(const GedcomNode& node);
+// One event structure (a person's or a family's) with its mark. Its
+// sub-structures of no field of the event go into its custom fields under
+// their tag; those below its date, place, address, associations and notes
+// are counted in `left_out`.
+Event convert_gedcom_event(const GedcomNode& node, EventMark mark, LeftOutTags& left_out);
+// One attribute structure, the same way; the mark's highlight is not used.
+Attribute convert_gedcom_attribute(const GedcomNode& node, EventMark mark, LeftOutTags& left_out);
+// One SourceCitation per SOUR child of `node`, in order, then those under
+// its NOTE structures (a note's own citations have no place of their own).
+// A citation's sub-structures of no field go into its custom fields.
+std::vector<SourceCitation> convert_gedcom_citations(const GedcomNode& node, LeftOutTags& left_out);
 
 struct PersonFacts {
   std::optional<Event> birth;
@@ -41,8 +47,15 @@ struct PersonFacts {
   std::vector<Attribute> attributes;
 };
 
-// All BIRT merged into one birth, all DEAT into one death; the other events
-// and the attributes in the reader's order.
-PersonFacts convert_person_facts(const GedcomNode& individual, const EventMarks& marks);
+// The BIRT structures merged into one birth, the DEAT into one death, as
+// far as nothing is lost by it: a further BIRT or DEAT that says otherwise
+// (another date, place or citation) stays an event of its kind among the
+// others. The other events and the attributes in the reader's order. The
+// sub-structures that the birth and death keys of a person note cannot
+// hold are counted in `left_out`.
+PersonFacts convert_person_facts(const GedcomNode& individual, const EventMarks& marks, LeftOutTags& left_out);
+
+// True when merging `incoming` into `existing` loses none of its facts.
+bool events_merge_without_loss(const Event& existing, const Event& incoming);
 
 }  // namespace corvane

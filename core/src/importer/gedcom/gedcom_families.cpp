@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "exporter/gedcom_text.hpp"
 #include "importer/gedcom/gedcom_events.hpp"
 #include "importer/gedcom/gedcom_lines.hpp"
+#include "importer/gedcom/gedcom_persons.hpp"
 #include "importer/gedcom/gedcom_records.hpp"
 #include "model/ids.hpp"
 #include "model/membership.hpp"
@@ -35,10 +37,32 @@ std::optional<UnionKind> union_kind_of(const GedcomNode& record, const std::vect
   return std::nullopt;
 }
 
+constexpr std::array<std::string_view, 8> kFamilyFieldTags = {"HUSB", "WIFE",      "CHIL", "SOUR",
+                                                             "NOTE", "_UNION",    "OBJE", "_UNION_ID"};
+constexpr std::array<std::string_view, 2> kChildRelationTags = {"_FREL", "_MREL"};
+constexpr std::array<std::string_view, 0> kNoPartnerTags = {};
+
+// The kind of a child's link that its relation to the father and to the
+// mother give (_FREL, _MREL: "Natural", "Adopted", "Step", "Foster" ...):
+// the family holds one kind, so the one that is not by birth wins.
+ChildKind child_relation_kind(const GedcomNode& chil) {
+  ChildKind kind = ChildKind::Birth;
+  for (const GedcomNode& rel : chil.children) {
+    if (!ascii_equal_ignoring_case(rel.tag, "_FREL") && !ascii_equal_ignoring_case(rel.tag, "_MREL")) continue;
+    const std::string_view word = text::trim(rel.value);
+    ChildKind said = ChildKind::Birth;
+    if (ascii_equal_ignoring_case(word, "adopted")) said = ChildKind::Adopted;
+    else if (ascii_equal_ignoring_case(word, "step") || ascii_equal_ignoring_case(word, "stepchild")) said = ChildKind::Step;
+    else if (ascii_equal_ignoring_case(word, "foster")) said = ChildKind::Foster;
+    if (said != ChildKind::Birth && kind == ChildKind::Birth) kind = said;
+  }
+  return kind;
+}
+
 }  // namespace
 
 void build_imported_families(const GedcomRecords& records, const EventMarks& marks, const MediaIndex& media,
-                             FamilyTree& tree) {
+                             FamilyTree& tree, LeftOutTags& left_out) {
   for (const GedcomNode& record : records.families) {
     if (record.xref.empty()) continue;
     Family family;
@@ -47,22 +71,37 @@ void build_imported_families(const GedcomRecords& records, const EventMarks& mar
     for (const GedcomNode& c : record.children) {
       if (c.tag == "HUSB") {
         family.partner1 = c.value;
+        count_unread_children(c, kNoPartnerTags, left_out);
       } else if (c.tag == "WIFE") {
         family.partner2 = c.value;
+        count_unread_children(c, kNoPartnerTags, left_out);
       } else if (c.tag == "CHIL") {
         family.children.emplace_back(c.value);
+        if (ChildKind kind = child_relation_kind(c); kind != ChildKind::Birth)
+          family.set_child_kind(std::string(c.value), kind);
+        count_unread_children(c, kChildRelationTags, left_out);
       } else if (is_family_event_tag(c.tag)) {
-        merge_event_into_list(family.events, convert_gedcom_event(c, event_mark_for(cursor, c.tag)),
-                              couple_events_match);
+        Event event = convert_gedcom_event(c, event_mark_for(cursor, c.tag), left_out);
+        // A second divorce or marriage that says otherwise is kept beside
+        // the first, as a person's second birth is.
+        auto same = [&](const Event& have, const Event& incoming) {
+          return couple_events_match(have, incoming) && events_merge_without_loss(have, incoming);
+        };
+        merge_event_into_list(family.events, std::move(event), same);
+      } else if (std::ranges::find(kFamilyFieldTags, c.tag) == kFamilyFieldTags.end()) {
+        insert_custom_tag(family.custom_fields, std::string(c.tag), custom_tag_value(c));
       }
     }
     family.union_kind = union_kind_of(record, family.events);
     if (const GedcomNode* tag = first_user_tag(record, "_UNION_ID"); tag != nullptr) {
       if (auto number = parse_union_number(tag->value)) family.union_id = UnionId{*number};
     }
-    family.sources = convert_gedcom_citations(record);
+    family.sources = convert_gedcom_citations(record, left_out);
+    count_media_link_details(record, left_out);
     family.notes = joined_notes(record, "\n\n");
     family.media = media_paths_for(media, family.id);
+    if (auto titles = media_titles_for(media, family.id); !titles.empty())
+      tree.media_titles.insert_or_assign(family.id, std::move(titles));
     std::string id = family.id;
     tree.families.insert_or_assign(std::move(id), std::move(family));
   }

@@ -73,7 +73,9 @@ ImportOutcome finish_gedcom_import(GedcomImport imported, std::vector<std::strin
   });
   if (unheld > 0)
     warnings.push_back(fmt::format("skipped {} family record(s) that name no person of the file", unheld));
-  return ImportOutcome{std::move(imported.tree), std::move(warnings)};
+  if (std::string summary = left_out_summary(imported.left_out); !summary.empty()) warnings.push_back(std::move(summary));
+  return ImportOutcome{std::move(imported.tree), std::move(warnings), imported.left_out.total(),
+                       left_out_list(imported.left_out)};
 }
 
 }  // namespace corvane

@@ -47,7 +47,7 @@ std::expected<GedcomImport, GedcomError> import_gedcom(std::string_view input,
   if (!renaming.renamed.empty()) renamed_notes = renamed_note_ids(shared_notes, renaming.renamed);
   const SharedNotes& notes = renaming.renamed.empty() ? shared_notes : renamed_notes;
 
-  GedcomImport result{FamilyTree::new_empty(), 0};
+  GedcomImport result{FamilyTree::new_empty(), 0, {}};
   FamilyTree& tree = result.tree;
   std::vector<PendingChildKind> child_kinds;
   const PersonPhaseInput persons{raw_names, marks, media};
@@ -57,15 +57,19 @@ std::expected<GedcomImport, GedcomError> import_gedcom(std::string_view input,
   auto records = read_gedcom_records(text, [&](GedcomNode& individual) {
     resolve_shared_notes(individual, notes);
     gather_individual_place_coordinates(individual, coordinates);
-    build_imported_person(individual, persons, tree, child_kinds);
+    build_imported_person(individual, persons, tree, child_kinds, result.left_out);
   });
   if (!records) return std::unexpected(std::move(records.error()));
   resolve_shared_notes(*records, notes);
   gather_place_coordinates(*records, coordinates);
   tree.place_coords = std::move(coordinates);
 
-  build_imported_sources(*records, media, tree);
-  build_imported_families(*records, marks, media, tree);
+  build_imported_sources(*records, media, tree, result.left_out);
+  build_imported_families(*records, marks, media, tree, result.left_out);
+  for (const auto& [key, n] : records->ignored_tags) {
+    const std::size_t dot = key.find('.');
+    result.left_out.add(std::string_view(key).substr(0, dot), std::string_view(key).substr(dot + 1), n);
+  }
 
   result.skipped_family_links = tree.rebuild_family_memberships();
   if (!tree.families.empty()) apply_pending_child_kinds(tree, child_kinds);

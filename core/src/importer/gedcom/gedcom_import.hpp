@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "importer/gedcom/gedcom_error.hpp"
+#include "importer/gedcom/gedcom_kept.hpp"
 #include "importer/import_outcome.hpp"
 #include "model/records.hpp"
 
@@ -18,6 +19,8 @@ struct GedcomImport {
   FamilyTree tree;
   // FAMS and FAMC pointers skipped while family memberships were rebuilt.
   std::uint64_t skipped_family_links = 0;
+  // The structures the tree has no place for, by tag.
+  LeftOutTags left_out;
 };
 
 // `shared_notes`: shared note record id with its "@" signs -> the note's
@@ -26,7 +29,7 @@ std::expected<GedcomImport, GedcomError> import_gedcom(
     std::string_view text, const std::map<std::string, std::string>& shared_notes);
 
 // Appends the importer's own warnings to `warnings` (dropped links, merged
-// duplicate family records). Cannot fail.
+// duplicate family records, then what was not kept, by tag). Cannot fail.
 ImportOutcome finish_gedcom_import(GedcomImport imported, std::vector<std::string> warnings);
 
 }  // namespace corvane

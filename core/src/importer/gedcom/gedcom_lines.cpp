@@ -52,10 +52,8 @@ std::optional<std::string> child_text_unless_blank(const GedcomNode& node, std::
 }
 
 std::optional<std::string> node_note(const GedcomNode& node) {
-  for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
-    if (it->tag == "NOTE") return it->value.empty() ? std::nullopt : std::optional<std::string>(it->value);
-  }
-  return std::nullopt;
+  // Every NOTE, as a record's notes: a second one is no less the fact's.
+  return joined_notes(node, "\n\n");
 }
 
 std::optional<std::string> joined_notes(const GedcomNode& node, std::string_view separator) {

@@ -55,8 +55,8 @@ bool is_gedcom_pointer(std::string_view value);
 std::optional<std::string> child_text(const GedcomNode& node, std::string_view tag);
 // The same, but none when the value is blank too.
 std::optional<std::string> child_text_unless_blank(const GedcomNode& node, std::string_view tag);
-// The text of the node's NOTE: the last NOTE child's value, as one NOTE
-// per structure is what the mapping reads; none when it has no text.
+// The text of the node's NOTE structures: their values with text joined
+// by an empty line, as a record's notes are; none when none has text.
 std::optional<std::string> node_note(const GedcomNode& node);
 
 // The values of the node's NOTE children that have text, in order, joined

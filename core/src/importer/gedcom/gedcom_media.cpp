@@ -11,11 +11,11 @@ void finish_media_object(MediaIndex& index, PendingMedia media) {
   std::erase_if(media.files, [](const std::string& path) { return text::is_blank(path); });
   const bool primary = media.primary == MediaPrimary::Yes;
   if (media.level == 0) {
-    index.objects[media.owner] = MediaObjectFiles{std::move(media.files), primary};
+    index.objects[media.owner] = MediaObjectFiles{std::move(media.files), primary, std::move(media.title)};
     return;
   }
   MediaLink link = media.pointer ? MediaLink(MediaPointer{std::move(*media.pointer), media.primary})
-                                 : MediaLink(InlineMedia{std::move(media.files), primary});
+                                 : MediaLink(InlineMedia{std::move(media.files), primary, std::move(media.title)});
   auto& links = media.under_citation ? index.by_cited_source : index.by_owner;
   links[std::move(media.owner)].push_back(std::move(link));
 }
@@ -71,7 +71,12 @@ MediaIndex scan_media_objects(std::string_view text) {
         } else if (ascii_equal_ignoring_case(line->second, "_PRIM")) {
           auto v = line->value();
           pending->primary = v && is_yes(*v) ? MediaPrimary::Yes : MediaPrimary::No;
+        } else if (line->second == "TITL" && pending->title.empty()) {
+          pending->title = std::string(line->value().value_or(""));
         }
+      } else if (level == pending->level + 2u && line->second == "TITL" && pending->in_file &&
+                 pending->title.empty()) {
+        pending->title = std::string(line->value().value_or(""));  // 5.5.1: the title under FILE
       } else if (level == pending->level + 2u && line->second == "CONC" && pending->in_file &&
                  !pending->files.empty()) {
         // A path continued on the next line: leading spaces belong to it.
@@ -100,6 +105,28 @@ MediaIndex scan_media_objects(std::string_view text) {
   });
   if (pending) finish_media_object(index, std::move(*pending));
   return index;
+}
+
+std::map<std::string, std::string> media_titles_for(const MediaIndex& index, const std::string& id) {
+  std::map<std::string, std::string> titles;
+  for (const auto* links : {&index.by_owner, &index.by_cited_source}) {
+    auto entry = links->find(id);
+    if (entry == links->end()) continue;
+    for (const MediaLink& link : entry->second) {
+      const std::vector<std::string>* files = nullptr;
+      const std::string* title = nullptr;
+      if (const auto* own = std::get_if<InlineMedia>(&link)) {
+        files = &own->files;
+        title = &own->title;
+      } else if (auto object = index.objects.find(std::get<MediaPointer>(link).target); object != index.objects.end()) {
+        files = &object->second.files;
+        title = &object->second.title;
+      }
+      if (files == nullptr || text::is_blank(*title)) continue;
+      for (const std::string& path : *files) titles.try_emplace(path, *title);
+    }
+  }
+  return titles;
 }
 
 std::vector<std::string> media_paths_for(const MediaIndex& index, const std::string& id) {

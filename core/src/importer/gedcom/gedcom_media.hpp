@@ -3,6 +3,7 @@
 // lines in one pass, and each record's file paths, primary files first.
 // Paths stay text here; no file is opened.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ enum class MediaPrimary : std::uint8_t { Unspecified, No, Yes };
 struct MediaObjectFiles {
   std::vector<std::string> files;
   bool primary = false;
+  std::string title;  // TITL of the object or of its first file, or empty
 };
 
 // An OBJE structure inside a record: its own files, or a pointer to an
@@ -25,6 +27,7 @@ struct MediaObjectFiles {
 struct InlineMedia {
   std::vector<std::string> files;
   bool primary = false;
+  std::string title;
 };
 struct MediaPointer {
   std::string target;  // "@M1@"
@@ -48,6 +51,7 @@ struct PendingMedia {
   bool in_file = false;  // the last direct child was FILE
   MediaPrimary primary = MediaPrimary::Unspecified;
   std::uint8_t level = 0;
+  std::string title;  // the first TITL, under OBJE or under a FILE
 };
 
 // Files one finished OBJE structure into the index (blank paths dropped).
@@ -58,5 +62,9 @@ MediaIndex scan_media_objects(std::string_view text);
 // The record's paths: its own links, then those under citations of it;
 // each path once, primary paths first, each group in first-seen order.
 std::vector<std::string> media_paths_for(const MediaIndex& index, const std::string& id);
+
+// The titles of the record's media files: path -> the title of the link
+// (or of the object it points to) that first names it with one.
+std::map<std::string, std::string> media_titles_for(const MediaIndex& index, const std::string& id);
 
 }  // namespace corvane

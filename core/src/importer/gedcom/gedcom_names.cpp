@@ -102,6 +102,8 @@ std::optional<std::string> surname_beside_listed_surn(std::string_view surn, std
 
 }  // namespace
 
+std::string name_display_form(std::string_view value) { return display_form(value); }
+
 std::string surname_part(std::string_view text) {
   auto inner = between_slashes(text, true);
   return std::string(text::trim(inner ? *inner : text));

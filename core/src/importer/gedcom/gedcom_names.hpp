@@ -31,6 +31,10 @@ bool is_married_name_type(const RawNameRecord& name);
 // individual's first NAME; none when absent, without value or empty.
 std::optional<std::string> name_tag_surname(const GedcomNode& individual, std::string_view tag);
 
+// The display form of a NAME value: slashes as spaces, words joined by
+// single spaces.
+std::string name_display_form(std::string_view value);
+
 // `raw` is the individual's entry of the raw name scan, or null.
 PersonName assemble_person_name(const GedcomNode& individual, const std::vector<RawNameRecord>* raw);
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "importer/gedcom/gedcom_kept.hpp"
 #include "importer/gedcom/gedcom_media.hpp"
 #include "importer/gedcom/gedcom_reader.hpp"
 #include "importer/gedcom/gedcom_scans.hpp"
@@ -13,8 +14,9 @@
 
 namespace corvane {
 
-// A FAMC link whose pedigree is adopted, foster or _STEP; applied once the
-// families exist (ids as written).
+// A FAMC link whose pedigree is adopted, foster or step (PEDI step or a
+// _STEP sub-tag), or an adoption (ADOP) naming the family; applied once
+// the families exist (ids as written).
 struct PendingChildKind {
   std::string person;
   std::string family;
@@ -42,7 +44,13 @@ struct PersonPhaseInput {
 // An INDI record with an id into `tree.persons` (a later record with the
 // same id replaces the earlier person); its pending child kinds added in
 // order. Called for each record in file order as the reader ends it.
+//
+// What the person has no field for is kept in its custom fields under the
+// GEDCOM tag (REFN, ALIA, ANCI, the LDS ordinances ...), and every further
+// NAME whole under "NAME" (its display form also among the aliases), but
+// for the typed one the name step reads as the birth or married surname.
+// What cannot be kept is counted in `left_out`.
 void build_imported_person(const GedcomNode& individual, const PersonPhaseInput& input, FamilyTree& tree,
-                           std::vector<PendingChildKind>& child_kinds);
+                           std::vector<PendingChildKind>& child_kinds, LeftOutTags& left_out);
 
 }  // namespace corvane

@@ -13,8 +13,10 @@ namespace corvane {
 
 namespace {
 
-// The tags of GEDCOM 5.5.1, sorted for binary search.
-constexpr std::array<std::string_view, 136> standard_tags = {
+// The tags of GEDCOM 5.5.1 with WILL (an event of 5.5.1 that its tag
+// list leaves out) and SEP (which the export writes), sorted for binary
+// search.
+constexpr std::array<std::string_view, 138> standard_tags = {
     "ABBR", "ADDR", "ADOP", "ADR1", "ADR2", "ADR3", "AFN",  "AGE",  "AGNC", "ALIA", "ANCE", "ANCI", "ANUL", "ASSO",
     "AUTH", "BAPL", "BAPM", "BARM", "BASM", "BIRT", "BLES", "BURI", "CALN", "CAST", "CAUS", "CENS", "CHAN", "CHAR",
     "CHIL", "CHR",  "CHRA", "CITY", "CONC", "CONF", "CONL", "CONT", "COPR", "CORP", "CREM", "CTRY", "DATA", "DATE",
@@ -23,8 +25,8 @@ constexpr std::array<std::string_view, 136> standard_tags = {
     "IDNO", "IMMI", "INDI", "LANG", "LATI", "LONG", "MAP",  "MARB", "MARC", "MARL", "MARR", "MARS", "MEDI", "NAME",
     "NATI", "NATU", "NCHI", "NICK", "NMR",  "NOTE", "NPFX", "NSFX", "OBJE", "OCCU", "ORDI", "ORDN", "PAGE", "PEDI",
     "PHON", "PLAC", "POST", "PROB", "PROP", "PUBL", "QUAY", "REFN", "RELA", "RELI", "REPO", "RESI", "RESN", "RETI",
-    "RFN",  "RIN",  "ROLE", "ROMN", "SEX",  "SLGC", "SLGS", "SOUR", "SPFX", "SSN",  "STAE", "STAT", "SUBM", "SUBN",
-    "SURN", "TEMP", "TEXT", "TIME", "TITL", "TRLR", "TYPE", "VERS", "WIFE", "WWW",
+    "RFN",  "RIN",  "ROLE", "ROMN", "SEP",  "SEX",  "SLGC", "SLGS", "SOUR", "SPFX", "SSN",  "STAE", "STAT", "SUBM", "SUBN",
+    "SURN", "TEMP", "TEXT", "TIME", "TITL", "TRLR", "TYPE", "VERS", "WIFE", "WILL", "WWW",
 };
 static_assert(std::ranges::is_sorted(standard_tags));
 
@@ -197,6 +199,10 @@ class Reader {
       return {};
     }
     if (!is_kept_tag(line.tag)) {
+      // Said in the import's summary, by its parent's tag and its own.
+      std::string key(parent->tag);
+      key.append(".").append(line.tag);
+      ++reading_.records.ignored_tags[std::move(key)];
       open_[line.level] = nullptr;
       return {};
     }

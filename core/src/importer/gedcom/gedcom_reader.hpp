@@ -23,6 +23,7 @@
 #include <deque>
 #include <expected>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,9 @@ struct GedcomRecords {
   // The values that are no piece of the text (joined from several lines):
   // a deque, so that a value's view stays put as more are added.
   std::deque<std::string> joined;
+  // "PARENT.TAG" -> the lines with a tag of no GEDCOM version (and not a
+  // user tag) that were ignored with their sub-lines.
+  std::map<std::string, std::uint64_t> ignored_tags;
 };
 
 inline constexpr unsigned gedcom_max_level = 99;

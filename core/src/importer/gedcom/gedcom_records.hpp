@@ -1,6 +1,7 @@
 #pragma once
 // The SOUR, REPO and FAM records of a GEDCOM file as sources and families
 // of the new tree.
+#include "importer/gedcom/gedcom_kept.hpp"
 #include "importer/gedcom/gedcom_media.hpp"
 #include "importer/gedcom/gedcom_reader.hpp"
 #include "importer/gedcom/gedcom_scans.hpp"
@@ -11,13 +12,18 @@ namespace corvane {
 // Every SOUR record with an id into `tree.sources`, with the name and call
 // number of its first repository citation (repositories are no records of
 // their own). A later record with the same id replaces the earlier one.
-void build_imported_sources(const GedcomRecords& records, const MediaIndex& media, FamilyTree& tree);
+// A source's other structures (DATA, REFN ...) go into its custom fields;
+// what a repository holds besides its name is counted in `left_out`.
+void build_imported_sources(const GedcomRecords& records, const MediaIndex& media, FamilyTree& tree,
+                            LeftOutTags& left_out);
 
 // Every FAM record with an id into `tree.families`: partners and children
-// as written, events merged per couple, the union kind and number. A later
-// record with the same id replaces the earlier one.
+// as written, events merged per couple, the union kind and number, the
+// kind of a child its _FREL / _MREL give (adopted, step, foster). A later
+// record with the same id replaces the earlier one. The family's other
+// structures (NCHI, REFN, SLGS ...) go into its custom fields.
 void build_imported_families(const GedcomRecords& records, const EventMarks& marks, const MediaIndex& media,
-                             FamilyTree& tree);
+                             FamilyTree& tree, LeftOutTags& left_out);
 
 // Families with children and no partner (siblings whose parents are not
 // known) that have no union number get one above every number in use, in

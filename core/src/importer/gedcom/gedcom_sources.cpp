@@ -1,13 +1,28 @@
+#include <array>
 #include <unordered_map>
+#include <utility>
 
 #include "importer/gedcom/gedcom_lines.hpp"
 #include "importer/gedcom/gedcom_records.hpp"
 
 namespace corvane {
 
-void build_imported_sources(const GedcomRecords& records, const MediaIndex& media, FamilyTree& tree) {
+namespace {
+
+constexpr std::array<std::string_view, 8> kSourceFieldTags = {"TITL", "AUTH", "PUBL", "ABBR",
+                                                             "TEXT", "REPO", "NOTE", "OBJE"};
+constexpr std::array<std::string_view, 1> kRepositoryFieldTags = {"NAME"};
+constexpr std::array<std::string_view, 1> kRepositoryCitationTags = {"CALN"};
+
+}  // namespace
+
+void build_imported_sources(const GedcomRecords& records, const MediaIndex& media, FamilyTree& tree,
+                            LeftOutTags& left_out) {
   std::unordered_map<std::string_view, std::string_view> repository_names;
   for (const GedcomNode& repo : records.repositories) {
+    // A source holds its repository by name only: the address, phone and
+    // notes of a repository have no place to go.
+    count_unread_children(repo, kRepositoryFieldTags, left_out);
     const GedcomNode* name = repo.child("NAME");
     if (repo.xref.empty() || name == nullptr || name->value.empty()) continue;
     repository_names.insert_or_assign(repo.xref, name->value);
@@ -25,9 +40,18 @@ void build_imported_sources(const GedcomRecords& records, const MediaIndex& medi
       if (auto name = repository_names.find(repo->value); name != repository_names.end())
         source.repository = std::string(name->second);
       source.call_number = child_text(*repo, "CALN");
+      count_unread_children(*repo, kRepositoryCitationTags, left_out);
     }
+    bool first_repository = true;
+    for (const GedcomNode& c : record.children) {
+      if (c.tag == "REPO" && !std::exchange(first_repository, false)) left_out.add(record.tag, c.tag);
+    }
+    keep_unread_children(record, kSourceFieldTags, &source.custom_fields, left_out);
+    count_media_link_details(record, left_out);
     source.notes = joined_notes(record, "\n");
     source.media = media_paths_for(media, source.id);
+    if (auto titles = media_titles_for(media, source.id); !titles.empty())
+      tree.media_titles.insert_or_assign(source.id, std::move(titles));
     std::string id = source.id;
     tree.sources.insert_or_assign(std::move(id), std::move(source));
   }

@@ -70,6 +70,8 @@ Result<ImportResult> replace_import_job(const ReplaceImportRequest& request, con
   result.nobody = std::ranges::all_of(tree.persons, [](const auto& item) { return item.second.research; });
   result.families = tree.families.size();
   result.warnings = imported->outcome.warnings.size();
+  result.not_kept = imported->outcome.not_kept;
+  result.not_kept_tags = imported->outcome.not_kept_tags;
   result.places_created = outcome->places_created;
   result.places_bound = outcome->places_bound;
   result.place_conflicts = outcome->place_conflicts;

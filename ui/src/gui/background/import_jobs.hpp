@@ -36,6 +36,9 @@ struct ImportResult {
   bool nobody = true;
   std::uint64_t families = 0;
   std::uint64_t warnings = 0;  // lines the importer skipped
+  // The structures of the file the vault has no place for, and which.
+  std::uint64_t not_kept = 0;
+  std::string not_kept_tags;
   std::uint64_t places_created = 0;
   std::uint64_t places_bound = 0;
   std::uint64_t place_conflicts = 0;

@@ -212,6 +212,9 @@ std::string import_summary_text(const ImportResult& result, bool pick_yourself) 
                                                                      {"warnings", format_count(result.warnings)}})
           : lookup_text_with_args("status.imported", {{"persons", format_count(result.persons)},
                                                       {"families", format_count(result.families)}});
+  if (result.not_kept != 0)
+    append(text, lookup_text_with_args("status.imported_not_kept",
+                                       {{"n", format_count(result.not_kept)}, {"tags", result.not_kept_tags}}));
   append(text, lookup_text_with_args("status.imported_places", {{"created", format_count(result.places_created)},
                                                                 {"bound", format_count(result.places_bound)}}));
   if (result.research_kept != 0) append(text, lookup_plural_text("status.imported_research_kept", result.research_kept));
