@@ -195,17 +195,7 @@ void keep_missing_media_link(CustomFields& fields, const std::string& link, cons
   YamlValue::Mapping entry;
   entry.emplace_back("FILE", YamlValue::string(link));
   if (title) entry.emplace_back("TITL", YamlValue::string(*title));
-  YamlValue value = YamlValue::mapping(std::move(entry));
-  auto [it, fresh] = fields.try_emplace("OBJE", value);
-  if (fresh) return;
-  if (auto* list = std::get_if<YamlValue::Sequence>(&it->second.data)) {
-    list->push_back(std::move(value));
-    return;
-  }
-  YamlValue::Sequence both;
-  both.push_back(std::move(it->second));
-  both.push_back(std::move(value));
-  it->second = YamlValue::sequence(std::move(both));
+  insert_custom_tag(fields, "OBJE", YamlValue::mapping(std::move(entry)));
 }
 
 // Only for a tree with media links.

@@ -59,4 +59,9 @@ struct YamlValue {
 // Front-matter keys that a record's reader did not understand, by key.
 using CustomFields = LazyMap<YamlValue>;
 
+// Puts `value` under `key`: alone when the key is new, otherwise beside
+// what is there, the two becoming a list (a list grows by one), as a
+// GEDCOM record repeats a tag.
+void insert_custom_tag(CustomFields& fields, const std::string& key, YamlValue value);
+
 }  // namespace corvane

@@ -12,19 +12,6 @@
 
 namespace corvane {
 
-void insert_custom_tag(CustomFields& fields, const std::string& key, YamlValue value) {
-  auto [it, fresh] = fields.try_emplace(key, std::move(value));
-  if (fresh) return;
-  if (auto* list = std::get_if<YamlValue::Sequence>(&it->second.data)) {
-    list->push_back(std::move(value));
-    return;
-  }
-  YamlValue::Sequence both;
-  both.push_back(std::move(it->second));
-  both.push_back(std::move(value));
-  it->second = YamlValue::sequence(std::move(both));
-}
-
 YamlValue custom_tag_value(const GedcomNode& tag) {
   if (tag.children.empty()) return YamlValue::string(std::string(tag.value));
   CustomFields sub;

@@ -29,10 +29,6 @@ struct PendingChildKind {
 // cap bounds the recursion.
 YamlValue custom_tag_value(const GedcomNode& tag);
 
-// Inserts `value` under `key`; a repeated key becomes a sequence of the
-// values in order.
-void insert_custom_tag(CustomFields& fields, const std::string& key, YamlValue value);
-
 // What a person's record is read with besides its own lines: the text's
 // scans.
 struct PersonPhaseInput {
