@@ -603,3 +603,32 @@ TEST_F(SaveKeepsNotes, ARefusedSaveRepeatedKeepsAnOutsideWeddingDateAndTheOtherC
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// A field changed both in the form and in the file is marked on the field
+// itself, and its section is opened even when the user had closed it.
+TEST_F(SaveKeepsNotes, AFieldChangedBothWaysIsMarkedOnTheFieldInAnOpenedSection) {
+  open();
+  tk::testing::Simulator* sim = &edit("@I1@");
+  click(*sim, lookup_text("section.life"));
+  type_under(*sim, lookup_text("field.death_date"), "");
+  sim->tap_key(tk::NamedKey::Backspace);
+  sim->type("3");
+  ASSERT_EQ(state().draft.death_date, "1905-11-03");
+  click(*sim, lookup_text("section.life"));  // closed again
+  sim->rebuild();
+  ASSERT_FALSE(sim->find_text(lookup_text("field.death_date")));
+  change_outside(vault / "Persons" / "I1.md", "1906-01-01");
+  save_by_keys(*sim);
+
+  d->advance(std::chrono::milliseconds(500));
+  sim = &d->view({1280, 8000});
+  const std::string marked = lookup_text("field.death_date") + " \u00b7 " + lookup_text("edit.changed_both_ways_mark");
+  EXPECT_TRUE(sim->find_text(marked)) << "the field is marked, its section open";
+  EXPECT_FALSE(sim->find_text(lookup_text("field.nickname") + " \u00b7 " + lookup_text("edit.changed_both_ways_mark")));
+}
+
+}  // namespace
+}  // namespace corvane::ui

@@ -48,6 +48,9 @@ struct EditState {
   // A refused save left the graph holding the form's own record until the
   // vault is read again: the form moves onto the note once it is.
   bool rebase_on_reload = false;
+  // Note keys of the fields the last move onto the file found changed both
+  // in the form and in the file.
+  std::set<std::string> both_ways;
 
   EditState() = default;
   EditState(PersonDraft draft, std::optional<GraphPatch> patch, bool flag);

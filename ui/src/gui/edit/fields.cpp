@@ -147,4 +147,9 @@ tk::Element key_stop_checkbox(bool ticked, const FactRef& fact, bool enabled) {
   return tk::element(std::move(box));
 }
 
+std::string field_label(std::string label, const std::set<std::string>& both_ways, std::string_view key) {
+  if (!both_ways.contains(std::string(key))) return label;
+  return label + " \u00b7 " + lookup_text("edit.changed_both_ways_mark");
+}
+
 }  // namespace corvane::ui

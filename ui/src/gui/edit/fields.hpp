@@ -4,6 +4,7 @@
 // their looks, the add-place button and the key-stop check box.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +48,10 @@ DateInputHint calendar_date_hint(const CalendarDate& date, std::string_view type
 std::string hint_date_text(std::int64_t year, std::int64_t month, std::int64_t day);
 
 enum class FieldLook : std::uint8_t { Plain, Changed, Warning };
+
+// A field's label, marked when the note key `key` is among `both_ways`:
+// the field was changed both in the form and in the file.
+std::string field_label(std::string label, const std::set<std::string>& both_ways, std::string_view key);
 tk::TextInputStyle field_look_style(const tk::Theme& theme, tk::Status status, FieldLook look);
 
 // The form's text field: the label row (marker when changed) over an input

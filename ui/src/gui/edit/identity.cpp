@@ -34,11 +34,11 @@ tk::Element flag_row(std::string_view label_key, std::string_view hint_key, bool
 std::vector<tk::Element> identity_section_body(const PersonDraft& draft, const PersonFieldDiff& diff,
                                                bool birth_surname_first) {
   std::vector<tk::Element> body;
-  body.push_back(form_text_field(lookup_text("field.given_name"), draft.given, diff.given_name,
+  body.push_back(form_text_field(field_label(lookup_text("field.given_name"), diff.both_ways, "given"), draft.given, diff.given_name,
                                  text_message<m::EditGiven>()));
-  tk::Element maiden = form_text_field(lookup_text("field.maiden_name"), draft.maiden, diff.birth_surname,
+  tk::Element maiden = form_text_field(field_label(lookup_text("field.maiden_name"), diff.both_ways, "maiden_name"), draft.maiden, diff.birth_surname,
                                        text_message<m::EditMaiden>());
-  tk::Element married = form_text_field(lookup_text("field.married_name"), draft.surname, diff.surname,
+  tk::Element married = form_text_field(field_label(lookup_text("field.married_name"), diff.both_ways, "married_name"), draft.surname, diff.surname,
                                         text_message<m::EditSurname>());
   std::vector<tk::Element> surnames;
   if (birth_surname_first) {
@@ -49,9 +49,9 @@ std::vector<tk::Element> identity_section_body(const PersonDraft& draft, const P
     surnames.push_back(std::move(maiden));
   }
   body.push_back(tk::element(tk::column(std::move(surnames)).spacing(8)));
-  body.push_back(form_text_field(lookup_text("field.nickname"), draft.nickname, diff.nickname,
+  body.push_back(form_text_field(field_label(lookup_text("field.nickname"), diff.both_ways, "nickname"), draft.nickname, diff.nickname,
                                  text_message<m::EditNickname>()));
-  body.push_back(labelled_field(lookup_text("field.sex"), diff.sex, std::nullopt, sex_pick_list(draft.sex)));
+  body.push_back(labelled_field(field_label(lookup_text("field.sex"), diff.both_ways, "sex"), diff.sex, std::nullopt, sex_pick_list(draft.sex)));
   body.push_back(flag_row("field.no_descendants", "field.no_descendants_hint", draft.no_descendants,
                           flag_message<m::EditNoDescendants>()));
   body.push_back(

@@ -49,12 +49,12 @@ std::vector<tk::Element> life_section_body(const PersonDraft& draft, const Perso
                                            std::optional<ComboId> open, std::span<const std::string> place_names,
                                            DateYearFn parse_year) {
   std::vector<tk::Element> body;
-  body.push_back(form_date_field(lookup_text("field.birth_date"), date_format_hint(), draft.birth_date, diff.birth_date,
+  body.push_back(form_date_field(field_label(lookup_text("field.birth_date"), diff.both_ways, "born"), date_format_hint(), draft.birth_date, diff.birth_date,
                                  parse_year, text_message<m::EditBirthDate>()));
-  body.push_back(form_place_field(lookup_text("field.birth_place"), draft.birth_place, diff.birth_place,
+  body.push_back(form_place_field(field_label(lookup_text("field.birth_place"), diff.both_ways, "birthplace"), draft.birth_place, diff.birth_place,
                                   combo_id(ComboTag::BirthPlace), open, place_field::BirthPlace{}, place_names,
                                   text_message<m::EditBirthPlace>()));
-  body.push_back(form_text_field(lookup_text("field.birth_note"), draft.birth_note, diff.birth_note,
+  body.push_back(form_text_field(field_label(lookup_text("field.birth_note"), diff.both_ways, "born_note"), draft.birth_note, diff.birth_note,
                                  text_message<m::EditBirthNote>()));
   body.push_back(key_stop_checkbox(draft.birth_highlight, fact::Birth{}, true));
   body.push_back(tk::element(tk::checkbox(lookup_text("field.deceased"), draft.deceased)
@@ -62,14 +62,14 @@ std::vector<tk::Element> life_section_body(const PersonDraft& draft, const Perso
                                  .spacing(8)
                                  .style(form_checkbox_style)
                                  .on_toggle([](bool on) { return msg(m::EditDeceased{on}); })));
-  body.push_back(form_date_field(lookup_text("field.death_date"), lookup_text("hint.death_blank_unknown"),
+  body.push_back(form_date_field(field_label(lookup_text("field.death_date"), diff.both_ways, "died"), lookup_text("hint.death_blank_unknown"),
                                  draft.death_date, diff.death_date, parse_year, text_message<m::EditDeathDate>()));
-  body.push_back(form_place_field(lookup_text("field.death_place"), draft.death_place, diff.death_place,
+  body.push_back(form_place_field(field_label(lookup_text("field.death_place"), diff.both_ways, "deathplace"), draft.death_place, diff.death_place,
                                   combo_id(ComboTag::DeathPlace), open, place_field::DeathPlace{}, place_names,
                                   text_message<m::EditDeathPlace>()));
-  body.push_back(form_text_field(lookup_text("field.death_cause"), draft.death_cause, diff.death_cause,
+  body.push_back(form_text_field(field_label(lookup_text("field.death_cause"), diff.both_ways, "died_cause"), draft.death_cause, diff.death_cause,
                                  text_message<m::EditDeathCause>()));
-  body.push_back(form_text_field(lookup_text("field.death_note"), draft.death_note, diff.death_note,
+  body.push_back(form_text_field(field_label(lookup_text("field.death_note"), diff.both_ways, "died_note"), draft.death_note, diff.death_note,
                                  text_message<m::EditDeathNote>()));
   const bool death_enabled = death_key_stop_enabled(draft);
   body.push_back(key_stop_checkbox(draft.death_highlight, fact::Death{}, death_enabled));

@@ -56,6 +56,9 @@ struct PersonFieldDiff {
   bool birth_key_stop = false;
   bool death_key_stop = false;
   bool notes = false;
+  // Note keys of fields changed both in the form and in the file, as the
+  // last move onto the file found them: each is marked on its field.
+  std::set<std::string> both_ways;
 
   // The eleven counts plus the number of set flags.
   std::uint64_t total() const;

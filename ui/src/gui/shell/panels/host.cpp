@@ -96,7 +96,8 @@ tk::Element person_details(const ShellViewContext& context, const std::string& i
 tk::Element edit_form_face(const ShellViewContext& context) {
   const std::string& id = *context.edited_person;
   const EditState& state = context.edit_states->at(id);
-  const PersonFieldDiff diff = person_field_diff(state.baseline, state.draft);
+  PersonFieldDiff diff = person_field_diff(state.baseline, state.draft);
+  diff.both_ways = state.both_ways;
   const VaultWorkspace* ws = context.app ? context.app->workspace() : nullptr;
   EditFormInputs in;
   in.state = &state;
