@@ -294,13 +294,15 @@ HandlerOutcome handle_query_message(App& app, Message message) {
   if (auto* m = message.get_if<m::QueryRecomputed>()) {
     tk::Task freeing;
     if (QueryPane* pane = app.find_query_pane(m->v0)) {
-      std::optional<Shared<corvane::QueryResult>> replaced = pane->job.result;
+      // A plain pointer, not an optional one: GCC's flow analysis takes an
+      // optional shared pointer moved out of here as maybe uninitialised.
+      Shared<corvane::QueryResult> replaced = pane->job.result ? *pane->job.result : nullptr;
       if (deliver_result(app, pane->job, m->v1, std::move(m->v2))) {
         pane->visible_rows = kQueryVisibleRows;
         pane->scroll = 0.0f;
         // The rows of a whole vault take milliseconds to free: a worker
         // drops the replaced result, not the GUI thread.
-        if (replaced) freeing = free_off_gui_thread(std::move(*replaced));
+        if (replaced) freeing = free_off_gui_thread(std::move(replaced));
       }
     }
     return HandlerOutcome::consumed(std::move(freeing));
