@@ -63,6 +63,26 @@ std::string changed_paths(const Files& before, const Files& after) {
 
 class MergeTwice : public corvane::testing::ImportFolderTest {
  protected:
+  // Ann's two persons merged into one in `vault`: by merging in.ged/more.ged
+  // (which holds her as @I1@), or as duplicates, @I5@ into @I1@.
+  void merge_hand_made_pair(const fs::path& vault, bool duplicate_merge) {
+    if (duplicate_merge) {
+      auto tree = read_family_tree(vault);
+      ASSERT_TRUE(tree) << tree.error().display();
+      ASSERT_TRUE(merge_duplicate_pair(*tree, "@I1@", "@I5@"));
+      RewriteRequest request;
+      request.snapshot_message = "before";
+      request.commit_message = "merged";
+      request.vault_root = vault;
+      request.mode = RewriteMode::Merge;
+      auto outcome = rewrite_vault(*tree, std::nullopt, request, {});
+      ASSERT_TRUE(outcome) << outcome.error().message;
+    } else {
+      auto merged = replace_import(base_ / "in" / "more.ged", vault, ImportMode::Merge, {});
+      ASSERT_TRUE(merged) << merged.error().message;
+    }
+  }
+
   // The vault as GEDCOM, as the export writes it (living persons as
   // placeholders unless `keep_living`).
   fs::path export_vault(const fs::path& vault, const std::string& name, bool keep_living = false) {
@@ -254,21 +274,8 @@ TEST_F(MergeTwice, RenamedHandMadeNotesTakeTheirLinksByPathAlong) {
     spit(vault / "Sources" / "Mine.md", "---\ntype: source\ntitle: My book\n---\n");
     const std::string place_head = "---\ntype: place\nid: L1\nname: Here\naliases:\n- Here\n---\n";
     spit(vault / "Places" / "L1.md", place_head + "\nAsked in [[Hand]] and [[Sources/Mine|my book]]; [[Elsewhere]].\n");
-    if (duplicate_merge) {
-      auto tree = read_family_tree(vault);
-      ASSERT_TRUE(tree) << tree.error().display();
-      ASSERT_TRUE(merge_duplicate_pair(*tree, "@I1@", "@I5@"));
-      RewriteRequest request;
-      request.snapshot_message = "before";
-      request.commit_message = "merged";
-      request.vault_root = vault;
-      request.mode = RewriteMode::Merge;
-      auto outcome = rewrite_vault(*tree, std::nullopt, request, {});
-      ASSERT_TRUE(outcome) << outcome.error().message;
-    } else {
-      auto merged = replace_import(base_ / "in" / "more.ged", vault, ImportMode::Merge, {});
-      ASSERT_TRUE(merged) << merged.error().message;
-    }
+    merge_hand_made_pair(vault, duplicate_merge);
+    if (HasFatalFailure()) return;
     const std::string body = slurp(vault / "Persons" / "I1.md");
     EXPECT_NE(body.find("See [[Q_Hand|Research/Hand]], [[S_Mine|nb]] and ![[Q_Hand#Plan|Research/Hand#Plan]].\n"),
               std::string::npos)
@@ -308,21 +315,8 @@ TEST_F(MergeTwice, RenamedHandMadeNotesTakeTheirLinksAlong) {
   for (const bool duplicate_merge : {false, true}) {
     const fs::path vault = base_ / (duplicate_merge ? "dup" : "merge");
     make_vault(vault);
-    if (duplicate_merge) {
-      auto tree = read_family_tree(vault);
-      ASSERT_TRUE(tree) << tree.error().display();
-      ASSERT_TRUE(merge_duplicate_pair(*tree, "@I1@", "@I5@"));
-      RewriteRequest request;
-      request.snapshot_message = "before";
-      request.commit_message = "merged";
-      request.vault_root = vault;
-      request.mode = RewriteMode::Merge;
-      auto outcome = rewrite_vault(*tree, std::nullopt, request, {});
-      ASSERT_TRUE(outcome) << outcome.error().message;
-    } else {
-      auto merged = replace_import(base_ / "in" / "more.ged", vault, ImportMode::Merge, {});
-      ASSERT_TRUE(merged) << merged.error().message;
-    }
+    merge_hand_made_pair(vault, duplicate_merge);
+    if (HasFatalFailure()) return;
     const std::string body = slurp(vault / "Persons" / "I1.md");
     EXPECT_NE(body.find("See [[Q_Hand|the question]], [[S_Mine|Mine]] and [[S_Mine#Page 3|Mine#Page 3]].\n"),
               std::string::npos)

@@ -36,33 +36,36 @@ float framing_zoom(FramingRange x, FramingRange y) {
   return std::clamp(z, 0.5f, 150.0f);
 }
 
+// The world coordinates of the layout's events, x and y apart.
+void framing_event_coordinates(const MapLayout& layout, std::vector<float>& xs, std::vector<float>& ys) {
+  xs.reserve(layout.events.size());
+  ys.reserve(layout.events.size());
+  for (const LaidOutEvent& e : layout.events) {
+    xs.push_back(e.x);
+    ys.push_back(e.y);
+  }
+}
+
+// The camera at `zoom` that centres the ranges in a frame of w by h.
+Framing framing_centred(float zoom, FramingRange x, FramingRange y, float w, float h) {
+  return {zoom, (w * 0.5f - (x.lo + x.hi) * 0.5f) * zoom, (h * 0.5f - (y.lo + y.hi) * 0.5f) * zoom};
+}
+
 }  // namespace
 
 Framing framing_of_layout(const MapLayout& layout) {
   if (layout.events.empty()) return {};
   std::vector<float> xs, ys;
-  xs.reserve(layout.events.size());
-  ys.reserve(layout.events.size());
-  for (const LaidOutEvent& e : layout.events) {
-    xs.push_back(e.x);
-    ys.push_back(e.y);
-  }
+  framing_event_coordinates(layout, xs, ys);
   const FramingRange x = framing_quantiles(xs);
   const FramingRange y = framing_quantiles(ys);
-  const float zoom = framing_zoom(x, y);
-  return {zoom, (layout.world_w * 0.5f - (x.lo + x.hi) * 0.5f) * zoom,
-          (layout.world_h * 0.5f - (y.lo + y.hi) * 0.5f) * zoom};
+  return framing_centred(framing_zoom(x, y), x, y, layout.world_w, layout.world_h);
 }
 
 Framing framing_in_canvas(const MapLayout& layout, float viewport_w, float viewport_h) {
   if (layout.events.empty() || !(viewport_w > 0) || !(viewport_h > 0)) return {};
   std::vector<float> xs, ys;
-  xs.reserve(layout.events.size());
-  ys.reserve(layout.events.size());
-  for (const LaidOutEvent& e : layout.events) {
-    xs.push_back(e.x);
-    ys.push_back(e.y);
-  }
+  framing_event_coordinates(layout, xs, ys);
   FramingRange x = framing_quantiles(xs);
   FramingRange y = framing_quantiles(ys);
   // The rim: a place name reaches some 40 pixels beside its pin and hangs
@@ -84,8 +87,7 @@ Framing framing_in_canvas(const MapLayout& layout, float viewport_w, float viewp
     x = all_x;
     y = all_y;
   }
-  return {zoom, (layout.world_w * 0.5f - (x.lo + x.hi) * 0.5f) * zoom,
-          (layout.world_h * 0.5f - (y.lo + y.hi) * 0.5f) * zoom};
+  return framing_centred(zoom, x, y, layout.world_w, layout.world_h);
 }
 
 Framing framing_of_box(double min_lat, double max_lat, double min_lon, double max_lon, float world_w, float world_h,
@@ -96,8 +98,7 @@ Framing framing_of_box(double min_lat, double max_lat, double min_lon, double ma
                            (90.0f - static_cast<float>(min_lat)) / 180.0f * world_h};
   const FramingRange x = framing_quantiles(xs);
   const FramingRange y = framing_quantiles(ys);
-  const float zoom = framing_zoom(x, y);
-  return {zoom, (centre_w * 0.5f - (x.lo + x.hi) * 0.5f) * zoom, (centre_h * 0.5f - (y.lo + y.hi) * 0.5f) * zoom};
+  return framing_centred(framing_zoom(x, y), x, y, centre_w, centre_h);
 }
 
 }  // namespace corvane::ui

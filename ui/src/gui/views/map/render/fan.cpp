@@ -66,29 +66,28 @@ FanLayout layout_fan(const MapCanvas& canvas, const MapPlaceGroup& group, float 
     out.more_rect = tk::Rect(out.centre.x + slot.x, out.centre.y + slot.y, slot.width, slot.height);
     out.more_text = std::move(more);
   }
-  // A place near the top or bottom edge keeps its rows on the canvas (the
-  // Playback card lies just above it): the columns move together, the
-  // leader lines still start at the place.
-  float top = out.more_rect.y, bottom = out.more_rect.bottom();
-  if (out.hidden == 0) top = bottom = out.items.empty() ? 0.0f : out.items.front().rect.y;
-  for (const FanItem& item : out.items) top = std::min(top, item.rect.y), bottom = std::max(bottom, item.rect.bottom());
+  // A place near an edge keeps its rows on the canvas: the columns move
+  // together, the leader lines still start at the place. Near the top or
+  // bottom (the Playback card lies just above it), and the same sideways,
+  // where a fan wider than the canvas keeps its left end on it, where the
+  // rows' texts begin. `lo` and `hi` read a rectangle's ends on one axis.
   const float margin = 4;
-  float shift = 0;
-  if (top < margin) shift = margin - top;
-  else if (bottom > height - margin) shift = std::max(margin - top, height - margin - bottom);
-  if (shift != 0) {
-    for (FanItem& item : out.items) item.rect.y += shift;
-    if (out.hidden > 0) out.more_rect.y += shift;
+  auto shift_onto_canvas = [&](auto lo, auto hi, float extent) {
+    float first = out.hidden > 0 ? lo(out.more_rect) : 0, last = out.hidden > 0 ? hi(out.more_rect) : 0;
+    if (out.hidden == 0 && !out.items.empty()) first = last = lo(out.items.front().rect);
+    for (const FanItem& item : out.items) first = std::min(first, lo(item.rect)), last = std::max(last, hi(item.rect));
+    if (first < margin) return margin - first;
+    if (last > extent - margin) return std::max(margin - first, extent - margin - last);
+    return 0.0f;
+  };
+  const float down = shift_onto_canvas([](const tk::Rect& r) { return r.y; },
+                                       [](const tk::Rect& r) { return r.bottom(); }, height);
+  if (down != 0) {
+    for (FanItem& item : out.items) item.rect.y += down;
+    if (out.hidden > 0) out.more_rect.y += down;
   }
-  // The same sideways: a place near the left or right edge moves both
-  // columns in until its rows are on the canvas (a fan wider than the
-  // canvas keeps its left end on it, where the rows' texts begin).
-  float left = out.hidden > 0 ? out.more_rect.x : 0, right = out.hidden > 0 ? out.more_rect.right() : 0;
-  if (out.hidden == 0 && !out.items.empty()) left = right = out.items.front().rect.x;
-  for (const FanItem& item : out.items) left = std::min(left, item.rect.x), right = std::max(right, item.rect.right());
-  float sideways = 0;
-  if (left < margin) sideways = margin - left;
-  else if (right > width - margin) sideways = std::max(margin - left, width - margin - right);
+  const float sideways = shift_onto_canvas([](const tk::Rect& r) { return r.x; },
+                                           [](const tk::Rect& r) { return r.right(); }, width);
   if (sideways != 0) {
     for (FanItem& item : out.items) item.rect.x += sideways;
     if (out.hidden > 0) out.more_rect.x += sideways;
