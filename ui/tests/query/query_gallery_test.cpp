@@ -50,8 +50,14 @@ TEST(QueryGalleryChild, RenderAll) {
   fs::create_directories(dir);
   VaultWorkspace& ws = *d.app().workspace();
 
-  // One pane: grouped by surname, a condition and a negated nested group.
+  // The whole window as the Registry opens, at a small and a common size.
   d.send(m::ShowQuery{QueryEntityKind::People});
+  for (const tk::Size size : {tk::Size{960, 540}, tk::Size{1024, 768}}) {
+    const tk::Snapshot shot = tk::render_element(d.app().view(), size, d.app().theme());
+    EXPECT_TRUE(tk::save_png(shot, dir / fmt::format("registry_window_{:.0f}x{:.0f}.png", size.width, size.height)));
+  }
+
+  // One pane: grouped by surname, a condition and a negated nested group.
   d.send(m::QueryPreset{"people_by_surname"});
   d.send(m::QueryAddCondition{{}});
   d.send(m::QueryLeafOpChoice{{0}, QueryOp::Contains, false});
@@ -94,6 +100,8 @@ TEST(QueryGallery, Renders) {
   for (const char* name : {"registry_grouped", "registry_two_panes", "health_quality", "health_history"})
     for (const char* theme : {"_light.png", "_dark.png"})
       EXPECT_TRUE(fs::exists(gallery_dir() / (std::string(name) + theme))) << name << theme;
+  for (const char* name : {"registry_window_960x540.png", "registry_window_1024x768.png"})
+    EXPECT_TRUE(fs::exists(gallery_dir() / name)) << name;
 }
 
 }  // namespace

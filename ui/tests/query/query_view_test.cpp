@@ -204,8 +204,8 @@ std::vector<std::size_t> rows_in_window(tk::testing::Simulator& sim, const std::
   return out;
 }
 
-// The Registry opens with its first results in view at 1024 x 768 and
-// above, over the status line at the window's foot.
+// The Registry opens with its first results in view from 960 x 540 up,
+// over the status line at the window's foot, with its filters unfolded.
 TEST(QueryResultsScroll, TheFirstRowsShowWithoutScrolling) {
   testing::Driver d{testing::registry_vault(300)};
   d.start();
@@ -214,13 +214,16 @@ TEST(QueryResultsScroll, TheFirstRowsShowWithoutScrolling) {
   QueryScreen& screen = *d.app().workspace()->main_tab.as<QueryScreen>();
   std::vector<std::string> labels;
   for (const QueryRow& row : (**screen.panes.at(0).job.result).groups.at(0).rows) labels.push_back(row.label);
-  for (const tk::Size window : {tk::Size{1024, 768}, tk::Size{1280, 800}}) {
+  for (const tk::Size window : {tk::Size{960, 540}, tk::Size{1024, 768}, tk::Size{1280, 800}, tk::Size{1600, 900}}) {
     SCOPED_TRACE(::testing::Message() << window.width << "x" << window.height);
-    const std::vector<std::size_t> shown = rows_in_window(d.view(window), labels, window.height - 30);
+    auto& view = d.view(window);
+    EXPECT_TRUE(view.find_text(lookup_text("query.add_condition")));
+    EXPECT_TRUE(view.find_text(lookup_text("query.expr_empty")));
+    const std::vector<std::size_t> shown = rows_in_window(view, labels, window.height - 30);
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown.front(), 0u);
   }
-  // A click on the card's title unfolds the presets.
+  // A click on the header's Queries pill unfolds the presets.
   EXPECT_FALSE(d.view({1024, 768}).find_text(lookup_text("query.presets_title")));
   ASSERT_TRUE(d.view({1024, 768}).click(lookup_text("query.queries_title")));
   EXPECT_TRUE(d.view({1024, 768}).find_text(lookup_text("query.presets_title")));

@@ -218,15 +218,26 @@ tk::Element condition_builder_view(const FilterGroup& group, const NodePath& pat
                                       .align_y(is_leaf ? tk::Alignment::Center : tk::Alignment::Start)
                                       .width(tk::fill())));
   }
-  if (is_root && group.children.empty())
-    entries.push_back(tk::element(sized_text(lookup_text("query.filters_hint"), 12).style(muted_text_style).width(tk::fill())));
-  entries.push_back(tk::element(
+  tk::Element add_buttons = tk::element(
       tk::row({tk::element(query_small_button(sized_text(lookup_text("query.add_condition"), 13), m::QueryAddCondition{path})),
                tk::element(tk::button(sized_text(lookup_text("query.add_group"), 13))
                                .padding(tk::Padding(3, 8))
                                .style(pill_button_style)
                                .on_press(msg(m::QueryAddGroup{path})))})
-          .spacing(4)));
+          .spacing(4));
+  // An empty query explains itself beside the buttons that start it, or
+  // under them where the pane is too narrow for the sentence to read well.
+  if (is_root && group.children.empty())
+    entries.push_back(tk::element(
+        tk::wrapping_row({std::move(add_buttons),
+                          tk::element(sized_text(lookup_text("query.filters_hint"), 12).style(muted_text_style).width(tk::fill()))})
+            .spacing(12)
+            .line_spacing(6)
+            .min_fill(280)
+            .align_y(tk::Alignment::Center)
+            .width(tk::fill())));
+  else
+    entries.push_back(std::move(add_buttons));
   tk::Element column = tk::element(tk::column(std::move(entries)).spacing(6).width(tk::fill()));
   if (is_root) return column;
   return tk::element(tk::container(std::move(column)).padding(8).width(tk::fill()).style(group_card_style));

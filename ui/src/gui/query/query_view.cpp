@@ -108,7 +108,6 @@ tk::Element queries_body(const QueryPane& pane) {
 
 tk::Element expression_box(const FilterGroup& root) {
   std::vector<tk::Element> lines;
-  lines.push_back(muted_query_text(lookup_text("query.expression_label"), 11));
   for (const ExpressionLine& line : pane_expression_lines(root)) {
     std::vector<tk::Element> parts;
     if (line.connector)
@@ -119,8 +118,14 @@ tk::Element expression_box(const FilterGroup& root) {
     lines.push_back(tk::element(
         tk::row(std::move(parts)).spacing(4).padding(tk::Padding(0, 0, 0, 16.0f * static_cast<float>(line.depth)))));
   }
-  return tk::element(
-      tk::container(tk::column(std::move(lines)).spacing(2).width(tk::fill())).padding(8).width(tk::fill()).style(group_card_style));
+  // The label stands left of the lines: one line less in every pane.
+  tk::Element label = tk::element(
+      tk::container(muted_query_text(lookup_text("query.expression_label"), 11)).padding(tk::Padding(1, 0, 0, 0)));
+  tk::Element body = tk::element(tk::column(std::move(lines)).spacing(2).width(tk::fill()));
+  return tk::element(tk::container(tk::row({std::move(label), std::move(body)}).spacing(10).width(tk::fill()))
+                         .padding(8)
+                         .width(tk::fill())
+                         .style(group_card_style));
 }
 
 template <class T, class Label, class Make>
@@ -134,6 +139,7 @@ tk::Element query_choice_pick(std::span<const T> options, T current, Label label
   }
   return tk::element(tk::pick_list(std::move(labels), selected,
                                    [values, make](std::size_t i) { return msg(make(values.at(i))); })
+                         .text_size(13)
                          .padding(tk::Padding(5, 10)));
 }
 
@@ -148,20 +154,31 @@ tk::Element filters_body(const QueryPane& pane, const VaultTermIndex* pick_lists
     if (!selected) chip = std::move(chip).on_press(msg(m::QueryEntity{kind}));
     chips.push_back(tk::element(std::move(chip)));
   }
+  // What is listed, its order and its grouping share one line, labels
+  // beside their lists, so that the results start high in a small window;
+  // a narrow pane wraps them onto further lines.
   tk::Element sort = tk::element(
-      tk::column({tk::element(sized_text(lookup_text("query.sort_label"), 13)),
-                  query_choice_pick<QuerySortKey>(query_sort_keys_for(q.entity), q.sort, sort_key_label,
-                                                  [](QuerySortKey k) { return Message(m::QuerySort{k}); })})
-          .spacing(2));
+      tk::row({tk::element(sized_text(lookup_text("query.sort_label"), 13)),
+               query_choice_pick<QuerySortKey>(query_sort_keys_for(q.entity), q.sort, sort_key_label,
+                                               [](QuerySortKey k) { return Message(m::QuerySort{k}); })})
+          .spacing(6)
+          .align_y(tk::Alignment::Center));
   tk::Element group = tk::element(
-      tk::column({tk::element(sized_text(lookup_text("query.group_label"), 13)),
-                  query_choice_pick<QueryGrouping>(query_groupings_for(q.entity), q.group, grouping_label,
-                                                   [](QueryGrouping g) { return Message(m::QueryGroupBy{g}); })})
-          .spacing(2));
-  return tk::element(tk::column({tk::element(tk::wrapping_row(std::move(chips)).spacing(4).width(tk::fill())),
-                                 condition_builder_view(q.root, {}, q.entity, pick_lists, true), expression_box(q.root),
-                                 tk::element(tk::row({std::move(sort), std::move(group)}).spacing(12))})
-                         .spacing(12)
+      tk::row({tk::element(sized_text(lookup_text("query.group_label"), 13)),
+               query_choice_pick<QueryGrouping>(query_groupings_for(q.entity), q.group, grouping_label,
+                                                [](QueryGrouping g) { return Message(m::QueryGroupBy{g}); })})
+          .spacing(6)
+          .align_y(tk::Alignment::Center));
+  tk::Element toolbar = tk::element(
+      tk::wrapping_row({tk::element(tk::wrapping_row(std::move(chips)).spacing(4).line_spacing(4).width(tk::shrink())),
+                        std::move(sort), std::move(group)})
+          .spacing(20)
+          .line_spacing(8)
+          .align_y(tk::Alignment::Center)
+          .width(tk::fill()));
+  return tk::element(tk::column({std::move(toolbar), condition_builder_view(q.root, {}, q.entity, pick_lists, true),
+                                 expression_box(q.root)})
+                         .spacing(10)
                          .width(tk::fill()));
 }
 
@@ -196,17 +213,24 @@ tk::Element results_card(const QueryPane& pane) {
   static const QueryResult kNoResult;
   const QueryResult& result = pane.job.result && *pane.job.result ? **pane.job.result : kNoResult;
   const std::uint64_t shown = std::min<std::uint64_t>(pane.visible_rows, result.total);
+  // The count stands in the card's heading, beside the title.
+  tk::Element heading = tk::element(
+      tk::row({icon_title_row(query_entity_kind_code(pane.query.entity), lookup_text("query.results_title")),
+               tk::element(sized_text(lookup_text_with_args("query.results", {{"shown", fmt::format("{}", shown)},
+                                                                              {"total", fmt::format("{}", result.total)}}),
+                                      13)
+                               .style(muted_text_style)
+                               .width(tk::fill()))})
+          .spacing(12)
+          .align_y(tk::Alignment::Center)
+          .width(tk::fill()));
   std::vector<tk::Element> body;
-  body.push_back(tk::element(sized_text(lookup_text_with_args("query.results", {{"shown", fmt::format("{}", shown)},
-                                                                               {"total", fmt::format("{}", result.total)}}),
-                                        13)
-                                 .style(muted_text_style)
-                                 .width(tk::fill())));
+  body.push_back(std::move(heading));
   body.push_back(columns_row(pane));
   if (result.total > 0) body.push_back(query_results_table(pane, result));
   else body.push_back(tk::element(sized_text(lookup_text("query.empty"), 13)));
-  return icon_titled_card_single(query_entity_kind_code(pane.query.entity), lookup_text("query.results_title"),
-                                 tk::element(tk::column(std::move(body)).spacing(8).width(tk::fill())));
+  return tk::element(
+      tk::container(tk::column(std::move(body)).spacing(8).width(tk::fill())).padding(12).width(tk::fill()).style(card_style));
 }
 
 }  // namespace
@@ -228,24 +252,38 @@ tk::Element query_view(const QueryPane& pane, const VaultTermIndex* pick_lists, 
   tk::Element pane_button =
       pane_count <= 1 ? tk::element(query_pill(lookup_text("query.split"), Message(m::QueryAddPane{})))
                       : tk::element(query_pill("\xE2\x9C\x95", Message(m::QueryClosePane{}), danger_pill_style));
+  // The presets and saved queries fold into a pill of the header: folded,
+  // they take no line of their own above the filters and the results.
+  tk::Element queries_toggle = tk::element(
+      tk::button(tk::row({tk::element(sized_text(lookup_text("query.queries_title"), 13)),
+                          tk::element(sized_text(pane.queries_collapsed ? "\xE2\x96\xB8" : "\xE2\x96\xBE", 12))})
+                     .spacing(6)
+                     .align_y(tk::Alignment::Center))
+          .padding(tk::Padding(3, 8))
+          .style([unfolded = !pane.queries_collapsed](const tk::Theme& t, tk::Status s) {
+            return selectable_pill_style(t, s, unfolded ? 1 : 0);
+          })
+          .on_press(msg(m::QueryToggleQueries{})));
   tk::Element header = tk::element(
       tk::row({tk::element(tk::text(lookup_text("query.title"))
                                .size(24)
                                .font(tk::Font::named("Inter", tk::Weight::Bold))
                                .width(tk::fill())),
-               std::move(pane_button),
+               std::move(queries_toggle), std::move(pane_button),
                tk::element(query_pill(lookup_text("query.export_csv"),
                                       can_export ? std::optional<Message>(m::QueryExportCsv{}) : std::nullopt))})
           .spacing(12)
           .align_y(tk::Alignment::Center)
           .width(tk::fill()));
+  std::vector<tk::Element> parts;
+  parts.push_back(std::move(header));
+  if (!pane.queries_collapsed)
+    parts.push_back(tk::element(tk::container(queries_body(pane)).padding(12).width(tk::fill()).style(card_style)));
+  parts.push_back(collapsible_query_card("filters", lookup_text("query.filters_title"), pane.filters_collapsed,
+                                         m::QueryToggleFilters{}, filters_body(pane, pick_lists)));
+  parts.push_back(results_card(pane));
   tk::Element column = tk::element(
-      tk::column({std::move(header),
-                  collapsible_query_card("query", lookup_text("query.queries_title"), pane.queries_collapsed,
-                                         m::QueryToggleQueries{}, queries_body(pane)),
-                  collapsible_query_card("filters", lookup_text("query.filters_title"), pane.filters_collapsed,
-                                         m::QueryToggleFilters{}, filters_body(pane, pick_lists)),
-                  results_card(pane)})
+      tk::column(std::move(parts))
           .spacing(14)
           .padding(14)
           .width(tk::fill()));
