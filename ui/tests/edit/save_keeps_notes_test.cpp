@@ -565,6 +565,31 @@ TEST_F(SaveKeepsNotes, ANoteDeletedOutsideWhileItsFormHoldsTypingKeepsTheForm) {
   }
 }
 
+// A person without a name is told of in words when the note goes, not by
+// the id the note carried.
+TEST_F(SaveKeepsNotes, ANamelessPersonsNoteDeletedOutsideIsToldOfInWords) {
+  shape = [](const fs::path& v) {
+    std::string text = slurp(v / "Persons/I1.md");
+    for (std::string_view line : {"aliases:\n- Wojciech Wrona\n", "given: Wojciech\n", "married_name: Wrona\n"})
+      text = all_replaced(std::move(text), line, "");
+    spit(v / "Persons/I1.md", text);
+  };
+  open();
+  tk::testing::Simulator* sim = &edit("@I1@");
+  click(*sim, lookup_text("section.identity"));
+  sim = &d->view({1280, 4000});
+  type_under(*sim, lookup_text("field.nickname"), "Wojtek");
+  fs::remove(vault / "Persons/I1.md");
+  d->send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(
+      TreeEventBatch{std::vector<TreeEvent>{WatchRemoved{"Persons/I1.md"}}})});
+  d->advance(std::chrono::seconds(2));
+
+  ASSERT_EQ(ws().edited_person, "@I1@") << "the form stays";
+  EXPECT_EQ(state().draft.nickname, "Wojtek");
+  EXPECT_EQ(status(), lookup_text("edit.note_deleted_outside_unnamed"));
+  EXPECT_EQ(status().find("I1"), std::string::npos) << status();
+}
+
 }  // namespace
 }  // namespace corvane::ui
 

@@ -9,6 +9,7 @@
 #include "gui/app/status.hpp"
 #include "gui/state/edit_states.hpp"
 #include "gui/state/graph_changes.hpp"
+#include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "load/refs.hpp"
 #include "model/labels.hpp"
@@ -223,7 +224,9 @@ void give_back_typed_form(App& app, const std::string& id, EditState typed, cons
   ws->edited_person = id;
   ws->selected_person = id;
   app.open_inspector_panel();
-  show_error(app, lookup_text_with_args("edit.note_deleted_outside", {{"name", name}}));
+  // A person without a name is told of in words, never by the raw id.
+  show_error(app, name.empty() ? lookup_text("edit.note_deleted_outside_unnamed")
+                               : lookup_text_with_args("edit.note_deleted_outside", {{"name", name}}));
 }
 
 class BatchRefresh {
@@ -405,7 +408,7 @@ class BatchRefresh {
         name = format_person_name_global(p->second);
     }
     const bool removed = app_.forget_note_in_graph(found->kind, found->id);
-    if (typed) give_back_typed_form(app_, found->id, std::move(*typed), name.empty() ? found->id : name);
+    if (typed) give_back_typed_form(app_, found->id, std::move(*typed), name);
     // The title is the person's bookkeeping too: a full load has none for it.
     if (found->kind == NoteKind::Person) app_.tree_mut().note_titles.erase(found->id);
     // Research notes that named the person by its title hold the title again
