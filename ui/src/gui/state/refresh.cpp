@@ -22,6 +22,7 @@
 #include "notes/walk.hpp"
 #include "places/gazetteer.hpp"
 #include "places/place_notes_scan.hpp"
+#include "vault/validation.hpp"
 #include "notes/writer.hpp"
 #include "note_stem.hpp"
 #include "wikilink.hpp"
@@ -242,6 +243,9 @@ class BatchRefresh {
 
   // A batch that changed the place index rebuilds what is derived from places once.
   void finish() {
+    if (misnamed_person_ && !app_.migration_pending)
+      if (const VaultWorkspace* ws = app_.workspace(); ws && vault_needs_migration(ws->vault_root))
+        app_.migration_pending = true;
     if (!places_changed_) return;
     app_.rebuild_place_state();
     app_.refresh_quality_audit();
@@ -289,8 +293,14 @@ class BatchRefresh {
     const auto& record = event.note->record;
     const std::string& id = std::visit([](const auto& r) -> const std::string& { return r.id; }, record);
     // A note not named after its id asks for the format migration, also when
-    // the event goes no further.
-    if (note_stem_from_id(id) != event.file_stem) app_.migration_pending = true;
+    // the event goes no further; a person note may have been renamed
+    // outside, which the look at the whole vault at the batch's end tells.
+    if (note_stem_from_id(id) != event.file_stem) {
+      if (std::holds_alternative<Person>(record))
+        misnamed_person_ = true;
+      else
+        app_.migration_pending = true;
+    }
 
     VaultWorkspace* ws = app_.workspace();
     if (!ws) return {};
@@ -492,6 +502,7 @@ class BatchRefresh {
   NoteFolderListings listings_;
   bool reload_asked_ = false;
   bool places_changed_ = false;
+  bool misnamed_person_ = false;
 };
 
 }  // namespace
