@@ -252,6 +252,15 @@ class BatchRefresh {
   }
 
  private:
+  // A person note already found under this name, and asked about then,
+  // is not asked about again at every outside edit of it.
+  bool misnamed_person_known_where_it_lies(const std::string& id, std::string_view rel) const {
+    const VaultWorkspace* ws = app_.workspace();
+    if (!ws) return false;
+    const auto it = ws->tree->note_paths.find(id);
+    return it != ws->tree->note_paths.end() && it->second == rel;
+  }
+
   static bool is_place_note_rel(std::string_view rel) {
     return first_component(rel) == kPlacesFolder && rel.find('/') == rel.rfind('/');
   }
@@ -296,10 +305,10 @@ class BatchRefresh {
     // the event goes no further; a person note may have been renamed
     // outside, which the look at the whole vault at the batch's end tells.
     if (note_stem_from_id(id) != event.file_stem) {
-      if (std::holds_alternative<Person>(record))
-        misnamed_person_ = true;
-      else
+      if (!std::holds_alternative<Person>(record))
         app_.migration_pending = true;
+      else if (!misnamed_person_known_where_it_lies(id, event.relative_path))
+        misnamed_person_ = true;
     }
 
     VaultWorkspace* ws = app_.workspace();
