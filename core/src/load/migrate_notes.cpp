@@ -91,6 +91,11 @@ MigrationReport migrate_vault_notes(const fs::path& vault, MigrationPlaceSteps* 
     return report;
   }
   FamilyTree tree = std::move(*loaded);
+  // The migration names every person note after its id: a note filed under
+  // another name is written to its id's file, wherever the read found it.
+  std::erase_if(tree.note_paths, [&](const auto& entry) {
+    return tree.persons.contains(entry.first) && file_stem(entry.second) != note_stem_from_id(entry.first);
+  });
   // Every note is kept (as a hard link, at no cost) before the first one
   // changes, under the pass journal: a migration cut off half way is undone
   // at the next open. The user's copy is the job's own safety-net entry.

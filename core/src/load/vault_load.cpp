@@ -206,17 +206,24 @@ class MigrationLook {
   NotePathTextVisitor visitor() {
     return [this](std::string_view path, std::string_view text) {
       if (found_.load(std::memory_order_relaxed)) return;
-      if (note_text_awaits_migration(vault_, path, text)) found_.store(true, std::memory_order_relaxed);
+      if (!note_text_awaits_migration(vault_, path, text)) return;
+      // A person note renamed outside is told from an old-format one by the
+      // links of the whole vault, asked of it once at the end.
+      if (awaiting_note_may_be_renamed_person(text))
+        misnamed_person_.store(true, std::memory_order_relaxed);
+      else
+        found_.store(true, std::memory_order_relaxed);
     };
   }
 
   bool answer(const WalkedNotes& notes) {
     if (found_.load()) return true;
+    if (misnamed_person_.load()) return vault_needs_migration(vault_);
     for (std::size_t i = 0; i < notes.paths.size(); ++i) {
       if (notes.shown[i]) continue;
       const fs::path path = notes.paths.path(i);
       auto bytes = platform::read_file_bytes(path);
-      if (bytes && note_awaits_migration(vault_, path, *bytes)) return true;
+      if (bytes && note_awaits_migration(vault_, path, *bytes)) return vault_needs_migration(vault_);
     }
     return false;
   }
@@ -224,6 +231,7 @@ class MigrationLook {
  private:
   const fs::path& vault_;
   std::atomic<bool> found_{false};
+  std::atomic<bool> misnamed_person_{false};
 };
 
 // The files' times of VaultReadAnswers::take_file_times, from a walk that
@@ -590,7 +598,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     // The usual note, named after its id in the persons' folder, lies at
     // its default path, which is never recorded.
     if (e.at_default) return;
-    recorded[i] = is_recorded_note_path(default_note_rel_path(NoteKind::Person, *e.id), *e.id, e.stem, *e.rel);
+    recorded[i] = is_recorded_person_note_path(*e.id, *e.rel);
   });
   // As record_person_note_path for each note in turn: a note not recorded
   // takes out what an earlier note of its id put in.

@@ -22,16 +22,27 @@ std::string default_note_rel_path(NoteKind kind, std::string_view id) {
   return fmt::format("{}/{}.md", kind_folder(kind), note_stem_from_id(id));
 }
 
-bool is_recorded_note_path(std::string_view default_path, std::string_view id, std::string_view stem,
-                           std::string_view rel_path) {
+namespace {
+
+bool lies_apart_from_default(std::string_view default_path, std::string_view rel_path) {
   std::size_t start = 0;
   for (std::size_t slash = rel_path.find('/'); slash != std::string_view::npos;
        slash = rel_path.find('/', start)) {
     if (walk_skips_folder(rel_path.substr(start, slash - start))) return false;
     start = slash + 1;
   }
-  if (rel_path == default_path) return false;
-  return stem == note_stem_from_id(id);
+  return rel_path != default_path;
+}
+
+}  // namespace
+
+bool is_recorded_note_path(std::string_view default_path, std::string_view id, std::string_view stem,
+                           std::string_view rel_path) {
+  return lies_apart_from_default(default_path, rel_path) && stem == note_stem_from_id(id);
+}
+
+bool is_recorded_person_note_path(std::string_view id, std::string_view rel_path) {
+  return lies_apart_from_default(default_note_rel_path(NoteKind::Person, id), rel_path);
 }
 
 void record_note_path(NotePathMap& paths, std::string_view default_path, const std::string& id,
@@ -42,9 +53,12 @@ void record_note_path(NotePathMap& paths, std::string_view default_path, const s
     paths.erase(id);
 }
 
-void record_person_note_path(NotePathMap& paths, const std::string& id, std::string_view stem,
+void record_person_note_path(NotePathMap& paths, const std::string& id, std::string_view /*stem*/,
                              std::string_view rel_path) {
-  record_note_path(paths, default_note_rel_path(NoteKind::Person, id), id, stem, rel_path);
+  if (is_recorded_person_note_path(id, rel_path))
+    paths.insert_or_assign(id, std::string(rel_path));
+  else
+    paths.erase(id);
 }
 void record_source_note_path(NotePathMap& paths, const std::string& id, std::string_view stem,
                              std::string_view rel_path) {
@@ -77,7 +91,8 @@ void record_note_location(FamilyTree& tree, NoteKind kind, const std::string& id
 bool note_path_record_changes(const NotePathMap& paths, NoteKind kind, const std::string& id,
                               std::string_view stem, std::string_view rel_path) {
   if (kind != NoteKind::Person && kind != NoteKind::Source && kind != NoteKind::Research) return false;
-  bool recorded = is_recorded_note_path(default_note_rel_path(kind, id), id, stem, rel_path);
+  bool recorded = kind == NoteKind::Person ? is_recorded_person_note_path(id, rel_path)
+                                           : is_recorded_note_path(default_note_rel_path(kind, id), id, stem, rel_path);
   auto it = paths.find(id);
   if (it != paths.end()) return !(recorded && it->second == rel_path);
   return recorded;

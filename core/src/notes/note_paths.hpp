@@ -29,6 +29,10 @@ std::string default_note_rel_path(NoteKind kind, std::string_view id);
 // the default path, and the note is named after its id.
 bool is_recorded_note_path(std::string_view default_path, std::string_view id, std::string_view stem,
                            std::string_view rel_path);
+// A person note is found by its id under any name: one renamed outside is
+// written where it lies. Its path is kept when it lies in no folder the walk
+// skips and differs from the default path.
+bool is_recorded_person_note_path(std::string_view id, std::string_view rel_path);
 void record_note_path(NotePathMap& paths, std::string_view default_path, const std::string& id,
                       std::string_view stem, std::string_view rel_path);
 void record_person_note_path(NotePathMap& paths, const std::string& id, std::string_view stem,

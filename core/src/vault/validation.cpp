@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -198,14 +199,64 @@ bool note_awaits_migration(const fs::path& vault, const fs::path& path, std::str
   }
 }
 
+namespace {
+
+// A person note filed under another name than its id, which the migration
+// would rename back.
+struct MisnamedPerson {
+  std::size_t path_index;
+  std::string id_stem;
+  std::string file_stem;
+};
+
+// Whether every misnamed person note is one renamed outside: other notes
+// link to it by its id, no link names it by its file's name, and no other
+// file goes by its id's name. A vault of the old format names its notes
+// after the persons and links to them by those names.
+bool all_renamed_outside(const std::vector<fs::path>& paths, const std::vector<MisnamedPerson>& misnamed) {
+  std::unordered_map<std::string_view, std::vector<std::size_t>> by_id_stem, by_file_stem;
+  for (std::size_t k = 0; k < misnamed.size(); ++k) {
+    by_id_stem[misnamed[k].id_stem].push_back(k);
+    by_file_stem[misnamed[k].file_stem].push_back(k);
+  }
+  std::vector<char> linked_by_id(misnamed.size(), 0);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string stem = text::decode_utf8_lossy(paths[i].stem().string());
+    if (auto it = by_id_stem.find(stem); it != by_id_stem.end())
+      for (std::size_t k : it->second)
+        if (misnamed[k].path_index != i) return false;
+    auto note = read_text(paths[i]);
+    if (!note) continue;
+    for (const auto& link : scan_wikilinks(*note)) {
+      const std::string& target = link.link.target;
+      if (by_file_stem.contains(target)) return false;
+      if (auto it = by_id_stem.find(target); it != by_id_stem.end())
+        for (std::size_t k : it->second)
+          if (misnamed[k].path_index != i) linked_by_id[k] = 1;
+    }
+  }
+  return std::all_of(linked_by_id.begin(), linked_by_id.end(), [](char c) { return c != 0; });
+}
+
+}  // namespace
+
 bool vault_needs_migration(const fs::path& vault) {
   std::vector<fs::path> paths;
   (void)collect_markdown_files(vault, paths, WalkMode::TopLevelLenient);
-  for (const auto& path : paths) {
-    auto note = read_text(path);
-    if (note && note_awaits_migration(vault, path, *note)) return true;
+  std::vector<MisnamedPerson> misnamed;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    auto note = read_text(paths[i]);
+    if (!note || !note_awaits_migration(vault, paths[i], *note)) continue;
+    // A note without its id, and any kind but a person's, still needs the
+    // migration; a person note renamed outside is found by its id.
+    if (read_type_hint(*note) != NoteKind::Person) return true;
+    auto id = parse_person_note(*note);
+    if (!id) return true;
+    misnamed.push_back({i, note_stem_from_id(*id), text::decode_utf8_lossy(paths[i].stem().string())});
   }
-  return false;
+  return !misnamed.empty() && !all_renamed_outside(paths, misnamed);
 }
+
+bool awaiting_note_may_be_renamed_person(std::string_view note) { return read_type_hint(note) == NoteKind::Person; }
 
 }  // namespace corvane

@@ -38,8 +38,15 @@ std::string vault_issue_text(const VaultIssue& issue);
 // Never fails: what cannot be read is left out.
 std::vector<VaultIssue> validate_vault_notes(const std::filesystem::path& vault);
 // Whether a note of the vault lacks its id or is not named after it while
-// reading as its kind: the notes the format migration would rename.
+// reading as its kind: the notes the format migration would rename. A
+// person note renamed outside, which the other notes link to by its id
+// and none by its file's name, does not make a vault need it: it is
+// written where it lies.
 bool vault_needs_migration(const std::filesystem::path& vault);
+// Of a note that awaits the migration: whether it may be a person note
+// renamed outside, which only vault_needs_migration's look at the whole
+// vault can tell.
+bool awaiting_note_may_be_renamed_person(std::string_view note);
 // The same question for one note, whose text is at hand: `path` is the
 // note's file in `vault`, `note` its whole text as read.
 bool note_awaits_migration(const std::filesystem::path& vault, const std::filesystem::path& path,

@@ -71,7 +71,7 @@ constexpr SectionCount kSections[] = {
     {"screen", 7},
     {"lang", 1},
     {"title", 1},
-    {"edit", 26},
+    {"edit", 27},
     {"field", 27},
     {"section", 15},
     {"relation", 10},
@@ -389,8 +389,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1936u);
-    EXPECT_EQ(doc.entries.size(), 1936u);
+    EXPECT_EQ(total, 1937u);
+    EXPECT_EQ(doc.entries.size(), 1937u);
   }
 }
 

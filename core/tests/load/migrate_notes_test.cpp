@@ -144,7 +144,9 @@ TEST_F(MigrateNotesTest, ANoteRenamedOutsideIsFoundByItsIdAndOnlyRenamedBack) {
   EXPECT_EQ(renamed->persons.at("@I8@").families_as_spouse, original->persons.at("@I8@").families_as_spouse);
   EXPECT_EQ(renamed->persons.at("@I5@").families_as_child, original->persons.at("@I5@").families_as_child);
 
-  ASSERT_TRUE(vault_needs_migration(vault_));
+  // The other notes link to it by its id: no old-format vault, so nothing
+  // asks for the migration; run all the same, it names the note back.
+  EXPECT_FALSE(vault_needs_migration(vault_));
   MigrationReport report = migrate_vault_notes(vault_);
   EXPECT_TRUE(report.errors.empty());
   EXPECT_EQ(report.removed, std::vector<std::string>{"Persons/Jan Wrona.md"});

@@ -123,8 +123,14 @@ TEST(NotePaths, RecordingRule) {
   EXPECT_FALSE(note_path_record_changes(paths, NoteKind::Place, "@I12@", "I12", "Persons/I12.md"));
   record_person_note_path(paths, "@I12@", "I12", "Persons/I12.md");
   EXPECT_FALSE(paths.contains("@I12@"));
+  // A person note renamed outside is found by its id and written where it lies.
   record_person_note_path(paths, "@I12@", "John Smith", "Persons/John Smith.md");
+  EXPECT_EQ(paths.at("@I12@"), "Persons/John Smith.md");
+  EXPECT_TRUE(note_path_record_changes(paths, NoteKind::Person, "@I12@", "I12", "Persons/I12.md"));
+  record_person_note_path(paths, "@I12@", "I12", "Persons/I12.md");
   EXPECT_FALSE(paths.contains("@I12@"));
+  for (const char* hidden : {"Persons/.trash/John Smith.md", "queries/John Smith.md"})
+    EXPECT_FALSE(is_recorded_person_note_path("@I12@", hidden)) << hidden;
   for (const char* hidden : {"Persons/.trash/I12.md", "queries/I12.md", "a/graph/I12.md"})
     EXPECT_FALSE(is_recorded_note_path("Persons/I12.md", "@I12@", "I12", hidden)) << hidden;
   EXPECT_TRUE(is_recorded_note_path("Persons/I12.md", "@I12@", "I12", "persons/I12.md"));

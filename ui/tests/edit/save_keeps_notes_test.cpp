@@ -565,6 +565,31 @@ TEST_F(SaveKeepsNotes, ANoteDeletedOutsideWhileItsFormHoldsTypingKeepsTheForm) {
   }
 }
 
+// A person without a name is told of in words when the note goes, not by
+// the id the note carried.
+TEST_F(SaveKeepsNotes, ANamelessPersonsNoteDeletedOutsideIsToldOfInWords) {
+  shape = [](const fs::path& v) {
+    std::string text = slurp(v / "Persons/I1.md");
+    for (std::string_view line : {"aliases:\n- Wojciech Wrona\n", "given: Wojciech\n", "married_name: Wrona\n"})
+      text = all_replaced(std::move(text), line, "");
+    spit(v / "Persons/I1.md", text);
+  };
+  open();
+  tk::testing::Simulator* sim = &edit("@I1@");
+  click(*sim, lookup_text("section.identity"));
+  sim = &d->view({1280, 4000});
+  type_under(*sim, lookup_text("field.nickname"), "Wojtek");
+  fs::remove(vault / "Persons/I1.md");
+  d->send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(
+      TreeEventBatch{std::vector<TreeEvent>{WatchRemoved{"Persons/I1.md"}}})});
+  d->advance(std::chrono::seconds(2));
+
+  ASSERT_EQ(ws().edited_person, "@I1@") << "the form stays";
+  EXPECT_EQ(state().draft.nickname, "Wojtek");
+  EXPECT_EQ(status(), lookup_text("edit.note_deleted_outside_unnamed"));
+  EXPECT_EQ(status().find("I1"), std::string::npos) << status();
+}
+
 }  // namespace
 }  // namespace corvane::ui
 
@@ -628,6 +653,113 @@ TEST_F(SaveKeepsNotes, AFieldChangedBothWaysIsMarkedOnTheFieldInAnOpenedSection)
   const std::string marked = lookup_text("field.death_date") + " \u00b7 " + lookup_text("edit.changed_both_ways_mark");
   EXPECT_TRUE(sim->find_text(marked)) << "the field is marked, its section open";
   EXPECT_FALSE(sim->find_text(lookup_text("field.nickname") + " \u00b7 " + lookup_text("edit.changed_both_ways_mark")));
+}
+
+}  // namespace
+}  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// A person note renamed outside, which the other notes still link to by
+// its id, is no note of the old format: a save asks nothing, writes the
+// note where it now lies with only what was typed, and commits it.
+struct RenamedOutside : SaveKeepsNotes {
+  void save_nickname(const std::string& id, std::string_view nickname) {
+    tk::testing::Simulator* sim = &edit(id);
+    click(*sim, lookup_text("section.identity"));
+    sim = &d->view({1280, 4000});
+    type_under(*sim, lookup_text("field.nickname"), nickname);
+    save_by_keys(*sim);
+    d->advance(std::chrono::seconds(2));
+  }
+  bool migration_question_shown() {
+    tk::testing::Simulator& sim = d->view({1024, 768});
+    return sim.find_text(lookup_text("confirm.migrate_title")).has_value();
+  }
+  std::string git_status() { return vault_ops_testing::git_in(vault, {"status", "--porcelain", "--", "Persons"}); }
+  std::string committed_notes() {
+    const std::string files = last_commit_files();
+    std::string notes;
+    for (std::size_t at = files.find("Persons/"); at != std::string::npos; at = files.find("Persons/", at + 1))
+      notes += files.substr(at, files.find('\n', at) + 1 - at);
+    return notes;
+  }
+  static std::string with_nickname(const std::string& text, std::string_view nickname) {
+    return all_replaced(text, "married_name: Wrona\n", fmt::format("married_name: Wrona\nnickname: {}\n", nickname));
+  }
+};
+
+TEST_F(RenamedOutside, ASaveAsksNothingAndWritesTheNoteWhereItLies) {
+  shape = [](const fs::path& v) { fs::rename(v / "Persons/I5.md", v / "Persons/Jan Wrona.md"); };
+  open();
+  EXPECT_FALSE(d->app().migration_pending);
+  const std::string jan = note("Persons/Jan Wrona.md"), wife = note("Persons/I8.md");
+  const std::size_t held = commits();
+
+  save_nickname("@I5@", "Jasiek");
+  EXPECT_FALSE(migration_question_shown());
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_FALSE(ws().edited_person);
+  EXPECT_FALSE(fs::exists(vault / "Persons/I5.md"));
+  EXPECT_EQ(note("Persons/Jan Wrona.md"), with_nickname(jan, "Jasiek"));
+  EXPECT_EQ(note("Persons/I8.md"), wife);
+  EXPECT_EQ(commits(), held + 1);
+  EXPECT_EQ(committed_notes(), "Persons/Jan Wrona.md\n");
+  EXPECT_EQ(git_status(), "");
+
+  // His wife's save leaves his note as it is.
+  save_nickname("@I8@", "Aga");
+  EXPECT_FALSE(migration_question_shown());
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_EQ(note("Persons/I8.md"), with_nickname(wife, "Aga"));
+  EXPECT_EQ(note("Persons/Jan Wrona.md"), with_nickname(jan, "Jasiek"));
+  EXPECT_EQ(committed_notes(), "Persons/I8.md\n");
+  EXPECT_EQ(git_status(), "");
+}
+
+// Renamed while the window is open: the watcher's batch brings the rename,
+// and the save still goes to the note where it lies, without a question.
+TEST_F(RenamedOutside, RenamedWhileOpenTheSaveStillAsksNothing) {
+  open();
+  const std::string jan = note("Persons/I5.md");
+  fs::rename(vault / "Persons/I5.md", vault / "Persons/Jan Wrona.md");
+  auto read = read_changed_note(vault / "Persons/Jan Wrona.md");
+  ASSERT_TRUE(read && *read);
+  std::vector<TreeEvent> events{WatchRemoved{"Persons/I5.md"},
+                                WatchUpdated{*read, "Jan Wrona", "Persons/Jan Wrona.md",
+                                             fs::last_write_time(vault / "Persons/Jan Wrona.md")}};
+  d->send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(TreeEventBatch{std::move(events)})});
+  d->advance(std::chrono::seconds(2));
+  EXPECT_FALSE(d->app().migration_pending);
+
+  save_nickname("@I5@", "Jasiek");
+  EXPECT_FALSE(migration_question_shown());
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_FALSE(fs::exists(vault / "Persons/I5.md"));
+  EXPECT_EQ(note("Persons/Jan Wrona.md"), with_nickname(jan, "Jasiek"));
+}
+
+// A note of the old format, named after its person and linked by nobody
+// by its id, still asks for the migration first, and the save writes
+// nothing until it is answered.
+TEST_F(RenamedOutside, ANoteOfTheOldFormatStillAsks) {
+  shape = [](const fs::path& v) {
+    fs::rename(v / "Persons/I5.md", v / "Persons/Jan Wrona.md");
+    spit(v / "Persons/Ewa Berg.md", "---\ntype: person\ngedcom_id: '@I99@'\ngiven: Ewa\nsurname: Berg\n---\n");
+  };
+  open();
+  EXPECT_TRUE(d->app().migration_pending);
+  // Asked at the open; put off with Escape, and asked again by the save.
+  ASSERT_TRUE(migration_question_shown());
+  d->view({1024, 768}).tap_key(tk::NamedKey::Escape);
+  d->advance(std::chrono::seconds(1));
+  ASSERT_FALSE(migration_question_shown());
+  const std::string jan = note("Persons/Jan Wrona.md");
+  save_nickname("@I5@", "Jasiek");
+  EXPECT_TRUE(migration_question_shown());
+  EXPECT_EQ(note("Persons/Jan Wrona.md"), jan);
+  EXPECT_EQ(git_status(), "");
 }
 
 }  // namespace

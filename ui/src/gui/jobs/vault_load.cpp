@@ -10,9 +10,10 @@
 namespace corvane::ui {
 
 ReloadResult vault_reload_job(QuietMark mark) {
-  auto tree = read_family_tree(mark.vault);
+  VaultReadAnswers answers;
+  auto tree = read_family_tree(mark.vault, answers);
   if (!tree) return std::unexpected(ReloadFailure{std::move(mark), tree.error().display()});
-  return ReloadRead{TakeOnce<ReloadedTree>(ReloadedTree{std::move(*tree)}), std::move(mark)};
+  return ReloadRead{TakeOnce<ReloadedTree>(ReloadedTree{std::move(*tree), answers.needs_migration}), std::move(mark)};
 }
 
 tk::Task spawn_vault_reload_job(QuietMark mark) {

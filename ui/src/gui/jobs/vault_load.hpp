@@ -4,6 +4,7 @@
 // that the receiver can tell a result that no longer fits the vault on disk.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -17,6 +18,9 @@ namespace corvane::ui {
 // The family tree of one full read, as TreeReloaded hands it over (once).
 struct ReloadedTree {
   FamilyTree tree;
+  // Whether the notes read still need the format migration, as the read
+  // answered it; without an answer the graph's note names tell.
+  std::optional<bool> needs_migration = std::nullopt;
 };
 
 // Reads the whole vault at the mark's `vault`: the tree with the mark, or

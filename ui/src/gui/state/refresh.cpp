@@ -9,6 +9,7 @@
 #include "gui/app/status.hpp"
 #include "gui/state/edit_states.hpp"
 #include "gui/state/graph_changes.hpp"
+#include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "load/refs.hpp"
 #include "model/labels.hpp"
@@ -21,6 +22,7 @@
 #include "notes/walk.hpp"
 #include "places/gazetteer.hpp"
 #include "places/place_notes_scan.hpp"
+#include "vault/validation.hpp"
 #include "notes/writer.hpp"
 #include "note_stem.hpp"
 #include "wikilink.hpp"
@@ -223,7 +225,9 @@ void give_back_typed_form(App& app, const std::string& id, EditState typed, cons
   ws->edited_person = id;
   ws->selected_person = id;
   app.open_inspector_panel();
-  show_error(app, lookup_text_with_args("edit.note_deleted_outside", {{"name", name}}));
+  // A person without a name is told of in words, never by the raw id.
+  show_error(app, name.empty() ? lookup_text("edit.note_deleted_outside_unnamed")
+                               : lookup_text_with_args("edit.note_deleted_outside", {{"name", name}}));
 }
 
 class BatchRefresh {
@@ -239,12 +243,24 @@ class BatchRefresh {
 
   // A batch that changed the place index rebuilds what is derived from places once.
   void finish() {
+    if (misnamed_person_ && !app_.migration_pending)
+      if (const VaultWorkspace* ws = app_.workspace(); ws && vault_needs_migration(ws->vault_root))
+        app_.migration_pending = true;
     if (!places_changed_) return;
     app_.rebuild_place_state();
     app_.refresh_quality_audit();
   }
 
  private:
+  // A person note already found under this name, and asked about then,
+  // is not asked about again at every outside edit of it.
+  bool misnamed_person_known_where_it_lies(const std::string& id, std::string_view rel) const {
+    const VaultWorkspace* ws = app_.workspace();
+    if (!ws) return false;
+    const auto it = ws->tree->note_paths.find(id);
+    return it != ws->tree->note_paths.end() && it->second == rel;
+  }
+
   static bool is_place_note_rel(std::string_view rel) {
     return first_component(rel) == kPlacesFolder && rel.find('/') == rel.rfind('/');
   }
@@ -286,8 +302,14 @@ class BatchRefresh {
     const auto& record = event.note->record;
     const std::string& id = std::visit([](const auto& r) -> const std::string& { return r.id; }, record);
     // A note not named after its id asks for the format migration, also when
-    // the event goes no further.
-    if (note_stem_from_id(id) != event.file_stem) app_.migration_pending = true;
+    // the event goes no further; a person note may have been renamed
+    // outside, which the look at the whole vault at the batch's end tells.
+    if (note_stem_from_id(id) != event.file_stem) {
+      if (!std::holds_alternative<Person>(record))
+        app_.migration_pending = true;
+      else if (!misnamed_person_known_where_it_lies(id, event.relative_path))
+        misnamed_person_ = true;
+    }
 
     VaultWorkspace* ws = app_.workspace();
     if (!ws) return {};
@@ -405,7 +427,7 @@ class BatchRefresh {
         name = format_person_name_global(p->second);
     }
     const bool removed = app_.forget_note_in_graph(found->kind, found->id);
-    if (typed) give_back_typed_form(app_, found->id, std::move(*typed), name.empty() ? found->id : name);
+    if (typed) give_back_typed_form(app_, found->id, std::move(*typed), name);
     // The title is the person's bookkeeping too: a full load has none for it.
     if (found->kind == NoteKind::Person) app_.tree_mut().note_titles.erase(found->id);
     // Research notes that named the person by its title hold the title again
@@ -489,6 +511,7 @@ class BatchRefresh {
   NoteFolderListings listings_;
   bool reload_asked_ = false;
   bool places_changed_ = false;
+  bool misnamed_person_ = false;
 };
 
 }  // namespace

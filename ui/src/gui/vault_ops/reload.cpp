@@ -194,7 +194,9 @@ tk::Task receive_tree_reloaded(App& app, ReloadResult result) {
   // new one copies nothing; jobs still holding the old one keep it.
   SharedTree replaced = std::exchange(ws->tree, std::make_shared<const FamilyTree>());
   // A reload never clears the mark: only the migration does.
-  if (graph_has_legacy_notes(reloaded->tree)) app.migration_pending = true;
+  // A person note renamed outside is no old-format note: the read's own
+  // answer tells them apart.
+  if (reloaded->needs_migration.value_or(graph_has_legacy_notes(reloaded->tree))) app.migration_pending = true;
   // The derived lists follow the data revision after this message.
   app.tree_mut() = std::move(reloaded->tree);
   // Forms a refused save left waiting for the notes as they are on disk.
