@@ -765,6 +765,7 @@ TEST(WindowFit, TheCheckFindsCutFieldsAndCanvasTexts) {
     const char* name;
     std::function<tk::Element()> view;
     std::ptrdiff_t faults;
+    std::vector<PannedCanvas> panned = {};
   };
   auto field = [](const char* value, float width) {
     return [=] { return tk::element(tk::text_input("", value).padding(tk::Padding(7, 12)).width(tk::fixed(width))); };
@@ -780,11 +781,15 @@ TEST(WindowFit, TheCheckFindsCutFieldsAndCanvasTexts) {
       {"a canvas text across the right edge", canvas({170, 50}), 1},
       {"a canvas text across the left edge", canvas({-20, 50}), 1},
       {"a canvas text wholly outside", canvas({400, 50}), 0},
+      // A canvas to pan over sideways: cut at its sides, not at its top.
+      {"across the right edge of a canvas wider than its view", canvas({170, 50}), 0, {{{20, 20, 200, 100}, true, false}}},
+      {"across the top edge of a canvas wider than its view", canvas({20, 0}), 1, {{{20, 20, 200, 100}, true, false}}},
+      {"across the right edge of another canvas to pan over", canvas({170, 50}), 1, {{{250, 20, 100, 100}, true, true}}},
   };
   const tk::Size window{400, 300};
   for (const Case& c : cases) {
     tk::testing::Simulator view(c.view, window);
-    const std::vector<std::string> faults = fit_faults(view, window, true, true);
+    const std::vector<std::string> faults = fit_faults(view, window, true, true, c.panned);
     EXPECT_EQ(static_cast<std::ptrdiff_t>(faults.size()), c.faults) << c.name << ": " << fmt::format("{}", fmt::join(faults, "; "));
   }
 }
