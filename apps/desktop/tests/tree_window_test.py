@@ -2,9 +2,9 @@
 
 Run on an X display (tools/own_display.py gives one): tree_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch copy of examples/vault the tree shortcut (Ctrl+1) opens the
-founder's tree: the focus card is centred in the canvas (pan (0, 0)), so at
-the card's centre column, 6 px above its bottom edge, the pixel is the
-focus fill. A click on the card opens the inspector beside the canvas (the
+founder's tree fitted to the canvas (zoom 1 at most, 0.6 at least: the
+focus card 196 px wide at most); at the card's centre column, 3 px above
+its bottom edge, the pixel is the focus fill. A click on the card opens the inspector beside the canvas (the
 canvas narrows, the card moves to its new centre); a wheel turn changes the
 picture. The screenshots stay in the output folder.
 """
@@ -85,9 +85,10 @@ try:
         if check(box is not None, f"Ctrl+1 draws the founder's tree (focus card at {box})"):
             left, top, right, bottom = box
             centre = (left + right) // 2
-            pixel = window_driver.pixel_of(path, centre, bottom - 6)
-            check(near(pixel, FOCUS), f"6 px above the focus card's bottom edge: {pixel} is the focus fill")
-            check(185 <= right - left + 1 <= 200, f"the focus card is {right - left + 1} px wide (196 with portraits)")
+            pixel = window_driver.pixel_of(path, centre, bottom - 3)
+            check(near(pixel, FOCUS), f"3 px above the focus card's bottom edge: {pixel} is the focus fill")
+            check(0.6 * 185 <= right - left + 1 <= 200,
+                  f"the focus card is {right - left + 1} px wide (196 with portraits at zoom 1, fitted down to 0.6)")
             # The inspector, open beside the tree, closes (Ctrl+I): the canvas
             # widens and the card moves to its new centre.
             window_driver.press_keys(window, "ctrl+i", env)

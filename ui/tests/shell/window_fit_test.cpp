@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@
 #include "gui/app/messages/shell.hpp"
 #include "gui/app/place_review.hpp"
 #include "gui/shell/root/root.hpp"
+#include "gui/shortcuts/shortcuts.hpp"
+#include "config/settings_file.hpp"
 #include "i18n/locale.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
@@ -91,6 +94,16 @@ bool fit_is_mark(std::string_view s) {
 // wholly inside the canvas, or wholly outside it (culled, not drawn), never
 // cut by its edge. Only moves and scales are followed; a text under a
 // rotation is not judged.
+//
+// A canvas whose content is larger than its view even at the smallest
+// scale it fits its content to is a surface to pan over (the tree and the
+// network tell so in the camera they fitted: PannedCanvas): its texts may
+// be cut by the edges across which its content runs on, and by no other.
+struct PannedCanvas {
+  tk::Rect bounds;
+  bool across_x = false, across_y = false;
+};
+
 struct CanvasTextWalk {
   struct Place {
     float dx = 0, dy = 0, sx = 1, sy = 1;
@@ -98,7 +111,8 @@ struct CanvasTextWalk {
     tk::Rect map(const tk::Rect& r) const { return {dx + r.x * sx, dy + r.y * sy, r.width * sx, r.height * sy}; }
   };
   std::vector<std::string>& faults;
-  void walk(const tk::DrawList& list, Place place, tk::Rect clip) {
+  const std::vector<PannedCanvas>& panned;
+  void walk(const tk::DrawList& list, Place place, tk::Rect clip, PannedCanvas pan = {}) {
     std::vector<Place> saved;
     std::vector<tk::Rect> clips{clip};
     for (const auto& op : list.ops()) {
@@ -108,7 +122,10 @@ struct CanvasTextWalk {
         inner.dx += g->translation.x * place.sx;
         inner.dy += g->translation.y * place.sy;
         const tk::Rect own = std::isfinite(g->clip.width) && std::isfinite(g->clip.height) ? place.map(g->clip) : clips.back();
-        walk(*g->geometry, inner, own.intersection(clips.back()));
+        PannedCanvas inner_pan = pan;
+        for (const PannedCanvas& c : panned)
+          if (own.width >= 1 && own.height >= 1 && fit_inside(c.bounds, own, 1)) inner_pan = c;
+        walk(*g->geometry, inner, own.intersection(clips.back()), inner_pan);
       } else if (std::holds_alternative<tk::op::PushTransform>(op)) {
         saved.push_back(place);
       } else if (std::holds_alternative<tk::op::PopTransform>(op)) {
@@ -141,8 +158,9 @@ struct CanvasTextWalk {
         // pixels of it past the edge cut nothing.
         const float slack_x = 1, slack_y = m.height * 0.25f;
         if (!box.intersects(edge)) continue;
-        if (box.x < edge.x - slack_x || box.right() > edge.right() + slack_x || box.y < edge.y - slack_y ||
-            box.bottom() > edge.bottom() + slack_y)
+        const bool cut_x = box.x < edge.x - slack_x || box.right() > edge.right() + slack_x;
+        const bool cut_y = box.y < edge.y - slack_y || box.bottom() > edge.bottom() + slack_y;
+        if ((cut_x && !pan.across_x) || (cut_y && !pan.across_y))
           faults.push_back(fmt::format("canvas text \"{}\" at ({:.0f}, {:.0f}) {:.0f}x{:.0f} is cut by its canvas "
                                        "({:.0f}, {:.0f}) to ({:.0f}, {:.0f})",
                                        p.content, box.x, box.y, box.width, box.height, edge.x, edge.y, edge.right(),
@@ -157,7 +175,7 @@ struct CanvasTextWalk {
 // network and the timeline still cut names at their edges once a side panel
 // narrows them (they do not refit), and fan rows run off the map.
 std::vector<std::string> fit_faults(tk::testing::Simulator& view, tk::Size window, bool labels,
-                                    bool canvas_texts = false) {
+                                    bool canvas_texts = false, const std::vector<PannedCanvas>& panned = {}) {
   std::vector<std::string> faults;
   const tk::Rect screen(0, 0, window.width, window.height);
   FitSeen seen;
@@ -177,7 +195,7 @@ std::vector<std::string> fit_faults(tk::testing::Simulator& view, tk::Size windo
   if (!labels) return faults;
   tk::DrawList list;
   view.ui().draw(list, view.theme());
-  if (canvas_texts) CanvasTextWalk{faults}.walk(list, {}, screen);
+  if (canvas_texts) CanvasTextWalk{faults, panned}.walk(list, {}, screen);
   for (const auto& op : list.ops()) {
     const auto* t = std::get_if<tk::op::Text>(&op);
     if (!t || t->text.anchored || t->text.content.empty()) continue;
@@ -227,10 +245,15 @@ constexpr const char* kLongNamed =
     "birthplace: '[[L1|Lipowiec]]'\ngedcom_id: '@I90@'\n---\n";
 
 struct WindowFitRun {
-  testing::Driver d{[](testing::ScratchHome& home) {
-    const fs::path vault = home.copy_example_vault();
-    corvane::testing::spit(vault / "Persons" / "I90.md", kLongNamed);
-  }};
+  // `keys`: a [keybindings] table added to the settings.
+  explicit WindowFitRun(std::string keys = {})
+      : d([keys](testing::ScratchHome& home) {
+          const fs::path vault = home.copy_example_vault();
+          corvane::testing::spit(vault / "Persons" / "I90.md", kLongNamed);
+          if (!keys.empty())
+            home.write_settings(corvane::testing::slurp(app_config_path()) + "\n[keybindings]\n" + keys);
+        }) {}
+  testing::Driver d;
   std::vector<std::string> all;
 
   VaultWorkspace& ws() { return *d.app().workspace(); }
@@ -242,7 +265,7 @@ struct WindowFitRun {
   void check(const std::string& where) {
     auto& view = d.view(window);
     const std::string prefix = fmt::format("{} at {:.0f}x{:.0f}: ", where, window.width, window.height);
-    for (std::string& f : fit_faults(view, window, labels)) all.push_back(prefix + f);
+    for (std::string& f : fit_faults(view, window, labels, false, panned(view))) all.push_back(prefix + f);
     if (labels) return;
     // Its labels are the smallest layout's, checked by the run at that
     // size: the same texts in the same boxes, the window not yet scrolled.
@@ -257,6 +280,21 @@ struct WindowFitRun {
                                          b->bounds.x, b->bounds.y, b->bounds.width, b->bounds.height));
     else if (a != here.end() || b != there.end())
       all.push_back(prefix + fmt::format("{} labels, in the smallest layout {}", here.size(), there.size()));
+  }
+  // The tree's and the network's canvases whose fitted camera holds more
+  // than their view (they fit it as they draw).
+  std::vector<PannedCanvas> panned(tk::testing::Simulator& view) {
+    tk::DrawList drawn;
+    view.ui().draw(drawn, view.theme());
+    std::vector<PannedCanvas> out;
+    auto add = [&](const FittedCameraMemo& fitted, bool moved, std::string_view id) {
+      if (moved || !fitted || !fitted->size || !(fitted->wider || fitted->taller)) return;
+      if (const auto found = view.find_id(id)) out.push_back({found->bounds, fitted->wider, fitted->taller});
+    };
+    if (const TreeScreen* tree = ws().main_tab.as<TreeScreen>()) add(tree->fitted, tree->camera_moved, "tree-canvas");
+    if (const GraphScreen* graph = ws().main_tab.as<GraphScreen>())
+      add(graph->fitted, graph->camera_moved, "network-canvas");
+    return out;
   }
   // The window as drawn at 1024 x 768, to look at: build/gallery/window_fit_<name>.png.
   void picture(const std::string& name) {
@@ -440,6 +478,161 @@ void fit_dialogs_and_overlays(WindowFitRun& run) {
   run.picture("cinema_riddle");
 }
 
+// The key bound to `action`, pressed as a person presses it.
+void fit_press(tk::testing::Simulator& view, ShortcutAction action) {
+  for (const Keybinding& b : keybinding_table()) {
+    if (b.action != action) continue;
+    tk::Modifiers mods;
+    if (b.ctrl) mods.bits |= tk::Modifiers::kControl;
+    if (b.shift) mods.bits |= tk::Modifiers::kShift;
+    if (b.alt) mods.bits |= tk::Modifiers::kAlt;
+    if (b.named != tk::NamedKey::None) view.tap_key(b.named, mods);
+    else view.tap_char(b.character, mods);
+    return;
+  }
+  ADD_FAILURE() << "no key for " << shortcut_action_id(action);
+}
+
+// The panels that have no key of their own get one, as a person may bind it.
+constexpr const char* kFitPanelKeys = "toggle_graph_panel = \"ctrl+shift+y\"\ntoggle_tree_panel = \"ctrl+shift+u\"\n";
+
+// The tree and the network keep the family in view: opened by the
+// switcher, then a side panel opened by its key (and two together), and
+// no name on the canvas is cut by its edge, at 1024 x 768 and in the
+// smallest layout (where the tree's lowest row was cut with no panel).
+TEST(WindowFitChild, TreeAndNetworkRefitWhenAPanelNarrowsThem) {
+  if (!testing::in_child()) GTEST_SKIP() << "runs inside WindowFit.EveryScreenPanelAndDialog";
+  const std::vector<std::pair<const char*, ShortcutAction>> panels = {
+      {"people", ShortcutAction::TogglePeople},         {"inspector", ShortcutAction::ToggleInspector},
+      {"sources", ShortcutAction::ToggleSources},       {"research log", ShortcutAction::ToggleResearchLog},
+      {"health", ShortcutAction::ToggleHealth},         {"anniversaries", ShortcutAction::ToggleAnniversaries},
+      {"places", ShortcutAction::TogglePlaces},         {"graph panel", ShortcutAction::ToggleGraphPanel},
+      {"tree panel", ShortcutAction::ToggleTreePanel},
+  };
+  for (const tk::Size window : {tk::Size{1024, 768}, kSmallestLayout}) {
+    WindowFitRun run(kFitPanelKeys);
+    run.window = window;
+    fit_start(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    for (const char* place : {"Tree", "Network"}) {
+      ASSERT_TRUE(run.d.view(window).click(place)) << place;
+      run.settle();
+      auto names = [&](const std::string& where) {
+        auto& view = run.d.view(window);
+        for (std::string& f : fit_faults(view, window, true, true, run.panned(view)))
+          run.all.push_back(fmt::format("{} at {:.0f}x{:.0f}: {}", where, window.width, window.height, f));
+      };
+      names(place);
+      for (const auto& [panel, action] : panels) {
+        fit_press(run.d.view(window), action);
+        run.settle();
+        names(fmt::format("{} + {}", place, panel));
+        fit_press(run.d.view(window), action);
+        run.settle();
+      }
+      fit_press(run.d.view(window), ShortcutAction::TogglePeople);
+      fit_press(run.d.view(window), ShortcutAction::ToggleInspector);
+      run.settle();
+      names(fmt::format("{} + people + inspector", place));
+      fit_press(run.d.view(window), ShortcutAction::ToggleInspector);
+      fit_press(run.d.view(window), ShortcutAction::TogglePeople);
+      run.settle();
+    }
+    EXPECT_EQ(fit_report(run.all), "");
+  }
+}
+
+// Once the user moved the camera (a drag or a wheel turn on the canvas),
+// a panel that narrows the canvas leaves it where they put it.
+TEST(WindowFitChild, TreeAndNetworkLeaveAMovedCameraAlone) {
+  if (!testing::in_child()) GTEST_SKIP() << "runs inside WindowFit.EveryScreenPanelAndDialog";
+  struct Camera {
+    tk::Vector pan;
+    float zoom = 0;
+    bool moved = false;
+  };
+  std::unique_ptr<WindowFitRun> fresh;
+  const tk::Size window{1024, 768};
+  auto camera = [&]() -> Camera {
+    WindowFitRun& run = *fresh;
+    if (const TreeScreen* t = run.ws().main_tab.as<TreeScreen>()) return {t->pan, t->zoom, t->camera_moved};
+    if (const GraphScreen* g = run.ws().main_tab.as<GraphScreen>()) return {g->view.offset, g->view.scale, g->camera_moved};
+    return {};
+  };
+  struct Move {
+    const char* name;
+    std::function<void(tk::testing::Simulator&, tk::Point)> act;
+  };
+  const std::vector<Move> moves = {
+      {"a drag",
+       [](tk::testing::Simulator& view, tk::Point at) {
+         view.move_to(at);
+         view.press_at(at);
+         for (int step = 1; step <= 4; ++step) view.move_to({at.x + 12.0f * step, at.y + 7.0f * step});
+         view.move_to({at.x + 48, at.y + 28});
+         view.release_at({at.x + 48, at.y + 28});
+       }},
+      {"a wheel turn",
+       [](tk::testing::Simulator& view, tk::Point at) {
+         view.move_to(at);
+         view.scroll_at(at, -1);
+       }},
+  };
+  auto fitted = [&]() -> FittedCamera {
+    WindowFitRun& run = *fresh;
+    if (const TreeScreen* t = run.ws().main_tab.as<TreeScreen>()) return *t->fitted;
+    if (const GraphScreen* g = run.ws().main_tab.as<GraphScreen>()) return *g->fitted;
+    return {};
+  };
+  for (const auto& [place, canvas_id] : {std::pair{"Tree", "tree-canvas"}, std::pair{"Network", "network-canvas"}})
+    for (const Move& move : moves) {
+      // Each time a fresh window, its place's tab fitted to its canvas.
+      fresh.reset();  // one scratch home at a time
+      fresh = std::make_unique<WindowFitRun>();
+      WindowFitRun& run = *fresh;
+      fit_start(run);
+      if (::testing::Test::HasFatalFailure()) return;
+      ASSERT_TRUE(run.d.view(window).click(place)) << place;
+      run.settle();
+      EXPECT_FALSE(camera().moved) << place;
+      FittedCamera shown;
+      {
+        auto& view = run.d.view(window);
+        const auto canvas = view.find_id(canvas_id);
+        ASSERT_TRUE(canvas) << place;
+        tk::DrawList drawn;
+        view.ui().draw(drawn, view.theme());  // the frame before the move, as the window shows it
+        shown = fitted();
+        move.act(view, {canvas->bounds.x + canvas->bounds.width / 2 - 30, canvas->bounds.y + 40});
+      }
+      run.settle();
+      const Camera before = camera();
+      EXPECT_TRUE(before.moved) << place << " after " << move.name;
+      if (std::string_view(move.name) == "a drag") {
+        // The drag moved the camera shown, by as much as the pointer moved.
+        EXPECT_FLOAT_EQ(before.zoom, shown.zoom) << place;
+        EXPECT_FLOAT_EQ(before.pan.x, shown.pan.x + 48) << place;
+        EXPECT_FLOAT_EQ(before.pan.y, shown.pan.y + 28) << place;
+      } else {
+        EXPECT_NE(before.zoom, shown.zoom) << place;
+      }
+      fit_press(run.d.view(window), ShortcutAction::ToggleInspector);
+      run.settle();
+      {
+        auto& view = run.d.view(window);
+        tk::DrawList drawn;
+        view.ui().draw(drawn, view.theme());
+      }
+      const Camera after = camera();
+      EXPECT_EQ(after.pan.x, before.pan.x) << place << " after " << move.name;
+      EXPECT_EQ(after.pan.y, before.pan.y) << place << " after " << move.name;
+      EXPECT_EQ(after.zoom, before.zoom) << place << " after " << move.name;
+      EXPECT_TRUE(after.moved) << place << " after " << move.name;
+      fit_press(run.d.view(window), ShortcutAction::ToggleInspector);
+      run.settle();
+    }
+}
+
 TEST(WindowFitChild, ScreensAndPanels) {
   if (!testing::in_child()) GTEST_SKIP() << "runs inside WindowFit.EveryScreenPanelAndDialog";
   WindowFitRun run;
@@ -572,6 +765,7 @@ TEST(WindowFit, TheCheckFindsCutFieldsAndCanvasTexts) {
     const char* name;
     std::function<tk::Element()> view;
     std::ptrdiff_t faults;
+    std::vector<PannedCanvas> panned = {};
   };
   auto field = [](const char* value, float width) {
     return [=] { return tk::element(tk::text_input("", value).padding(tk::Padding(7, 12)).width(tk::fixed(width))); };
@@ -587,11 +781,15 @@ TEST(WindowFit, TheCheckFindsCutFieldsAndCanvasTexts) {
       {"a canvas text across the right edge", canvas({170, 50}), 1},
       {"a canvas text across the left edge", canvas({-20, 50}), 1},
       {"a canvas text wholly outside", canvas({400, 50}), 0},
+      // A canvas to pan over sideways: cut at its sides, not at its top.
+      {"across the right edge of a canvas wider than its view", canvas({170, 50}), 0, {{{20, 20, 200, 100}, true, false}}},
+      {"across the top edge of a canvas wider than its view", canvas({20, 0}), 1, {{{20, 20, 200, 100}, true, false}}},
+      {"across the right edge of another canvas to pan over", canvas({170, 50}), 1, {{{250, 20, 100, 100}, true, true}}},
   };
   const tk::Size window{400, 300};
   for (const Case& c : cases) {
     tk::testing::Simulator view(c.view, window);
-    const std::vector<std::string> faults = fit_faults(view, window, true, true);
+    const std::vector<std::string> faults = fit_faults(view, window, true, true, c.panned);
     EXPECT_EQ(static_cast<std::ptrdiff_t>(faults.size()), c.faults) << c.name << ": " << fmt::format("{}", fmt::join(faults, "; "));
   }
 }

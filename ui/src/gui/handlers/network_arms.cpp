@@ -73,6 +73,13 @@ void network_stepped(App& app, std::uint64_t token, std::shared_ptr<const Networ
     if (offer(tab)) return;
 }
 
+// The user moves the camera: from the one the canvas fitted, and from then
+// on it stays theirs whatever size the canvas takes.
+void take_network_camera(GraphScreen& g) {
+  if (!g.camera_moved && g.fitted && g.fitted->size) g.view = {g.fitted->zoom, g.fitted->pan};
+  g.camera_moved = true;
+}
+
 void set_network_highlight(GraphScreen& g, std::uint32_t root) {
   g.highlight = network_highlight_set(g.graph, root, g.highlight_mode);
   g.highlight_root = root;
@@ -223,6 +230,7 @@ std::optional<tk::Task> network_arm(App& app, Message& message) {
   if (const auto* m = message.get_if<m::CanvasPan>()) {
     GraphScreen* g = shown_network(app);
     if (!g) return std::nullopt;
+    take_network_camera(*g);
     g->view.offset = m->v0;
     g->cache.clear();
     return tk::Task{};
@@ -230,6 +238,7 @@ std::optional<tk::Task> network_arm(App& app, Message& message) {
   if (const auto* m = message.get_if<m::Zoom>()) {
     GraphScreen* g = shown_network(app);
     if (!g) return std::nullopt;
+    take_network_camera(*g);
     g->view.offset = m->offset;
     g->view.scale = m->scale;
     g->cache.clear();

@@ -89,6 +89,10 @@ namespace {
 bool pan_zoom_tree(App& app, tk::Vector offset, std::optional<float> zoom) {
   TreeScreen* tree = shown_tree(app);
   if (!tree) return false;
+  // The first move starts from the camera the canvas fitted; from then on
+  // the camera is the user's, whatever size the canvas takes.
+  if (!tree->camera_moved && tree->fitted && tree->fitted->size) tree->zoom = tree->fitted->zoom;
+  tree->camera_moved = true;
   tree->pan = offset;
   if (zoom) tree->zoom = *zoom;
   tree->cache.clear();

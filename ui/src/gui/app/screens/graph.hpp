@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/app/graph_options.hpp"
+#include "gui/app/screens/fitted_camera.hpp"
 #include "gui/views/network/records.hpp"
 #include "tk/canvas.hpp"
 #include "tk/geometry.hpp"
@@ -42,8 +43,12 @@ struct GraphScreen {
   std::optional<std::vector<std::uint32_t>> highlight;
   std::uint32_t highlight_root = 0;
   HighlightMode highlight_mode = highlight::Lineage{};
-  // Pan (offset) and scale of the canvas.
+  // Pan (offset) and scale of the canvas, once the user moved it. Until
+  // then the canvas fits the network to every size it is given, and keeps
+  // what it chose in `fitted`.
   GraphViewFit view;
+  bool camera_moved = false;
+  FittedCameraMemo fitted = std::make_shared<FittedCamera>();
   std::optional<std::size_t> dragged_node;
   // The network (with its options and the focus highlight) no longer
   // matches the graph; it is built again before the tab is shown.
@@ -75,6 +80,11 @@ struct GraphScreen {
     model_stale = true;
     dragged_node.reset();
     cache.clear();
+  }
+  // A new layout is fitted afresh (the user's pan meant the old one).
+  void refit() {
+    camera_moved = false;
+    fitted = std::make_shared<FittedCamera>();
   }
   static std::uint64_t next_network_sim_token();
 };

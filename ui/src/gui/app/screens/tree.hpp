@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "gui/app/screens/fitted_camera.hpp"
 #include "gui/app/tree_options.hpp"
 #include "text.hpp"
 #include "tk/canvas.hpp"
@@ -29,6 +30,11 @@ struct TreeScreen {
   // screen pixels, and the zoom.
   tk::Vector pan{0, 0};
   float zoom = 1;
+  // The user panned or zoomed: `pan` and `zoom` are theirs. Until then the
+  // canvas fits the tree to every size it is given and keeps what it chose
+  // in `fitted`.
+  bool camera_moved = false;
+  FittedCameraMemo fitted = std::make_shared<FittedCamera>();
   // Whether the cache was painted for a dark theme (none: not yet); copies
   // share it as they share the cache.
   std::shared_ptr<std::optional<bool>> painted_dark = std::make_shared<std::optional<bool>>();

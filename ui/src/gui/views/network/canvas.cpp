@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "gui/app/messages/views.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/views/canvas_pan_zoom.hpp"
+#include "tk/text.hpp"
 
 namespace corvane::ui {
 
@@ -58,6 +60,22 @@ tk::Color network_edge_color(NetworkEdgeKind kind, bool dark) {
   return tk::Color::black;
 }
 
+std::optional<std::uint32_t> network_node_under(const GraphScreen& screen, const GraphViewFit& view, tk::Size size,
+                                                tk::Point at) {
+  const std::size_t n = std::min(screen.graph.nodes.size(), screen.sim.positions.size());
+  for (std::size_t k = n; k-- > 0;) {
+    const tk::Point c = network_screen_point(view, size, screen.sim.positions[k]);
+    const float reach = network_radius(screen.graph.nodes[k].kind) + 3;
+    const float dx = at.x - c.x, dy = at.y - c.y;
+    if (dx * dx + dy * dy <= reach * reach) return static_cast<std::uint32_t>(k);
+  }
+  return std::nullopt;
+}
+
+// Where a node's name is written and how it is set.
+constexpr float kNetworkLabelGap = 3;
+constexpr float kNetworkLabelSize = 11;
+
 class NetworkCanvasProgram : public tk::canvas::Program {
  public:
   explicit NetworkCanvasProgram(NetworkCanvas canvas) : canvas_(canvas) {}
@@ -68,6 +86,9 @@ class NetworkCanvasProgram : public tk::canvas::Program {
     if (bounds.width < 1 || bounds.height < 1 || !canvas_.screen) return {};
     const tk::Size size = bounds.size();
     const bool dark = network_dark(theme);
+    // The fitted camera kept is the one of the size drawn, also when the
+    // drawing comes from the cache (events at another size refit it).
+    network_shown_view(canvas_, size);
     return {canvas_.screen->cache.draw(size, [&](tk::canvas::Frame& frame) { paint_network(frame, canvas_, size, dark); })};
   }
 
@@ -81,13 +102,14 @@ class NetworkCanvasProgram : public tk::canvas::Program {
     if (!canvas_.screen) return std::nullopt;
     const GraphScreen& g = *canvas_.screen;
     const tk::Size size = bounds.size();
+    const GraphViewFit view = network_shown_view(canvas_, size);
     const auto inside = cursor.position_over(bounds);
     const auto local = [&](tk::Point p) { return tk::Point{p.x - bounds.x, p.y - bounds.y}; };
 
     // A node press: taken here, never a pan.
     if (const auto* press = std::get_if<tk::event::ButtonPressed>(&event);
         press && press->button == tk::MouseButton::Left && inside) {
-      if (const auto node = network_node_at(g, size, local(*inside))) {
+      if (const auto node = network_node_under(g, view, size, local(*inside))) {
         s.pressed_node = node;
         s.press_at = *inside;
         s.dragging_node = false;
@@ -104,7 +126,7 @@ class NetworkCanvasProgram : public tk::canvas::Program {
           s.dragging_node = true;
           return tk::canvas::Action::publish(msg(m::GraphDragStart{*s.pressed_node})).and_capture();
         }
-        const tk::Point p = network_graph_point(g.view, size, local(*at));
+        const tk::Point p = network_graph_point(view, size, local(*at));
         return tk::canvas::Action::publish(msg(m::GraphDragMove{*s.pressed_node, p.x, p.y})).and_capture();
       }
       if (const auto* release = std::get_if<tk::event::ButtonReleased>(&event);
@@ -120,21 +142,21 @@ class NetworkCanvasProgram : public tk::canvas::Program {
       }
     }
 
-    const PanZoomOutcome outcome = canvas_pan_zoom_event(s.drag, event, bounds, cursor, g.view.offset, false);
+    const PanZoomOutcome outcome = canvas_pan_zoom_event(s.drag, event, bounds, cursor, view.offset, false);
     if (std::holds_alternative<pan_zoom::Ignored>(outcome)) return std::nullopt;
     tk::canvas::Action action;
     action.capture = true;
     if (const auto* pan = std::get_if<pan_zoom::PanTo>(&outcome)) {
       action.message = msg(m::CanvasPan{pan->offset});
     } else if (const auto* press = std::get_if<pan_zoom::ContextPress>(&outcome)) {
-      if (const auto node = network_node_at(g, size, press->at);
+      if (const auto node = network_node_under(g, view, size, press->at);
           node && g.graph.nodes[*node].kind == NetworkNodeKind::Person)
         action.message = msg(m::OpenContextMenu{press->window.x, press->window.y, g.graph.nodes[*node].id});
     } else if (const auto* zoom = std::get_if<pan_zoom::ZoomBy>(&outcome)) {
-      const float next = std::clamp(g.view.scale * zoom->factor, kNetworkMinScale, kNetworkMaxScale);
-      if (next != g.view.scale) {
+      const float next = std::clamp(view.scale * zoom->factor, kNetworkMinScale, kNetworkMaxScale);
+      if (next != view.scale) {
         // The graph point under the cursor stays under it.
-        const tk::Point p = network_graph_point(g.view, size, zoom->about);
+        const tk::Point p = network_graph_point(view, size, zoom->about);
         const tk::Vector offset{zoom->about.x - size.width / 2 - p.x * next, zoom->about.y - size.height / 2 - p.y * next};
         action.message = msg(m::Zoom{next, offset});
       }
@@ -147,7 +169,8 @@ class NetworkCanvasProgram : public tk::canvas::Program {
     if (s.dragging_node || s.drag.phase == PanZoomPhase::Dragging) return tk::Interaction::Grabbing;
     const auto p = cursor.position_over(bounds);
     if (!p || !canvas_.screen) return tk::Interaction::None;
-    if (network_node_at(*canvas_.screen, bounds.size(), {p->x - bounds.x, p->y - bounds.y}))
+    if (network_node_under(*canvas_.screen, network_shown_view(canvas_, bounds.size()), bounds.size(),
+                           {p->x - bounds.x, p->y - bounds.y}))
       return tk::Interaction::Pointer;
     return tk::Interaction::None;
   }
@@ -173,6 +196,87 @@ std::uint32_t network_edge_stride(const GraphScreen& g, const std::vector<tk::Po
   return static_cast<std::uint32_t>(std::min(std::ceil(ink / budget), 1e9));
 }
 
+FittedCamera fit_network_camera(const GraphScreen& g, tk::Size size) {
+  FittedCamera fit;
+  fit.size = size;
+  fit.made_of = g.sim.steps;
+  const std::size_t n = std::min(g.graph.nodes.size(), g.sim.positions.size());
+  if (n == 0 || size.width < 1 || size.height < 1) return fit;
+  constexpr float kFitMargin = 16;
+  const float room_w = std::max(1.0f, size.width - 2 * kFitMargin);
+  const float room_h = std::max(1.0f, size.height - 2 * kFitMargin);
+  // The names, as the painter writes them (only for as many nodes as it
+  // writes names for at all): how far each reaches right of its point.
+  std::vector<float> name(n, 0);
+  float line = 0;
+  const bool names = n <= kNetworkMaxLabels;
+  if (names)
+    for (std::size_t i = 0; i < n; ++i) {
+      const NetworkNode& node = g.graph.nodes[i];
+      if (node.label.empty() || node.kind == NetworkNodeKind::Family) continue;
+      const tk::Size m = tk::measure_line(node.label, tk::Font::named("Inter"), kNetworkLabelSize, tk::LineHeight{});
+      name[i] = network_radius(node.kind) + kNetworkLabelGap + m.width;
+      line = std::max(line, m.height);
+    }
+  // What the nodes (and the names) cover at scale s, relative to the
+  // canvas's centre with no offset.
+  auto cover = [&](float s, bool with_names) {
+    float left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
+    float top = left, bottom = right;
+    for (std::size_t i = 0; i < n; ++i) {
+      const tk::Point p = g.sim.positions[i];
+      const float r = network_radius(g.graph.nodes[i].kind);
+      const bool named = with_names && name[i] > 0;
+      const float half = named ? std::max(r, line / 2) : r;
+      left = std::min(left, s * p.x - r);
+      right = std::max(right, s * p.x + (named ? name[i] : r));
+      top = std::min(top, s * p.y - half);
+      bottom = std::max(bottom, s * p.y + half);
+    }
+    return tk::Rect(left, top, right - left, bottom - top);
+  };
+  auto fits = [&](float s, bool with_names) {
+    const tk::Rect box = cover(s, with_names);
+    return box.width <= room_w && box.height <= room_h;
+  };
+  // The largest scale at which it fits; none when it does not even at the
+  // smallest. What it covers grows with the scale past some point and never
+  // shrinks again, so halving the interval finds it.
+  auto largest = [&](bool with_names) -> std::optional<float> {
+    if (!fits(kNetworkMinScale, with_names)) return std::nullopt;
+    if (fits(kNetworkMaxScale, with_names)) return kNetworkMaxScale;
+    float lo = kNetworkMinScale, hi = kNetworkMaxScale;
+    for (int i = 0; i < 24; ++i) {
+      const float mid = (lo + hi) / 2;
+      (fits(mid, with_names) ? lo : hi) = mid;
+    }
+    return lo;
+  };
+  // With names to write, never below the scale that writes them: a
+  // network whose names do not fit there is a surface to pan over. Without
+  // (too many nodes for names), it is shown whole at whatever scale.
+  const bool named = names && line > 0;
+  const float s = named ? std::max(largest(true).value_or(kNetworkMinScale), kNetworkLabelScale)
+                        : largest(false).value_or(kNetworkMinScale);
+  const tk::Rect box = cover(s, named);
+  fit.zoom = s;
+  fit.pan = {-(box.x + box.width / 2), -(box.y + box.height / 2)};
+  fit.wider = box.width > room_w + 2 * kFitMargin;
+  fit.taller = box.height > room_h + 2 * kFitMargin;
+  return fit;
+}
+
+GraphViewFit network_shown_view(const NetworkCanvas& canvas, tk::Size size) {
+  const GraphScreen& g = *canvas.screen;
+  if (!canvas.fitted || !g.fitted) return g.view;
+  FittedCamera& memo = *g.fitted;
+  // Fitted again when the canvas changes size, and as the simulation
+  // spreads the nodes, but not under a node the user drags.
+  const bool stale = !memo.size || !(*memo.size == size) || (memo.made_of != g.sim.steps && !g.dragged_node);
+  if (stale) memo = fit_network_camera(g, size);
+  return {memo.zoom, memo.pan};
+}
+
 tk::Point network_screen_point(const GraphViewFit& view, tk::Size size, tk::Point p) {
   return {size.width / 2 + view.offset.x + p.x * view.scale, size.height / 2 + view.offset.y + p.y * view.scale};
 }
@@ -183,14 +287,7 @@ tk::Point network_graph_point(const GraphViewFit& view, tk::Size size, tk::Point
 }
 
 std::optional<std::uint32_t> network_node_at(const GraphScreen& screen, tk::Size size, tk::Point at) {
-  const std::size_t n = std::min(screen.graph.nodes.size(), screen.sim.positions.size());
-  for (std::size_t k = n; k-- > 0;) {
-    const tk::Point c = network_screen_point(screen.view, size, screen.sim.positions[k]);
-    const float reach = network_radius(screen.graph.nodes[k].kind) + 3;
-    const float dx = at.x - c.x, dy = at.y - c.y;
-    if (dx * dx + dy * dy <= reach * reach) return static_cast<std::uint32_t>(k);
-  }
-  return std::nullopt;
+  return network_node_under(screen, screen.view, size, at);
 }
 
 tk::Color network_background(bool dark) { return dark ? tk::Color::rgb8(24, 27, 34) : tk::Color::rgb8(250, 249, 246); }
@@ -219,13 +316,14 @@ tk::Color network_node_color(const GraphScreen& screen, std::uint32_t node, bool
 
 void paint_network(tk::canvas::Frame& frame, const NetworkCanvas& canvas, tk::Size size, bool dark) {
   const GraphScreen& g = *canvas.screen;
+  const GraphViewFit view = network_shown_view(canvas, size);
   frame.fill_rectangle({0, 0}, size, network_background(dark));
   const std::size_t n = std::min(g.graph.nodes.size(), g.sim.positions.size());
   std::vector<tk::Point> at(n);
   std::vector<char> visible(n, 0);
   constexpr float kMargin = 12;
   for (std::size_t i = 0; i < n; ++i) {
-    at[i] = network_screen_point(g.view, size, g.sim.positions[i]);
+    at[i] = network_screen_point(view, size, g.sim.positions[i]);
     visible[i] = at[i].x > -kMargin && at[i].y > -kMargin && at[i].x < size.width + kMargin &&
                  at[i].y < size.height + kMargin;
   }
@@ -274,15 +372,15 @@ void paint_network(tk::canvas::Frame& frame, const NetworkCanvas& canvas, tk::Si
     path_for(color).circle(at[i], network_radius(kind));
   }
   for (auto& [color, path] : styles) frame.fill(path, color);
-  if (g.view.scale < kNetworkLabelScale || in_view > kNetworkMaxLabels) return;
+  if (view.scale < kNetworkLabelScale || in_view > kNetworkMaxLabels) return;
   const tk::Color text = dark ? tk::Color::rgb8(222, 226, 232) : tk::Color::rgb8(40, 44, 52);
   for (std::uint32_t i = 0; i < n; ++i) {
     if (!visible[i] || g.graph.nodes[i].label.empty() || g.graph.nodes[i].kind == NetworkNodeKind::Family) continue;
     tk::canvas::Text t;
     t.content = g.graph.nodes[i].label;
-    t.position = {at[i].x + network_radius(g.graph.nodes[i].kind) + 3, at[i].y};
+    t.position = {at[i].x + network_radius(g.graph.nodes[i].kind) + kNetworkLabelGap, at[i].y};
     t.color = text;
-    t.size = 11;
+    t.size = kNetworkLabelSize;
     t.font = tk::Font::named("Inter");
     t.align_y = tk::Alignment::Center;
     frame.fill_text(std::move(t));

@@ -29,7 +29,22 @@ inline constexpr double kNetworkEdgeInk = 1.0;
 struct NetworkCanvas {
   const GraphScreen* screen = nullptr;
   bool dim_dead_ends = true;
+  // The camera follows the canvas (the user has not moved it): the
+  // screen's fitted camera is shown, not its `view`.
+  bool fitted = false;
 };
+
+// The camera that shows the whole network in a canvas of `size`, a margin
+// and the names included: the largest scale (up to kNetworkMaxScale) at
+// which it fits, centred. A network small enough to have its names written
+// is never fitted below kNetworkLabelScale, where they are written: one
+// that does not fit there is a surface to pan over (`wider`, `taller`). A
+// larger one is shown whole, at whatever scale.
+FittedCamera fit_network_camera(const GraphScreen& screen, tk::Size size);
+// The view a canvas of `size` shows: the screen's own, or while the camera
+// follows the canvas the fitted one, fitted again whenever the size changes
+// (not as the simulation moves the nodes) and kept in the screen's memo.
+GraphViewFit network_shown_view(const NetworkCanvas& canvas, tk::Size size);
 
 // Where a graph point lands on a canvas of `size`, and back.
 tk::Point network_screen_point(const GraphViewFit& view, tk::Size size, tk::Point p);

@@ -42,7 +42,7 @@ tk::Element network_screen_view(const GraphScreen& screen, NetworkScreenFlags fl
   if (screen.focus && screen.graph.nodes.empty()) {
     body = screen_notice(lookup_text("msg.person_not_found"), "network-notice");
   } else {
-    NetworkCanvas canvas{&screen, flags.dim_dead_ends};
+    NetworkCanvas canvas{&screen, flags.dim_dead_ends, !screen.camera_moved};
     body = tk::element(tk::container(tk::element(tk::canvas_of(network_canvas_program(canvas))
                                                      .width(tk::fill())
                                                      .height(tk::fill())))

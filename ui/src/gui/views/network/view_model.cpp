@@ -20,6 +20,7 @@ GraphScreen fit_network_layout(NetworkGraph graph, const NetworkOptions& options
   screen.graph = std::move(layout.graph);
   screen.sim = std::move(layout.sim);
   screen.view = fit_graph_view(screen.sim.positions);
+  screen.refit();
   return screen;
 }
 
@@ -35,6 +36,7 @@ void rebuild_network_screen(GraphScreen& screen, const FamilyTree& tree, const G
   screen.highlight.reset();
   if (!focus.empty()) screen.highlight = focus;
   screen.view = fit_graph_view(screen.sim.positions);
+  screen.refit();
   screen.dragged_node.reset();
   screen.model_stale = false;
   screen.replace_simulation();

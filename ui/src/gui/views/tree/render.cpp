@@ -320,14 +320,15 @@ class TreeCanvasProgram : public tk::canvas::Program {
   std::vector<tk::Geometry> draw(const std::any&, const tk::Theme& theme, tk::Rect bounds, tk::Cursor) const override {
     if (bounds.width < 1 || bounds.height < 1 || !canvas_.model) return {};
     const tk::Size size = bounds.size();
-    const TreeViewport viewport = tree_viewport(canvas_, size);
+    const TreeCanvas canvas = at_size(size);
+    const TreeViewport viewport = tree_viewport(canvas, size);
     const bool dark = tree_dark_background(theme);
-    if (*canvas_.painted_dark != dark) {
-      tk::canvas::Cache shared = canvas_.cache;  // copies share one cache
+    if (*canvas.painted_dark != dark) {
+      tk::canvas::Cache shared = canvas.cache;  // copies share one cache
       shared.clear();
-      *canvas_.painted_dark = dark;
+      *canvas.painted_dark = dark;
     }
-    return {canvas_.cache.draw(size, [&](tk::canvas::Frame& frame) { paint_tree(frame, canvas_, viewport, size, theme); })};
+    return {canvas.cache.draw(size, [&](tk::canvas::Frame& frame) { paint_tree(frame, canvas, viewport, size, theme); })};
   }
 
   std::optional<tk::canvas::Action> update(std::any& state, const tk::Event& event, tk::Rect bounds,
@@ -339,7 +340,8 @@ class TreeCanvasProgram : public tk::canvas::Program {
       return std::nullopt;
     }
     if (!canvas_.model) return std::nullopt;
-    const PanZoomOutcome outcome = canvas_pan_zoom_event(s.drag, event, bounds, cursor, canvas_.pan, false);
+    const TreeCanvas canvas = at_size(bounds.size());
+    const PanZoomOutcome outcome = canvas_pan_zoom_event(s.drag, event, bounds, cursor, canvas.pan, false);
     if (std::holds_alternative<pan_zoom::Ignored>(outcome)) return std::nullopt;
     tk::canvas::Action action;
     action.capture = true;
@@ -348,21 +350,21 @@ class TreeCanvasProgram : public tk::canvas::Program {
     if (const auto* pan = std::get_if<pan_zoom::PanTo>(&outcome)) {
       action.message = msg(m::CanvasPan{pan->offset});
     } else if (const auto* click = std::get_if<pan_zoom::Click>(&outcome)) {
-      if (const TreeCard* card = tree_badge_at(canvas_, size, click->at)) {
+      if (const TreeCard* card = tree_badge_at(canvas, size, click->at)) {
         action.message = msg(m::OpenContextMenu{click->at.x + bounds.x, click->at.y + bounds.y, card->id});
-      } else if (const TreeCard* hit = tree_card_at(canvas_, size, click->at)) {
+      } else if (const TreeCard* hit = tree_card_at(canvas, size, click->at)) {
         if (s.modifiers & tk::Modifiers::kShift) action.message = msg(m::GoToTree{hit->id});
         else action.message = msg(m::GoToDetail{hit->id});
       }
     } else if (const auto* press = std::get_if<pan_zoom::ContextPress>(&outcome)) {
-      if (const TreeCard* hit = tree_card_at(canvas_, size, press->at))
+      if (const TreeCard* hit = tree_card_at(canvas, size, press->at))
         action.message = msg(m::OpenContextMenu{press->window.x, press->window.y, hit->id});
     } else if (const auto* zoom = std::get_if<pan_zoom::ZoomBy>(&outcome)) {
-      const float old_zoom = canvas_.zoom;
+      const float old_zoom = canvas.zoom;
       const float next = std::min(kTreeMaxZoom, std::max(kTreeMinZoom, zoom->factor * old_zoom));
       if (std::abs(next - old_zoom) >= std::numeric_limits<float>::epsilon()) {
-        const Point q = tree_point_of(canvas_, size, zoom->about);
-        const tk::Vector offset = tree_focus_offset(*canvas_.model, next, size);
+        const Point q = tree_point_of(canvas, size, zoom->about);
+        const tk::Vector offset = tree_focus_offset(*canvas.model, next, size);
         const tk::Vector pan{zoom->about.x - next * q.x - offset.x, zoom->about.y - next * q.y - offset.y};
         action.message = msg(m::Zoom{next, pan});
       }
@@ -375,13 +377,26 @@ class TreeCanvasProgram : public tk::canvas::Program {
     if (s.drag.phase == PanZoomPhase::Dragging) return tk::Interaction::Grabbing;
     const auto p = cursor.position_over(bounds);
     if (!p || !canvas_.model) return tk::Interaction::None;
+    const TreeCanvas canvas = at_size(bounds.size());
     const Point at{p->x - bounds.x, p->y - bounds.y};
-    if (tree_badge_at(canvas_, bounds.size(), at) || tree_card_at(canvas_, bounds.size(), at))
+    if (tree_badge_at(canvas, bounds.size(), at) || tree_card_at(canvas, bounds.size(), at))
       return tk::Interaction::Pointer;
     return tk::Interaction::None;
   }
 
  private:
+  // The record as a canvas of `size` shows it: while the camera follows the
+  // canvas, with the fitted pan and zoom, which are kept for the handlers
+  // (a first pan or zoom starts from them).
+  TreeCanvas at_size(tk::Size size) const {
+    if (!canvas_.fitted || !canvas_.model) return canvas_;
+    TreeCanvas shown = canvas_;
+    *shown.fitted = fit_tree_camera(*shown.model, size);
+    shown.pan = shown.fitted->pan;
+    shown.zoom = shown.fitted->zoom;
+    return shown;
+  }
+
   TreeCanvas canvas_;
 };
 
@@ -398,6 +413,36 @@ tk::Vector tree_focus_offset(const TreeModel& model, float zoom, tk::Size canvas
       return {canvas.width / 2 - zoom * (card.x + model.card_width / 2),
               canvas.height / 2 - zoom * (card.y + model.card_height / 2)};
   return {0, 0};
+}
+
+FittedCamera fit_tree_camera(const TreeModel& model, tk::Size canvas) {
+  FittedCamera fit;
+  fit.size = canvas;
+  if (model.cards.empty() || canvas.width < 1 || canvas.height < 1 || !(model.width > 0) || !(model.height > 0))
+    return fit;
+  const float z = std::max(kTreeFitMinZoom, std::min({1.0f, canvas.width / model.width, canvas.height / model.height}));
+  fit.zoom = z;
+  const tk::Vector offset = tree_focus_offset(model, z, canvas);
+  const TreeCard* focus = nullptr;
+  for (const TreeCard& card : model.cards)
+    if (card.is_focus) focus = &card;
+  // One axis: `start` is where the tree's edge lands with no pan, `extent`
+  // its drawn length, `card` and `card_length` the focus card's. A tree
+  // that fits is centred; a larger one covers the view, as near to centring
+  // the focus card as that allows, the focus card in view.
+  auto place = [](float view, float start, float extent, std::optional<float> card, float card_length, bool& over) {
+    over = extent > view + 0.5f;
+    if (!over) return view / 2 - start - extent / 2;
+    const float a = -start, b = view - (start + extent);
+    float pan = std::min(std::max(0.0f, std::min(a, b)), std::max(a, b));
+    if (card && card_length <= view) pan = std::min(std::max(pan, -*card), view - (*card + card_length));
+    return pan;
+  };
+  const auto card_x = focus ? std::optional<float>(offset.x + z * focus->x) : std::nullopt;
+  const auto card_y = focus ? std::optional<float>(offset.y + z * focus->y) : std::nullopt;
+  fit.pan.x = place(canvas.width, offset.x, z * model.width, card_x, z * model.card_width, fit.wider);
+  fit.pan.y = place(canvas.height, offset.y, z * model.height, card_y, z * model.card_height, fit.taller);
+  return fit;
 }
 
 TreeViewport tree_viewport(const TreeCanvas& canvas, tk::Size size) {

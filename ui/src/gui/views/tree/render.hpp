@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "gui/app/screens/fitted_camera.hpp"
 #include "gui/views/tree/records.hpp"
 #include "tk/canvas.hpp"
 
@@ -32,6 +33,10 @@ struct TreeCanvas {
   bool dim_dead_ends = false;
   bool relation_colors = false;
   bool relation_labels = false;
+  // Set while the camera follows the canvas (the user has not moved it):
+  // `pan` and `zoom` give way to fit_tree_camera at the canvas's size, and
+  // what it chose is kept here.
+  FittedCameraMemo fitted;
 };
 
 // What one repaint covers: the visible rectangle in tree pixels, and the
@@ -46,10 +51,18 @@ inline constexpr std::size_t kTreeAllDetailsCards = 90;
 inline constexpr float kTreeReadableZoom = 0.42f;
 inline constexpr float kTreeMinZoom = 0.05f;
 inline constexpr float kTreeMaxZoom = 5.0f;
+// A fitted tree is never drawn smaller than this (names at about 8 px); a
+// tree that does not fit at it is a surface to pan over.
+inline constexpr float kTreeFitMinZoom = 0.6f;
 
 // Centres the focus card in the canvas: canvas / 2 - zoom x the focus
 // card's centre; (0, 0) without a focus card.
 tk::Vector tree_focus_offset(const TreeModel& model, float zoom, tk::Size canvas);
+// The camera that shows the whole tree in a canvas of `canvas`: zoom 1 or
+// less (never below kTreeFitMinZoom), the tree centred on each axis where
+// it fits; where it does not, it covers the canvas as near to centring the
+// focus card as that allows, with the focus card in view.
+FittedCamera fit_tree_camera(const TreeModel& model, tk::Size canvas);
 TreeViewport tree_viewport(const TreeCanvas& canvas, tk::Size size);
 
 // Paints the model into `frame` (of the canvas size), already panned and

@@ -99,6 +99,7 @@ tk::Element tree_screen_view(const TreeScreen& screen, const std::filesystem::pa
     canvas.cache = screen.cache;
     canvas.painted_dark = screen.painted_dark;
     canvas.zoom = screen.zoom;
+    if (!screen.camera_moved) canvas.fitted = screen.fitted;
     canvas.marker = screen.options.marker;
     canvas.portraits = screen.options.portraits;
     canvas.occupation = screen.options.occupation;
