@@ -515,7 +515,7 @@ NoteTextResult render_place_note(const PlaceNote& place) {
 NoteWriteResult write_place_note(const NoteWriterContext& context, const PlaceNote& place, std::string_view rel_path) {
   auto rendered = render_place_note(place);
   if (!rendered) return std::unexpected(rendered.error());
-  return write_note_if_changed(context.root / fs::path(std::string(rel_path)), *rendered,
+  return write_note_keeping_layout(context.root / fs::path(std::string(rel_path)), *rendered,
                                context.skip_flush);
 }
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "notes/kept_layout.hpp"
 #include "text.hpp"
 #include "files.hpp"
 #include "platform/file_ops.hpp"
@@ -32,12 +33,7 @@ std::optional<std::string> read_whole_file(const fs::path& path) {
   return std::move(*data);
 }
 
-}  // namespace
-
-NoteWriteResult write_note_if_changed(const fs::path& path, std::string_view text, bool skip_flush) {
-  if (auto current = read_whole_file(path); current && *current == text) {
-    return {NoteWriteStatus::Unchanged};
-  }
+NoteWriteResult write_changed_note(const fs::path& path, std::string_view text, bool skip_flush) {
   // A note the user made read-only stays as it is: the atomic write would
   // put a new, writable file in its place. The bits are read, not the
   // access the system would grant, since that says yes to an administrator.
@@ -56,6 +52,24 @@ NoteWriteResult write_note_if_changed(const fs::path& path, std::string_view tex
     return std::unexpected(NoteWriteError{NoteWriteError::Kind::Io, written.error().message});
   }
   return {NoteWriteStatus::Written};
+}
+
+}  // namespace
+
+NoteWriteResult write_note_if_changed(const fs::path& path, std::string_view text, bool skip_flush) {
+  if (auto current = read_whole_file(path); current && *current == text) {
+    return {NoteWriteStatus::Unchanged};
+  }
+  return write_changed_note(path, text, skip_flush);
+}
+
+NoteWriteResult write_note_keeping_layout(const fs::path& path, std::string_view text, bool skip_flush) {
+  const std::optional<std::string> current = read_whole_file(path);
+  if (!current) return write_changed_note(path, text, skip_flush);
+  if (*current == text) return {NoteWriteStatus::Unchanged};
+  const std::string laid = note_over_disk_layout(*current, text);
+  if (laid == *current) return {NoteWriteStatus::Unchanged};
+  return write_changed_note(path, laid, skip_flush);
 }
 
 std::string frame_note(std::string_view yaml_text, std::string_view body, std::string_view empty_body) {

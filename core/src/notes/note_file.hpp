@@ -24,6 +24,11 @@ using NoteTextResult = std::expected<std::string, NoteWriteError>;
 // Writes `text` to `path` only when the file does not already hold exactly
 // these bytes; creates missing folders; goes through the atomic write.
 NoteWriteResult write_note_if_changed(const std::filesystem::path& path, std::string_view text, bool skip_flush);
+// The same for a note a writer rendered from its record: over a file that
+// is there, the text is first laid over the file's own layout (its key
+// order and comments, note_over_disk_layout), so that only what changed
+// changes.
+NoteWriteResult write_note_keeping_layout(const std::filesystem::path& path, std::string_view text, bool skip_flush);
 
 // "---\n" + yaml + "---\n\n" + body: the body is trimmed and, when not empty,
 // followed by one "\n"; `empty_body` is used instead when it is empty.

@@ -593,7 +593,7 @@ NoteWriteResult write_person_note(const Person& person, std::string_view title, 
       if (!text) return std::unexpected(text.error());
     }
   }
-  return write_note_if_changed(path, *text, skip_flush);
+  return write_note_keeping_layout(path, *text, skip_flush);
 }
 
 }  // namespace corvane

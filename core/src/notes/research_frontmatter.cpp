@@ -348,7 +348,7 @@ NoteWriteResult write_research_note(const NoteWriteTarget& target, const Researc
                                     const NoteTitles& people, const SourceLinkNames& sources) {
   auto text = render_research_note(note, people, sources);
   if (!text) return std::unexpected(text.error());
-  return write_note_if_changed(target.root / std::filesystem::path(std::string(rel_path)), *text,
+  return write_note_keeping_layout(target.root / std::filesystem::path(std::string(rel_path)), *text,
                                target.skip_flush);
 }
 

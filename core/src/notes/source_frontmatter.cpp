@@ -104,7 +104,7 @@ NoteTextResult render_source_note(const Source& source) {
 NoteWriteResult write_source_note(const NoteWriteTarget& target, const Source& source, std::string_view rel_path) {
   auto note = render_source_note(source);
   if (!note) return std::unexpected(note.error());
-  return write_note_if_changed(target.root / std::filesystem::path(std::string(rel_path)), *note,
+  return write_note_keeping_layout(target.root / std::filesystem::path(std::string(rel_path)), *note,
                                target.skip_flush);
 }
 

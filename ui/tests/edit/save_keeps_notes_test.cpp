@@ -762,5 +762,67 @@ TEST_F(RenamedOutside, ANoteOfTheOldFormatStillAsks) {
   EXPECT_EQ(git_status(), "");
 }
 
+// Another editor has put a comment line and a key of its own in the middle
+// of the note's front matter, and a comment at the end of a line the form
+// does not touch; either before the form opened or while it is open. The
+// save writes the typed field and leaves those where they stand.
+TEST_F(SaveKeepsNotes, AnEditorsCommentsAndOwnKeyStayWhereTheyStandThroughASave) {
+  struct Case {
+    Form form;
+    const char* label;
+    std::string_view typed;
+    std::vector<TextEdit> outside;
+    TextEdit written;  // the typed change, in the note as it stands
+  };
+  const Case cases[] = {
+      {Form::Person, "field.nickname", "Wojtek",
+       {{"comment and key", "deathplace: '[[L1|Lipowiec]]'\n",
+         "deathplace: '[[L1|Lipowiec]]'\n# checked against the register\nlot: 7  # the mill's plot\n"},
+        {"trailing comment", "sex: male\n", "sex: male  # as baptised\n"},
+        {"comment inside a list", "  union_id: U1\n", "  union_id: U1\n  # the only marriage\n"}},
+       {"", "married_name: Wrona\n", "married_name: Wrona\nnickname: Wojtek\n"}},
+      {Form::Source, "sources.field.call_number", "/7",
+       {{"comment and key", "abbreviation: PR Lipowiec\n", "abbreviation: PR Lipowiec\n# seen in May\nshelf: B-2\n"},
+        {"trailing comment", "repository: Diocesan archive\n", "repository: Diocesan archive  # in Tarnów\n"}},
+       {"", "call_number: AD 14/3\n", "call_number: AD 14/3/7\n"}},
+      {Form::Research, "research_log.field.question", " Q?",
+       {{"comment and key", "status: open\n", "status: open\n# asked again in June\nbox: 12  # the archive's box\n"},
+        {"trailing comment in a list", "1900 baptisms.\n", "1900 baptisms.  # by letter\n"}},
+       {"", "(born Nowicka)?\n", "(born Nowicka)? Q?\n"}},
+  };
+  for (const bool while_open : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fmt::format("{}, {}", form_note(c.form).string(), while_open ? "while open" : "before"));
+      const fs::path rel = form_note(c.form);
+      const auto shaped = [&](std::string text) {
+        for (const TextEdit& e : c.outside) text = edited(std::move(text), e);
+        return text;
+      };
+      shape = [&](const fs::path& v) {
+        if (!while_open) spit(v / rel, shaped(slurp(v / rel)));
+      };
+      d.reset();
+      open();
+      tk::testing::Simulator* sim = &open_form(c.form);
+      type_under(*sim, lookup_text(c.label), c.typed);
+      const std::string outside = while_open ? shaped(note(rel)) : note(rel);
+      if (while_open) {
+        spit(vault / rel, outside);
+        fs::last_write_time(vault / rel, fs::last_write_time(vault / rel) + std::chrono::seconds(5));
+        sim = &d->view({1280, 4000});
+        save_by_keys(*sim);
+        EXPECT_EQ(note(rel), outside) << "the refused save writes nothing";
+        d->advance(std::chrono::seconds(7));
+        sim = &d->view({1280, 4000});
+      }
+      save_by_keys(*sim);
+      d->advance(std::chrono::seconds(2));
+      EXPECT_EQ(status(), "Saved.");
+      EXPECT_EQ(note(rel), edited(outside, c.written));
+    }
+  }
+  shape = nullptr;
+}
+
 }  // namespace
 }  // namespace corvane::ui

@@ -266,6 +266,29 @@ TEST_F(PlaceEditor, ASaveKeepsWhatAnotherEditorChangedMeanwhile) {
   EXPECT_NE(text.find("parish: Mariacki"), std::string::npos) << text;
 }
 
+// Another editor put a comment line and a key of its own in the middle of
+// the note, and a comment after a coordinate: the save adds the typed
+// field and leaves every other line as it stands.
+TEST_F(PlaceEditor, ASaveKeepsAnotherEditorsCommentsAndKeyWhereTheyStand) {
+  d.send(m::MapSelectPlaceRecord{"L1"});
+  d.send(m::MapEditSelectedPlace{});
+  if (!panel_visible(ws().panel_layout, PanelId::Places)) d.send(m::TogglePanel{PanelId::Places});
+  d.advance(std::chrono::milliseconds(1000));
+  tk::testing::Simulator* sim = &d.view({1024, 768});
+  ASSERT_TRUE(sim->click_id("place-place.parish"));
+  sim->type("Mariacki");
+  const fs::path file = root() / "Places/L1.md";
+  const std::string outside =
+      "---\ntype: place\nid: L1\nname: Kraków\n# from the 1890 survey\nsurvey_sheet: 12  # in the attic\n"
+      "aliases:\n- Kraków\n- Cracow\nlat: 50.06  # roughly\nlon: 19.94\nsource: manual\n---\n\nThe royal city.\n";
+  spit(file, outside);
+  sim->tap_char("s", tk::Modifiers{tk::Modifiers::kControl});
+  const std::string text = slurp(file);
+  const std::size_t at = text.find("parish: Mariacki\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(std::string(text).erase(at, std::string_view("parish: Mariacki\n").size()), outside);
+}
+
 // Place notes whose files are not named after their ids (here renamed and
 // added from outside while the vault is open): a save writes the file the
 // note was read from, and a new place never takes another place's file.

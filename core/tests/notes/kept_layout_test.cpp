@@ -1,0 +1,112 @@
+// A note written over one that another editor shaped keeps that editor's
+// key order and comments; only what the record changes, changes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <variant>
+
+#include "notes/changed_note.hpp"
+#include "notes/kept_layout.hpp"
+#include "notes/source_frontmatter.hpp"
+#include "test_support.hpp"
+
+namespace kept_layout_test {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::note_over_disk_layout;
+
+struct LayoutCase {
+  const char* what;
+  std::string on_disk;
+  std::string rendered;
+  std::string written;
+};
+
+TEST(KeptLayout, TheFilesOrderAndCommentsStayAndOnlyTheChangeIsWritten) {
+  const LayoutCase cases[] = {
+      {"a comment line and a custom key in the middle, another key changed",
+       "---\ntype: source\ntitle: T\n# checked at the archive\nshelf: AB-12  # the old mark\nauthor: A\n"
+       "repository: R\n---\n\nBody.\n",
+       "---\ntype: source\ntitle: T\nauthor: B\nrepository: R\nshelf: AB-12\n---\n\nBody.\n",
+       "---\ntype: source\ntitle: T\n# checked at the archive\nshelf: AB-12  # the old mark\nauthor: B\n"
+       "repository: R\n---\n\nBody.\n"},
+      {"a new key goes after the key it follows in the writer's order",
+       "---\ntype: person\ngiven: Jan\n# hand-made\nlot: 7\nsex: male\n---\n\n",
+       "---\ntype: person\ngiven: Jan\nnickname: Janek\nsex: male\nlot: 7\n---\n\n",
+       "---\ntype: person\ngiven: Jan\nnickname: Janek\n# hand-made\nlot: 7\nsex: male\n---\n\n"},
+      {"a key the writer drops goes with its trailing comment, a comment line above it stays",
+       "---\ntype: source\n# short form\nabbreviation: PR  # from the card\ntitle: T\n---\n\n",
+       "---\ntype: source\ntitle: T\n---\n\n",
+       "---\ntype: source\n# short form\ntitle: T\n---\n\n"},
+      {"inside a changed list only the changed line changes",
+       "---\ntype: person\nmarriages:\n- spouse: '[[I2|K]]'  # first wife\n  # in the parish church\n  events:\n"
+       "  - kind: marriage\n    date: 1862-10-12  # from the register\n    place: '[[L1|P]]'  # the village\n"
+       "---\n\n",
+       "---\ntype: person\nmarriages:\n- spouse: '[[I2|K]]'\n  events:\n  - kind: marriage\n    date: 1863-01-01\n"
+       "    place: '[[L1|P]]'\n---\n\n",
+       "---\ntype: person\nmarriages:\n- spouse: '[[I2|K]]'  # first wife\n  # in the parish church\n  events:\n"
+       "  - kind: marriage\n    date: 1863-01-01\n    place: '[[L1|P]]'  # the village\n---\n\n"},
+      {"a value spelt otherwise that reads the same keeps its spelling",
+       "---\ntype: person\nborn: \"1840-04-23\"   # baptism\ngiven: Jan\n---\n\nOld body.\n",
+       "---\ntype: person\nborn: 1840-04-23\ngiven: Jana\n---\n\nNew body.\n",
+       "---\ntype: person\nborn: \"1840-04-23\"   # baptism\ngiven: Jana\n---\n\nNew body.\n"},
+      {"a quoted number and a plain one read differently: the writer's is written",
+       "---\ntype: source\ncount: '8'  # pages\n---\n\n", "---\ntype: source\ncount: 8\n---\n\n",
+       "---\ntype: source\ncount: 8\n---\n\n"},
+      {"a hash inside a quoted text is no comment",
+       "---\ntype: source\ntitle: 'Book #2'\nurl: x\n---\n\n", "---\ntype: source\ntitle: 'Book #3'\nurl: x\n---\n\n",
+       "---\ntype: source\ntitle: 'Book #3'\nurl: x\n---\n\n"},
+      {"comments before the first key and after the last stay",
+       "---\n# kept by hand\ntype: source\ntitle: T\n# the end\n---\n\n", "---\ntype: source\ntitle: U\n---\n\n",
+       "---\n# kept by hand\ntype: source\ntitle: U\n# the end\n---\n\n"},
+      // In the writer's literal block the comment line would become text:
+      // that key is written as the writer has it, the rest keeps its layout.
+      {"a comment that would turn into text is left out",
+       "---\ntype: research\nlog:\n  - one\n  # aside\n  - two\nstatus: open  # for now\n---\n\n",
+       "---\ntype: research\nlog: |-\n  - one\n  - two\nstatus: open\n---\n\n",
+       "---\ntype: research\nlog: |-\n  - one\n  - two\nstatus: open  # for now\n---\n\n"},
+      {"CR line ends: the writer's note", "---\r\ntype: source\r\n# c\r\ntitle: T\r\n---\r\n\r\n",
+       "---\ntype: source\ntitle: U\n---\n\n", "---\ntype: source\ntitle: U\n---\n\n"},
+      {"no front matter: the writer's note", "Just text.\n", "---\ntype: source\ntitle: U\n---\n\n",
+       "---\ntype: source\ntitle: U\n---\n\n"},
+      {"front matter that does not read: the writer's note", "---\ntype: [source\n# c\n---\n\n",
+       "---\ntype: source\n---\n\n", "---\ntype: source\n---\n\n"},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(note_over_disk_layout(c.on_disk, c.rendered), c.written);
+  }
+}
+
+// The source writer over a note another editor shaped: an unchanged
+// record writes nothing; a changed author changes that line only.
+TEST(KeptLayout, TheSourceWriterKeepsAnEditorsCommentsAndKeyOrder) {
+  const fs::path vault = corvane::testing::fresh_test_dir("kept-layout");
+  const fs::path file = vault / "Sources" / "S1.md";
+  const std::string shaped =
+      "---\ntype: source\ntitle: Parish register\naliases:\n- Parish register\n# checked at the archive in May\nshelf: AB-12  # the old mark\n"
+      "author: Parish priest  # as signed\nrepository: Diocesan archive\ngedcom_id: '@S1@'\n---\n\nA register.\n";
+  corvane::testing::spit(file, shaped);
+  auto read = corvane::read_changed_note(file);
+  ASSERT_TRUE(read && *read);
+  corvane::Source source = std::get<corvane::Source>((*read)->record);
+
+  const corvane::NoteWriteTarget target{vault, true};
+  auto same = corvane::write_source_note(target, source, "Sources/S1.md");
+  ASSERT_TRUE(same) << same.error().display();
+  EXPECT_EQ(*same, corvane::NoteWriteStatus::Unchanged);
+  EXPECT_EQ(corvane::testing::slurp(file), shaped);
+
+  source.author = "Fr. Jan Kowalski";
+  auto changed = corvane::write_source_note(target, source, "Sources/S1.md");
+  ASSERT_TRUE(changed) << changed.error().display();
+  EXPECT_EQ(*changed, corvane::NoteWriteStatus::Written);
+  EXPECT_EQ(corvane::testing::slurp(file),
+            corvane::testing::replaced_all(shaped, "author: Parish priest  # as signed\n",
+                                           "author: Fr. Jan Kowalski\n"));
+}
+
+}  // namespace
+}  // namespace kept_layout_test
