@@ -553,6 +553,7 @@ bool draw_overlay_tiles(tk::canvas::Frame& out, const MapPaintContext& ctx, tk::
     tile.size = {kMapTileSide, kMapTileSide};
     tile.origin = offset;
     tile.view = tk::Rect(-offset.x / z, -offset.y / z, kMapTileSide / z, kMapTileSide / z);
+    tile.tile = true;
     draw_overlay_parts(tile, f, clusters);
   });
 }

@@ -20,6 +20,9 @@ struct MapPaintContext {
   tk::Rect view;
   // A dark theme: pins get a light rim so that dark kinds stay visible on dark land.
   bool dark = false;
+  // The frame is one tile of the overlay, not the canvas: its edges are not
+  // the canvas's, and what it draws hangs on the world, not on the camera.
+  bool tile = false;
 };
 
 }  // namespace corvane::ui
