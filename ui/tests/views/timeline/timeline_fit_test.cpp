@@ -1,12 +1,18 @@
 // The timeline opens with every year of the family across its canvas,
 // whatever the window's size: no bar runs off the right edge, no marker is
 // cut at the left. A drag then leaves the years where the person put them.
+// Its texts stay on the canvas wherever it is dragged: a year the right
+// edge would cut keeps its tick alone, and the names scroll with their
+// rows inside the rows' own viewport under the axis.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -15,6 +21,8 @@
 #include "i18n/locale.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
+#include "tk/draw.hpp"
+#include "tk/text.hpp"
 
 namespace corvane::ui::timeline_fit_test {
 
@@ -69,6 +77,94 @@ TEST(TimelineFit, OpensWithEveryYearOnTheCanvasAtEverySize) {
     sim.rebuild();
     t = d.app().workspace()->main_tab.as<TimelineScreen>();
     EXPECT_FLOAT_EQ(timeline_year_x(*t, layout.min_year), before + 40);
+  }
+}
+
+// A text the canvas draws: its box on the window and the clip the canvas
+// pushed round it, if any.
+struct DrawnText {
+  std::string content;
+  tk::Rect box;
+  std::optional<tk::Rect> viewport;
+};
+
+void drawn_texts(const tk::DrawList& list, tk::Vector at, std::vector<tk::Rect>& clips, std::vector<DrawnText>& out) {
+  for (const tk::DrawOp& op : list.ops()) {
+    if (const auto* g = std::get_if<tk::op::DrawGeometry>(&op)) {
+      if (g->geometry) drawn_texts(*g->geometry, {at.x + g->translation.x, at.y + g->translation.y}, clips, out);
+    } else if (const auto* c = std::get_if<tk::op::PushClip>(&op)) {
+      clips.push_back(tk::Rect(at.x + c->bounds.x, at.y + c->bounds.y, c->bounds.width, c->bounds.height));
+    } else if (std::holds_alternative<tk::op::PopClip>(op)) {
+      if (!clips.empty()) clips.pop_back();
+    } else if (const auto* t = std::get_if<tk::op::Text>(&op)) {
+      const tk::TextPrimitive& p = t->text;
+      if (!p.anchored) continue;
+      const tk::Size m = tk::measure_line(p.content, p.font, p.size, p.line_height);
+      const float x = p.anchor.x - (p.align_x == tk::Alignment::Center ? m.width / 2
+                                    : p.align_x == tk::Alignment::End  ? m.width
+                                                                       : 0);
+      const float y = p.anchor.y - (p.align_y == tk::Alignment::Center ? m.height / 2 : 0);
+      out.push_back({p.content, tk::Rect(at.x + x, at.y + y, m.width, m.height),
+                     clips.empty() ? std::nullopt : std::optional<tk::Rect>(clips.back())});
+    }
+  }
+}
+
+TEST(TimelineFit, ItsTextsStayOnTheCanvasWhereverItIsDragged) {
+  for (const tk::Size window : {tk::Size{960, 540}, tk::Size{1024, 768}}) {
+    testing::Driver d{write_example_vault};
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+    tk::testing::Simulator& sim = d.view(window);
+    ASSERT_TRUE(sim.click(lookup_text("tab.timeline")));
+    for (int i = 0; i < 3; ++i) d.advance(std::chrono::milliseconds(300));
+    sim.rebuild();
+    sim.redraw();
+    sim.rebuild();
+    const auto canvas = sim.find_id("timeline-canvas");
+    ASSERT_TRUE(canvas);
+    const tk::Rect edge = canvas->bounds;
+    std::size_t names = 0, years = 0;
+    // Fitted, then dragged by steps sideways (ticks pass the right edge)
+    // and by part of a row up (rows cut at the top and the bottom).
+    tk::Point hand{edge.x + edge.width / 2, edge.y + 80};
+    for (int step = 0; step < 12; ++step) {
+      SCOPED_TRACE(fmt::format("{} x {}, step {}", window.width, window.height, step));
+      if (step > 0) {
+        const tk::Point to{hand.x + 9, hand.y - (step % 3 == 0 ? 7.0f : 0.0f)};
+        sim.press_at(hand);
+        sim.move_to(to);
+        sim.release_at(to);
+        hand = to;
+        sim.rebuild();
+        sim.redraw();
+        sim.rebuild();
+      }
+      tk::DrawList list;
+      sim.ui().draw(list, sim.theme());
+      std::vector<tk::Rect> clips;
+      std::vector<DrawnText> texts;
+      drawn_texts(list, {}, clips, texts);
+      for (const DrawnText& t : texts) {
+        if (!t.box.intersects(edge)) continue;
+        // Sideways nothing is cut, by the canvas or by a viewport.
+        const tk::Rect side = t.viewport ? t.viewport->intersection(edge) : edge;
+        EXPECT_GE(t.box.x, side.x - 1) << t.content;
+        EXPECT_LE(t.box.right(), side.right() + 1) << t.content;
+        if (t.viewport) {
+          // A row's name: inside the rows' viewport, which starts under the axis.
+          ++names;
+          EXPECT_GE(t.viewport->y, edge.y + kTimelineAxisHeight - 0.5f) << t.content;
+          EXPECT_LE(t.viewport->bottom(), edge.bottom() + 0.5f) << t.content;
+        } else {
+          ++years;
+          EXPECT_GE(t.box.y, edge.y - 1) << t.content;
+          EXPECT_LE(t.box.bottom(), edge.bottom() + 1) << t.content;
+        }
+      }
+    }
+    EXPECT_GT(names, 20u);
+    EXPECT_GT(years, 20u);
   }
 }
 
