@@ -752,6 +752,25 @@ TEST(MapPaint, PersonLabelsAtTheTopEdgeHangBelowTheirPins) {
   EXPECT_TRUE(paint_ops<tk::op::StrokePath>(f).empty()) << "no leader line through its own box";
 }
 
+// A place's count badge stands above and right of its pin; at the right
+// edge it stands left of it, at the top edge below it, and a pin at the
+// very corner off the canvas has none.
+TEST(MapPaint, CountBadgesTurnOntoTheCanvasAtItsEdges) {
+  const std::optional<tk::Rect> edges = tk::Rect(0, 0, kPaintSize.width, kPaintSize.height);
+  const tk::Rect plain = map_badge_rect({400, 200}, 15);
+  EXPECT_EQ(map_badge_rect({400, 200}, 15, edges), std::optional<tk::Rect>(plain));
+  const auto right = map_badge_rect({795, 200}, 15, edges);
+  ASSERT_TRUE(right);
+  EXPECT_FLOAT_EQ(right->right(), 795 - 3.6f);
+  EXPECT_FLOAT_EQ(right->y, plain.y);
+  const auto top = map_badge_rect({400, 5}, 15, edges);
+  ASSERT_TRUE(top);
+  EXPECT_FLOAT_EQ(top->x, plain.x);
+  EXPECT_FLOAT_EQ(top->y, 5.4f);
+  EXPECT_FALSE(map_badge_rect({-8, 200}, 15, edges));
+  EXPECT_EQ(map_badge_rect({795, 200}, 15, std::nullopt), std::optional<tk::Rect>(map_badge_rect({795, 200}, 15)));
+}
+
 // A fan's rows are as wide as their texts are drawn: a caption of wide
 // letters stays inside its row, and so on the canvas at every edge.
 TEST(MapPaint, FanRowsHoldTheirTextsAsDrawn) {

@@ -53,14 +53,8 @@ float density_text_width(const std::string& text, float size) {
 // The box a place name takes under its place, in frame pixels.
 tk::Rect density_name_box(const DensityName& n, float z) { return {n.x * z - n.width / 2, n.y * z + 6, n.width, 15}; }
 
-// The canvas in frame pixels, whose edges a name or label must not cross:
-// one cut by the edge is left out, as one with no room is. None for a tile
-// of the overlay, whose neighbours draw the rest of a name it cuts.
-std::optional<tk::Rect> density_canvas_edges(const MapPaintContext& ctx) {
-  if (ctx.tile) return std::nullopt;
-  return tk::Rect(-ctx.origin.x, -ctx.origin.y, ctx.size.width, ctx.size.height);
-}
-
+// A name or label that an edge of the canvas would cut is left out, as one
+// with no room is.
 bool density_on_canvas(const std::optional<tk::Rect>& edges, const tk::Rect& box) {
   return !edges || (box.x >= edges->x && box.y >= edges->y && box.right() <= edges->right() &&
                     box.bottom() <= edges->bottom());
@@ -91,7 +85,7 @@ std::vector<DensityName> density_place_names(const MapPaintContext& ctx) {
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
   const float z = canvas.zoom;
-  const std::optional<tk::Rect> edges = density_canvas_edges(ctx);
+  const std::optional<tk::Rect> edges = map_canvas_edges(ctx);
   OccupancyGrid kept;
   for (auto& [name, count] : candidates) {
     name.width = density_text_width(name.text, 11);
@@ -273,6 +267,7 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
   }
   if (labels.empty()) return {};
 
+  const std::optional<tk::Rect> edges = map_canvas_edges(ctx);
   OccupancyGrid grid;
   for (const DensityName& n : density_place_names(ctx)) occupy(grid, density_name_box(n, z));
   if (ctx.hovered && *ctx.hovered < layout.events.size()) {
@@ -288,7 +283,8 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
       if (!map_within(ctx.view, 300 / z, g.position.first, g.position.second)) continue;
       const tk::Point s{g.position.first * z, g.position.second * z};
       occupy(grid, tk::Rect(s.x - 6, s.y - 6, 12, 12));
-      if (g.persons.size() >= 2) occupy(grid, map_badge_rect(s, g.persons.size()));
+      if (g.persons.size() >= 2)
+        if (const auto badge = map_badge_rect(s, g.persons.size(), edges)) occupy(grid, *badge);
     }
   if (fan) {
     for (const FanItem& item : fan->items)
@@ -307,7 +303,6 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
       dropped[ranked[k]] = true;
   }
   // The canvas's edges in frame coordinates.
-  const std::optional<tk::Rect> edges = density_canvas_edges(ctx);
   const float canvas_left = -ctx.origin.x, canvas_right = ctx.size.width - ctx.origin.x;
   std::vector<std::optional<tk::Point>> placed(labels.size());
   std::vector<std::string> texts(labels.size());

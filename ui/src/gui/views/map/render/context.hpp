@@ -25,4 +25,12 @@ struct MapPaintContext {
   bool tile = false;
 };
 
+// The canvas in frame pixels, whose edges a name, label or badge must not
+// cross (one they would cut is moved or left out); none for a tile of the
+// overlay, whose neighbours draw the rest of what it cuts.
+inline std::optional<tk::Rect> map_canvas_edges(const MapPaintContext& ctx) {
+  if (ctx.tile) return std::nullopt;
+  return tk::Rect(-ctx.origin.x, -ctx.origin.y, ctx.size.width, ctx.size.height);
+}
+
 }  // namespace corvane::ui
