@@ -3,26 +3,26 @@
 // cut at the left. A drag then leaves the years where the person put them.
 // Its texts stay on the canvas wherever it is dragged: a year the right
 // edge would cut keeps its tick alone, and the names scroll with their
-// rows inside the rows' own viewport under the axis.
+// rows inside the rows' own viewport under the axis. The views are written
+// to build/gallery/timeline/ to be looked at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <variant>
-#include <vector>
 
 #include <fmt/format.h>
 
+#include "../../gallery/gallery_support.hpp"
 #include "gui/app/screens/timeline.hpp"
 #include "gui/views/timeline/canvas.hpp"
 #include "i18n/locale.hpp"
 #include "support/driver.hpp"
+#include "support/drawn_texts.hpp"
 #include "test_support.hpp"
 #include "tk/draw.hpp"
-#include "tk/text.hpp"
+#include "tk/render.hpp"
 
 namespace corvane::ui::timeline_fit_test {
 
@@ -80,37 +80,10 @@ TEST(TimelineFit, OpensWithEveryYearOnTheCanvasAtEverySize) {
   }
 }
 
-// A text the canvas draws: its box on the window and the clip the canvas
-// pushed round it, if any.
-struct DrawnText {
-  std::string content;
-  tk::Rect box;
-  std::optional<tk::Rect> viewport;
-};
-
-void drawn_texts(const tk::DrawList& list, tk::Vector at, std::vector<tk::Rect>& clips, std::vector<DrawnText>& out) {
-  for (const tk::DrawOp& op : list.ops()) {
-    if (const auto* g = std::get_if<tk::op::DrawGeometry>(&op)) {
-      if (g->geometry) drawn_texts(*g->geometry, {at.x + g->translation.x, at.y + g->translation.y}, clips, out);
-    } else if (const auto* c = std::get_if<tk::op::PushClip>(&op)) {
-      clips.push_back(tk::Rect(at.x + c->bounds.x, at.y + c->bounds.y, c->bounds.width, c->bounds.height));
-    } else if (std::holds_alternative<tk::op::PopClip>(op)) {
-      if (!clips.empty()) clips.pop_back();
-    } else if (const auto* t = std::get_if<tk::op::Text>(&op)) {
-      const tk::TextPrimitive& p = t->text;
-      if (!p.anchored) continue;
-      const tk::Size m = tk::measure_line(p.content, p.font, p.size, p.line_height);
-      const float x = p.anchor.x - (p.align_x == tk::Alignment::Center ? m.width / 2
-                                    : p.align_x == tk::Alignment::End  ? m.width
-                                                                       : 0);
-      const float y = p.anchor.y - (p.align_y == tk::Alignment::Center ? m.height / 2 : 0);
-      out.push_back({p.content, tk::Rect(at.x + x, at.y + y, m.width, m.height),
-                     clips.empty() ? std::nullopt : std::optional<tk::Rect>(clips.back())});
-    }
-  }
-}
-
 TEST(TimelineFit, ItsTextsStayOnTheCanvasWhereverItIsDragged) {
+  gallery::register_window_fonts();
+  const fs::path pictures = gallery::gallery_dir() / "timeline";
+  fs::create_directories(pictures);
   for (const tk::Size window : {tk::Size{960, 540}, tk::Size{1024, 768}}) {
     testing::Driver d{write_example_vault};
     d.start();
@@ -140,13 +113,15 @@ TEST(TimelineFit, ItsTextsStayOnTheCanvasWhereverItIsDragged) {
         sim.redraw();
         sim.rebuild();
       }
+      if (step == 0) {
+        EXPECT_TRUE(
+            tk::save_png(sim.snapshot(), pictures / fmt::format("fitted-{}x{}.png", window.width, window.height)));
+      }
       tk::DrawList list;
       sim.ui().draw(list, sim.theme());
-      std::vector<tk::Rect> clips;
-      std::vector<DrawnText> texts;
-      drawn_texts(list, {}, clips, texts);
-      for (const DrawnText& t : texts) {
-        if (!t.box.intersects(edge)) continue;
+      for (const testing::DrawnText& t : testing::drawn_canvas_texts(list)) {
+        // The timeline canvas's own texts, not cut away wholly.
+        if (!tk::testing::inside(t.canvas, edge) || !t.box.intersects(edge)) continue;
         // Sideways nothing is cut, by the canvas or by a viewport.
         const tk::Rect side = t.viewport ? t.viewport->intersection(edge) : edge;
         EXPECT_GE(t.box.x, side.x - 1) << t.content;
@@ -163,6 +138,8 @@ TEST(TimelineFit, ItsTextsStayOnTheCanvasWhereverItIsDragged) {
         }
       }
     }
+    // The last view, dragged, to be looked at.
+    EXPECT_TRUE(tk::save_png(sim.snapshot(), pictures / fmt::format("dragged-{}x{}.png", window.width, window.height)));
     EXPECT_GT(names, 20u);
     EXPECT_GT(years, 20u);
   }
