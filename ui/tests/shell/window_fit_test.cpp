@@ -104,28 +104,37 @@ struct PannedCanvas {
   bool across_x = false, across_y = false;
 };
 
+// A canvas that scrolls its rows (the timeline's names under its axis)
+// draws them inside a clip of its own, its viewport: as in a scroll area, a
+// row cut by that viewport's top or bottom is scrolled on, not a fault. Cut
+// by its sides, or by the canvas's own bounds, a text is one.
 struct CanvasTextWalk {
   struct Place {
     float dx = 0, dy = 0, sx = 1, sy = 1;
     bool rotated = false;
     tk::Rect map(const tk::Rect& r) const { return {dx + r.x * sx, dy + r.y * sy, r.width * sx, r.height * sy}; }
   };
+  struct Edge {
+    tk::Rect rect;
+    bool scrolls = false;  // a viewport the canvas pushed itself
+  };
   std::vector<std::string>& faults;
   const std::vector<PannedCanvas>& panned;
-  void walk(const tk::DrawList& list, Place place, tk::Rect clip, PannedCanvas pan = {}) {
+  void walk(const tk::DrawList& list, Place place, tk::Rect clip, PannedCanvas pan = {}, bool in_canvas = false) {
     std::vector<Place> saved;
-    std::vector<tk::Rect> clips{clip};
+    std::vector<Edge> clips{{clip}};
     for (const auto& op : list.ops()) {
       if (const auto* g = std::get_if<tk::op::DrawGeometry>(&op)) {
         if (!g->geometry) continue;
         Place inner = place;
         inner.dx += g->translation.x * place.sx;
         inner.dy += g->translation.y * place.sy;
-        const tk::Rect own = std::isfinite(g->clip.width) && std::isfinite(g->clip.height) ? place.map(g->clip) : clips.back();
+        const tk::Rect own =
+            std::isfinite(g->clip.width) && std::isfinite(g->clip.height) ? place.map(g->clip) : clips.back().rect;
         PannedCanvas inner_pan = pan;
         for (const PannedCanvas& c : panned)
           if (own.width >= 1 && own.height >= 1 && fit_inside(c.bounds, own, 1)) inner_pan = c;
-        walk(*g->geometry, inner, own.intersection(clips.back()), inner_pan);
+        walk(*g->geometry, inner, own.intersection(clips.back().rect), inner_pan, true);
       } else if (std::holds_alternative<tk::op::PushTransform>(op)) {
         saved.push_back(place);
       } else if (std::holds_alternative<tk::op::PopTransform>(op)) {
@@ -139,7 +148,7 @@ struct CanvasTextWalk {
       } else if (std::holds_alternative<tk::op::Rotate>(op)) {
         place.rotated = true;
       } else if (const auto* c = std::get_if<tk::op::PushClip>(&op)) {
-        clips.push_back(place.map(c->bounds).intersection(clips.back()));
+        clips.push_back({place.map(c->bounds).intersection(clips.back().rect), in_canvas});
       } else if (std::holds_alternative<tk::op::PopClip>(op)) {
         if (clips.size() > 1) clips.pop_back();
       } else if (const auto* text = std::get_if<tk::op::Text>(&op)) {
@@ -153,10 +162,10 @@ struct CanvasTextWalk {
                                       : p.align_y == tk::Alignment::End  ? m.height
                                                                          : 0);
         const tk::Rect box = place.map({x, y, m.width, m.height});
-        const tk::Rect& edge = clips.back();
+        const tk::Rect& edge = clips.back().rect;
         // The line's box has some air above and below the glyphs: a few
         // pixels of it past the edge cut nothing.
-        const float slack_x = 1, slack_y = m.height * 0.25f;
+        const float slack_x = 1, slack_y = clips.back().scrolls ? tk::kInfinity : m.height * 0.25f;
         if (!box.intersects(edge)) continue;
         const bool cut_x = box.x < edge.x - slack_x || box.right() > edge.right() + slack_x;
         const bool cut_y = box.y < edge.y - slack_y || box.bottom() > edge.bottom() + slack_y;
@@ -171,9 +180,6 @@ struct CanvasTextWalk {
 };
 
 // With `canvas_texts`, the texts canvases draw are judged too (CanvasTextWalk).
-// The walk over every screen does not ask for it yet: the map, the tree, the
-// network and the timeline still cut names at their edges once a side panel
-// narrows them (they do not refit), and fan rows run off the map.
 std::vector<std::string> fit_faults(tk::testing::Simulator& view, tk::Size window, bool labels,
                                     bool canvas_texts = false, const std::vector<PannedCanvas>& panned = {}) {
   std::vector<std::string> faults;
@@ -264,8 +270,15 @@ struct WindowFitRun {
   bool labels = true;
   void check(const std::string& where) {
     auto& view = d.view(window);
+    // The window paints after every change, and its canvases answer the
+    // paint (the map and the timeline take their new size and refit): the
+    // frames it draws until none has anything more to say.
+    for (int frame = 0; frame < 4; ++frame) {
+      view.redraw();
+      if (view.take_messages().empty()) break;
+    }
     const std::string prefix = fmt::format("{} at {:.0f}x{:.0f}: ", where, window.width, window.height);
-    for (std::string& f : fit_faults(view, window, labels, false, panned(view))) all.push_back(prefix + f);
+    for (std::string& f : fit_faults(view, window, labels, true, panned(view))) all.push_back(prefix + f);
     if (labels) return;
     // Its labels are the smallest layout's, checked by the run at that
     // size: the same texts in the same boxes, the window not yet scrolled.
@@ -738,10 +751,13 @@ TEST(WindowFit, TheCheckFindsButtonsOutOfReach) {
 }
 
 // A canvas of 200 x 100 drawing one text anchored at `at` (its start,
-// vertically centred), moved by a translation as a map's camera does.
+// vertically centred), moved by a translation as a map's camera does; with
+// `viewport`, inside a clip of its own below a 20 px header, as a canvas
+// that scrolls its rows draws them.
 struct CanvasWithText : tk::Widget {
   tk::Point at;
-  explicit CanvasWithText(tk::Point p) : at(p) {}
+  bool viewport = false;
+  explicit CanvasWithText(tk::Point p, bool rows = false) : at(p), viewport(rows) {}
   tk::Node layout(tk::Tree&, const tk::Limits&) override { return tk::Node(tk::Size{200, 100}); }
   void draw(const tk::Tree&, tk::Renderer& r, const tk::Theme&, tk::Color, tk::Layout l, tk::Cursor,
             const tk::Rect& v) const override {
@@ -751,7 +767,8 @@ struct CanvasWithText : tk::Widget {
     t.content = "Ottawa (121)";
     t.position = {at.x - 10, at.y};
     t.align_y = tk::Alignment::Center;
-    frame.fill_text(std::move(t));
+    if (viewport) frame.with_clip(tk::Rect(-10, 20, 200, 80), [&](tk::canvas::Frame& f) { f.fill_text(std::move(t)); });
+    else frame.fill_text(std::move(t));
     const tk::Rect b = l.bounds();
     r.push(tk::op::DrawGeometry{std::make_shared<tk::DrawList>(frame.list()), tk::Vector{b.x, b.y}, b.intersection(v)});
   }
@@ -759,7 +776,8 @@ struct CanvasWithText : tk::Widget {
 
 // The check of texts: a field too narrow for a short value is a fault, a
 // long value running on past a wide field is not; a canvas text cut by the
-// canvas's edge is a fault, one inside or wholly outside it is not.
+// canvas's edge is a fault, one inside or wholly outside it is not, nor a
+// row that the canvas's own viewport cuts at its top or bottom.
 TEST(WindowFit, TheCheckFindsCutFieldsAndCanvasTexts) {
   struct Case {
     const char* name;
@@ -770,8 +788,8 @@ TEST(WindowFit, TheCheckFindsCutFieldsAndCanvasTexts) {
   auto field = [](const char* value, float width) {
     return [=] { return tk::element(tk::text_input("", value).padding(tk::Padding(7, 12)).width(tk::fixed(width))); };
   };
-  auto canvas = [](tk::Point at) {
-    return [=] { return tk::element(tk::container(tk::element(CanvasWithText(at))).padding(20)); };
+  auto canvas = [](tk::Point at, bool rows = false) {
+    return [=] { return tk::element(tk::container(tk::element(CanvasWithText(at, rows))).padding(20)); };
   };
   const std::vector<Case> cases = {
       {"a date in a field of its width", field("2026-12-30", 120), 0},
@@ -785,6 +803,10 @@ TEST(WindowFit, TheCheckFindsCutFieldsAndCanvasTexts) {
       {"across the right edge of a canvas wider than its view", canvas({170, 50}), 0, {{{20, 20, 200, 100}, true, false}}},
       {"across the top edge of a canvas wider than its view", canvas({20, 0}), 1, {{{20, 20, 200, 100}, true, false}}},
       {"across the right edge of another canvas to pan over", canvas({170, 50}), 1, {{{250, 20, 100, 100}, true, true}}},
+      {"a canvas text across the bottom edge", canvas({20, 98}), 1},
+      {"a row across the bottom of the canvas's own viewport", canvas({20, 98}, true), 0},
+      {"a row across the top of the canvas's own viewport", canvas({20, 21}, true), 0},
+      {"a row across the side of the canvas's own viewport", canvas({170, 60}, true), 1},
   };
   const tk::Size window{400, 300};
   for (const Case& c : cases) {

@@ -672,6 +672,136 @@ TEST(MapPaint, PersonLabelsAtTheRightEdgeStayOnTheCanvas) {
   }
 }
 
+// The box a text of a frame covers, as the text engine measures it.
+tk::Rect paint_text_box(const tk::op::Text& t) {
+  const tk::TextPrimitive& p = t.text;
+  const tk::Size m = tk::measure_line(p.content, p.font, p.size, p.line_height);
+  const float x = p.anchor.x - (p.align_x == tk::Alignment::Center ? m.width / 2
+                                : p.align_x == tk::Alignment::End  ? m.width
+                                                                   : 0);
+  const float y = p.anchor.y - (p.align_y == tk::Alignment::Center ? m.height / 2
+                                : p.align_y == tk::Alignment::End  ? m.height
+                                                                   : 0);
+  return {x, y, m.width, m.height};
+}
+
+bool paint_on_canvas(const tk::Rect& r) {
+  return r.x >= -0.5f && r.y >= -0.5f && r.right() <= kPaintSize.width + 0.5f && r.bottom() <= kPaintSize.height + 0.5f;
+}
+
+// A place name or a person label is read whole or not at all: one that an
+// edge of the canvas would cut is left out (a pin just off the canvas
+// keeps its label off it too), a label that would stand over the top edge
+// hangs below its pin instead, and one pushed down past the bottom edge by
+// its neighbours is left out. Every text drawn lies on the canvas.
+TEST(MapPaint, NamesAndLabelsAnEdgeWouldCutAreLeftOut) {
+  PaintBench b;
+  b.canvas.place_names = true;
+  b.canvas.crowd_labels = true;
+  const std::pair<const char*, tk::Point> places[] = {
+      {"Wawrzeńczyce", {12, 200}}, {"Kraków", {400, 200}}, {"Bochnia", {792, 100}}, {"Tarnów", {600, 392}}};
+  for (const auto& [name, at] : places) {
+    PlaceTally t;
+    t.key = MapPlaceKey{MapPlaceKey::Form::Entry, name};
+    t.label = t.short_label = name;
+    t.x = at.x;
+    t.y = at.y;
+    b.layout->places.push_back(t);
+  }
+  const std::pair<const char*, tk::Point> pins[] = {
+      {"@top@", {300, 4}}, {"@off@", {-30, 300}}, {"@low@", {200, 396}}, {"@mid@", {500, 300}}};
+  for (const auto& [id, at] : pins) {
+    LaidOutEvent e = paint_event(id, at.x, at.y);
+    e.person_name = "Krystyna Wrona";
+    b.layout->events.push_back(e);
+  }
+  // A column of the highlighted person's labels pushed down past the bottom.
+  for (int i = 0; i < 6; ++i) b.layout->events.push_back(paint_event("@lit@", 700, 320 + 2.0f * i));
+  b.canvas.pinned = "@lit@";
+  tk::canvas::Frame f(kPaintSize);
+  const auto ctx = b.context();
+  draw_place_names(f, ctx);
+  const auto placed = place_person_labels(f, ctx);
+  std::vector<std::string> names;
+  for (const tk::op::Text& t : paint_ops<tk::op::Text>(f)) {
+    EXPECT_TRUE(paint_on_canvas(paint_text_box(t))) << t.text.content;
+    if (t.text.anchor.y == 206) names.push_back(t.text.content);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Kraków"}));
+  std::size_t lit = 0;
+  for (const PlacedLabel& l : placed) {
+    EXPECT_TRUE(paint_on_canvas(tk::Rect(l.corner, l.size))) << l.text;
+    lit += l.anchor.x == 700;
+  }
+  EXPECT_GE(lit, 3u) << "the lit person's labels that fit are placed";
+  EXPECT_LT(lit, 6u) << "those pushed past the bottom are not";
+}
+
+// Without a highlighted person: the label of a pin at the top edge hangs
+// below it, whole; the label of a pin just off the canvas is not drawn.
+TEST(MapPaint, PersonLabelsAtTheTopEdgeHangBelowTheirPins) {
+  PaintBench b;
+  b.canvas.crowd_labels = true;
+  b.layout->events = {paint_event("@top@", 300, 4), paint_event("@off@", -30, 300)};
+  tk::canvas::Frame f(kPaintSize);
+  const auto placed = place_person_labels(f, b.context());
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_FLOAT_EQ(placed[0].anchor.x, 300);
+  EXPECT_FLOAT_EQ(placed[0].corner.y, 10) << "6 below its pin";
+  EXPECT_FLOAT_EQ(placed[0].corner.x, 307);
+  EXPECT_TRUE(paint_ops<tk::op::StrokePath>(f).empty()) << "no leader line through its own box";
+}
+
+// A place's count badge stands above and right of its pin; at the right
+// edge it stands left of it, at the top edge below it, and a pin at the
+// very corner off the canvas has none.
+TEST(MapPaint, CountBadgesTurnOntoTheCanvasAtItsEdges) {
+  const std::optional<tk::Rect> edges = tk::Rect(0, 0, kPaintSize.width, kPaintSize.height);
+  const tk::Rect plain = map_badge_rect({400, 200}, 15);
+  EXPECT_EQ(map_badge_rect({400, 200}, 15, edges), std::optional<tk::Rect>(plain));
+  const auto right = map_badge_rect({795, 200}, 15, edges);
+  ASSERT_TRUE(right);
+  EXPECT_FLOAT_EQ(right->right(), 795 - 3.6f);
+  EXPECT_FLOAT_EQ(right->y, plain.y);
+  const auto top = map_badge_rect({400, 5}, 15, edges);
+  ASSERT_TRUE(top);
+  EXPECT_FLOAT_EQ(top->x, plain.x);
+  EXPECT_FLOAT_EQ(top->y, 5.4f);
+  EXPECT_FALSE(map_badge_rect({-8, 200}, 15, edges));
+  EXPECT_EQ(map_badge_rect({795, 200}, 15, std::nullopt), std::optional<tk::Rect>(map_badge_rect({795, 200}, 15)));
+}
+
+// A fan's rows are as wide as their texts are drawn: a caption of wide
+// letters stays inside its row, and so on the canvas at every edge.
+TEST(MapPaint, FanRowsHoldTheirTextsAsDrawn) {
+  const tk::Point pins[] = {{400, 200}, {6, 200}, {794, 200}, {400, 6}, {400, 394}};
+  for (const int rows : {4, 30}) {
+    for (const tk::Point pin : pins) {
+      SCOPED_TRACE(::testing::Message() << rows << " rows at " << pin.x << ", " << pin.y);
+      PaintBench b;
+      for (int i = 0; i < rows; ++i) {
+        LaidOutEvent e = paint_event("@" + std::to_string(i) + "@", pin.x, pin.y, EventKind::Death, 1900 + i);
+        e.person_name = i % 2 ? "WWWWWW MMMMMMM" : "Małgorzata Wawrzyniak";
+        b.layout->events.push_back(e);
+      }
+      b.canvas.place_grouping = true;
+      const FanLayout fan =
+          layout_fan(b.canvas, paint_group(b.layout->events, pin.x, pin.y), kPaintSize.width, kPaintSize.height);
+      tk::canvas::Frame f(kPaintSize);
+      paint_open_fan(f, fan, b.layout->events, std::nullopt, std::nullopt);
+      const auto texts = paint_ops<tk::op::Text>(f);
+      ASSERT_EQ(texts.size(), fan.items.size() + (fan.more_text ? 1 : 0));
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        const tk::Rect box = paint_text_box(texts[i]);
+        const tk::Rect row = i < fan.items.size() ? fan.items[i].rect : fan.more_rect;
+        EXPECT_GE(box.x, row.x) << texts[i].text.content;
+        EXPECT_LE(box.right(), row.right()) << texts[i].text.content;
+        EXPECT_TRUE(paint_on_canvas(box)) << texts[i].text.content;
+      }
+    }
+  }
+}
+
 TEST(MapPaint, FanEntriesPerPersonOrEvent) {
   std::vector<LaidOutEvent> events;
   for (int i = 0; i < 30; ++i) events.push_back(paint_event("@" + std::to_string(i % 3) + "@", 400, 200, EventKind::Residence, 1900 + i));

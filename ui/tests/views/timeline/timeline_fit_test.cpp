@@ -1,6 +1,10 @@
 // The timeline opens with every year of the family across its canvas,
 // whatever the window's size: no bar runs off the right edge, no marker is
 // cut at the left. A drag then leaves the years where the person put them.
+// Its texts stay on the canvas wherever it is dragged: a year the right
+// edge would cut keeps its tick alone, and the names scroll with their
+// rows inside the rows' own viewport under the axis. The views are written
+// to build/gallery/timeline/ to be looked at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,11 +14,15 @@
 
 #include <fmt/format.h>
 
+#include "../../gallery/gallery_support.hpp"
 #include "gui/app/screens/timeline.hpp"
 #include "gui/views/timeline/canvas.hpp"
 #include "i18n/locale.hpp"
 #include "support/driver.hpp"
+#include "support/drawn_texts.hpp"
 #include "test_support.hpp"
+#include "tk/draw.hpp"
+#include "tk/render.hpp"
 
 namespace corvane::ui::timeline_fit_test {
 
@@ -69,6 +77,71 @@ TEST(TimelineFit, OpensWithEveryYearOnTheCanvasAtEverySize) {
     sim.rebuild();
     t = d.app().workspace()->main_tab.as<TimelineScreen>();
     EXPECT_FLOAT_EQ(timeline_year_x(*t, layout.min_year), before + 40);
+  }
+}
+
+TEST(TimelineFit, ItsTextsStayOnTheCanvasWhereverItIsDragged) {
+  gallery::register_window_fonts();
+  const fs::path pictures = gallery::gallery_dir() / "timeline";
+  fs::create_directories(pictures);
+  for (const tk::Size window : {tk::Size{960, 540}, tk::Size{1024, 768}}) {
+    testing::Driver d{write_example_vault};
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+    tk::testing::Simulator& sim = d.view(window);
+    ASSERT_TRUE(sim.click(lookup_text("tab.timeline")));
+    for (int i = 0; i < 3; ++i) d.advance(std::chrono::milliseconds(300));
+    sim.rebuild();
+    sim.redraw();
+    sim.rebuild();
+    const auto canvas = sim.find_id("timeline-canvas");
+    ASSERT_TRUE(canvas);
+    const tk::Rect edge = canvas->bounds;
+    std::size_t names = 0, years = 0;
+    // Fitted, then dragged by steps sideways (ticks pass the right edge)
+    // and by part of a row up (rows cut at the top and the bottom).
+    tk::Point hand{edge.x + edge.width / 2, edge.y + 80};
+    for (int step = 0; step < 12; ++step) {
+      SCOPED_TRACE(fmt::format("{} x {}, step {}", window.width, window.height, step));
+      if (step > 0) {
+        const tk::Point to{hand.x + 9, hand.y - (step % 3 == 0 ? 7.0f : 0.0f)};
+        sim.press_at(hand);
+        sim.move_to(to);
+        sim.release_at(to);
+        hand = to;
+        sim.rebuild();
+        sim.redraw();
+        sim.rebuild();
+      }
+      if (step == 0) {
+        EXPECT_TRUE(
+            tk::save_png(sim.snapshot(), pictures / fmt::format("fitted-{}x{}.png", window.width, window.height)));
+      }
+      tk::DrawList list;
+      sim.ui().draw(list, sim.theme());
+      for (const testing::DrawnText& t : testing::drawn_canvas_texts(list)) {
+        // The timeline canvas's own texts, not cut away wholly.
+        if (!tk::testing::inside(t.canvas, edge) || !t.box.intersects(edge)) continue;
+        // Sideways nothing is cut, by the canvas or by a viewport.
+        const tk::Rect side = t.viewport ? t.viewport->intersection(edge) : edge;
+        EXPECT_GE(t.box.x, side.x - 1) << t.content;
+        EXPECT_LE(t.box.right(), side.right() + 1) << t.content;
+        if (t.viewport) {
+          // A row's name: inside the rows' viewport, which starts under the axis.
+          ++names;
+          EXPECT_GE(t.viewport->y, edge.y + kTimelineAxisHeight - 0.5f) << t.content;
+          EXPECT_LE(t.viewport->bottom(), edge.bottom() + 0.5f) << t.content;
+        } else {
+          ++years;
+          EXPECT_GE(t.box.y, edge.y - 1) << t.content;
+          EXPECT_LE(t.box.bottom(), edge.bottom() + 1) << t.content;
+        }
+      }
+    }
+    // The last view, dragged, to be looked at.
+    EXPECT_TRUE(tk::save_png(sim.snapshot(), pictures / fmt::format("dragged-{}x{}.png", window.width, window.height)));
+    EXPECT_GT(names, 20u);
+    EXPECT_GT(years, 20u);
   }
 }
 

@@ -53,6 +53,13 @@ float density_text_width(const std::string& text, float size) {
 // The box a place name takes under its place, in frame pixels.
 tk::Rect density_name_box(const DensityName& n, float z) { return {n.x * z - n.width / 2, n.y * z + 6, n.width, 15}; }
 
+// A name or label that an edge of the canvas would cut is left out, as one
+// with no room is.
+bool density_on_canvas(const std::optional<tk::Rect>& edges, const tk::Rect& box) {
+  return !edges || (box.x >= edges->x && box.y >= edges->y && box.right() <= edges->right() &&
+                    box.bottom() <= edges->bottom());
+}
+
 // The names drawn: those of the places in view (or near it) that cover no
 // name kept before them, the most visited place first, equal counts (and
 // the approximate labels, after the places) in list order. A name that
@@ -78,10 +85,12 @@ std::vector<DensityName> density_place_names(const MapPaintContext& ctx) {
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
   const float z = canvas.zoom;
+  const std::optional<tk::Rect> edges = map_canvas_edges(ctx);
   OccupancyGrid kept;
   for (auto& [name, count] : candidates) {
     name.width = density_text_width(name.text, 11);
     const tk::Rect box = density_name_box(name, z);
+    if (!density_on_canvas(edges, box)) continue;
     // Two pixels apart at least, so that neighbours do not touch.
     if (first_overlap(kept, tk::Rect(box.x - 2, box.y - 1, box.width + 4, box.height + 2))) continue;
     occupy(kept, box);
@@ -258,6 +267,7 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
   }
   if (labels.empty()) return {};
 
+  const std::optional<tk::Rect> edges = map_canvas_edges(ctx);
   OccupancyGrid grid;
   for (const DensityName& n : density_place_names(ctx)) occupy(grid, density_name_box(n, z));
   if (ctx.hovered && *ctx.hovered < layout.events.size()) {
@@ -273,7 +283,8 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
       if (!map_within(ctx.view, 300 / z, g.position.first, g.position.second)) continue;
       const tk::Point s{g.position.first * z, g.position.second * z};
       occupy(grid, tk::Rect(s.x - 6, s.y - 6, 12, 12));
-      if (g.persons.size() >= 2) occupy(grid, map_badge_rect(s, g.persons.size()));
+      if (g.persons.size() >= 2)
+        if (const auto badge = map_badge_rect(s, g.persons.size(), edges)) occupy(grid, *badge);
     }
   if (fan) {
     for (const FanItem& item : fan->items)
@@ -309,6 +320,8 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
     // A label that would run past the canvas's right edge sits left of its
     // pin instead, where it is read whole.
     if (x + c.width > canvas_right && c.anchor_x - 7 - c.width >= canvas_left) x = c.anchor_x - 7 - c.width;
+    // One that would run over the top edge hangs below its pin instead.
+    if (y < -ctx.origin.y) y = c.anchor_y + 6;
     bool give_up = false;
     for (int moves = 0;; ++moves) {
       const tk::Rect test(x - 2, y - 2, c.width + 4, c.height + 4);
@@ -321,7 +334,9 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
       if (moves >= 10000) break;
       y = std::max(lowest->y + lowest->height + 2, std::nextafter(y, std::numeric_limits<float>::infinity()));
     }
-    if (give_up) continue;
+    // Still cut by an edge (a pin at the rim, or pushed down past the
+    // bottom): left out, as one that found no room.
+    if (give_up || !density_on_canvas(edges, tk::Rect(x, y, c.width, c.height))) continue;
     occupy(grid, tk::Rect(x, y, c.width, c.height));
     placed[i] = tk::Point{x, y};
     if (!c.hovered) ++normal_placed;
@@ -335,11 +350,14 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
                          layout.events[label_events[i]].kind == static_cast<std::uint8_t>(EventKind::Death) ? 1 : 0),
                      {labels[i].anchor_x, labels[i].anchor_y}, *placed[i], {labels[i].width, labels[i].height}});
   for (const PlacedLabel& l : out) {
-    const float bottom = l.corner.y + l.size.height;
-    if (!(bottom > l.anchor.y + 8)) continue;
+    // A label hung below its pin (at the top edge) is led to from its top
+    // corner once it was pushed further down.
+    const bool below = l.corner.y > l.anchor.y;
+    const float bottom = below ? l.corner.y : l.corner.y + l.size.height;
+    if (!(bottom > l.anchor.y + (below ? 14 : 8))) continue;
     tk::Point from = l.anchor;
-    // The box's bottom corner on its pin's side: the left one, or the right
-    // one of a label set left of its pin.
+    // The box's bottom corner (top, below the pin) on its pin's side: the
+    // left one, or the right one of a label set left of its pin.
     const float corner_x = l.corner.x < l.anchor.x ? l.corner.x + l.size.width : l.corner.x;
     if (canvas.place_grouping) {
       const float dx = corner_x - l.anchor.x, dy = bottom - l.anchor.y;

@@ -515,7 +515,11 @@ void draw_overlay_parts(const MapPaintContext& ctx, tk::canvas::Frame& frame, bo
                         bool own_picture = false) {
   const MapCanvas& canvas = ctx.canvas;
   frame.translate(ctx.origin);
-  if (canvas.place_names && !canvas.places_only) draw_place_names(frame, ctx);
+  if (canvas.place_names && !canvas.places_only) {
+    MapPaintContext names = ctx;
+    names.on_world = ctx.on_world || clusters;
+    draw_place_names(frame, names);
+  }
   if (!canvas.places_only) draw_link_lines(canvas, frame, ctx.view, 9.5f / canvas.zoom, false);
   if (canvas.places_only) {
     draw_place_dots(frame, ctx);
@@ -553,6 +557,7 @@ bool draw_overlay_tiles(tk::canvas::Frame& out, const MapPaintContext& ctx, tk::
     tile.size = {kMapTileSide, kMapTileSide};
     tile.origin = offset;
     tile.view = tk::Rect(-offset.x / z, -offset.y / z, kMapTileSide / z, kMapTileSide / z);
+    tile.on_world = true;
     draw_overlay_parts(tile, f, clusters);
   });
 }

@@ -15,6 +15,7 @@
 #include "gui/app/ui_msg.hpp"
 #include "gui/detail_view/facts.hpp"
 #include "gui/views/canvas_pan_zoom.hpp"
+#include "tk/text.hpp"
 
 namespace corvane::ui {
 
@@ -227,13 +228,23 @@ void paint_timeline(tk::canvas::Frame& frame, const TimelineScreen& screen, tk::
 
   // The names column and the axis over the lanes.
   frame.fill_rectangle({0, kTimelineAxisHeight}, {kTimelineNamesWidth, size.height}, timeline_background(dark));
-  for (std::size_t i = first; i < last; ++i) {
-    const float mid = timeline_lane_y(screen, i) + kTimelineLaneHeight / 2;
-    if (mid < kTimelineAxisHeight || mid > size.height) continue;
-    frame.fill_text(timeline_text(layout->lanes[i].name, {8, mid}, 11.5f, text));
+  // The names scroll with their lanes under the axis: the rows the
+  // canvas's height cuts show as much of their name as of their bar.
+  frame.with_clip(tk::Rect(0, kTimelineAxisHeight, kTimelineNamesWidth, std::max(size.height - kTimelineAxisHeight, 0.0f)),
+                  [&](tk::canvas::Frame& f) {
+                    for (std::size_t i = first; i < last; ++i) {
+                      const float mid = timeline_lane_y(screen, i) + kTimelineLaneHeight / 2;
+                      if (mid + kTimelineLaneHeight / 2 <= kTimelineAxisHeight ||
+                          mid - kTimelineLaneHeight / 2 >= size.height)
+                        continue;
+                      f.fill_text(timeline_text(layout->lanes[i].name, {8, mid}, 11.5f, text));
+                    }
+                  });
+  for (const auto& [name, x] : band_labels) {
+    tk::canvas::Text label = timeline_text(std::string(name), {x + 4, kTimelineAxisHeight + 8}, 10, text.with_alpha(0.7f));
+    if (x + 4 + tk::measure_line(label.content, label.font, label.size, label.line_height).width <= right)
+      frame.fill_text(std::move(label));
   }
-  for (const auto& [name, x] : band_labels)
-    frame.fill_text(timeline_text(std::string(name), {x + 4, kTimelineAxisHeight + 8}, 10, text.with_alpha(0.7f)));
   frame.fill_rectangle({0, 0}, {size.width, kTimelineAxisHeight}, timeline_background(dark));
   const TimelineTicks ticks = timeline_ticks(screen, size.width);
   tk::Path tick_path;
@@ -241,7 +252,10 @@ void paint_timeline(tk::canvas::Frame& frame, const TimelineScreen& screen, tk::
     const float x = timeline_year_x(screen, y);
     if (x < kTimelineNamesWidth || x > right) continue;
     tick_path.move_to({x, kTimelineAxisHeight - 6}).line_to({x, kTimelineAxisHeight});
-    frame.fill_text(timeline_text(fmt::format("{}", y), {x + 3, kTimelineAxisHeight / 2 - 2}, 10.5f, text));
+    // A year that the right edge would cut keeps its tick without its text.
+    tk::canvas::Text year = timeline_text(fmt::format("{}", y), {x + 3, kTimelineAxisHeight / 2 - 2}, 10.5f, text);
+    if (x + 3 + tk::measure_line(year.content, year.font, year.size, year.line_height).width <= right)
+      frame.fill_text(std::move(year));
   }
   frame.stroke(tick_path, tk::Stroke{}.with_color(text.with_alpha(0.6f)));
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <optional>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -13,6 +15,7 @@
 #include "gui/views/map/basemap/map_labels.hpp"
 #include "gui/views/map/basemap/paint.hpp"
 #include "tk/render.hpp"
+#include "tk/text.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -245,6 +248,52 @@ TEST(BasemapPaint, CitiesByTierAndPointsNearTheView) {
     m.overlay = std::make_shared<const OverlayStore>(std::move(o));
     k.overlay = m.overlay;
     EXPECT_EQ(painted(m, k).texts, (std::vector<std::string>{"near"})) << z;
+  }
+}
+
+// A city's name is read whole or not at all: right of its dot, left of it
+// where the view's right edge would cut it, and not drawn (the dot stays)
+// where neither side or the view's height has room for it.
+TEST(BasemapPaint, CityNamesAreReadWholeOrNotAtAll) {
+  struct Case {
+    const char* name;
+    tk::Point centre;  // the world point at the view's centre (the city at 1000, 500)
+    float width;
+    std::optional<tk::Alignment> align;  // none: no name
+  } cases[] = {
+      {"in the middle", {1000, 500}, 800, tk::Alignment::Start},
+      {"10 px from the right edge", {610, 500}, 800, tk::Alignment::End},
+      {"4 px from the top edge", {1000, 796}, 800, std::nullopt},
+      {"4 px from the bottom edge", {1000, 204}, 800, std::nullopt},
+      {"in a view too narrow for it", {1000, 500}, 60, std::nullopt},
+  };
+  WorldBasemap m = paint_test_world();
+  m.city_labels = {{"Konstantynopol", {1000, 500}, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BaseLayerKey k = paint_test_key(1, c.centre);
+    k.size.width = c.width;
+    k.offset.x = c.width / 2 - c.centre.x;
+    tk::canvas::Frame f(k.size);
+    paint_base_marks(f, m, k);
+    std::vector<tk::op::Text> texts;
+    std::size_t dots = 0;
+    for (const tk::DrawOp& op : f.list().ops()) {
+      if (const auto* t = std::get_if<tk::op::Text>(&op)) texts.push_back(*t);
+      dots += std::holds_alternative<tk::op::FillPath>(op);
+    }
+    EXPECT_EQ(dots, 1u) << "the dot";
+    if (!c.align) {
+      EXPECT_TRUE(texts.empty());
+      continue;
+    }
+    ASSERT_EQ(texts.size(), 1u);
+    const tk::TextPrimitive& t = texts[0].text;
+    EXPECT_EQ(t.align_x, *c.align);
+    const float w = tk::measure_line(t.content, t.font, t.size, t.line_height).width;
+    const float left = k.offset.x + (t.align_x == tk::Alignment::End ? t.anchor.x - w : t.anchor.x);
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left + w, c.width);
   }
 }
 

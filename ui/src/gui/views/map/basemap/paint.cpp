@@ -6,6 +6,7 @@
 
 #include "gui/views/map/basemap/labels.hpp"
 #include "gui/views/map/basemap/map_labels.hpp"
+#include "tk/text.hpp"
 
 namespace corvane::ui {
 
@@ -78,8 +79,18 @@ void paint_cities(tk::canvas::Frame& frame, const WorldBasemap& map, const World
     if (!(c.pos.x >= v.min_x && c.pos.x <= v.max_x && c.pos.y >= v.min_y && c.pos.y <= v.max_y)) continue;
     const tk::Point at{c.pos.x * z, c.pos.y * z};
     frame.fill(tk::Path::make_circle(at, c.capital ? 2.2f : 1.5f), map_palette::city_dot);
-    frame.fill_text(map_text(c.name, {at.x + 4, at.y}, map_palette::city_text, c.capital ? 11.0f : 10.0f,
-                             tk::Alignment::Start, tk::Alignment::Center));
+    // The name is read whole or not at all: right of its dot, left of it
+    // where the view's right edge would cut it, left out (the dot stays)
+    // where neither side or the view's height has room.
+    const float size = c.capital ? 11.0f : 10.0f;
+    const tk::Size text = tk::measure_line(c.name, tk::Font::named("sans-serif"), size, tk::LineHeight::factor(1.2f));
+    if (at.y - text.height / 2 < v.min_y * z || at.y + text.height / 2 > v.max_y * z) continue;
+    if (at.x + 4 + text.width <= v.max_x * z)
+      frame.fill_text(
+          map_text(c.name, {at.x + 4, at.y}, map_palette::city_text, size, tk::Alignment::Start, tk::Alignment::Center));
+    else if (at.x - 4 - text.width >= v.min_x * z)
+      frame.fill_text(
+          map_text(c.name, {at.x - 4, at.y}, map_palette::city_text, size, tk::Alignment::End, tk::Alignment::Center));
   }
 }
 

@@ -20,6 +20,18 @@ struct MapPaintContext {
   tk::Rect view;
   // A dark theme: pins get a light rim so that dark kinds stay visible on dark land.
   bool dark = false;
+  // What the frame draws hangs on the world, not on the camera: a tile of
+  // the overlay, or the cluster mode's overlay that its tiles keep (drawn
+  // whole, it must draw as they do). Its edges are not the canvas's.
+  bool on_world = false;
 };
+
+// The canvas in frame pixels, whose edges a name, label or badge must not
+// cross (one they would cut is moved or left out); none for a frame that
+// hangs on the world (a tile's neighbours draw the rest of what it cuts).
+inline std::optional<tk::Rect> map_canvas_edges(const MapPaintContext& ctx) {
+  if (ctx.on_world) return std::nullopt;
+  return tk::Rect(-ctx.origin.x, -ctx.origin.y, ctx.size.width, ctx.size.height);
+}
 
 }  // namespace corvane::ui

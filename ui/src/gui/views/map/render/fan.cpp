@@ -10,6 +10,7 @@
 #include "gui/views/map/render/card.hpp"
 #include "gui/views/map/reveal.hpp"
 #include "i18n/text_args.hpp"
+#include "tk/text.hpp"
 
 namespace corvane::ui {
 
@@ -28,6 +29,14 @@ FanSlot fan_slot_at(std::size_t i, std::size_t slots, float width) {
   s.width = width;
   s.height = kFanRowHeight;
   return s;
+}
+
+// A row's text width as drawn: the character estimate, or the measured
+// text where it is wider (capitals, digits and wide letters run past the
+// estimate, and the text past its row's end, off the canvas at its edge).
+float fan_text_width(const std::string& text) {
+  const float estimate = map_text_chars(text) * kFanTextSize * 0.55f;
+  return std::max(estimate, tk::measure_line(text, tk::Font{}, kFanTextSize, tk::LineHeight::factor(1.2f)).width);
 }
 
 }  // namespace
@@ -51,7 +60,7 @@ FanLayout layout_fan(const MapCanvas& canvas, const MapPlaceGroup& group, float 
   for (std::size_t i = 0; i < shown; ++i) {
     std::string caption =
         draw_event_caption(layout.events[entries[i].event], canvas.show_ages, canvas.caption_style, layout);
-    const float w = map_text_chars(caption) * kFanTextSize * 0.55f + 24;
+    const float w = fan_text_width(caption) + 24;
     const FanSlot slot = fan_slot_at(i, slots, w);
     out.slots.push_back(slot);
     out.items.push_back({entries[i].key, entries[i].event,
@@ -60,7 +69,7 @@ FanLayout layout_fan(const MapCanvas& canvas, const MapPlaceGroup& group, float 
   }
   if (out.hidden > 0) {
     std::string more = lookup_text_with_args("map.fan_more", {{"count", fmt::format("{}", out.hidden)}});
-    const float w = map_text_chars(more) * kFanTextSize * 0.55f + 12;
+    const float w = fan_text_width(more) + 12;
     const FanSlot slot = fan_slot_at(shown, slots, w);
     out.more_slot = slot;
     out.more_rect = tk::Rect(out.centre.x + slot.x, out.centre.y + slot.y, slot.width, slot.height);

@@ -38,7 +38,7 @@ void pins_text_centred(tk::canvas::Frame& frame, std::string text, tk::Point at,
 // A place group's pin: white with a ring of its colour where the place is
 // only approximately known, else filled with a white edge; its badge.
 void pins_group_pin(tk::canvas::Frame& frame, const MapLayout& layout, const MapPlaceGroup& g, tk::Point at,
-                    float radius, tk::Color c) {
+                    float radius, tk::Color c, const std::optional<tk::Rect>& edges) {
   const tk::Path circle = tk::Path::make_circle(at, radius);
   if (layout.approximate && layout.approximate->contains(g.key)) {
     frame.fill(circle, kPinsWhite);
@@ -47,7 +47,7 @@ void pins_group_pin(tk::canvas::Frame& frame, const MapLayout& layout, const Map
     frame.fill(circle, c);
     frame.stroke(circle, pins_stroke(kPinsWhite, 1.2f));
   }
-  if (g.persons.size() > 1) draw_map_badge(frame, at, g.persons.size());
+  if (g.persons.size() > 1) draw_map_badge(frame, at, g.persons.size(), edges);
 }
 
 }  // namespace
@@ -62,8 +62,21 @@ tk::Rect map_badge_rect(tk::Point centre, std::size_t count) {
   return tk::Rect(centre.x + 3.6f, centre.y - 14.4f, w, 14);
 }
 
-void draw_map_badge(tk::canvas::Frame& frame, tk::Point centre, std::size_t count) {
-  const tk::Rect r = map_badge_rect(centre, count);
+std::optional<tk::Rect> map_badge_rect(tk::Point centre, std::size_t count, const std::optional<tk::Rect>& edges) {
+  tk::Rect r = map_badge_rect(centre, count);
+  if (!edges) return r;
+  if (r.right() > edges->right()) r.x = centre.x - 3.6f - r.width;
+  if (r.y < edges->y) r.y = centre.y + 0.4f;
+  if (r.x < edges->x || r.right() > edges->right() || r.y < edges->y || r.bottom() > edges->bottom())
+    return std::nullopt;
+  return r;
+}
+
+void draw_map_badge(tk::canvas::Frame& frame, tk::Point centre, std::size_t count,
+                    const std::optional<tk::Rect>& edges) {
+  const std::optional<tk::Rect> badge = map_badge_rect(centre, count, edges);
+  if (!badge) return;
+  const tk::Rect r = *badge;
   frame.fill(tk::Path::make_rounded_rectangle({r.x, r.y}, {r.width, r.height}, tk::Radius(7)), kPinsBadge);
   pins_text_centred(frame, fmt::format("{}", count), {r.x + r.width / 2, r.y + 7}, 10, kPinsWhite);
 }
@@ -106,7 +119,7 @@ void draw_place_group_pins(tk::canvas::Frame& frame, const MapPaintContext& ctx)
     if (g.latest >= layout.events.size()) continue;
     const tk::Color c = map_kind_color(layout.events[g.latest].kind);
     const tk::Point at{g.position.first * z, g.position.second * z};
-    pins_group_pin(frame, layout, g, at, 6, c);
+    pins_group_pin(frame, layout, g, at, 6, c, map_canvas_edges(ctx));
   }
 }
 
@@ -181,7 +194,7 @@ void draw_playback_markers(tk::canvas::Frame& frame, const MapPaintContext& ctx)
       const tk::Point at{g.position.first * z, g.position.second * z};
       const tk::Color c = map_kind_color(e.kind);
       halo(at, 6, p, c, c.a);
-      pins_group_pin(frame, layout, g, at, 6 * map_pop_scale(p), c);
+      pins_group_pin(frame, layout, g, at, 6 * map_pop_scale(p), c, map_canvas_edges(ctx));
     }
     return;
   }

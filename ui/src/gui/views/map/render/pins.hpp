@@ -23,7 +23,12 @@ float map_pop_scale(float p);
 
 // A count badge at a pin's screen centre: its rectangle, max(chars × 5.5 + 8, 14) wide.
 tk::Rect map_badge_rect(tk::Point centre, std::size_t count);
-void draw_map_badge(tk::canvas::Frame& frame, tk::Point centre, std::size_t count);
+// The same on a canvas of those edges: left of the pin where the right edge
+// would cut it, below it where the top edge would; none where it still
+// would not lie wholly on the canvas.
+std::optional<tk::Rect> map_badge_rect(tk::Point centre, std::size_t count, const std::optional<tk::Rect>& edges);
+void draw_map_badge(tk::canvas::Frame& frame, tk::Point centre, std::size_t count,
+                    const std::optional<tk::Rect>& edges = std::nullopt);
 
 // The colour of an event kind (its group's, the user's own when set).
 tk::Color map_kind_color(std::uint8_t kind);
