@@ -306,6 +306,10 @@ struct App {
     platform::open_folder(file);
   };
 
+  // Runs when a write has passed the look for a running pass, before it
+  // takes the vault's pass lock; tests start another process's pass here.
+  std::function<void()> after_pass_check;
+
   // --- settings
   // What the edit state of the person being edited says: whether it carries
   // a graph patch, and the flag its creator gave it.
