@@ -25,6 +25,7 @@
 #include "test_support.hpp"
 #include "vault/journal.hpp"
 #include "vault/write_registry.hpp"
+#include "vocab.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -192,6 +193,11 @@ struct PassBegunAfterTheCheck : OutsidePass {
     spit(vault / "Persons/I2.md",
          "---\ntype: person\naliases:\n- Anna Smith\ngiven: Anna\nmarried_name: Smith\nsex: female\n"
          "gedcom_id: '@I2@'\n---\n");
+    // Adam twice, and a term of the dictionary that a note uses.
+    spit(vault / "Persons/I3.md",
+         "---\ntype: person\naliases:\n- Adam Smith\ngiven: Adam\nmarried_name: Smith\nsex: male\n"
+         "events:\n- kind: Army service\n  date: '1860'\ngedcom_id: '@I3@'\n---\n");
+    spit(vault / "vocab.toml", vocab_toml_text(Vocabulary{{{"Army service"}}, {}, {}, {}}));
   }
   void SetUp() override {
     setenv("CORVANE_NOMINATIM_URL", "http://127.0.0.1:9", 1);
@@ -268,6 +274,48 @@ TEST_F(PassBegunAfterTheCheck, APlaceAnswerIsRefusedWithNothingChangedAndCanBeGi
   EXPECT_NE(slurp(vault / "Persons/I1.md").find("[[L1|Aaxle]]"), std::string::npos);
   EXPECT_EQ(birthplace_id("@I1@"), "L1");
   EXPECT_EQ(ws().edit_states.at("@I2@").draft.nickname, "Ania");
+}
+
+TEST_F(PassBegunAfterTheCheck, AMergeOfTwoPersonsIsRefusedWithNothingMergedOrReloaded) {
+  type_into_a_form();
+  const std::string before = slurp(vault / "Persons/I1.md");
+  race_next_write();
+  d->send(m::MergeDuplicate{"@I1@", "@I3@"});
+  tk::testing::Simulator& sim = d->view();
+  ASSERT_TRUE(sim.click(lookup_text("confirm.yes")));
+  ASSERT_TRUE(other) << "the merge went past the look";
+  EXPECT_EQ(status(), "Another change is being written to this vault — try again when it ends.");
+  EXPECT_TRUE(ws().tree->persons.contains("@I3@")) << "nothing is merged";
+  EXPECT_TRUE(fs::exists(vault / "Persons/I3.md"));
+  EXPECT_EQ(slurp(vault / "Persons/I1.md"), before);
+  EXPECT_FALSE(d->app().import_progress.busy);
+  expect_the_form_kept();
+  other->end();
+  ASSERT_TRUE(pass_tick());
+  EXPECT_EQ(status(), "The other change to this vault has ended — you can try again.");
+}
+
+TEST_F(PassBegunAfterTheCheck, ARenameOfATermIsRefusedWithNothingRenamed) {
+  type_into_a_form();
+  const std::string note = slurp(vault / "Persons/I3.md"), dictionary = slurp(vault / "vocab.toml");
+  race_next_write();
+  d->send(m::VocabRenameConfirmed{VocabList::Events, "Army service", "Military service", vault});
+  d->advance(std::chrono::seconds(2));
+  ASSERT_TRUE(other) << "the rename went past the look";
+  EXPECT_EQ(status(), "Another change is being written to this vault — try again when it ends.");
+  EXPECT_EQ(slurp(vault / "Persons/I3.md"), note);
+  EXPECT_EQ(slurp(vault / "vocab.toml"), dictionary);
+  const Person& adam = ws().tree->persons.at("@I3@");
+  ASSERT_EQ(adam.events.size(), 1u);
+  EXPECT_EQ(adam.events[0].event_type, "Army service") << "the graph keeps the old name";
+  ASSERT_FALSE(ws().vocabulary.event_kind.empty());
+  EXPECT_EQ(ws().vocabulary.event_kind[0].name, "Army service");
+  expect_the_form_kept();
+  other->end();
+  ASSERT_TRUE(pass_tick());
+  d->send(m::VocabRenameConfirmed{VocabList::Events, "Army service", "Military service", vault});
+  d->advance(std::chrono::seconds(2));
+  EXPECT_NE(slurp(vault / "Persons/I3.md").find("Military service"), std::string::npos) << status();
 }
 
 }  // namespace
