@@ -195,6 +195,9 @@ struct App {
   ReloadMarks reload_marks;
   std::optional<std::string> places_created_notice;
   std::optional<std::string> couples_fused_notice;
+  // The unions a save left as each partner's note has them (the notes
+  // disagree on a fact), said after "Saved.".
+  std::optional<std::string> union_facts_kept_notice;
 
   // 5. Navigation, tabs and panels.
   NavHistories nav_histories;

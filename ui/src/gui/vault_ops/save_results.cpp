@@ -50,6 +50,7 @@ void take_conflicted_stamps(App& app, const SaveOutcome& saved) {
 tk::Task save_failed(App& app, const std::string& error) {
   app.places_created_notice.reset();
   app.couples_fused_notice.reset();
+  app.union_facts_kept_notice.reset();
   show_error(app, lookup_text_with_args("status.save_failed", {{"err", error}}));
   return {};
 }
@@ -69,6 +70,8 @@ tk::Task person_saved(App& app, const SaveOutcome& saved) {
     // The form and its draft stay, so the user can save again.
     app.places_created_notice.reset();
     app.couples_fused_notice.reset();
+    app.union_facts_kept_notice.reset();
+  app.union_facts_kept_notice.reset();
     report_note_write_failures(app, saved.errors);
     if (VaultWorkspace* ws = app.workspace())
       if (auto edit = ws->edit_states.find(saved.person_id); edit != ws->edit_states.end())
@@ -113,6 +116,7 @@ tk::Task person_saved(App& app, const SaveOutcome& saved) {
   std::string message = lookup_text(unnamed ? "msg.saved_unnamed" : "msg.saved");
   append_notice(message, app.places_created_notice);
   append_notice(message, app.couples_fused_notice);
+  append_notice(message, app.union_facts_kept_notice);
   if (saved.founded && make_sole_person_founder(app, saved.person_id)) {
     // The world place database is offered here once it can be downloaded.
     offer_place_database(app);
