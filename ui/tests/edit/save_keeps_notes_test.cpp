@@ -596,7 +596,8 @@ TEST_F(SaveKeepsNotes, ARefusedSaveRepeatedKeepsAnOutsideWeddingDateAndTheOtherC
   sim = &d->view({1280, 4000});
   save_by_keys(*sim);
   d->advance(std::chrono::seconds(2));
-  EXPECT_EQ(status(), "Saved.");
+  EXPECT_EQ(status(), "Saved. · The union of Wojciech Wrona + Katarzyna Wrona was left as each partner’s note has it: "
+                      "the two notes disagree");
   EXPECT_EQ(note(rel), all_replaced(outside, "married_name: Wrona\n", "married_name: Wrona\nnickname: Wojtek\n"));
   EXPECT_EQ(note("Persons/I2.md"), wife) << "the wife's note keeps its own date";
 }

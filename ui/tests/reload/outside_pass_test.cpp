@@ -276,6 +276,27 @@ TEST_F(PassBegunAfterTheCheck, APlaceAnswerIsRefusedWithNothingChangedAndCanBeGi
   EXPECT_EQ(ws().edit_states.at("@I2@").draft.nickname, "Ania");
 }
 
+TEST_F(PassBegunAfterTheCheck, APersonSaveIsRefusedInTheWordsOfTheLookAndKeepsTheForm) {
+  type_into_a_form();
+  const std::string before = slurp(vault / "Persons/I2.md");
+  race_next_write();
+  save_by_keys(d->view({1280, 8000}));
+  d->advance(std::chrono::seconds(2));
+  ASSERT_TRUE(other) << "the save went past the look";
+  EXPECT_EQ(status(), "Anna Smith was not saved: another change is being written to this vault — try again when it "
+                      "ends.");
+  EXPECT_EQ(slurp(vault / "Persons/I2.md"), before) << "nothing is written";
+  expect_the_form_kept();
+  EXPECT_EQ(ws().edited_person, "@I2@");
+  other->end();
+  ASSERT_TRUE(pass_tick());
+  EXPECT_EQ(status(), "The other change to this vault has ended — you can try again.");
+  save_by_keys(d->view({1280, 8000}));
+  d->advance(std::chrono::seconds(2));
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_NE(slurp(vault / "Persons/I2.md").find("nickname: Ania"), std::string::npos);
+}
+
 TEST_F(PassBegunAfterTheCheck, AMergeOfTwoPersonsIsRefusedWithNothingMergedOrReloaded) {
   type_into_a_form();
   const std::string before = slurp(vault / "Persons/I1.md");

@@ -18,6 +18,7 @@
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
+#include "model/labels.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/writer.hpp"
 #include "vault/write_registry.hpp"
@@ -71,8 +72,13 @@ tk::Task person_saved(App& app, const SaveOutcome& saved) {
     app.places_created_notice.reset();
     app.couples_fused_notice.reset();
     app.union_facts_kept_notice.reset();
-  app.union_facts_kept_notice.reset();
-    report_note_write_failures(app, saved.errors);
+    // A pass of another process that began after the save looked for one:
+    // refused in the words of a save refused at the look.
+    const bool pass_busy = std::ranges::all_of(saved.errors, [](const TextPair& e) { return e.second == kPassBusyText; });
+    std::optional<std::string> name;
+    if (const VaultWorkspace* ws = app.workspace()) name = person_label_or_id(*ws->tree, saved.person_id);
+    if (!pass_busy || !refuse_if_pass_busy(app, Error(std::string(kPassBusyText)), std::move(name)))
+      report_note_write_failures(app, saved.errors);
     if (VaultWorkspace* ws = app.workspace())
       if (auto edit = ws->edit_states.find(saved.person_id); edit != ws->edit_states.end())
         for (const std::string& id : saved.unwritten)
