@@ -10,13 +10,15 @@
 namespace corvane {
 
 Result<std::unique_ptr<JournaledNoteWrites>> JournaledNoteWrites::begin(VaultWriteSession& session, std::string name,
-                                                                        std::string commit_message) {
+                                                                        std::string commit_message,
+                                                                        const PassLock* held) {
   PassJournal plan;
   plan.entry = text::decode_utf8_lossy(
       safety_net_entry_path(session.root, name).lexically_relative(session.root).generic_string());
   plan.pass = std::move(name);
   plan.commit_message = std::move(commit_message);
-  auto pass = JournaledPass::begin(session.root, std::move(plan));
+  auto pass = held ? JournaledPass::begin(session.root, std::move(plan), *held)
+                   : JournaledPass::begin(session.root, std::move(plan));
   if (!pass) return std::unexpected(pass.error());
   return std::unique_ptr<JournaledNoteWrites>(new JournaledNoteWrites(session, std::move(*pass)));
 }

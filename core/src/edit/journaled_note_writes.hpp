@@ -23,9 +23,12 @@ class JournaledNoteWrites {
  public:
   // Begins the pass `name` (its safety-net entry of that name) on the
   // session and puts its journal in the session's place; a journal the
-  // session carried keeps its hook, called after the copy is kept.
+  // session carried keeps its hook, called after the copy is kept. With
+  // `held`, the pass borrows the vault's pass lock the caller took before
+  // it changed anything; without it the pass takes the lock itself.
   static Result<std::unique_ptr<JournaledNoteWrites>> begin(VaultWriteSession& session, std::string name,
-                                                            std::string commit_message = {});
+                                                            std::string commit_message = {},
+                                                            const PassLock* held = nullptr);
   // Gives the session back its journal and its flushing; a pass left open
   // is rolled back, as a JournaledPass destroyed open is.
   ~JournaledNoteWrites();

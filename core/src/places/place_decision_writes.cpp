@@ -44,13 +44,13 @@ GitResult<bool> log_failed_place_commit(GitResult<bool> result) {
 
 PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const FamilyTree& tree,
                                                const Gazetteer& index, const PlaceDecisionBatch& batch,
-                                               const PlaceDecisionCommit& commit) {
+                                               const PlaceDecisionCommit& commit, const PassLock* held) {
   PlaceDecisionWriteResult result;
   // The pass journal on disk keeps a copy of every note before its first
   // change (or notes it as new), so a kill half way is undone, or once every
   // note is written, completed, at the next open; the journal in memory
   // puts the notes back after a failure here.
-  auto pass = JournaledNoteWrites::begin(session, "place-change", commit.message.value_or(std::string()));
+  auto pass = JournaledNoteWrites::begin(session, "place-change", commit.message.value_or(std::string()), held);
   if (!pass) {
     result.failed_note = kPlacesFolder;
     result.error = pass.error().message;

@@ -24,6 +24,7 @@
 namespace corvane {
 
 class Gazetteer;
+class PassLock;
 
 struct PlaceDecisionBatch {
   std::vector<PlaceNote> notes;    // place notes to write, in order
@@ -59,9 +60,11 @@ struct PlaceDecisionWriteResult {
 
 // `tree` holds the persons as they are to be written, with the stamps of
 // their notes as loaded; `index` is the place index after the decision.
+// `held`: the vault's pass lock, taken by the caller before the decision
+// changed the graph (else the write takes it, and may be refused).
 PlaceDecisionWriteResult write_place_decisions(VaultWriteSession& session, const FamilyTree& tree,
                                                const Gazetteer& index, const PlaceDecisionBatch& batch,
-                                               const PlaceDecisionCommit& commit);
+                                               const PlaceDecisionCommit& commit, const PassLock* held = nullptr);
 
 // Hands the history commit's result on; a failure other than git being
 // absent is logged as a warning first.

@@ -251,20 +251,13 @@ void check_families(const AuditGraph& graph, const QualityThresholds& thresholds
 
 void check_union_dates(const FamilyTree& tree, std::vector<Issue>& out) {
   for (const auto& [fid, family] : tree.families) {
-    const std::string* first = nullptr;
-    for (const Event& e : family.events) {
-      if (e.kind != EventKind::Marriage || !e.date) continue;
-      if (!first) {
-        first = &*e.date;
-        continue;
-      }
-      if (imprecise_dates_may_overlap(*first, *e.date)) continue;
-      std::vector<std::string> partners = record_person_ids(family);
-      std::string names = joined_labels(tree, partners, " + ");
-      out.push_back(make_issue(QualityCode::ConflictingUnionDates,
-                               {{"names", std::move(names)}, {"a", *first}, {"b", *e.date}}, std::move(partners)));
-      break;
-    }
+    auto dates = conflicting_union_dates(family);
+    if (!dates) continue;
+    std::vector<std::string> partners = record_person_ids(family);
+    std::string names = joined_labels(tree, partners, " + ");
+    out.push_back(make_issue(QualityCode::ConflictingUnionDates,
+                             {{"names", std::move(names)}, {"a", std::move(dates->first)}, {"b", std::move(dates->second)}},
+                             std::move(partners)));
   }
 }
 
@@ -297,6 +290,19 @@ void check_duplicate_couples(const FamilyTree& tree, std::vector<Issue>& out) {
 }
 
 }  // namespace quality_steps
+
+std::optional<std::pair<std::string, std::string>> conflicting_union_dates(const Family& family) {
+  const std::string* first = nullptr;
+  for (const Event& e : family.events) {
+    if (e.kind != EventKind::Marriage || !e.date) continue;
+    if (!first) {
+      first = &*e.date;
+      continue;
+    }
+    if (!imprecise_dates_may_overlap(*first, *e.date)) return std::pair{*first, *e.date};
+  }
+  return std::nullopt;
+}
 
 std::vector<Issue> run_quality_audit(const FamilyTree& tree, const PlaceLookup& places,
                                      const QualityThresholds& thresholds) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/place_uses.hpp"
@@ -18,6 +19,11 @@ namespace corvane {
 // the place store only; may take a while on a large vault.
 std::vector<Issue> run_quality_audit(const FamilyTree& tree, const PlaceLookup& places,
                                      const QualityThresholds& thresholds = quality_thresholds());
+
+// The two wedding dates of one family that cannot be one wedding: the first
+// dated one and the first later one that cannot be the same day (what the
+// finding conflicting_union_dates names); none when all may be one.
+std::optional<std::pair<std::string, std::string>> conflicting_union_dates(const Family& family);
 
 // One place where a note names a person by id; borrows from the tree.
 struct PersonReference {

@@ -74,14 +74,14 @@ constexpr SectionCount kSections[] = {
     {"edit", 27},
     {"field", 27},
     {"section", 15},
-    {"relation", 10},
+    {"relation", 11},
     {"label", 16},
     {"phrase", 2},
     {"placeholder", 18},
     {"hint", 10},
     {"msg", 9},
     {"confirm", 23},
-    {"status", 174},
+    {"status", 175},
     {"place", 4},
     {"map", 269},
     {"mappacks", 15},
@@ -389,8 +389,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1937u);
-    EXPECT_EQ(doc.entries.size(), 1937u);
+    EXPECT_EQ(total, 1939u);
+    EXPECT_EQ(doc.entries.size(), 1939u);
   }
 }
 

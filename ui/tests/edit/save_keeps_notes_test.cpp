@@ -621,7 +621,8 @@ TEST_F(SaveKeepsNotes, ARefusedSaveRepeatedKeepsAnOutsideWeddingDateAndTheOtherC
   sim = &d->view({1280, 4000});
   save_by_keys(*sim);
   d->advance(std::chrono::seconds(2));
-  EXPECT_EQ(status(), "Saved.");
+  EXPECT_EQ(status(), "Saved. · The union of Wojciech Wrona + Katarzyna Wrona was left as each partner’s note has it: "
+                      "the two notes disagree");
   EXPECT_EQ(note(rel), all_replaced(outside, "married_name: Wrona\n", "married_name: Wrona\nnickname: Wojtek\n"));
   EXPECT_EQ(note("Persons/I2.md"), wife) << "the wife's note keeps its own date";
 }
@@ -822,6 +823,54 @@ TEST_F(SaveKeepsNotes, AnEditorsCommentsAndOwnKeyStayWhereTheyStandThroughASave)
     }
   }
   shape = nullptr;
+}
+
+// The wedding date corrected outside in one partner's note: the inspector
+// says, at the union, that the two notes give different dates, and a save
+// of that partner says it left the union as each note has it; both notes
+// keep their own date.
+TEST_F(SaveKeepsNotes, AWeddingTheTwoNotesGiveDifferentDatesForIsShownAndTheSaveSaysItLeftIt) {
+  open();
+  const fs::path rel = "Persons/I1.md";
+  spit(vault / rel, all_replaced(note(rel), "    date: 1862-10-12", "    date: 1863-01-01"));
+  fs::last_write_time(vault / rel, fs::last_write_time(vault / rel) + std::chrono::seconds(5));
+  read_in(rel);
+  d->advance(std::chrono::seconds(2));
+  const auto notice_on = [&](tk::testing::Simulator& sim) -> std::string {
+    for (const auto& found : sim.all_texts())
+      if (found.text.find("different wedding dates") != std::string::npos) return found.text;
+    return {};
+  };
+  for (const char* id : {"@I1@", "@I2@"}) {
+    SCOPED_TRACE(id);
+    ws().selected_person = id;
+    const std::string shown = notice_on(d->view({1280, 4000}));
+    EXPECT_NE(shown.find("1862"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("1863"), std::string::npos) << shown;
+  }
+  ws().selected_person = "@I3@";
+  EXPECT_EQ(notice_on(d->view({1280, 4000})), "") << "a person whose union's notes agree";
+
+  const std::string husband = note(rel), wife = note("Persons/I2.md");
+  tk::testing::Simulator* sim = &edit("@I1@");
+  click(*sim, lookup_text("section.identity"));
+  sim = &d->view({1280, 4000});
+  type_under(*sim, lookup_text("field.nickname"), "X");
+  save_by_keys(*sim);
+  d->advance(std::chrono::seconds(1));
+  if (ws().edited_person) {  // refused once: the second save writes
+    sim = &d->view({1280, 4000});
+    save_by_keys(*sim);
+    d->advance(std::chrono::seconds(1));
+  }
+  EXPECT_FALSE(ws().edited_person) << status();
+  EXPECT_TRUE(status().starts_with("Saved.")) << status();
+  EXPECT_NE(status().find("was left as each partner’s note has it"), std::string::npos) << status();
+  EXPECT_NE(status().find("Wojciech Wrona"), std::string::npos) << status();
+  EXPECT_EQ(note(rel), all_replaced(husband, "married_name: Wrona\n", "married_name: Wrona\nnickname: X\n"));
+  EXPECT_EQ(note("Persons/I2.md"), wife);
+  EXPECT_NE(note(rel).find("    date: 1863-01-01"), std::string::npos);
+  EXPECT_NE(wife.find("    date: 1862-10-12"), std::string::npos);
 }
 
 }  // namespace

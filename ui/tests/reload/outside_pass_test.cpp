@@ -18,10 +18,14 @@
 #include "platform/process.hpp"
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
+#include "gui/app/place_review.hpp"
 #include "gui/app/ui_msg.hpp"
+#include "gui/app/workspace.hpp"
+#include "gui/handlers/place_review.hpp"
 #include "test_support.hpp"
 #include "vault/journal.hpp"
 #include "vault/write_registry.hpp"
+#include "vocab.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -67,10 +71,13 @@ struct OutsidePass : ::testing::Test {
   fs::path vault;
   std::unique_ptr<testing::Driver> d;
 
+  virtual void fill_vault() {
+    fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
+  }
   void SetUp() override {
     d = std::make_unique<testing::Driver>([&](testing::ScratchHome& home) {
       vault = home.root() / "Example";
-      fs::copy(corvane::testing::source_dir() / "examples" / "vault", vault, fs::copy_options::recursive);
+      fill_vault();
       testing::commit_all(vault, "first");
       home.write_settings(fmt::format(
           "update_check = false\nautocommit = true\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
@@ -171,6 +178,165 @@ TEST_F(OutsidePass, ARefusedSaveKeepsTheFormAndSaysWhenThePassHasEnded) {
   save_by_keys(*sim);
   EXPECT_EQ(status(), "Saved.");
   EXPECT_NE(slurp(vault / "Persons/I1.md").find("nickname: Wojtek"), std::string::npos);
+}
+
+// A pass of another process that begins after the window's look for one
+// and before its write: the write is refused as when the look had seen it.
+struct PassBegunAfterTheCheck : OutsidePass {
+  std::optional<OtherProcessPass> other;
+  void fill_vault() override {
+    spit(vault / "Places/L1.md", "---\ntype: place\nid: L1\nname: Kraków\nlat: 50.06\nlon: 19.94\n---\n");
+    spit(vault / "Places/L3.md", "---\ntype: place\nid: L3\nname: Aaxle\n---\n");
+    spit(vault / "Persons/I1.md",
+         "---\ntype: person\naliases:\n- Adam Smith\nbirthplace: '[[L3|Aaxle]]'\ngiven: Adam\nmarried_name: Smith\n"
+         "sex: male\ngedcom_id: '@I1@'\n---\n");
+    spit(vault / "Persons/I2.md",
+         "---\ntype: person\naliases:\n- Anna Smith\ngiven: Anna\nmarried_name: Smith\nsex: female\n"
+         "gedcom_id: '@I2@'\n---\n");
+    // Adam twice, and a term of the dictionary that a note uses.
+    spit(vault / "Persons/I3.md",
+         "---\ntype: person\naliases:\n- Adam Smith\ngiven: Adam\nmarried_name: Smith\nsex: male\n"
+         "events:\n- kind: Army service\n  date: '1860'\ngedcom_id: '@I3@'\n---\n");
+    spit(vault / "vocab.toml", vocab_toml_text(Vocabulary{{{"Army service"}}, {}, {}, {}}));
+  }
+  void SetUp() override {
+    setenv("CORVANE_NOMINATIM_URL", "http://127.0.0.1:9", 1);
+    OutsidePass::SetUp();
+  }
+  void TearDown() override { unsetenv("CORVANE_NOMINATIM_URL"); }
+  // The next write that passes the look meets the other pass.
+  void race_next_write() {
+    d->app().after_pass_check = [this] {
+      d->app().after_pass_check = nullptr;
+      other.emplace(vault);
+    };
+  }
+  // Anna's form, open with a nickname typed.
+  void type_into_a_form() {
+    tk::testing::Simulator& sim = edit("@I2@");
+    ASSERT_TRUE(ws().edited_person);
+    ASSERT_TRUE(sim.click(lookup_text("section.identity")));
+    type_under(sim, lookup_text("field.nickname"), "Ania");
+    ASSERT_EQ(ws().edit_states.at("@I2@").draft.nickname, "Ania");
+  }
+  void expect_the_form_kept() {
+    EXPECT_TRUE(d->app().vault_open()) << "nothing is reloaded";
+    EXPECT_FALSE(d->app().reload_in_flight);
+    EXPECT_FALSE(d->app().full_reload_pending);
+    ASSERT_TRUE(ws().edit_states.contains("@I2@")) << "the form stays";
+    EXPECT_EQ(ws().edit_states.at("@I2@").draft.nickname, "Ania") << "with what was typed";
+  }
+  std::string birthplace_id(const std::string& id) {
+    const Person& person = ws().tree->persons.at(id);
+    if (person.birth && person.birth->place && person.birth->place->id) return person.birth->place->id->value;
+    return "<none>";
+  }
+};
+
+TEST_F(PassBegunAfterTheCheck, APlaceAnswerIsRefusedWithNothingChangedAndCanBeGivenWhenItEnds) {
+  type_into_a_form();
+  d->send(place_review_message(place_review::Open{}));
+  PlaceReviewState* state = open_place_review_state(d->app());
+  ASSERT_NE(state, nullptr);
+  ASSERT_FALSE(state->building);
+  ASSERT_TRUE(current_card(*state));
+  ASSERT_EQ(current_card(*state)->place.id, "L3");
+  const std::string before = slurp(vault / "Persons/I1.md");
+  const std::size_t held = commits();
+
+  race_next_write();
+  tk::testing::Simulator* sim = &d->view();
+  sim->tap_char("s");
+  sim->rebuild();
+  sim->type("Krak");
+  sim->rebuild();
+  ASSERT_TRUE(sim->click("L1"));
+  ASSERT_TRUE(other) << "the answer went past the look";
+  EXPECT_EQ(status(), "Another change is being written to this vault — try again when it ends.");
+  EXPECT_EQ(slurp(vault / "Persons/I1.md"), before) << "nothing is written";
+  EXPECT_EQ(commits(), held);
+  EXPECT_EQ(birthplace_id("@I1@"), "L3") << "the graph does not take the answer";
+  expect_the_form_kept();
+  state = open_place_review_state(d->app());
+  ASSERT_NE(state, nullptr) << "the review stays open";
+  ASSERT_TRUE(current_card(*state));
+  EXPECT_EQ(current_card(*state)->place.id, "L3") << "at the card that was answered";
+
+  other->end();
+  ASSERT_TRUE(pass_tick());
+  EXPECT_EQ(status(), "The other change to this vault has ended — you can try again.");
+  sim = &d->view();
+  sim->tap_char("s");
+  sim->rebuild();
+  sim->type("Krak");
+  sim->rebuild();
+  ASSERT_TRUE(sim->click("L1"));
+  EXPECT_NE(slurp(vault / "Persons/I1.md").find("[[L1|Aaxle]]"), std::string::npos);
+  EXPECT_EQ(birthplace_id("@I1@"), "L1");
+  EXPECT_EQ(ws().edit_states.at("@I2@").draft.nickname, "Ania");
+}
+
+TEST_F(PassBegunAfterTheCheck, APersonSaveIsRefusedInTheWordsOfTheLookAndKeepsTheForm) {
+  type_into_a_form();
+  const std::string before = slurp(vault / "Persons/I2.md");
+  race_next_write();
+  save_by_keys(d->view({1280, 8000}));
+  d->advance(std::chrono::seconds(2));
+  ASSERT_TRUE(other) << "the save went past the look";
+  EXPECT_EQ(status(), "Anna Smith was not saved: another change is being written to this vault — try again when it "
+                      "ends.");
+  EXPECT_EQ(slurp(vault / "Persons/I2.md"), before) << "nothing is written";
+  expect_the_form_kept();
+  EXPECT_EQ(ws().edited_person, "@I2@");
+  other->end();
+  ASSERT_TRUE(pass_tick());
+  EXPECT_EQ(status(), "The other change to this vault has ended — you can try again.");
+  save_by_keys(d->view({1280, 8000}));
+  d->advance(std::chrono::seconds(2));
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_NE(slurp(vault / "Persons/I2.md").find("nickname: Ania"), std::string::npos);
+}
+
+TEST_F(PassBegunAfterTheCheck, AMergeOfTwoPersonsIsRefusedWithNothingMergedOrReloaded) {
+  type_into_a_form();
+  const std::string before = slurp(vault / "Persons/I1.md");
+  race_next_write();
+  d->send(m::MergeDuplicate{"@I1@", "@I3@"});
+  tk::testing::Simulator& sim = d->view();
+  ASSERT_TRUE(sim.click(lookup_text("confirm.yes")));
+  ASSERT_TRUE(other) << "the merge went past the look";
+  EXPECT_EQ(status(), "Another change is being written to this vault — try again when it ends.");
+  EXPECT_TRUE(ws().tree->persons.contains("@I3@")) << "nothing is merged";
+  EXPECT_TRUE(fs::exists(vault / "Persons/I3.md"));
+  EXPECT_EQ(slurp(vault / "Persons/I1.md"), before);
+  EXPECT_FALSE(d->app().import_progress.busy);
+  expect_the_form_kept();
+  other->end();
+  ASSERT_TRUE(pass_tick());
+  EXPECT_EQ(status(), "The other change to this vault has ended — you can try again.");
+}
+
+TEST_F(PassBegunAfterTheCheck, ARenameOfATermIsRefusedWithNothingRenamed) {
+  type_into_a_form();
+  const std::string note = slurp(vault / "Persons/I3.md"), dictionary = slurp(vault / "vocab.toml");
+  race_next_write();
+  d->send(m::VocabRenameConfirmed{VocabList::Events, "Army service", "Military service", vault});
+  d->advance(std::chrono::seconds(2));
+  ASSERT_TRUE(other) << "the rename went past the look";
+  EXPECT_EQ(status(), "Another change is being written to this vault — try again when it ends.");
+  EXPECT_EQ(slurp(vault / "Persons/I3.md"), note);
+  EXPECT_EQ(slurp(vault / "vocab.toml"), dictionary);
+  const Person& adam = ws().tree->persons.at("@I3@");
+  ASSERT_EQ(adam.events.size(), 1u);
+  EXPECT_EQ(adam.events[0].event_type, "Army service") << "the graph keeps the old name";
+  ASSERT_FALSE(ws().vocabulary.event_kind.empty());
+  EXPECT_EQ(ws().vocabulary.event_kind[0].name, "Army service");
+  expect_the_form_kept();
+  other->end();
+  ASSERT_TRUE(pass_tick());
+  d->send(m::VocabRenameConfirmed{VocabList::Events, "Army service", "Military service", vault});
+  d->advance(std::chrono::seconds(2));
+  EXPECT_NE(slurp(vault / "Persons/I3.md").find("Military service"), std::string::npos) << status();
 }
 
 }  // namespace

@@ -195,6 +195,9 @@ struct App {
   ReloadMarks reload_marks;
   std::optional<std::string> places_created_notice;
   std::optional<std::string> couples_fused_notice;
+  // The unions a save left as each partner's note has them (the notes
+  // disagree on a fact), said after "Saved.".
+  std::optional<std::string> union_facts_kept_notice;
 
   // 5. Navigation, tabs and panels.
   NavHistories nav_histories;
@@ -305,6 +308,10 @@ struct App {
   std::function<void(const std::filesystem::path&)> media_opener = [](const std::filesystem::path& file) {
     platform::open_folder(file);
   };
+
+  // Runs when a write has passed the look for a running pass, before it
+  // takes the vault's pass lock; tests start another process's pass here.
+  std::function<void()> after_pass_check;
 
   // --- settings
   // What the edit state of the person being edited says: whether it carries

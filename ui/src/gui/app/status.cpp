@@ -82,13 +82,39 @@ bool check_vault_idle(App& app) {
   return true;
 }
 
-bool check_no_pass_running(App& app, std::optional<std::string> person) {
-  const VaultWorkspace* ws = app.workspace();
-  if (!ws || !vault_pass_running(ws->vault_root)) return true;
+namespace {
+
+void refuse_for_pass(App& app, std::optional<std::string> person) {
   show_error(app, person ? lookup_text_with_args("status.pass_busy_person", {{"name", std::move(*person)}})
                          : lookup_text("status.pass_busy"));
   app.pass_end_announce = true;
+}
+
+}  // namespace
+
+bool check_no_pass_running(App& app, std::optional<std::string> person) {
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws || !vault_pass_running(ws->vault_root)) {
+    if (ws && app.after_pass_check) app.after_pass_check();
+    return true;
+  }
+  refuse_for_pass(app, std::move(person));
   return false;
+}
+
+std::optional<PassLock> take_pass_lock_or_refuse(App& app, std::optional<std::string> person) {
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws) return std::nullopt;
+  auto taken = PassLock::take(ws->vault_root);
+  if (taken) return std::move(*taken);
+  refuse_for_pass(app, std::move(person));
+  return std::nullopt;
+}
+
+bool refuse_if_pass_busy(App& app, const Error& error, std::optional<std::string> person) {
+  if (error.message != kPassBusyText) return false;
+  refuse_for_pass(app, std::move(person));
+  return true;
 }
 
 bool check_no_import_running(App& app) {

@@ -17,6 +17,7 @@
 #include "notes/note_errors.hpp"
 #include "result.hpp"
 #include "tk/task.hpp"
+#include "vault/journal.hpp"
 #include "vault/write_registry.hpp"
 
 namespace corvane::ui {
@@ -134,6 +135,14 @@ bool check_no_import_running(App& app);
 // person's name) while a pass of this process or another writes the vault;
 // the status line says when it has ended. Nothing is changed or reloaded.
 bool check_no_pass_running(App& app, std::optional<std::string> person = std::nullopt);
+// The vault's pass lock for a write of the window's own, taken before the
+// write changes anything in memory: a pass of another process that began
+// after check_no_pass_running looked is refused the same way, in the same
+// words, and the status line says when it has ended.
+std::optional<PassLock> take_pass_lock_or_refuse(App& app, std::optional<std::string> person = std::nullopt);
+// The same refusal for a pass that could not begin because another one
+// runs (kPassBusyText); false for any other reason, which the caller says.
+bool refuse_if_pass_busy(App& app, const Error& error, std::optional<std::string> person = std::nullopt);
 bool check_vault_idle_for_snapshot(App& app);
 
 // The vault root to write into, or the task the caller must return instead

@@ -14,10 +14,12 @@
 #include "gui/kit/helpers.hpp"
 #include "gui/kit/styles.hpp"
 #include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
 #include "model/family_walks.hpp"
 #include "model/ids.hpp"
 #include "model/kind_labels.hpp"
 #include "model/labels.hpp"
+#include "quality/audit.hpp"
 #include "text.hpp"
 #include "tk/widgets.hpp"
 
@@ -252,6 +254,14 @@ std::vector<tk::Element> person_relations_section(const FamilyTree& tree, const 
     for (const Event& event : family.events)
       if (std::optional<std::string> line = couple_event_line(event)) items.push_back(relatives_note("\xC2\xB7 " + *line));
     rows.push_back(relatives_wrap(relatives_label(lookup_text("relation.spouse")), std::move(items)));
+    // Each partner's note holds the union's facts; two that give different
+    // wedding dates stay so until the user corrects one (a save keeps both).
+    if (auto dates = conflicting_union_dates(family))
+      rows.push_back(tk::element(sized_text(lookup_text_with_args("relation.union_dates_disagree",
+                                                                  {{"a", display_imprecise_date(dates->first)},
+                                                                   {"b", display_imprecise_date(dates->second)}}),
+                                            13)
+                                     .style(danger_text_style)));
     if (std::optional<tk::Element> media = media_tiles_row(family.media, vault_root, 56)) rows.push_back(std::move(*media));
     for (const std::string& child : family.children) children.push_back({child, family.child_kind(child)});
   }

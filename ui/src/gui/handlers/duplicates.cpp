@@ -40,6 +40,11 @@ tk::Task merge(App& app, const std::string& keep, const std::string& drop) {
   if (!check_vault_idle(app)) return {};
   VaultWorkspace* ws = app.workspace();
   if (!ws) return {};
+  // Held from before the graph is merged to the end of the rewrite: a pass
+  // of another process begun since the look above is refused here, with
+  // nothing merged, instead of failing the rewrite and reloading the vault.
+  std::optional<PassLock> held = take_pass_lock_or_refuse(app);
+  if (!held) return {};
 
   const std::string label = lookup_text_with_args(
       "history.commit_merge_duplicate",
@@ -49,7 +54,9 @@ tk::Task merge(App& app, const std::string& keep, const std::string& drop) {
 
   // Runs on the GUI thread: nothing else may touch the vault or the graph
   // until the notes on disk match the merged graph.
-  auto outcome = rewrite_vault(app.tree_mut(), std::nullopt, rewrite_request(root, label, false), [](corvane::RewriteStage) {});
+  RewriteRequest request = rewrite_request(root, label, false);
+  request.pass_lock = &*held;
+  auto outcome = rewrite_vault(app.tree_mut(), std::nullopt, request, [](corvane::RewriteStage) {});
   if (!outcome) {
     app.set_status(status_line_error(lookup_text_with_args("duplicates.merge_failed", {{"err", outcome.error().message}})));
     // The merged graph no longer matches a half-rewritten vault; reading the

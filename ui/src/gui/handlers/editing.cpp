@@ -142,6 +142,22 @@ std::optional<std::string> fused_couples_text(const FamilyTree& tree, const std:
                             {{"couples", fmt::format("{}", fmt::join(couples, ", "))}});
 }
 
+// The unions a save left as each partner's note has them, by their
+// partners' names; none when there is none.
+std::optional<std::string> kept_unions_text(const FamilyTree& tree, const std::set<std::string>& family_ids) {
+  std::vector<std::string> couples;
+  for (const std::string& id : family_ids) {
+    const auto family = tree.families.find(id);
+    if (family == tree.families.end()) continue;
+    std::vector<std::string> names;
+    for (const auto* partner : {&family->second.partner1, &family->second.partner2})
+      if (*partner) names.push_back(partner_name(tree, *partner));
+    couples.push_back(fmt::format("{}", fmt::join(names, " + ")));
+  }
+  if (couples.empty()) return std::nullopt;
+  return lookup_text_with_args("status.union_facts_kept", {{"names", fmt::format("{}", fmt::join(couples, ", "))}});
+}
+
 // Every citation list of the person, then of the families.
 std::vector<std::vector<SourceCitation>*> citation_lists(Person& person, std::vector<Family>& families) {
   std::vector<std::vector<SourceCitation>*> lists{&person.sources};
@@ -250,7 +266,7 @@ std::optional<std::set<std::uint64_t>> unions_changed_in_form(const EditState* e
 // disagreement is the user's to settle, not the save's.
 std::optional<std::unordered_map<std::string, Family>> families_keeping_own_facts(
     const Person& person, const std::unordered_map<std::string, Family>& families, const fs::path& file,
-    const std::set<std::uint64_t>& changed) {
+    const std::set<std::uint64_t>& changed, std::set<std::string>& kept_ids) {
   std::vector<const Family*> kept;
   for (const auto& [fid, family] : families)
     if ((family.partner1 == person.id || family.partner2 == person.id) && family.union_id &&
@@ -261,7 +277,10 @@ std::optional<std::unordered_map<std::string, Family>> families_keeping_own_fact
   if (!on_disk) return std::nullopt;
   std::unordered_map<std::string, Family> out = families;
   for (const Family* family : kept)
-    if (auto own = on_disk->find(family->union_id->value); own != on_disk->end()) out.at(family->id).events = own->second;
+    if (auto own = on_disk->find(family->union_id->value); own != on_disk->end()) {
+      out.at(family->id).events = own->second;
+      kept_ids.insert(family->id);
+    }
   return out;
 }
 
@@ -470,6 +489,7 @@ tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relati
   const NoteTitles& titles = note_titles.titles();
   const std::optional<std::set<std::uint64_t>> changed_unions =
       unions_changed_in_form(edit != ws->edit_states.end() ? &edit->second : nullptr);
+  std::set<std::string> kept_unions;
   for (const std::string& id : batch.affected) {
     const Person* record = nullptr;
     if (auto p = batch.persons.find(id); p != batch.persons.end()) record = &p->second;
@@ -482,13 +502,15 @@ tk::Task commit_saved_person(App& app, Person person, std::vector<Person> relati
     note.rel_path = fixed != batch.note_paths.end() ? fixed->second : person_note_rel_path(before, id);
     std::optional<std::unordered_map<std::string, Family>> own_facts;
     if (changed_unions && !note.rel_path.empty())
-      own_facts = families_keeping_own_facts(*record, batch.families, root / fs::path(note.rel_path), *changed_unions);
+      own_facts = families_keeping_own_facts(*record, batch.families, root / fs::path(note.rel_path), *changed_unions,
+                                             kept_unions);
     note.relations = person_relations_for_note(*record, own_facts ? *own_facts : batch.families, titles, batch.source_links);
     note.loaded = id == person.id && edit != ws->edit_states.end() ? edit->second.loaded
                                                                   : loaded_note_state(before, NoteKind::Person, id);
     if (note.loaded.kind == LoadedNoteState::Kind::Unchecked) note.loaded = LoadedNoteState::absent();
     job.notes.push_back(std::move(note));
   }
+  app.union_facts_kept_notice = kept_unions_text(before, kept_unions);
 
   // The graph shows the saved records at once.
   EditPlan applied;

@@ -165,6 +165,12 @@ void collect_site_owners(const FamilyTree& tree, const std::vector<PlaceRefSite>
 PlaceWriteOutcome apply_place_writes(App& app, PlaceWrites request, std::optional<std::string> commit_message) {
   if (place_writes_refused(app)) return place_write_outcome::Refused{};
   const std::filesystem::path root = app.workspace()->vault_root;
+  // Held from before the graph takes the request: a pass of another process
+  // begun since the look above would refuse the write only after it, and
+  // only a reload (which drops every open form) would then bring the graph
+  // and the files together again.
+  std::optional<PassLock> held = take_pass_lock_or_refuse(app);
+  if (!held) return place_write_outcome::Refused{};
   PlaceWritePlan plan = apply_place_request(app, std::move(request));
 
   VaultWorkspace* ws = app.workspace();
@@ -173,7 +179,8 @@ PlaceWriteOutcome apply_place_writes(App& app, PlaceWrites request, std::optiona
                                return lookup_text_with_args("history.commit_place_write_failed",
                                                             {{"n", fmt::format("{}", n)}});
                              }};
-  PlaceDecisionWriteResult result = write_place_decisions(session, *ws->tree, *ws->place_index, plan.batch, commit);
+  PlaceDecisionWriteResult result =
+      write_place_decisions(session, *ws->tree, *ws->place_index, plan.batch, commit, &*held);
   end_vault_write(std::move(session));
 
   if (!result.written) {

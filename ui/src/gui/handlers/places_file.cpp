@@ -56,6 +56,9 @@ void after_places_merged(App& app) {
 
 bool place_index_change_refused(App& app) {
   if (!check_no_import_running(app)) return true;
+  // The index's notes are written by a pass of their own, which a pass
+  // running now would refuse after the index had taken the change.
+  if (!check_no_pass_running(app)) return true;
   if (!app.geocode_progress.none()) {
     show_error(app, lookup_text("status.geocode_busy"));
     return true;

@@ -532,8 +532,22 @@ tk::Task rename_vocab_term_everywhere(App& app, VocabList list, const std::strin
   VaultWorkspace& ws = *app.workspace();
   const RenameTarget target = rename_target(app, list, new_);
 
+  const GraphChange change = rename_graph_change(*ws.tree, list, old);
+  // The pass begins before anything takes the new name (the graph, the open
+  // forms, the dictionary): a pass of another process begun since the look
+  // for one refuses it here, with nothing to put back.
+  std::optional<JournaledPass> pass;
+  if (!change.persons.empty() || !change.families.empty() || !change.sources.empty()) {
+    auto begun = begin_vocab_rename_pass(root);
+    if (!begun) {
+      if (!refuse_if_pass_busy(app, begun.error()))
+        show_error(app, lookup_text_with_args("vocab.write_failed", {{"err", begun.error().message}}));
+      return {};
+    }
+    pass.emplace(std::move(*begun));
+  }
   // One fresh data revision; running jobs keep the graph they hold.
-  FamilyTree& tree = tree_mut_changing(app, rename_graph_change(*ws.tree, list, old));
+  FamilyTree& tree = tree_mut_changing(app, change);
   auto [person_ids, source_ids] = rename_in_graph(tree, list, old, new_, target);
   rename_in_drafts(app, list, old, new_, target);
   rename_in_vocabulary(ws.vocabulary, list, old, new_, target.any());
@@ -577,10 +591,9 @@ tk::Task rename_vocab_term_everywhere(App& app, VocabList list, const std::strin
   for (const PreparedPersonNote& note : input.persons) writes->persons.emplace_back(note.rel_path, note.person.id);
   for (const PreparedSourceNote& note : input.sources) writes->sources.emplace_back(note.rel_path, note.source.id);
   writes->before = ws.vocab_bytes;
-  // The pass holds the dictionary's copy before it takes the new name; when
-  // it cannot begin, the job says so for every note and the name goes back.
-  if (!input.persons.empty() || !input.sources.empty())
-    if (auto pass = begin_vocab_rename_pass(root)) input.pass.emplace(std::move(*pass));
+  // The pass holds the dictionary's copy before it takes the new name.
+  if (pass && (!input.persons.empty() || !input.sources.empty())) input.pass.emplace(std::move(*pass));
+  else if (pass) pass->close(false);
   save_vocab_toml(app);
   writes->written = ws.vocab_bytes;
   app.refresh_open_tabs();

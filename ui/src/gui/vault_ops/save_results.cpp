@@ -18,6 +18,7 @@
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
+#include "model/labels.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/writer.hpp"
 #include "vault/write_registry.hpp"
@@ -50,6 +51,7 @@ void take_conflicted_stamps(App& app, const SaveOutcome& saved) {
 tk::Task save_failed(App& app, const std::string& error) {
   app.places_created_notice.reset();
   app.couples_fused_notice.reset();
+  app.union_facts_kept_notice.reset();
   show_error(app, lookup_text_with_args("status.save_failed", {{"err", error}}));
   return {};
 }
@@ -69,7 +71,14 @@ tk::Task person_saved(App& app, const SaveOutcome& saved) {
     // The form and its draft stay, so the user can save again.
     app.places_created_notice.reset();
     app.couples_fused_notice.reset();
-    report_note_write_failures(app, saved.errors);
+    app.union_facts_kept_notice.reset();
+    // A pass of another process that began after the save looked for one:
+    // refused in the words of a save refused at the look.
+    const bool pass_busy = std::ranges::all_of(saved.errors, [](const TextPair& e) { return e.second == kPassBusyText; });
+    std::optional<std::string> name;
+    if (const VaultWorkspace* ws = app.workspace()) name = person_label_or_id(*ws->tree, saved.person_id);
+    if (!pass_busy || !refuse_if_pass_busy(app, Error(std::string(kPassBusyText)), std::move(name)))
+      report_note_write_failures(app, saved.errors);
     if (VaultWorkspace* ws = app.workspace())
       if (auto edit = ws->edit_states.find(saved.person_id); edit != ws->edit_states.end())
         for (const std::string& id : saved.unwritten)
@@ -113,6 +122,7 @@ tk::Task person_saved(App& app, const SaveOutcome& saved) {
   std::string message = lookup_text(unnamed ? "msg.saved_unnamed" : "msg.saved");
   append_notice(message, app.places_created_notice);
   append_notice(message, app.couples_fused_notice);
+  append_notice(message, app.union_facts_kept_notice);
   if (saved.founded && make_sole_person_founder(app, saved.person_id)) {
     // The world place database is offered here once it can be downloaded.
     offer_place_database(app);
