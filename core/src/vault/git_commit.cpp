@@ -389,6 +389,9 @@ const std::vector<std::string>& vault_committed_files() {
   static const std::vector<std::string> files = [] {
     std::vector<std::string> all = vault_settings_files();
     all.emplace_back("counters.toml");
+    // The ignore file the repository's set-up wrote: left untracked, the
+    // vault's first commit would leave it as an outside change.
+    all.emplace_back(".gitignore");
     return all;
   }();
   return files;
@@ -457,7 +460,7 @@ GitResult<bool> commit_vault(const fs::path& vault, std::string_view message, co
   // here from the bytes written, where git would give the same.
   if (blobs && written && written->size() >= kOwnFirstCommitNotes &&
       (ready ? *ready && record_own_first_commit(**ready)
-             : git_own_first_commit(vault, message, *blobs, own_commit_holds_counters(written->size())))) {
+             : git_own_first_commit(vault, message, *blobs))) {
     write_own_work_note(vault, std::nullopt);
     return true;
   }
@@ -485,10 +488,14 @@ GitResult<bool> commit_vault(const fs::path& vault, std::string_view message, co
   if (!staged) return std::unexpected(staged.error());
   bool committed = false;
   if (*staged) {
-    // The counters go with the notes that took their numbers; alone (set
-    // up by an open) they make no commit of their own.
-    if (is_plain_file(vault / "counters.toml"))
-      if (auto r = git_run(vault, {"add", "--", ":(literal)counters.toml"}); !r) return std::unexpected(r.error());
+    // The counters go with the notes that took their numbers, and the
+    // program's ignore file with the first notes; alone they make no commit
+    // of their own (an open's stamp is committed by itself).
+    std::vector<std::string> own = {"add", "--"};
+    if (is_plain_file(vault / "counters.toml")) own.emplace_back(":(literal)counters.toml");
+    if (is_plain_file(vault / ".gitignore") && vault_ignore_file_is_ours(vault)) own.emplace_back(":(literal).gitignore");
+    if (own.size() > 2)
+      if (auto r = git_run(vault, own); !r) return std::unexpected(r.error());
     // Quiet: the summary git prints after a commit (a diff of every file
     // committed, most of the commit's time for a new vault) is not read.
     if (auto c = git_run(vault, without_git_upkeep({"commit", "--quiet", "--no-verify", "-m", std::string(message)}));

@@ -24,8 +24,8 @@ std::vector<std::string> vault_note_pathspecs();
 
 // The vault settings files a whole-vault commit takes when they exist.
 const std::vector<std::string>& vault_settings_files();
-// What a whole-vault commit stages besides the notes: the settings files
-// and "counters.toml".
+// What a whole-vault commit stages besides the notes: the settings files,
+// "counters.toml" and ".gitignore" (the last only as the program writes it).
 const std::vector<std::string>& vault_committed_files();
 
 // Stages each listed vault-relative file and commits what is staged. A file
@@ -45,9 +45,6 @@ inline constexpr std::size_t kOnePackFirstCommitNotes = 200;
 // when it can: even a small one, where git's add and commit cost a dozen
 // git processes, most of a small import.
 inline constexpr std::size_t kOwnFirstCommitNotes = 1;
-// Whether that commit holds counters.toml: below kOnePackFirstCommitNotes
-// notes it is the commit git's add and commit made, counters and all.
-inline bool own_commit_holds_counters(std::size_t written_notes) { return written_notes < kOnePackFirstCommitNotes; }
 
 // Stages the vault's notes and settings files and commits; false when there
 // was nothing to commit. Deletes the own-work note after a successful run.
