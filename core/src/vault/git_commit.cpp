@@ -539,6 +539,30 @@ void write_own_work_note(const fs::path& vault, std::optional<std::string_view> 
     LOG_WARN(kGitCommitLog, "the own-work note of {} was not updated: {}", vault.string(), ec.message());
 }
 
+GitResult<bool> git_commit_counters_stamp(const fs::path& vault, const std::optional<std::string>& before,
+                                          std::string_view message) {
+  std::lock_guard serial(commit_lock());
+  std::error_code ec;
+  if (fs::symlink_status(vault / ".git", ec).type() != fs::file_type::directory) return false;
+  if (!git_rev_is_commit(vault, "HEAD")) return false;  // the first commit takes it with the notes
+  auto shown = git_child(vault, {"cat-file", "blob", "HEAD:counters.toml"});
+  if (!shown) return std::unexpected(shown.error());
+  std::optional<std::string> committed;
+  if (shown->exit_code == 0) committed = std::move(shown->stdout_text);
+  if (committed != before) return false;
+  std::optional<std::string> now;
+  if (is_plain_file(vault / "counters.toml"))
+    if (auto bytes = platform::read_file_bytes(vault / "counters.toml")) now = std::move(*bytes);
+  if (!now || now == committed) return false;
+  if (auto r = git_run(vault, {"add", "--", ":(literal)counters.toml"}); !r) return std::unexpected(r.error());
+  // Only the file: whatever else the user staged stays staged.
+  if (auto c = git_run(vault, {"commit", "--quiet", "--no-verify", "--only", "-m", std::string(message), "--",
+                               "counters.toml"});
+      !c)
+    return std::unexpected(c.error());
+  return true;
+}
+
 GitResult<bool> git_commit_and_revert(const fs::path& vault, std::string_view message) {
   std::lock_guard serial(commit_lock());
   if (!git_rev_is_commit(vault, "HEAD")) return false;

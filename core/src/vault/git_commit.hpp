@@ -70,6 +70,14 @@ GitResult<bool> git_commit_vault(const std::filesystem::path& vault, std::string
 void write_own_work_note(const std::filesystem::path& vault,
                          std::optional<std::string_view> message);
 
+// Commits counters.toml alone, when the vault has a history and the file
+// changed since its last commit, but only when `before` (the file's bytes
+// before the program changed it; none: it was absent) is what that commit
+// holds: an open's stamp is committed on its own, while a user's own
+// uncommitted edit of the file is left to them. True when it committed.
+GitResult<bool> git_commit_counters_stamp(const std::filesystem::path& vault,
+                                          const std::optional<std::string>& before, std::string_view message);
+
 // Commits the vault's state and reverts that commit at once, so the working
 // files return to the last commit while the discarded state stays in
 // history. False when there was no commit to return to or nothing to commit.
