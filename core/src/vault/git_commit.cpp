@@ -549,7 +549,8 @@ GitResult<bool> git_commit_counters_stamp(const fs::path& vault, const std::opti
   if (!shown) return std::unexpected(shown.error());
   std::optional<std::string> committed;
   if (shown->exit_code == 0) committed = std::move(shown->stdout_text);
-  if (committed != before) return false;
+  // A history that never held the file takes it with the notes' next commit.
+  if (!committed || committed != before) return false;
   std::optional<std::string> now;
   if (is_plain_file(vault / "counters.toml"))
     if (auto bytes = platform::read_file_bytes(vault / "counters.toml")) now = std::move(*bytes);

@@ -70,11 +70,11 @@ GitResult<bool> git_commit_vault(const std::filesystem::path& vault, std::string
 void write_own_work_note(const std::filesystem::path& vault,
                          std::optional<std::string_view> message);
 
-// Commits counters.toml alone, when the vault has a history and the file
-// changed since its last commit, but only when `before` (the file's bytes
-// before the program changed it; none: it was absent) is what that commit
-// holds: an open's stamp is committed on its own, while a user's own
-// uncommitted edit of the file is left to them. True when it committed.
+// Commits counters.toml alone, when the vault's last commit holds the file
+// and it changed since, but only when `before` (the file's bytes before the
+// program changed it; none: it was absent) is what that commit holds: an
+// open's stamp is committed on its own, while a user's own uncommitted edit
+// of the file is left to them. True when it committed.
 GitResult<bool> git_commit_counters_stamp(const std::filesystem::path& vault,
                                           const std::optional<std::string>& before, std::string_view message);
 

@@ -322,7 +322,7 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
     std::vector<tk::Task> both;
     both.push_back(std::move(freeing));
     both.push_back(std::move(ask));
-    return commit_open_stamp(app, root, std::move(counters_before), tk::Task::batch(std::move(both)));
+    return tk::Task::batch(std::move(both));
   }
   check_counters_format(app, root);
   check_places_rule(app);
