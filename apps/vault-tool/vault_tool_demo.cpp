@@ -10,6 +10,7 @@
 
 #include "config/settings_file.hpp"
 #include "gui/vault_ops/demo.hpp"
+#include "load/counter_seed.hpp"
 #include "places/rewrite_places.hpp"
 #include "product_profile.hpp"
 #include "text.hpp"
@@ -32,7 +33,7 @@ int demo_command(const char* folder_arg) {
   }
   prepare_demo_vault(folder);
   fmt::print("listed first among the known vaults in {}\n", text::decode_utf8_lossy(app_config_path().string()));
-  auto built = build_demo_vault(folder, *sample, make_rewrite_place_steps());
+  auto built = build_demo_vault(folder, *sample, make_rewrite_place_steps(), new_vault_counters_before_commit(folder));
   if (!built) {
     fmt::print(stderr, "error: {}\n", built.error());
     return 1;

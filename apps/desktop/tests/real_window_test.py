@@ -120,11 +120,12 @@ with open(log_file, encoding="utf-8") as f:
     log = f.read()
 check(START_LINE in log, "the start line is logged")
 check(REBRAND_LINE in log, "the carried-over settings are logged")
-check(commits() == before + 1 and git("log", "-1", "--format=%s") == "Autosave on exit (1.0.1)",
-      "one autosave commit with 1.0.1")
-# Opening stamps counters.toml with the current format, which is not a note
-# and so not part of a snapshot: only the notes must be clean.
-check(git("status", "--porcelain", "--", "Persons") == "", "the edit is committed")
+# Opening stamps counters.toml with the current format, committed on its own
+# before the edit's autosave: the work tree is clean afterwards.
+check(commits() == before + 2 and git("log", "-2", "--format=%s").splitlines()
+      == ["Autosave on exit (1.0.1)", "Identifier counters and format stamps brought up to date"],
+      "the open's stamp, then one autosave commit with 1.0.1")
+check(git("status", "--porcelain") == "", "the edit is committed, and the stamp")
 config = config_text()
 check('snapshot_version = "1.0.1"' in config, "snapshot_version = \"1.0.1\" stored")
 copies = backup_files()
@@ -139,7 +140,7 @@ text = config_text()
 with open(config_file, "w", encoding="utf-8") as f:
     f.write('theme = "dark"\n' + text)
 windowed_run("window-dark.png", DARK)
-check(commits() == before + 1, "a run with nothing changed commits nothing")
+check(commits() == before + 2, "a run with nothing changed commits nothing")
 check(backup_files() == copies, "a run with nothing changed writes no backup")
 
 # The window carries its title from the moment it is mapped (a tool that
@@ -150,7 +151,7 @@ try:
 except RuntimeError:
     titled = False
 check(titled, f"the window is mapped already titled {TITLE!r}")
-check(commits() == before + 1, "a run with nothing changed commits nothing")
+check(commits() == before + 2, "a run with nothing changed commits nothing")
 
 # 3. No display: status 1 with "Error: ", and the shut-down still runs.
 edit_a_note("\nAn edit for the run without a display.\n")

@@ -337,8 +337,10 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
   // The counters at the numbers the written notes use, so that a vault
   // only ever read afterwards still has them right; set before the commit,
   // which holds them.
-  request.before_commit = [&numbers, &vault](const FamilyTree& written) {
+  request.before_commit = [&numbers, &vault, mode](const FamilyTree& written) {
     seed_vault_counters(vault, written, highest_place_note_number(vault), numbers);
+    // A new vault holds only notes of the current format.
+    if (mode == ImportMode::Fresh) stamp_counters_format_version(vault);
   };
   RewriteOpening* opened = opening ? &**opening : nullptr;
   auto rewritten = base ? rewrite_vault(*base, std::move(tree), request, progress, opened)

@@ -116,6 +116,13 @@ void seed_vault_counters(const fs::path& vault, const FamilyTree& tree, std::uin
   seed_vault_counters_with(vault, tree, place_note_number, id_number_maxima(tree));
 }
 
+std::function<void(const FamilyTree&)> new_vault_counters_before_commit(const fs::path& vault) {
+  return [vault](const FamilyTree& written) {
+    seed_vault_counters(vault, written, highest_place_note_number(vault));
+    stamp_counters_format_version(vault);
+  };
+}
+
 void seed_vault_counters(const fs::path& vault, const FamilyTree& tree, std::uint64_t place_note_number,
                          const IdNumberMaxima& records) {
   IdNumberMaxima maxima = records;

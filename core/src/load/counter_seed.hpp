@@ -2,6 +2,7 @@
 // Raising a vault's identifier counters to the numbers its notes use.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "load/id_maxima.hpp"
 #include "model/records.hpp"
@@ -28,5 +29,11 @@ void seed_vault_counters(const std::filesystem::path& vault, const FamilyTree& t
 // counted (`records`, as resolve_all_citation_targets_counting gives them).
 void seed_vault_counters(const std::filesystem::path& vault, const FamilyTree& tree, std::uint64_t place_note_number,
                          const IdNumberMaxima& records);
+
+// What a pass that makes a new vault (the demo) writes into counters.toml
+// before its commit: the counters seeded from the tree written and the
+// format stamp, as the vault's first open would set them, so that the
+// commit holds them and the open finds nothing to change.
+std::function<void(const FamilyTree&)> new_vault_counters_before_commit(const std::filesystem::path& vault);
 
 }  // namespace corvane

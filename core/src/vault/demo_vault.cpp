@@ -22,7 +22,8 @@ bool demo_vault_built(const fs::path& folder) {
 }
 
 std::expected<DemoBuild, std::string> build_demo_vault(const fs::path& folder, const DemoSample& sample,
-                                                       std::shared_ptr<RewritePlaceSteps> place_steps) {
+                                                       std::shared_ptr<RewritePlaceSteps> place_steps,
+                                                       std::function<void(const FamilyTree&)> before_commit) {
   if (demo_vault_built(folder)) return DemoBuild{};
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -50,6 +51,7 @@ std::expected<DemoBuild, std::string> build_demo_vault(const fs::path& folder, c
   request.places = place_steps != nullptr;
   request.place_steps = std::move(place_steps);
   request.mode = RewriteMode::Fresh;
+  request.before_commit = std::move(before_commit);
   auto outcome = rewrite_vault(*tree, std::nullopt, request, [](RewriteStage) {});
   if (!outcome) return std::unexpected(std::move(outcome.error().message));
   if (outcome->place_mirror_error)

@@ -42,7 +42,9 @@ bool demo_vault_built(const std::filesystem::path& folder);
 // then rewrite_vault in Fresh mode with the place steps, committed as
 // "history.commit_demo" without a snapshot before it. A place-notes failure
 // is logged and the build goes on; every other failure is the text returned.
+// `before_commit` writes what else goes into that commit (the counters).
 std::expected<DemoBuild, std::string> build_demo_vault(const std::filesystem::path& folder, const DemoSample& sample,
-                                                       std::shared_ptr<RewritePlaceSteps> place_steps);
+                                                       std::shared_ptr<RewritePlaceSteps> place_steps,
+                                                       std::function<void(const FamilyTree&)> before_commit = {});
 
 }  // namespace corvane

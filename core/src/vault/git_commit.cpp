@@ -389,6 +389,9 @@ const std::vector<std::string>& vault_committed_files() {
   static const std::vector<std::string> files = [] {
     std::vector<std::string> all = vault_settings_files();
     all.emplace_back("counters.toml");
+    // The ignore file the repository's set-up wrote: left untracked, the
+    // vault's first commit would leave it as an outside change.
+    all.emplace_back(".gitignore");
     return all;
   }();
   return files;
@@ -457,7 +460,7 @@ GitResult<bool> commit_vault(const fs::path& vault, std::string_view message, co
   // here from the bytes written, where git would give the same.
   if (blobs && written && written->size() >= kOwnFirstCommitNotes &&
       (ready ? *ready && record_own_first_commit(**ready)
-             : git_own_first_commit(vault, message, *blobs, own_commit_holds_counters(written->size())))) {
+             : git_own_first_commit(vault, message, *blobs))) {
     write_own_work_note(vault, std::nullopt);
     return true;
   }
@@ -485,10 +488,14 @@ GitResult<bool> commit_vault(const fs::path& vault, std::string_view message, co
   if (!staged) return std::unexpected(staged.error());
   bool committed = false;
   if (*staged) {
-    // The counters go with the notes that took their numbers; alone (set
-    // up by an open) they make no commit of their own.
-    if (is_plain_file(vault / "counters.toml"))
-      if (auto r = git_run(vault, {"add", "--", ":(literal)counters.toml"}); !r) return std::unexpected(r.error());
+    // The counters go with the notes that took their numbers, and the
+    // program's ignore file with the first notes; alone they make no commit
+    // of their own (an open's stamp is committed by itself).
+    std::vector<std::string> own = {"add", "--"};
+    if (is_plain_file(vault / "counters.toml")) own.emplace_back(":(literal)counters.toml");
+    if (is_plain_file(vault / ".gitignore") && vault_ignore_file_is_ours(vault)) own.emplace_back(":(literal).gitignore");
+    if (own.size() > 2)
+      if (auto r = git_run(vault, own); !r) return std::unexpected(r.error());
     // Quiet: the summary git prints after a commit (a diff of every file
     // committed, most of the commit's time for a new vault) is not read.
     if (auto c = git_run(vault, without_git_upkeep({"commit", "--quiet", "--no-verify", "-m", std::string(message)}));
@@ -530,6 +537,31 @@ void write_own_work_note(const fs::path& vault, std::optional<std::string_view> 
   fs::remove(note, ec);
   if (ec)
     LOG_WARN(kGitCommitLog, "the own-work note of {} was not updated: {}", vault.string(), ec.message());
+}
+
+GitResult<bool> git_commit_counters_stamp(const fs::path& vault, const std::optional<std::string>& before,
+                                          std::string_view message) {
+  std::lock_guard serial(commit_lock());
+  std::error_code ec;
+  if (fs::symlink_status(vault / ".git", ec).type() != fs::file_type::directory) return false;
+  if (!git_rev_is_commit(vault, "HEAD")) return false;  // the first commit takes it with the notes
+  auto shown = git_child(vault, {"cat-file", "blob", "HEAD:counters.toml"});
+  if (!shown) return std::unexpected(shown.error());
+  std::optional<std::string> committed;
+  if (shown->exit_code == 0) committed = std::move(shown->stdout_text);
+  // A history that never held the file takes it with the notes' next commit.
+  if (!committed || committed != before) return false;
+  std::optional<std::string> now;
+  if (is_plain_file(vault / "counters.toml"))
+    if (auto bytes = platform::read_file_bytes(vault / "counters.toml")) now = std::move(*bytes);
+  if (!now || now == committed) return false;
+  if (auto r = git_run(vault, {"add", "--", ":(literal)counters.toml"}); !r) return std::unexpected(r.error());
+  // Only the file: whatever else the user staged stays staged.
+  if (auto c = git_run(vault, {"commit", "--quiet", "--no-verify", "--only", "-m", std::string(message), "--",
+                               "counters.toml"});
+      !c)
+    return std::unexpected(c.error());
+  return true;
 }
 
 GitResult<bool> git_commit_and_revert(const fs::path& vault, std::string_view message) {

@@ -24,8 +24,8 @@ std::vector<std::string> vault_note_pathspecs();
 
 // The vault settings files a whole-vault commit takes when they exist.
 const std::vector<std::string>& vault_settings_files();
-// What a whole-vault commit stages besides the notes: the settings files
-// and "counters.toml".
+// What a whole-vault commit stages besides the notes: the settings files,
+// "counters.toml" and ".gitignore" (the last only as the program writes it).
 const std::vector<std::string>& vault_committed_files();
 
 // Stages each listed vault-relative file and commits what is staged. A file
@@ -45,9 +45,6 @@ inline constexpr std::size_t kOnePackFirstCommitNotes = 200;
 // when it can: even a small one, where git's add and commit cost a dozen
 // git processes, most of a small import.
 inline constexpr std::size_t kOwnFirstCommitNotes = 1;
-// Whether that commit holds counters.toml: below kOnePackFirstCommitNotes
-// notes it is the commit git's add and commit made, counters and all.
-inline bool own_commit_holds_counters(std::size_t written_notes) { return written_notes < kOnePackFirstCommitNotes; }
 
 // Stages the vault's notes and settings files and commits; false when there
 // was nothing to commit. Deletes the own-work note after a successful run.
@@ -72,6 +69,14 @@ GitResult<bool> git_commit_vault(const std::filesystem::path& vault, std::string
 // deletes it. Failures are logged, never returned.
 void write_own_work_note(const std::filesystem::path& vault,
                          std::optional<std::string_view> message);
+
+// Commits counters.toml alone, when the vault's last commit holds the file
+// and it changed since, but only when `before` (the file's bytes before the
+// program changed it; none: it was absent) is what that commit holds: an
+// open's stamp is committed on its own, while a user's own uncommitted edit
+// of the file is left to them. True when it committed.
+GitResult<bool> git_commit_counters_stamp(const std::filesystem::path& vault,
+                                          const std::optional<std::string>& before, std::string_view message);
 
 // Commits the vault's state and reverts that commit at once, so the working
 // files return to the last commit while the discarded state stays in

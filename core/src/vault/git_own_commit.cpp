@@ -89,25 +89,14 @@ bool excludes_only_own_files(const fs::path& file) {
   return true;
 }
 
-// The vault's own ignore file as the program writes it (or absent): none of
-// its lines can hide a note outside the folders the walk leaves out.
-bool ignore_file_is_ours(const fs::path& vault) {
-  const fs::path file = vault / ".gitignore";
+// True when the vault has no media folder or an empty one.
+bool media_folder_is_empty(const fs::path& vault) {
   std::error_code ec;
-  const auto st = fs::symlink_status(file, ec);
-  if (!ec && st.type() == fs::file_type::not_found) return true;
-  if (ec || st.type() != fs::file_type::regular) return false;
-  auto bytes = platform::read_file_bytes(file, 1 << 20);
-  if (!bytes) return false;
-  const std::string ours = git_ignore_file_text();
-  std::vector<std::string> allowed;
-  for (std::string_view line : lines_of(ours)) allowed.emplace_back(line);
-  for (const auto& name : older_backup_folder_names()) allowed.push_back(name + "/");
-  for (std::string_view line : lines_of(*bytes)) {
-    if (text::trim(line).empty()) continue;
-    if (std::find(allowed.begin(), allowed.end(), line) == allowed.end()) return false;
-  }
-  return true;
+  const fs::path media = vault / "Media";
+  const auto st = fs::symlink_status(media, ec);
+  if (st.type() == fs::file_type::not_found) return true;  // ec tells of it too
+  if (ec || st.type() != fs::file_type::directory) return false;
+  return fs::is_empty(media, ec) && !ec;
 }
 
 // The user's own ignore and attributes files where git looks for them when
@@ -443,19 +432,38 @@ Status write_pack_file(const fs::path& file, const GitBlobPack& pack) {
 
 }  // namespace
 
-bool git_own_first_commit(const fs::path& vault, std::string_view message, const GitBlobStream& held,
-                          bool with_counters) {
-  const std::optional<OwnFirstCommit> commit = prepare_own_first_commit(vault, message, held, with_counters);
+// The vault's own ignore file as the program writes it (or absent): none of
+// its lines can hide a note outside the folders the walk leaves out.
+bool vault_ignore_file_is_ours(const fs::path& vault) {
+  const fs::path file = vault / ".gitignore";
+  std::error_code ec;
+  const auto st = fs::symlink_status(file, ec);
+  if (!ec && st.type() == fs::file_type::not_found) return true;
+  if (ec || st.type() != fs::file_type::regular) return false;
+  auto bytes = platform::read_file_bytes(file, 1 << 20);
+  if (!bytes) return false;
+  const std::string ours = git_ignore_file_text();
+  std::vector<std::string> allowed;
+  for (std::string_view line : lines_of(ours)) allowed.emplace_back(line);
+  for (const auto& name : older_backup_folder_names()) allowed.push_back(name + "/");
+  for (std::string_view line : lines_of(*bytes)) {
+    if (text::trim(line).empty()) continue;
+    if (std::find(allowed.begin(), allowed.end(), line) == allowed.end()) return false;
+  }
+  return true;
+}
+
+bool git_own_first_commit(const fs::path& vault, std::string_view message, const GitBlobStream& held) {
+  const std::optional<OwnFirstCommit> commit = prepare_own_first_commit(vault, message, held);
   return commit && record_own_first_commit(*commit);
 }
 
 std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, std::string_view message,
-                                                       const GitBlobStream& held, bool with_counters) {
+                                                       const GitBlobStream& held) {
 #ifdef _WIN32
   (void)vault;
   (void)message;
   (void)held;
-  (void)with_counters;
   return std::nullopt;
 #else
   for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY", "GIT_NAMESPACE"})
@@ -466,9 +474,12 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
   std::error_code ec;
   // Something staged already: git's add and commit take it into account.
   if (fs::symlink_status(vault / ".git" / "index", ec).type() != fs::file_type::not_found) return std::nullopt;
-  if (fs::symlink_status(vault / ".gitattributes", ec).type() != fs::file_type::not_found || !ignore_file_is_ours(vault) ||
+  if (fs::symlink_status(vault / ".gitattributes", ec).type() != fs::file_type::not_found || !vault_ignore_file_is_ours(vault) ||
       !user_git_files_hold_no_patterns())
     return std::nullopt;
+  // The media files a pass copied in go into git's add of the folder, which
+  // the walk does not repeat: git's own add and commit take them.
+  if (!media_folder_is_empty(vault)) return std::nullopt;
 
   // The pass's files by their vault-relative paths, made beside git's
   // answers and the walk, and git's identities and settings asked beside
@@ -501,9 +512,9 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
   std::vector<WalkedFile> files;
   files.reserve(held.size() + vault_committed_files().size());
   if (!walk_like_git_add(vault, files)) return std::nullopt;
-  // Without counters.toml unless asked: a pass that makes its first commit
-  // raises the counters after it, and the next commit holds them.
-  for (const std::string& name : with_counters ? vault_committed_files() : vault_settings_files()) {
+  // The settings files, counters.toml and the ignore file (the program's
+  // own, checked above), as the add of a whole-vault commit takes them.
+  for (const std::string& name : vault_committed_files()) {
     struct stat st {};
     if (::lstat((vault / name).c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) continue;  // a folder of that name is left alone
@@ -518,6 +529,7 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
   const std::vector<GitBlobStream::Held>& kept_files = held.held();
   std::vector<std::string> read_back;
   read_back.reserve(8);
+  std::vector<std::pair<std::string, GitFileStat>> read_stats;
   struct Blob {
     std::string_view bytes;
     GitObjectId id{};
@@ -541,6 +553,7 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
     } else {
       auto read = platform::read_file_bytes(vault / fs::path(file.rel), GitBlobStream::kMostBytes);
       if (!read || read->size() != file.size) return std::nullopt;
+      read_stats.emplace_back(file.rel, file.stat);
       read_back.push_back(std::move(*read));
       bytes = read_back.back();
     }
@@ -587,6 +600,7 @@ std::optional<OwnFirstCommit> prepare_own_first_commit(const fs::path& vault, st
   out.index_file = index_file;
   out.pack = std::move(made);
   out.commit_hex = git_object_hex(*commit_id);
+  out.read_back = std::move(read_stats);
   return out;
 #endif
 }
@@ -601,8 +615,21 @@ bool record_own_first_commit(const OwnFirstCommit& commit) {
   std::error_code ec;
   // Made ready before the pass's end: the ignore file may have been
   // mended since, and nothing may have been staged.
-  if (fs::symlink_status(commit.index_file, ec).type() != fs::file_type::not_found || !ignore_file_is_ours(vault))
+  if (fs::symlink_status(commit.index_file, ec).type() != fs::file_type::not_found || !vault_ignore_file_is_ours(vault))
     return false;
+  // Nor may a file read back for it (the counters, a settings file) have
+  // changed since: its blob and its index entry would be the old ones.
+  for (const auto& [rel, stat] : commit.read_back) {
+    struct stat st {};
+    if (::lstat((vault / fs::path(rel)).c_str(), &st) != 0 || !same_file(git_file_stat_of(st), stat)) return false;
+  }
+  // Nor may one have come since (the counters' first write).
+  for (const std::string& name : vault_committed_files()) {
+    struct stat st {};
+    if (::lstat((vault / name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    if (std::ranges::none_of(commit.read_back, [&](const auto& read) { return read.first == name; })) return false;
+  }
+  if (!media_folder_is_empty(vault)) return false;
   const fs::path pack = commit.pack_folder / fmt::format("pack-{}.pack", commit.pack.name);
   const fs::path pack_index = commit.pack_folder / fmt::format("pack-{}.idx", commit.pack.name);
   // The pack, then its index, each flushed before it takes its name: git

@@ -8,7 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "vault/git_index.hpp"
 #include "vault/git_pack.hpp"
 
 namespace corvane {
@@ -24,11 +27,14 @@ class GitBlobStream;
 // git would store other than as a plain blob, a file changed since it was
 // written, an index already there) or a step failed: the repository then
 // holds at most an unused pack, and git's own add and commit follow.
-// With `with_counters` the commit holds counters.toml too, as it stands
-// (git's add and commit of a small pass's notes always took it in); without,
-// the counters wait for the next commit.
-bool git_own_first_commit(const std::filesystem::path& vault, std::string_view message, const GitBlobStream& held,
-                          bool with_counters = false);
+// The commit holds counters.toml and the vault's ignore file as they stand,
+// as a whole-vault commit's add takes them; a vault with media files is left
+// to git's add and commit.
+bool git_own_first_commit(const std::filesystem::path& vault, std::string_view message, const GitBlobStream& held);
+
+// True when the vault's `.gitignore` is absent or holds only the lines the
+// program writes into it (blank lines aside).
+bool vault_ignore_file_is_ours(const std::filesystem::path& vault);
 
 // The same in two steps, so that a pass can make the commit ready while
 // the disk takes its notes and record it once they are there: `prepare`
@@ -49,9 +55,12 @@ struct OwnFirstCommit {
   GitBlobPack pack;
   std::string index;       // git's index file
   std::string commit_hex;
+  // The files read from the disk for it (not held by the pass), by their
+  // vault-relative paths, with the status their entries record.
+  std::vector<std::pair<std::string, GitFileStat>> read_back;
 };
 std::optional<OwnFirstCommit> prepare_own_first_commit(const std::filesystem::path& vault, std::string_view message,
-                                                       const GitBlobStream& held, bool with_counters = false);
+                                                       const GitBlobStream& held);
 bool record_own_first_commit(const OwnFirstCommit& commit);
 
 }  // namespace corvane

@@ -801,12 +801,18 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   // A new vault's first commit is made ready while the disk takes the
   // notes (it writes nothing): the walk of the files, the pack and the
   // indexes need only the files there, not on the disk.
+  // What the caller writes for the commit (the counters) is written before
+  // the commit is made ready, which takes the files as they stand.
+  if (request.before_commit) {
+    if (beside.joinable()) beside.join();
+    request.before_commit(tree);
+  }
   std::optional<OwnFirstCommit> ready;
   std::thread readying;
   const bool ready_ahead = history && written.size() >= kOwnFirstCommitNotes && blobs.size() > 0;
   if (ready_ahead)
     readying = std::thread([&] {
-      ready = prepare_own_first_commit(vault, request.commit_message, blobs, own_commit_holds_counters(written.size()));
+      ready = prepare_own_first_commit(vault, request.commit_message, blobs);
     });
   Status flushed = flush_written_files(vault, written);
   if (readying.joinable()) readying.join();
@@ -817,10 +823,6 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   // left as they were go.
   prune_unchanged_copies(vault, entry, std::set<std::string>(aside.begin(), aside.end()));
 
-  if (request.before_commit) {
-    if (beside.joinable()) beside.join();
-    request.before_commit(tree);
-  }
 
   report(RewriteStage::Committing);
   if (auto commit = ready_ahead ? git_commit_vault(vault, request.commit_message, &written, &blobs, ready)

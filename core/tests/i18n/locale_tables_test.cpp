@@ -64,7 +64,7 @@ constexpr SectionCount kSections[] = {
     {"info", 6},
     {"app", 9},
     {"list", 5},
-    {"history", 27},
+    {"history", 28},
     {"graph", 23},
     {"nav", 4},
     {"tree", 29},
@@ -389,8 +389,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1939u);
-    EXPECT_EQ(doc.entries.size(), 1939u);
+    EXPECT_EQ(total, 1940u);
+    EXPECT_EQ(doc.entries.size(), 1940u);
   }
 }
 

@@ -80,8 +80,8 @@ TEST_F(GitCommitting, TheMediaASaveWroteGoWithItsCommit) {
   auto made = git_commit_vault(vault_, "Saved in the app");
   ASSERT_TRUE(made.has_value()) << made.error().display();
   EXPECT_TRUE(*made);
-  EXPECT_EQ(tracked(), "Media/ann.jpg\nMedia/portraits/I1_ann.jpg\nPersons/Ann.md\n");
-  EXPECT_EQ(raw_git(vault_, {"status", "--porcelain"}), "?? .gitignore\n");
+  EXPECT_EQ(tracked(), ".gitignore\nMedia/ann.jpg\nMedia/portraits/I1_ann.jpg\nPersons/Ann.md\n");
+  EXPECT_EQ(raw_git(vault_, {"status", "--porcelain"}), "");
 }
 
 TEST(GitNotePathspecs, FixedList) {
@@ -173,7 +173,7 @@ TEST_F(GitCommitting, WholeVaultCommitTakesNotesAndSettingsFilesOnly) {
   auto made = git_commit_vault(vault_, "autosave 1.0.1");
   ASSERT_TRUE(made) << made.error().display();
   EXPECT_TRUE(*made);
-  EXPECT_EQ(tracked(), "Persons/Ann.md\nPersons/deep/x.md\ncalendar.toml\nroot.md\nvocab.toml\n");
+  EXPECT_EQ(tracked(), ".gitignore\nPersons/Ann.md\nPersons/deep/x.md\ncalendar.toml\nroot.md\nvocab.toml\n");
   EXPECT_EQ(raw_git(vault_, {"log", "-1", "--format=%s"}), "autosave 1.0.1\n");
 
   // Changes that history does not cover leave nothing to commit.
@@ -337,6 +337,7 @@ TEST_F(GitCommitting, FirstCommitOfManyNotesStoresItsBlobsInOnePackWithTheSameHi
   std::vector<std::string> add = {"add", "--"};
   for (auto& pathspec : vault_note_pathspecs()) add.push_back(pathspec);
   add.push_back("calendar.toml");
+  add.push_back(".gitignore");  // the set-up's
   raw_git(plain, add);
   raw_git(plain, {"commit", "--no-verify", "-q", "-m", "Import GEDCOM"});
 

@@ -95,10 +95,11 @@ TEST_F(GitHistory, DiffAgainstHeadListsAnAddedNote) {
   };
   EXPECT_EQ(*entries, expected);
 
-  // From the empty tree every committed note counts as added.
+  // From the empty tree every committed file counts as added: the notes
+  // and the set-up's ignore file.
   auto from_nothing = git_diff_name_status(vault_, kGitEmptyTree, std::string_view("HEAD"));
   ASSERT_TRUE(from_nothing);
-  EXPECT_EQ(from_nothing->size(), 3u);
+  EXPECT_EQ(from_nothing->size(), 4u);
 
   auto bad = git_diff_name_status(vault_, "--output=/tmp/x", std::nullopt);
   ASSERT_FALSE(bad);

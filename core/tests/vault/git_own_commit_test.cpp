@@ -204,6 +204,11 @@ class GitOwnCommit : public TempVault {
     std::vector<std::string> add = {"add", "--"};
     for (auto& pathspec : vault_note_pathspecs()) add.push_back(pathspec);
     add.push_back("calendar.toml");
+    // The set-up's ignore file, which the first commit holds (one the user
+    // gave rules of their own is theirs to commit).
+    if (vault_ignore_file_is_ours(plain)) add.push_back(".gitignore");
+    if (fs::exists(plain / "counters.toml")) add.push_back("counters.toml");
+    if (fs::exists(plain / "Media")) add.push_back("Media");
     raw_git(plain, add);
     raw_git(plain, {"commit", "--no-verify", "-q", "-m", "Import GEDCOM"});
     return plain;
@@ -251,10 +256,10 @@ TEST_F(GitOwnCommit, FirstCommitIsGitsOwn) {
   fs::remove_all(plain, ec);
 }
 
-// A small pass's first commit is the program's own too, and holds
-// counters.toml as git's add and commit of a small pass always took it; a
-// large one's leaves the counters to the next commit, as it always did.
-TEST_F(GitOwnCommit, SmallFirstCommitHoldsTheCountersAsGitsDid) {
+// A pass's first commit is the program's own at every size, and holds
+// counters.toml and the set-up's ignore file, as git's add and commit of
+// the vault takes them: the work tree is clean after it.
+TEST_F(GitOwnCommit, FirstCommitHoldsTheCountersAndIgnoreFileAsGitsDoes) {
   for (const std::size_t count : {std::size_t{3}, kOnePackFirstCommitNotes - 20, kOnePackFirstCommitNotes + 5}) {
     SCOPED_TRACE(count);
     std::error_code ec;
@@ -266,18 +271,15 @@ TEST_F(GitOwnCommit, SmallFirstCommitHoldsTheCountersAsGitsDid) {
     const std::vector<fs::path> written = write_notes(vault_, notes, &blobs);
     put_others(vault_);
     put(vault_ / "counters.toml", "person = 3\n");
-    const bool with_counters = written.size() < kOnePackFirstCommitNotes;
-    const fs::path plain = plain_commit(notes, [&](const fs::path& root) {
-      put(root / "counters.toml", "person = 3\n");
-      if (with_counters) raw_git(root, {"add", "--", "counters.toml"});
-    });
+    const fs::path plain = plain_commit(notes, [&](const fs::path& root) { put(root / "counters.toml", "person = 3\n"); });
 
     auto made = git_commit_vault(vault_, "Import GEDCOM", &written, &blobs);
     ASSERT_TRUE(made) << made.error().display();
     EXPECT_TRUE(*made);
     EXPECT_EQ(loose(), 0);  // made here, not by git commit
     expect_same_history(plain);
-    EXPECT_EQ(raw_git(vault_, {"ls-files", "counters.toml"}), with_counters ? "counters.toml\n" : "");
+    EXPECT_EQ(raw_git(vault_, {"ls-files", "counters.toml", ".gitignore"}), ".gitignore\ncounters.toml\n");
+    EXPECT_EQ(raw_git(vault_, {"status", "--porcelain"}), "?? .hidden/\n?? other.txt\n?? queries/\n");
     fs::remove_all(plain, ec);
   }
 }
@@ -539,6 +541,7 @@ TEST_F(GitOwnCommit, GitMakesTheCommitWhereItCouldDiffer) {
        [](const fs::path& v) { put(v / "Persons" / "I4.md", "---\ngedcom_id: '@I4@'\n---\nmore\n"); }},
       {"something staged already", [](const fs::path&) {},
        [](const fs::path& v) { raw_git(v, {"add", "root.md"}); }},
+      {"a media file copied in", [](const fs::path& v) { put(v / "Media" / "photo.jpg", "jpeg\n"); }},
   };
   std::error_code ignored;
   fs::remove_all(vault_, ignored);
@@ -596,6 +599,7 @@ TEST_F(GitOwnCommit, FirstCommitMadeReadyBeforehand) {
       {"the ignore file took a rule", [](const fs::path& v) { put(v / ".gitignore", git_ignore_file_text() + "*.tmp\n"); },
        false},
       {"something staged", [](const fs::path& v) { raw_git(v, {"add", "root.md"}); }, false},
+      {"the counters rose", [](const fs::path& v) { put(v / "counters.toml", "person = 9\n"); }, false},
       {"nothing made ready", [](const fs::path&) {}, false, false},
   };
   std::error_code ignored;
@@ -609,7 +613,7 @@ TEST_F(GitOwnCommit, FirstCommitMadeReadyBeforehand) {
     GitBlobStream blobs;
     const std::vector<fs::path> written = write_notes(vault_, notes, &blobs);
     put_others(vault_);
-    const fs::path plain = plain_commit(notes);
+    const fs::path plain = plain_commit(notes, c.meanwhile);
     std::optional<OwnFirstCommit> ready;
     if (c.ready) {
       ready = prepare_own_first_commit(vault_, "Import GEDCOM", blobs);

@@ -216,7 +216,7 @@ TEST_F(GitSetup, ConfiguredWorkTreeElsewhereIsNotUsed) {
   EXPECT_EQ(slurp(elsewhere / "b.md"), "another\n");
   auto listing = git_output(vault_, {"ls-files"});
   ASSERT_TRUE(listing);
-  EXPECT_EQ(*listing, "a.md\n");
+  EXPECT_EQ(*listing, ".gitignore\na.md\n");
   fs::remove_all(elsewhere);
 }
 

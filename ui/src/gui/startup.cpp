@@ -1,3 +1,4 @@
+#include "platform/file_ops.hpp"
 #include "gui/startup.hpp"
 
 #include <future>
@@ -86,6 +87,7 @@ std::expected<LoadedVault, std::string> open_vault_job(
   // reads a file of the vault, so that the files read beside the watch's
   // start are those the read then sees.
   std::optional<PassRecovery> recovered = recover_unfinished_pass(vault);
+  if (auto counters = platform::read_file_bytes(vault / "counters.toml", 1 << 20)) out.counters_before = std::move(*counters);
 
   // The watch starts before the read looks at any note, and is told the
   // notes' times by the read once it is over: a note written, changed or

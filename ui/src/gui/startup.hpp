@@ -57,6 +57,9 @@ struct LoadedVault {
   VaultFileTimes file_times;
   // A pass cut off in an earlier run that the read completed or undid.
   std::optional<PassRecovery> recovered;
+  // What counters.toml held before the open's read raised its counters
+  // (none: there was none), to tell the open's stamp from the user's edit.
+  std::optional<std::string> counters_before;
   // The people rows, dashboard, term index and history, made beside the
   // read when the job was given the source-category labels (null: none).
   std::shared_ptr<OpenedLists> lists;

@@ -141,9 +141,9 @@ const std::vector<Listed> kListed = {
          "ConfirmAccept QueryInPane ComboPick"},
     {"Links", Owner::Dispatcher, 6,
          "GoToList InspectorBack GoHome OpenUrl SourcesSearch GoToDetail"},
-    {"Vault history", Owner::Dispatcher, 8,
+    {"Vault history", Owner::Dispatcher, 9,
          "SaveSnapshot ToggleAutocommit HistoryDiffFile HistoryCompare HistoryDiffLoaded HistoryDiffFileLoaded "
-         "SnapshotDone AutoSnapshotDone"},
+         "SnapshotDone AutoSnapshotDone StampCommitted"},
     {"Tabs", Owner::Dispatcher, 4,
          "SelectView CloseView OpenCompare OpenManualCompare"},
     {"Keyboard shortcuts", Owner::Dispatcher, 1,
@@ -207,10 +207,10 @@ TEST(MessageTable, EveryVariantOnceWithItsOwner) {
     EXPECT_EQ(n, l.count) << l.handler;
     listed_total += n;
   }
-  EXPECT_EQ(listed_total, 599u);
+  EXPECT_EQ(listed_total, 600u);
 
   const std::vector<Row> rows = all_variants();
-  EXPECT_EQ(rows.size(), 599u);
+  EXPECT_EQ(rows.size(), 600u);
   std::set<std::string> seen;
   for (const auto& r : rows) {
     EXPECT_TRUE(seen.insert(r.name).second) << r.name << " declared twice";
@@ -240,7 +240,7 @@ TEST(MessageTable, PerOwnerCountsAndGroupSizes) {
       {Owner::UpdateCheck, 2}, {Owner::Vault, 44},      {Owner::Views, 211},       {Owner::MapPreset, 3},
       {Owner::Query, 31},      {Owner::EditForm, 101},  {Owner::Shell, 103},       {Owner::Window, 10},
       {Owner::Vocabulary, 16}, {Owner::GapRules, 5},    {Owner::CalendarEdit, 1},  {Owner::MapEditor, 1},
-      {Owner::PlaceReview, 1}, {Owner::Settings, 1},    {Owner::Wrapper, 3},       {Owner::Dispatcher, 66},
+      {Owner::PlaceReview, 1}, {Owner::Settings, 1},    {Owner::Wrapper, 3},       {Owner::Dispatcher, 67},
   };
   EXPECT_EQ(by_owner, expected);
   for (const auto& [name, g] : groups) {

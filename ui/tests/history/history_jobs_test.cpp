@@ -56,7 +56,9 @@ TEST_F(HistoryJobs, TheFirstCommitComparedWithItsParentListsEveryFileAsAdded) {
   EXPECT_EQ(out.to, first.hash);
   EXPECT_EQ(out.title, "In the first");
   ASSERT_TRUE(out.result) << out.result.error();
-  EXPECT_EQ(paths_of(*out.result), (std::vector<std::string>{"Persons/I1.md", "Persons/I2.md", "vocab.toml"}));
+  // The ignore file the repository's set-up wrote went in with the notes.
+  EXPECT_EQ(paths_of(*out.result),
+            (std::vector<std::string>{".gitignore", "Persons/I1.md", "Persons/I2.md", "vocab.toml"}));
   for (const DiffEntry& e : *out.result) EXPECT_EQ(e.status, DiffStatus::Added) << e.path;
 }
 

@@ -95,11 +95,12 @@ TEST_F(HistoryVault, ComparingTheFirstCommitListsEveryFileAsAddedAndOpensTheFirs
   EXPECT_EQ(screen->from, kGitEmptyTree);
   EXPECT_EQ(screen->to, first.hash);
   EXPECT_EQ(screen->title, "In the first");
-  EXPECT_EQ(paths_of(*screen), (std::vector<std::string>{"Persons/I1.md", "Persons/I2.md"}));
+  // The ignore file the repository's set-up wrote went in with the notes.
+  EXPECT_EQ(paths_of(*screen), (std::vector<std::string>{".gitignore", "Persons/I1.md", "Persons/I2.md"}));
   for (const DiffEntry& e : screen->entries) EXPECT_EQ(e.status, DiffStatus::Added) << e.path;
   EXPECT_EQ(screen->selected, 0u);
   ASSERT_TRUE(screen->file_diff);
-  EXPECT_NE(screen->file_diff->find("+name: Anna Lis"), std::string::npos) << *screen->file_diff;
+  EXPECT_NE(screen->file_diff->find("+graph/"), std::string::npos) << *screen->file_diff;
   EXPECT_FALSE(app().status) << "the running line is cleared";
   EXPECT_FALSE(app().founder_picker_open);
   EXPECT_FALSE(panel_visible(ws().panel_layout, PanelId::Inspector));
@@ -190,20 +191,22 @@ TEST_F(HistoryVault, TheHistoryButtonsOpenTheScreenWithItsFilesAndTheSelectedFil
     return false;
   };
 
-  // The root commit: every file added, the first one's diff shown.
+  // The root commit: every file added (the set-up's ignore file with the
+  // notes), the first one's diff shown.
   ASSERT_TRUE(d->view(window).click(lookup_text("history.diff_changes")));
   ASSERT_NE(ws().main_tab.as<HistoryDiffScreen>(), nullptr);
   EXPECT_FALSE(d->view(window).find_id("screen-placeholder")) << "the screen is drawn, not its placeholder";
   EXPECT_TRUE(shows(lookup_text_with_args("history.diff_in", {{"s", "first"}})));
-  EXPECT_TRUE(shows(lookup_plural_text("diff.count", 2)));
+  EXPECT_TRUE(shows(lookup_plural_text("diff.count", 3)));
+  EXPECT_TRUE(shows("A  .gitignore"));
   EXPECT_TRUE(shows("A  Persons/I1.md"));
   EXPECT_TRUE(shows("A  Persons/I2.md"));
-  EXPECT_TRUE(shows_line("+name: Anna Lis"));
-  // A click on the second file shows its diff.
+  EXPECT_TRUE(shows_line("+graph/"));
+  // A click on another file shows its diff.
   ASSERT_TRUE(d->view(window).click("A  Persons/I2.md"));
-  EXPECT_EQ(ws().main_tab.as<HistoryDiffScreen>()->selected, 1u);
+  EXPECT_EQ(ws().main_tab.as<HistoryDiffScreen>()->selected, 2u);
   EXPECT_TRUE(shows_line("+name: Jan Lis"));
-  EXPECT_FALSE(shows_line("+name: Anna Lis"));
+  EXPECT_FALSE(shows_line("+graph/"));
 
   // An outside edit, compared with now: the edited file, its old and new lines.
   spit(vault / "Persons" / "I1.md", person_note("I1", "Anna Nowak"));

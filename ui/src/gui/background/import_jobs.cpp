@@ -6,6 +6,8 @@
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
 #include "importer/import_file.hpp"
+#include "load/counter_seed.hpp"
+#include "load/id_maxima.hpp"
 #include "logging.hpp"
 #include "places/rewrite_places.hpp"
 #include "vault/rewrite.hpp"
@@ -24,6 +26,16 @@ RewriteProgress stages_to(const ProgressSender& progress) {
 }
 
 std::string crash_text() { return lookup_text("status.import_crashed"); }
+
+// The counters at the numbers the written notes use, set before the pass's
+// commit, which then holds them: raised only by the reopen after it, they
+// would be left changed beside the commit. `numbers` outlives the pass.
+void seed_counters_for_commit(RewriteRequest& rewrite, IdNumberMaxima& numbers) {
+  rewrite.beside_writing = [&numbers](const FamilyTree& written) { numbers = id_number_maxima(written); };
+  rewrite.before_commit = [&numbers, vault = rewrite.vault_root](const FamilyTree& written) {
+    seed_vault_counters(vault, written, highest_place_note_number(vault), numbers);
+  };
+}
 
 // Lets the request's guard go at the end of its job, also when the job throws.
 struct GuardRelease {
@@ -59,6 +71,8 @@ Result<ImportResult> replace_import_job(const ReplaceImportRequest& request, con
   rewrite.places = true;
   rewrite.place_steps = make_rewrite_place_steps();
   rewrite.mode = RewriteMode::Replace;
+  IdNumberMaxima numbers;
+  seed_counters_for_commit(rewrite, numbers);
   auto outcome = rewrite_vault(tree, std::nullopt, rewrite, stages);
   if (!outcome) return std::unexpected(std::move(outcome.error()));
 
@@ -101,6 +115,8 @@ Result<MergeImportResult> merge_import_job(const MergeImportRequest& request, co
   rewrite.place_steps = make_rewrite_place_steps();
   rewrite.mode = RewriteMode::Merge;
   rewrite.import_merge = import_merge_step(request.vault_root);
+  IdNumberMaxima numbers;
+  seed_counters_for_commit(rewrite, numbers);
   auto outcome = rewrite_vault(base, std::move(imported->outcome.tree), rewrite, stages);
   if (!outcome) return std::unexpected(std::move(outcome.error()));
   if (outcome->place_mirror_error)

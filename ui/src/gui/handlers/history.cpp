@@ -173,6 +173,11 @@ std::optional<tk::Task> history_own_case(App& app, Message& message) {
     take_auto_snapshot(app, std::move(*m));
     return tk::Task{};
   }
+  if (auto* m = message.get_if<m::StampCommitted>()) {
+    VaultWorkspace* ws = app.workspace();
+    if (ws && same_vault(m->v0, ws->vault_root) && !m->v1.empty()) ws->history_commits = std::move(m->v1);
+    return tk::Task{};
+  }
   if (auto* m = message.get_if<m::ToggleAutocommit>()) {
     toggle_autocommit(app, m->v0);
     return tk::Task{};

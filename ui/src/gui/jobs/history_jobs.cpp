@@ -71,6 +71,17 @@ tk::Task spawn_auto_snapshot_job(fs::path vault, std::string message) {
                    [vault](std::string why) { return auto_snapshot_result_message(vault, std::unexpected(std::move(why))); });
 }
 
+tk::Task spawn_stamp_commit_job(fs::path vault, std::optional<std::string> before) {
+  return spawn_job(
+      [vault, before] {
+        auto committed = git_commit_counters_stamp(vault, before, lookup_text("history.commit_counters"));
+        if (read_git_step(committed, "counters stamp") != GitStep::Done || !*committed) return std::vector<GitCommit>{};
+        return log_after_commit(vault);
+      },
+      [vault](std::vector<GitCommit> log) { return m::StampCommitted{vault, std::move(log)}; },
+      [vault](std::string) { return m::StampCommitted{vault, {}}; });
+}
+
 SnapshotOutcome user_snapshot_job(const fs::path& vault, const std::string& version) {
   // A vault without a repository gets one; if that fails the commit says why.
   (void)read_git_step(ensure_git_repo(vault), "user snapshot");

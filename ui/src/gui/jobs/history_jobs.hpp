@@ -38,6 +38,12 @@ AutoSnapshotResult auto_snapshot_job(const std::filesystem::path& vault, const s
 Message auto_snapshot_result_message(std::filesystem::path vault, JobOutcome<AutoSnapshotResult> outcome);
 tk::Task spawn_auto_snapshot_job(std::filesystem::path vault, std::string message);
 
+// The counters file an open stamped, committed on its own
+// (git_commit_counters_stamp, with `before` its bytes before the open):
+// StampCommitted with the commit list after it, empty when nothing was
+// committed. A failure is only logged: the next save commits the file.
+tk::Task spawn_stamp_commit_job(std::filesystem::path vault, std::optional<std::string> before);
+
 // Makes the vault a repository if needed and commits it under `version`;
 // the label goes into `snapshot_version` once the commit is made.
 SnapshotOutcome user_snapshot_job(const std::filesystem::path& vault, const std::string& version);

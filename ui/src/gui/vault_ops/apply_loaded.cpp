@@ -27,8 +27,10 @@
 #include "gui/views/tree/screen.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
+#include "gui/jobs/history_jobs.hpp"
 #include "i18n/text_args.hpp"
 #include "logging.hpp"
+#include "platform/file_ops.hpp"
 #include "vault/counters.hpp"
 
 namespace corvane::ui {
@@ -64,6 +66,22 @@ void check_counters_format(App& app, const std::filesystem::path& root) {
     line.persistent = true;
     app.set_status(std::move(line));
   }
+}
+
+// What the open wrote into counters.toml (the read's raised counters, the
+// format and places-rule stamps) is committed on its own, so that a clean
+// work tree stays clean; with automatic commits off it waits, as a save
+// does, for the user's snapshot.
+tk::Task commit_open_stamp(const App& app, const std::filesystem::path& root, std::optional<std::string> before,
+                           tk::Task then) {
+  if (!app.autocommit) return then;
+  std::optional<std::string> now;
+  if (auto bytes = platform::read_file_bytes(root / "counters.toml", 1 << 20)) now = std::move(*bytes);
+  if (now == before) return then;
+  std::vector<tk::Task> both;
+  both.push_back(std::move(then));
+  both.push_back(spawn_stamp_commit_job(root, std::move(before)));
+  return tk::Task::batch(std::move(both));
 }
 
 }  // namespace
@@ -210,6 +228,7 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
   const std::optional<PassRecovery> recovered = vault.recovered;
   const VaultFileTimes file_times = vault.file_times;
   const std::optional<std::filesystem::path> vocab_kept = vault.vocab_kept;
+  std::optional<std::string> counters_before = std::move(vault.counters_before);
 
   const AppConfig settings = load_app_config();
   const std::optional<std::string> kept_focus =
@@ -308,7 +327,7 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
   check_counters_format(app, root);
   check_places_rule(app);
   offer_place_database(app);
-  return freeing;
+  return commit_open_stamp(app, root, std::move(counters_before), std::move(freeing));
 }
 
 }  // namespace corvane::ui

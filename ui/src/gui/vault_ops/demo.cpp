@@ -6,6 +6,7 @@
 #include "config/archives.hpp"
 #include "gui/app/profile.hpp"
 #include "gui/startup.hpp"
+#include "load/counter_seed.hpp"
 #include "places/rewrite_places.hpp"
 #include "vault/known_vaults.hpp"
 
@@ -55,7 +56,7 @@ std::optional<fs::path> demo_vault_location() {
 tk::Task start_demo_vault_job(DemoSample sample, fs::path folder, fs::path listed) {
   return spawn_loaded_vault_job(
       [sample = std::move(sample), folder, listed]() -> std::expected<LoadedVault, std::string> {
-        auto built = build_demo_vault(folder, sample, make_rewrite_place_steps());
+        auto built = build_demo_vault(folder, sample, make_rewrite_place_steps(), new_vault_counters_before_commit(folder));
         if (!built) return std::unexpected(std::move(built.error()));
         // Listed only once it holds the demo: a failed build leaves the
         // known vaults as they were.

@@ -54,7 +54,8 @@ CV_ENUM(SourceGrouping, None, Category, Repository)
   N(HistoryDiffFileLoaded, (std::filesystem::path, vault), (Index, request), (std::string, from), (OptText, to), \
     (Index, index), (Res<std::string>, result))                                                               \
   P(SnapshotDone, std::filesystem::path, Index, SnapshotOutcome)                                              \
-  P(AutoSnapshotDone, std::filesystem::path, Res<std::optional<Shared<AutoSnapshot>>>)
+  P(AutoSnapshotDone, std::filesystem::path, Res<std::optional<Shared<AutoSnapshot>>>)                      \
+  P(StampCommitted, std::filesystem::path, std::vector<GitCommit>)
 
 #define CORVANE_MSGS_TABS(U, P, N)                                                                      \
   P(SelectView, ViewKind)                                                                               \
