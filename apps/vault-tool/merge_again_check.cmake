@@ -106,4 +106,17 @@ foreach(keep_living IN ITEMS "--keep-living" "")
 endforeach()
 merge_changes_nothing("${WORK}/in/own.ged" "${own}" "0 persons added, 3 merged, 0 families added")
 
+# Structures kept as written whose values the notes quote (a link to a
+# family or a source, a page number): read back from the notes they are the
+# same values, so a second merge finds them there.
+file(WRITE "${WORK}/in/kept.ged"
+  "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ann /Lis/\n1 SEX F\n1 FAMC @F1@\n"
+  "1 CHR\n2 DATE 1 JAN 1900\n2 FAMC @F1@\n1 ASSO @I2@\n2 RELA Godmother\n2 SOUR @S1@\n3 PAGE 42\n"
+  "1 SOUR An embedded source\n2 TEXT Its words\n2 NOTE @N1@\n"
+  "0 @I2@ INDI\n1 NAME Bob /Lis/\n1 SEX M\n0 @F1@ FAM\n1 HUSB @I2@\n1 CHIL @I1@\n"
+  "0 @S1@ SOUR\n1 TITL A register\n0 @N1@ NOTE A shared note\n0 TRLR\n")
+set(kept "${WORK}/kept")
+run("${TOOL}" import "${WORK}/in/kept.ged" "${kept}")
+merge_changes_nothing("${WORK}/in/kept.ged" "${kept}" "0 persons added, 2 merged, 0 families added")
+
 file(REMOVE_RECURSE "${WORK}")

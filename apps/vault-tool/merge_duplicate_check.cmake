@@ -65,4 +65,16 @@ if(status EQUAL 0)
   message(FATAL_ERROR "merging a person no longer in the vault succeeded")
 endif()
 
+# Links in a note's body that name the dropped person's note by its path,
+# with or without ".md", follow it to the kept one as links by id do.
+set(paths "${WORK}/paths")
+file(COPY "${FIXTURE}/vault/" DESTINATION "${paths}")
+file(APPEND "${paths}/Persons/I4.md"
+  "\nSee [[Persons/I2]], [[Persons/I2.md|Johann]], [[Persons/I2#Life|his life]] and [[I2]].\n")
+run("${TOOL}" merge-duplicate "${paths}" "@I1@" "@I2@")
+file(STRINGS "${paths}/Persons/I4.md" see REGEX "^See ")
+if(NOT see STREQUAL "See [[Persons/I1]], [[Persons/I1.md|Johann]], [[Persons/I1#Life|his life]] and [[I1]].")
+  message(FATAL_ERROR "the links after the merge: ${see}")
+endif()
+
 file(REMOVE_RECURSE "${WORK}")

@@ -64,6 +64,18 @@ TEST(CliHostileJournal, AJournalNamingAPathOutsideTheVaultIsRefusedWholeAndNothi
          j.entry = l.backup + "/1-import";
        }},
       {"entry outside the safety net", [](const Layout&, PassJournal& j) { j.entry = "Places"; }},
+      // The safety net itself, whose removal would take every kept copy
+      // with it.
+      {"entry the safety net with a dot",
+       [](const Layout& l, PassJournal& j) {
+         spit(l.vault / l.backup / "0-merge/Persons/I1.md", "a copy kept by an earlier pass");
+         j.entry = l.backup + "/.";
+       }},
+      {"entry the safety net with a slash",
+       [](const Layout& l, PassJournal& j) {
+         spit(l.vault / l.backup / "0-merge/Persons/I1.md", "a copy kept by an earlier pass");
+         j.entry = l.backup + "/";
+       }},
       {"entry copy through link",
        [](const Layout& l, PassJournal& j) {
          spit(l.vault / l.backup / "2-import/sub/written.txt", "planted");

@@ -143,20 +143,41 @@ bool emptied_by_merge(const Family& f, const std::string& keep) {
          f.media.empty() && f.custom_fields.empty();
 }
 
-// The links of a text that name the dropped person's note (by its stem or
-// its id) name the kept person's; the heading and the words shown stay.
-// `Text` is std::optional<std::string> or OptionalText.
+// How links name one person's note: by its id, its stem, or its path in
+// the vault with or without ".md".
+struct NoteNames {
+  std::string id, stem, path, path_md;
+};
+
+NoteNames note_names(const FamilyTree& tree, const std::string& id) {
+  std::string path = person_note_rel_path(tree, id);
+  std::string bare = path.ends_with(".md") ? path.substr(0, path.size() - 3) : path;
+  return {id, note_stem_of_path(path), std::move(bare), std::move(path)};
+}
+
+// The kept person's name for a link target that names the dropped person,
+// in the same form (a path stays a path); nothing for any other target.
+std::optional<std::string> retargeted(std::string_view target, const NoteNames& drop, const NoteNames& keep) {
+  if (target == drop.id || target == drop.stem) return keep.stem;
+  if (target == drop.path) return keep.path;
+  if (target == drop.path_md) return keep.path_md;
+  return std::nullopt;
+}
+
+// The links of a text that name the dropped person's note (by its stem, its
+// id or its path) name the kept person's; the heading and the words shown
+// stay. `Text` is std::optional<std::string> or OptionalText.
 template <class Text>
-bool retarget_person_links(Text& text, const std::string& drop, const std::string& drop_stem,
-                           const std::string& keep_stem) {
+bool retarget_person_links(Text& text, const NoteNames& drop, const NoteNames& keep) {
   if (!text || text->find("[[") == std::string::npos) return false;
   std::string out;
   std::size_t copied = 0;
   bool changed = false;
   for (auto& found : scan_wikilinks(*text)) {
-    if (found.link.target != drop && found.link.target != drop_stem) continue;
+    auto target = retargeted(found.link.target, drop, keep);
+    if (!target) continue;
     out.append(*text, copied, found.start - copied);
-    found.link.target = keep_stem;
+    found.link.target = std::move(*target);
     out += format_wikilink(found.link);
     copied = found.end;
     changed = true;
@@ -225,8 +246,10 @@ bool merge_duplicate_pair(FamilyTree& tree, const std::string& keep, const std::
   if (!tree.persons.contains(drop)) return false;
   // A relation read from a note names its person by the note's stem, not by
   // the id; both name the dropped person.
-  const std::string drop_stem = note_stem_of_path(person_note_rel_path(tree, drop));
-  const std::string keep_stem = note_stem_of_path(person_note_rel_path(tree, keep));
+  const NoteNames drop_names = note_names(tree, drop);
+  const NoteNames keep_names = note_names(tree, keep);
+  const std::string& drop_stem = drop_names.stem;
+  const std::string& keep_stem = keep_names.stem;
   auto names_drop = [&](const std::string& target) { return target == drop || target == drop_stem; };
   auto node = tree.persons.extract(drop);
   tree.remove_note_record(NoteKind::Person, drop);  // its bookkeeping (path, time)
@@ -261,12 +284,12 @@ bool merge_duplicate_pair(FamilyTree& tree, const std::string& keep, const std::
   }
   // Links typed into the notes' bodies, and the persons research notes are
   // about, follow the dropped person to the kept one.
-  for (auto& [id, person] : tree.persons) retarget_person_links(person.notes, drop, drop_stem, keep_stem);
-  for (auto& [id, f] : tree.families) retarget_person_links(f.notes, drop, drop_stem, keep_stem);
-  for (auto& [id, s] : tree.sources) retarget_person_links(s.notes, drop, drop_stem, keep_stem);
+  for (auto& [id, person] : tree.persons) retarget_person_links(person.notes, drop_names, keep_names);
+  for (auto& [id, f] : tree.families) retarget_person_links(f.notes, drop_names, keep_names);
+  for (auto& [id, s] : tree.sources) retarget_person_links(s.notes, drop_names, keep_names);
   for (auto& [id, r] : tree.research_notes) {
     retarget_research_people(r.people, drop, drop_stem, keep, keep_stem);
-    retarget_person_links(r.notes, drop, drop_stem, keep_stem);
+    retarget_person_links(r.notes, drop_names, keep_names);
   }
   tree.rebuild_family_memberships();
   return true;

@@ -121,11 +121,19 @@ std::optional<fs::path> inside_vault_no_links(const fs::path& vault, std::string
 // program's or an older identity's: the only place a pass keeps its copies,
 // and a roll-back removes the entry whole.
 bool in_safety_net_folder(std::string_view rel) {
-  const std::string_view first = rel.substr(0, rel.find_first_of("/\\"));
-  if (first.size() == rel.size()) return false;  // the folder itself
-  if (first == vault_backup_folder_name()) return true;
+  // Read by its names as a join reads it: "folder/." and "folder/" are the
+  // folder itself, which an entry never is.
+  std::vector<std::string_view> names;
+  while (!rel.empty()) {
+    const std::size_t cut = rel.find_first_of("/\\");
+    const std::string_view name = rel.substr(0, cut);
+    if (!name.empty() && name != ".") names.push_back(name);
+    rel.remove_prefix(cut == std::string_view::npos ? rel.size() : cut + 1);
+  }
+  if (names.size() < 2) return false;
+  if (names.front() == vault_backup_folder_name()) return true;
   for (const auto& older : older_backup_folder_names())
-    if (first == older) return true;
+    if (names.front() == older) return true;
   return false;
 }
 

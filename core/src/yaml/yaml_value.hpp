@@ -53,7 +53,12 @@ struct YamlValue {
   // The value of a mapping key (first match), or nullptr.
   const YamlValue* find(std::string_view key) const;
 
-  bool operator==(const YamlValue&) const = default;
+  // Whether a string was read in quotes tells how it was written, not what
+  // it holds (the writer picks each scalar's style itself): a value read
+  // back from a note equals the one that was written there.
+  bool operator==(const YamlValue& o) const {
+    return data == o.data && tag == o.tag && integer_text == o.integer_text;
+  }
 };
 
 // Front-matter keys that a record's reader did not understand, by key.
