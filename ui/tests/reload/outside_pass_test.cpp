@@ -326,6 +326,30 @@ TEST_F(PassBegunAfterTheCheck, ACoordinateTypedIntoThePlacesPanelIsRefusedWithTh
   EXPECT_NE(slurp(vault / "Places/L3.md").find("lat: 50.1"), std::string::npos);
 }
 
+TEST_F(PassBegunAfterTheCheck, ARemovalOfAPlaceIsRefusedWithTheIndexAndItsNoteKept) {
+  tk::testing::Simulator* sim = &d->view();
+  sim->tap_char("m", tk::Modifiers{tk::Modifiers::kControl});
+  d->advance(std::chrono::milliseconds(1000));
+  sim->rebuild();
+  ASSERT_TRUE(sim->click("Aaxle"));
+  const std::string before = slurp(vault / "Places/L3.md");
+  race_next_write();
+  ASSERT_TRUE(sim->click(lookup_text("map.delete_place")));
+  sim = &d->view();
+  ASSERT_TRUE(sim->click(lookup_text("confirm.yes")));
+  d->advance(std::chrono::seconds(2));
+  ASSERT_TRUE(other) << "the removal went past the look";
+  EXPECT_EQ(status(), "Another change is being written to this vault — try again when it ends.");
+  ASSERT_TRUE(fs::exists(vault / "Places/L3.md")) << "the note stays";
+  EXPECT_EQ(slurp(vault / "Places/L3.md"), before);
+  EXPECT_TRUE(ws().place_index->entries.contains("L3")) << "and so does its entry in memory";
+  EXPECT_TRUE(d->app().vault_open());
+  EXPECT_FALSE(d->app().reload_in_flight);
+  other->end();
+  ASSERT_TRUE(pass_tick());
+  EXPECT_EQ(status(), "The other change to this vault has ended — you can try again.");
+}
+
 TEST_F(PassBegunAfterTheCheck, APersonSaveIsRefusedInTheWordsOfTheLookAndKeepsTheForm) {
   type_into_a_form();
   const std::string before = slurp(vault / "Persons/I2.md");
