@@ -350,6 +350,35 @@ TEST_F(PassBegunAfterTheCheck, ARemovalOfAPlaceIsRefusedWithTheIndexAndItsNoteKe
   EXPECT_EQ(status(), "The other change to this vault has ended — you can try again.");
 }
 
+TEST_F(PassBegunAfterTheCheck, PositionsFoundForTheReviewAreRefusedWithTheIndexUnchanged) {
+  type_into_a_form();
+  d->send(place_review_message(place_review::Open{}));
+  PlaceReviewState* state = open_place_review_state(d->app());
+  ASSERT_NE(state, nullptr);
+  ASSERT_FALSE(state->building);
+  const std::string before = slurp(vault / "Places/L3.md");
+  Review found = state->review;
+  PlaceCoord coord;
+  coord.lat = 51.5;
+  coord.lon = 17.25;
+  coord.source = CoordSource::GeoNames;
+  found.sure.emplace_back("L3", coord);
+  race_next_write();
+  // The review's build job comes back with a sure position for Aaxle.
+  d->send(place_review_message(place_review::Built{state->request, std::make_shared<const Review>(found)}));
+  ASSERT_TRUE(other) << "the positions went past the look";
+  EXPECT_EQ(status(), "Another change is being written to this vault — try again when it ends.");
+  EXPECT_EQ(slurp(vault / "Places/L3.md"), before) << "nothing is written";
+  EXPECT_FALSE(ws().place_index->entries.at("L3").coord) << "the index in memory does not take the position";
+  expect_the_form_kept();
+  state = open_place_review_state(d->app());
+  ASSERT_NE(state, nullptr) << "the review stays open";
+  EXPECT_FALSE(state->building);
+  other->end();
+  ASSERT_TRUE(pass_tick());
+  EXPECT_EQ(status(), "The other change to this vault has ended — you can try again.");
+}
+
 TEST_F(PassBegunAfterTheCheck, APersonSaveIsRefusedInTheWordsOfTheLookAndKeepsTheForm) {
   type_into_a_form();
   const std::string before = slurp(vault / "Persons/I2.md");
