@@ -326,6 +326,35 @@ TEST_F(PassBegunAfterTheCheck, ACoordinateTypedIntoThePlacesPanelIsRefusedWithTh
   EXPECT_NE(slurp(vault / "Places/L3.md").find("lat: 50.1"), std::string::npos);
 }
 
+TEST_F(PassBegunAfterTheCheck, ASaveOfThePlaceEditorIsRefusedWithTheIndexUnchangedAndTheFieldsKept) {
+  tk::testing::Simulator* sim = &d->view();
+  sim->tap_char("m", tk::Modifiers{tk::Modifiers::kControl});
+  d->advance(std::chrono::milliseconds(1000));
+  sim->rebuild();
+  ASSERT_TRUE(sim->click("Aaxle"));
+  ASSERT_TRUE(sim->click(lookup_text("action.edit")));
+  PlaceEditorState& editor = ws().places_panel.editor;
+  ASSERT_TRUE(sim->click_id("place-map.region"));
+  sim->type("Greater Poland");
+  sim->rebuild();
+  const std::string before = slurp(vault / "Places/L3.md");
+  race_next_write();
+  ASSERT_TRUE(sim->click(lookup_text("action.save")));
+  d->advance(std::chrono::seconds(2));
+  ASSERT_TRUE(other) << "the save went past the look";
+  EXPECT_EQ(status(), "Another change is being written to this vault — try again when it ends.");
+  EXPECT_EQ(slurp(vault / "Places/L3.md"), before) << "nothing is written";
+  EXPECT_FALSE(ws().place_index->entries.at("L3").hierarchy.region) << "the index in memory does not take the note";
+  EXPECT_TRUE(editor.editing) << "the editor stays open";
+  EXPECT_EQ(editor.region_input, "Greater Poland") << "with what was typed";
+  other->end();
+  ASSERT_TRUE(pass_tick());
+  sim = &d->view();
+  ASSERT_TRUE(sim->click(lookup_text("action.save")));
+  d->advance(std::chrono::seconds(2));
+  EXPECT_NE(slurp(vault / "Places/L3.md").find("Greater Poland"), std::string::npos) << status();
+}
+
 TEST_F(PassBegunAfterTheCheck, ARemovalOfAPlaceIsRefusedWithTheIndexAndItsNoteKept) {
   tk::testing::Simulator* sim = &d->view();
   sim->tap_char("m", tk::Modifiers{tk::Modifiers::kControl});

@@ -444,7 +444,9 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
         }
     }
   }
-  if (place_index_change_refused(app)) return;
+  // Held to the note's write: the index takes the note in memory first.
+  std::optional<PassLock> held = take_place_index_lock(app);
+  if (!held) return;
   // The note may have changed on disk since the editor was filled: only
   // what the user changed is written over it.
   PlaceEditorSnapshot fields = e.snapshot();
