@@ -46,6 +46,7 @@
 #include "tk/render.hpp"
 #include "tk/user_interface.hpp"
 #include "tk/widgets.hpp"
+#include "vault/journal.hpp"
 
 namespace {
 
@@ -85,7 +86,7 @@ ui::App& review_app() {
     a->autocommit = false;
     // The generator's place notes are not in the writer's form: the first
     // persist would render all 20,000, and an exact undo put them all back.
-    ui::persist_place_index(*a);
+    ui::persist_place_index(*a, *PassLock::take(review_vault()));
     // The lists and the place state the window builds when the vault opens,
     // so that the first save measured is not the first build.
     a->rebuild_derived_lists();
@@ -198,7 +199,7 @@ BENCHMARK(BM_SavePlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 // that every place change pays.
 void BM_PersistUnchangedIndex(benchmark::State& state) {
   ui::App& app = review_app();
-  for (auto _ : state) ui::persist_place_index(app);
+  for (auto _ : state) ui::persist_place_index(app, *PassLock::take(app.workspace()->vault_root));
 }
 BENCHMARK(BM_PersistUnchangedIndex)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

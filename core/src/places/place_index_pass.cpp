@@ -13,8 +13,8 @@ constexpr const char* kPlaceIndexPassLog = "corvane_core::places::index_pass";
 }  // namespace
 
 NoteWriteOutcome write_place_index_pass(VaultWriteSession& session, const Gazetteer& index,
-                                        const PlaceIndexNotesScope& scope) {
-  auto pass = JournaledNoteWrites::begin(session, "place-index");
+                                        const PlaceIndexNotesScope& scope, const PassLock* held) {
+  auto pass = JournaledNoteWrites::begin(session, "place-index", {}, held);
   if (!pass) {
     NoteWriteOutcome refused;
     refused.failed.push_back({std::string(kPlacesFolder), pass.error().message});

@@ -19,6 +19,7 @@
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
 #include "gui/app/place_review.hpp"
+#include "gui/app/places_panel_state.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/app/workspace.hpp"
 #include "gui/handlers/place_review.hpp"
@@ -274,6 +275,137 @@ TEST_F(PassBegunAfterTheCheck, APlaceAnswerIsRefusedWithNothingChangedAndCanBeGi
   EXPECT_NE(slurp(vault / "Persons/I1.md").find("[[L1|Aaxle]]"), std::string::npos);
   EXPECT_EQ(birthplace_id("@I1@"), "L1");
   EXPECT_EQ(ws().edit_states.at("@I2@").draft.nickname, "Ania");
+}
+
+TEST_F(PassBegunAfterTheCheck, ACoordinateTypedIntoThePlacesPanelIsRefusedWithTheIndexUnchangedAndKept) {
+  tk::testing::Simulator* sim = &d->view();
+  sim->tap_char("m", tk::Modifiers{tk::Modifiers::kControl});
+  d->advance(std::chrono::milliseconds(1000));
+  sim->rebuild();
+  ASSERT_TRUE(sim->click("Aaxle"));
+  ASSERT_TRUE(sim->click(lookup_text("action.edit")));
+  PlaceEditorState& editor = ws().places_panel.editor;
+  ASSERT_TRUE(editor.editing);
+  ASSERT_TRUE(sim->click_id("place-map.lat"));
+  sim->type("50.1");
+  ASSERT_TRUE(sim->click_id("place-map.lon"));
+  sim->type("20.2");
+  sim->rebuild();
+  const std::string before = slurp(vault / "Places/L3.md");
+  const std::size_t held = commits();
+  auto coord_of_l3 = [&]() -> std::optional<PlaceCoord> {
+    auto entry = ws().place_index->entries.find("L3");
+    return entry == ws().place_index->entries.end() ? std::nullopt : entry->second.coord;
+  };
+  ASSERT_FALSE(coord_of_l3());
+
+  race_next_write();
+  sim->tap_key(tk::NamedKey::Enter);
+  d->advance(std::chrono::seconds(2));
+  ASSERT_TRUE(other) << "the coordinate went past the look";
+  EXPECT_EQ(status(), "Another change is being written to this vault — try again when it ends.");
+  EXPECT_EQ(slurp(vault / "Places/L3.md"), before) << "nothing is written";
+  EXPECT_EQ(commits(), held);
+  EXPECT_FALSE(coord_of_l3()) << "the index in memory does not take the coordinate";
+  EXPECT_TRUE(d->app().vault_open()) << "nothing is reloaded";
+  EXPECT_FALSE(d->app().reload_in_flight);
+  EXPECT_FALSE(d->app().full_reload_pending);
+  EXPECT_TRUE(editor.editing) << "the editor stays open";
+  EXPECT_EQ(editor.lat_input, "50.1") << "with what was typed";
+  EXPECT_EQ(editor.lon_input, "20.2");
+
+  other->end();
+  ASSERT_TRUE(pass_tick());
+  EXPECT_EQ(status(), "The other change to this vault has ended — you can try again.");
+  sim = &d->view();
+  ASSERT_TRUE(sim->click_id("place-map.lon"));
+  sim->tap_key(tk::NamedKey::Enter);
+  d->advance(std::chrono::seconds(2));
+  ASSERT_TRUE(coord_of_l3()) << status();
+  EXPECT_DOUBLE_EQ(coord_of_l3()->lat, 50.1);
+  EXPECT_NE(slurp(vault / "Places/L3.md").find("lat: 50.1"), std::string::npos);
+}
+
+TEST_F(PassBegunAfterTheCheck, ASaveOfThePlaceEditorIsRefusedWithTheIndexUnchangedAndTheFieldsKept) {
+  tk::testing::Simulator* sim = &d->view();
+  sim->tap_char("m", tk::Modifiers{tk::Modifiers::kControl});
+  d->advance(std::chrono::milliseconds(1000));
+  sim->rebuild();
+  ASSERT_TRUE(sim->click("Aaxle"));
+  ASSERT_TRUE(sim->click(lookup_text("action.edit")));
+  PlaceEditorState& editor = ws().places_panel.editor;
+  ASSERT_TRUE(sim->click_id("place-map.region"));
+  sim->type("Greater Poland");
+  sim->rebuild();
+  const std::string before = slurp(vault / "Places/L3.md");
+  race_next_write();
+  ASSERT_TRUE(sim->click(lookup_text("action.save")));
+  d->advance(std::chrono::seconds(2));
+  ASSERT_TRUE(other) << "the save went past the look";
+  EXPECT_EQ(status(), "Another change is being written to this vault — try again when it ends.");
+  EXPECT_EQ(slurp(vault / "Places/L3.md"), before) << "nothing is written";
+  EXPECT_FALSE(ws().place_index->entries.at("L3").hierarchy.region) << "the index in memory does not take the note";
+  EXPECT_TRUE(editor.editing) << "the editor stays open";
+  EXPECT_EQ(editor.region_input, "Greater Poland") << "with what was typed";
+  other->end();
+  ASSERT_TRUE(pass_tick());
+  sim = &d->view();
+  ASSERT_TRUE(sim->click(lookup_text("action.save")));
+  d->advance(std::chrono::seconds(2));
+  EXPECT_NE(slurp(vault / "Places/L3.md").find("Greater Poland"), std::string::npos) << status();
+}
+
+TEST_F(PassBegunAfterTheCheck, ARemovalOfAPlaceIsRefusedWithTheIndexAndItsNoteKept) {
+  tk::testing::Simulator* sim = &d->view();
+  sim->tap_char("m", tk::Modifiers{tk::Modifiers::kControl});
+  d->advance(std::chrono::milliseconds(1000));
+  sim->rebuild();
+  ASSERT_TRUE(sim->click("Aaxle"));
+  const std::string before = slurp(vault / "Places/L3.md");
+  race_next_write();
+  ASSERT_TRUE(sim->click(lookup_text("map.delete_place")));
+  sim = &d->view();
+  ASSERT_TRUE(sim->click(lookup_text("confirm.yes")));
+  d->advance(std::chrono::seconds(2));
+  ASSERT_TRUE(other) << "the removal went past the look";
+  EXPECT_EQ(status(), "Another change is being written to this vault — try again when it ends.");
+  ASSERT_TRUE(fs::exists(vault / "Places/L3.md")) << "the note stays";
+  EXPECT_EQ(slurp(vault / "Places/L3.md"), before);
+  EXPECT_TRUE(ws().place_index->entries.contains("L3")) << "and so does its entry in memory";
+  EXPECT_TRUE(d->app().vault_open());
+  EXPECT_FALSE(d->app().reload_in_flight);
+  other->end();
+  ASSERT_TRUE(pass_tick());
+  EXPECT_EQ(status(), "The other change to this vault has ended — you can try again.");
+}
+
+TEST_F(PassBegunAfterTheCheck, PositionsFoundForTheReviewAreRefusedWithTheIndexUnchanged) {
+  type_into_a_form();
+  d->send(place_review_message(place_review::Open{}));
+  PlaceReviewState* state = open_place_review_state(d->app());
+  ASSERT_NE(state, nullptr);
+  ASSERT_FALSE(state->building);
+  const std::string before = slurp(vault / "Places/L3.md");
+  Review found = state->review;
+  PlaceCoord coord;
+  coord.lat = 51.5;
+  coord.lon = 17.25;
+  coord.source = CoordSource::GeoNames;
+  found.sure.emplace_back("L3", coord);
+  race_next_write();
+  // The review's build job comes back with a sure position for Aaxle.
+  d->send(place_review_message(place_review::Built{state->request, std::make_shared<const Review>(found)}));
+  ASSERT_TRUE(other) << "the positions went past the look";
+  EXPECT_EQ(status(), "Another change is being written to this vault — try again when it ends.");
+  EXPECT_EQ(slurp(vault / "Places/L3.md"), before) << "nothing is written";
+  EXPECT_FALSE(ws().place_index->entries.at("L3").coord) << "the index in memory does not take the position";
+  expect_the_form_kept();
+  state = open_place_review_state(d->app());
+  ASSERT_NE(state, nullptr) << "the review stays open";
+  EXPECT_FALSE(state->building);
+  other->end();
+  ASSERT_TRUE(pass_tick());
+  EXPECT_EQ(status(), "The other change to this vault has ended — you can try again.");
 }
 
 TEST_F(PassBegunAfterTheCheck, APersonSaveIsRefusedInTheWordsOfTheLookAndKeepsTheForm) {

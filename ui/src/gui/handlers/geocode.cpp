@@ -26,8 +26,8 @@ bool geocode_import_running(const App& app) {
   return app.import_progress.busy || (ws && vault_import_in_flight(ws->vault_root));
 }
 
-void refresh_after_places_changed(App& app) {
-  persist_place_index(app);
+void refresh_after_places_changed(App& app, const PassLock& held) {
+  persist_place_index(app, held);
   app.rebuild_place_state();
   app.refresh_quality_audit();
   app.recompute_query_panes();
@@ -249,19 +249,25 @@ tk::Task apply_geocode_results(App& app, std::vector<GeocodeResult> results) {
   const bool was_running = !app.geocode_progress.none();
   app.geocode_progress = {};
   if (!was_running) return {};
+  // A pass of another process running now would refuse the index's write
+  // after the index had taken the answers: they are dropped instead (a
+  // later run looks the places up again).
+  std::optional<PassLock> held = take_pass_lock_or_refuse(app);
+  if (!held) return {};
   Gazetteer& index = app.places_mut();
   for (const GeocodeResult& result : results) store_geocode_result(index, result, app.offline_geocode_tried);
-  refresh_after_places_changed(app);
+  refresh_after_places_changed(app, *held);
   if (!app.place_data_recheck_pending) return {};
   app.place_data_recheck_pending = false;
   if (geocode_import_running(app)) {
     show_error(app, lookup_text("status.import_busy"));
   } else {
     app.places_mut().drop_uncoordinated_unlinked();
-    refresh_after_places_changed(app);
+    refresh_after_places_changed(app, *held);
   }
   app.offline_geocode_tried.clear();
   app.rebuild_place_state();
+  held.reset();
   return geocode_places_batch(app);
 }
 

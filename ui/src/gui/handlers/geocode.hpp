@@ -11,6 +11,7 @@
 #include "gui/app/message.hpp"
 #include "places/offline_geocoding.hpp"
 #include "tk/task.hpp"
+#include "vault/journal.hpp"
 
 namespace corvane::ui {
 
@@ -20,8 +21,9 @@ struct App;
 // place notes in the middle of it.
 bool geocode_import_running(const App& app);
 // After the place index changed: written to the vault, the place state,
-// the quality audit and the query panes rebuilt.
-void refresh_after_places_changed(App& app);
+// the quality audit and the query panes rebuilt. `held`: the pass lock
+// taken before the index changed.
+void refresh_after_places_changed(App& app, const PassLock& held);
 
 // The places of a run: the index's entries without a coordinate (by key),
 // then one per place text nothing resolves.

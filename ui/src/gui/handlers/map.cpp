@@ -252,15 +252,18 @@ void cancel_place_edit(App& app) {
   e.return_field.reset();
 }
 
-void after_place_index_change(App& app, const std::set<std::string>& left_keys = {}) {
+void after_place_index_change(App& app, const PassLock& held, const std::set<std::string>& left_keys = {}) {
   app.refresh_quality_audit();
   app.recompute_query_panes();
-  persist_place_index(app, left_keys);
+  persist_place_index(app, held, left_keys);
 }
 
 void set_manual_place_coord(App& app, const std::string& place, double lat, double lon) {
   VaultWorkspace* ws = app.workspace();
-  if (!ws || place_index_change_refused(app)) return;
+  if (!ws) return;
+  // Refused, the editor keeps the coordinate typed into its fields.
+  std::optional<PassLock> held = take_place_index_lock(app);
+  if (!held) return;
   PlaceCoord coord;
   coord.lat = lat;
   coord.lon = lon;
@@ -275,7 +278,7 @@ void set_manual_place_coord(App& app, const std::string& place, double lat, doub
   index.set_coord_for_name(place, coord);
   if (const std::string* after = index.first_id_for_key(name_key); after && (!change || change->key != *after))
     change = PlaceEntryChange{*after, {}, false};
-  after_place_index_change(app);
+  after_place_index_change(app, *held);
   PlaceEditorState& e = ws->places_panel.editor;
   e.picking_coord = false;
   e.lat_input = coordinate_input_text(lat);
@@ -301,7 +304,9 @@ bool backup_before_place_change(App& app) {
 // (text, aliases and all), only its coordinate removed.
 void clear_place_coordinates(App& app) {
   VaultWorkspace* ws = app.workspace();
-  if (!ws || place_index_change_refused(app) || !backup_before_place_change(app)) return;
+  if (!ws) return;
+  std::optional<PassLock> held = take_place_index_lock(app);
+  if (!held || !backup_before_place_change(app)) return;
   Gazetteer& index = app.places_mut();
   std::uint64_t cleared = 0;
   std::vector<std::string> gone;
@@ -316,7 +321,7 @@ void clear_place_coordinates(App& app) {
   }
   for (const std::string& key : gone) index.remove_entry(key);
   index.reindex();
-  after_place_index_change(app);
+  after_place_index_change(app, *held);
   close_place_editor(ws->places_panel.editor);
   app.rebuild_place_state();
   app.set_status(StatusLine::ordinary(
@@ -325,7 +330,9 @@ void clear_place_coordinates(App& app) {
 
 void delete_place(App& app, const std::string& text) {
   VaultWorkspace* ws = app.workspace();
-  if (!ws || place_index_change_refused(app) || !backup_before_place_change(app)) return;
+  if (!ws) return;
+  std::optional<PassLock> held = take_place_index_lock(app);
+  if (!held || !backup_before_place_change(app)) return;
   const Revision place_revision_before = ws->place_revision;
   std::vector<PlaceEntryChange> changes;
   if (const std::string* id = ws->place_index->first_id_for_key(place_name_key(text)))
@@ -337,7 +344,7 @@ void delete_place(App& app, const std::string& text) {
     index.reindex();
     left.insert(change.key);
   }
-  after_place_index_change(app, left);
+  after_place_index_change(app, *held, left);
   close_place_editor(ws->places_panel.editor);
   patch_or_rebuild_place_state(app, changes, place_revision_before);
   app.set_status(StatusLine::ordinary(lookup_text("status.place_deleted")));
@@ -437,7 +444,9 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
         }
     }
   }
-  if (place_index_change_refused(app)) return;
+  // Held to the note's write: the index takes the note in memory first.
+  std::optional<PassLock> held = take_place_index_lock(app);
+  if (!held) return;
   // The note may have changed on disk since the editor was filled: only
   // what the user changed is written over it.
   PlaceEditorSnapshot fields = e.snapshot();

@@ -146,13 +146,19 @@ tk::Task finish_place_data_download(App& app, std::expected<std::string, std::st
     return {};
   }
   app.set_status(StatusLine::ordinary(std::move(*outcome)));
-  if (app.vault_open() && app.geocode_progress.none() && !geocode_import_running(app)) {
+  // The lock is taken before the prune changes the index; a pass of
+  // another process holding it defers the prune as an import does.
+  std::optional<PassLock> held;
+  if (app.vault_open() && app.geocode_progress.none() && !geocode_import_running(app))
+    if (auto taken = PassLock::take(app.workspace()->vault_root)) held.emplace(std::move(*taken));
+  if (held) {
     app.places_mut().drop_uncoordinated_unlinked();
-    refresh_after_places_changed(app);
+    refresh_after_places_changed(app, *held);
+    held.reset();
     app.offline_geocode_tried.clear();
     return geocode_places_batch(app);
   }
-  // Geocoding or an import is under way (or no vault is open): the next
+  // Geocoding, an import or a pass is under way (or no vault is open): the next
   // answer of a look-up re-checks the places.
   if (app.vault_open()) app.rebuild_place_state();
   app.place_data_recheck_pending = true;

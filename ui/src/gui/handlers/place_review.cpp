@@ -58,12 +58,20 @@ tk::Task apply_review_build(App& app, std::uint64_t asked, std::shared_ptr<const
           (entry == index.entries.end() || entry->second.coord != std::optional<PlaceCoord>(coord)))
         changes = true;
     }
+    // Taken before the index takes the positions: a pass of another process
+    // begun since the look above would refuse their write only after it.
     if (changes) {
+      std::optional<PassLock> held = take_pass_lock_or_refuse(app);
+      if (!held) {
+        if (PlaceReviewState* still = open_place_review_state(app)) still->building = false;
+        return {};
+      }
       Gazetteer& places = app.places_mut();
       for (const auto& [id, coord] : queue->sure) places.store_geocoded_coord(id, coord);
       app.refresh_quality_audit();
       app.recompute_query_panes();
-      persist_place_index(app);
+      persist_place_index(app, *held);
+      held.reset();
       app.rebuild_place_state();
       if (PlaceReviewState* still = open_place_review_state(app)) still->place_notes = read_place_note_map(root);
       return start_review_build(app);

@@ -202,14 +202,14 @@ PlaceWriteOutcome apply_place_writes(App& app, PlaceWrites request, std::optiona
   return place_write_outcome::Written{std::move(plan.new_ids), std::move(result.before)};
 }
 
-void persist_place_index(App& app, const std::set<std::string>& left_keys) {
+void persist_place_index(App& app, const PassLock& held, const std::set<std::string>& left_keys) {
   VaultWorkspace* ws = app.workspace();
   if (!ws) return;
   VaultWriteSession session = begin_vault_write(ws->vault_root);
   // Several notes change at once: one journaled pass, so a kill leaves
   // them all old or all new, and a failure puts back those written.
   Status written = note_write_report_error(
-      write_place_index_pass(session, *ws->place_index, PlaceIndexNotesScope{left_keys, {}, {}}));
+      write_place_index_pass(session, *ws->place_index, PlaceIndexNotesScope{left_keys, {}, {}}, &held));
   end_vault_write(std::move(session));
   if (!written)
     app.set_status(status_line_error(

@@ -21,6 +21,7 @@
 #include "tk/task.hpp"
 
 namespace corvane {
+class PassLock;
 struct PlaceDecisionWriteResult;
 }
 
@@ -99,7 +100,10 @@ StatusLine place_write_failure_line(const PlaceDecisionWriteResult& result);
 
 // The index's notes written after a change of the index alone (geocoding,
 // an import of places): removes only notes of `left_keys`. A failure stays
-// on the status line; the index keeps its state in memory.
-void persist_place_index(App& app, const std::set<std::string>& left_keys = {});
+// on the status line; the index keeps its state in memory. `held` is the
+// pass lock the caller took before the index changed in memory
+// (take_pass_lock_or_refuse), so no pass of another process can begin
+// between the change and its write.
+void persist_place_index(App& app, const PassLock& held, const std::set<std::string>& left_keys = {});
 
 }  // namespace corvane::ui

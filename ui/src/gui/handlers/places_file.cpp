@@ -45,10 +45,10 @@ std::size_t merge_gazetteer(Gazetteer& index, const Gazetteer& other, bool keep_
   return changed;
 }
 
-void after_places_merged(App& app) {
+void after_places_merged(App& app, const PassLock& held) {
   app.refresh_quality_audit();
   app.recompute_query_panes();
-  persist_place_index(app);
+  persist_place_index(app, held);
   app.rebuild_place_state();
 }
 
@@ -66,6 +66,11 @@ bool place_index_change_refused(App& app) {
   return false;
 }
 
+std::optional<PassLock> take_place_index_lock(App& app) {
+  if (place_index_change_refused(app)) return std::nullopt;
+  return take_pass_lock_or_refuse(app);
+}
+
 void save_coordinates_backup(App& app) {
   VaultWorkspace* ws = app.workspace();
   if (!ws) return;
@@ -78,14 +83,16 @@ void save_coordinates_backup(App& app) {
 
 void restore_coordinates_backup(App& app) {
   VaultWorkspace* ws = app.workspace();
-  if (!ws || place_index_change_refused(app)) return;
+  if (!ws) return;
+  std::optional<PassLock> held = take_place_index_lock(app);
+  if (!held) return;
   std::optional<Gazetteer> backup = load_places_backup(ws->vault_root);
   if (!backup) {
     app.set_status(StatusLine::ordinary(lookup_text("status.backup_missing")));
     return;
   }
   merge_gazetteer(app.places_mut(), *backup, false);
-  after_places_merged(app);
+  after_places_merged(app, *held);
   app.set_status(StatusLine::ordinary(lookup_text("status.backup_restored")));
 }
 
@@ -103,7 +110,9 @@ void export_places_json(App& app, const std::filesystem::path& path) {
 
 void import_places_json(App& app, const std::filesystem::path& path) {
   VaultWorkspace* ws = app.workspace();
-  if (!ws || place_index_change_refused(app)) return;
+  if (!ws) return;
+  std::optional<PassLock> held = take_place_index_lock(app);
+  if (!held) return;
   auto bytes = platform::read_file_bytes(path, kMaxGazetteerFileBytes);
   if (!bytes) {
     show_error(app, lookup_text_with_args("status.places_import_failed", {{"err", bytes.error().message}}));
@@ -115,7 +124,7 @@ void import_places_json(App& app, const std::filesystem::path& path) {
     return;
   }
   const std::size_t n = merge_gazetteer(app.places_mut(), *parsed, true);
-  after_places_merged(app);
+  after_places_merged(app, *held);
   app.set_status(StatusLine::ordinary(lookup_text_with_args("status.places_imported", {{"n", format_count(n)}})));
 }
 
