@@ -6,6 +6,8 @@
 //   BM_ReadFamilyTree;
 // - BM_VocabRenameJob (history off) <= 1.5 x BM_WriteNoteBatchPersons
 //   writing the same 5,000 notes unchanged;
+// - BM_WriteNoteBatchPersonsOverCommentedNotes: the same with every file
+//   laid out by another editor, which the writer keeps;
 // - BM_DerivedListsAfterAGraphChange: the share of the first that any
 //   graph change costs;
 // - BM_VocabCardFrame (a 1280 x 800 frame of the card on Events) <= 1 x
@@ -16,6 +18,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,6 +160,32 @@ void BM_WriteNoteBatchPersons(benchmark::State& state) {
   state.counters["notes"] = static_cast<double>(v.notes.size());
 }
 BENCHMARK(BM_WriteNoteBatchPersons)->Unit(benchmark::kMillisecond);
+
+// The same 5,000 notes unchanged, each file as an editor left it: a comment
+// on its first line, so every write lays the note over that layout and
+// finds nothing to write. Against BM_WriteNoteBatchPersons, the layout's
+// own cost.
+void BM_WriteNoteBatchPersonsOverCommentedNotes(benchmark::State& state) {
+  RenameNotes v;
+  std::vector<std::pair<fs::path, std::string>> commented;
+  for (const PreparedPersonNote& note : v.notes) {
+    const fs::path path = v.root / fs::path(note.rel_path);
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t eol = text.find('\n', 4);
+    if (eol == std::string::npos) continue;
+    text.insert(eol, "  # checked by hand");
+    commented.emplace_back(path, std::move(text));
+  }
+  for (const auto& [path, text] : commented) std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  for (auto _ : state) {
+    VaultWriteSession session = begin_vault_write(v.root);
+    benchmark::DoNotOptimize(write_note_batch_persons(session, v.notes, v.links));
+    end_vault_write(std::move(session));
+  }
+  state.counters["notes"] = static_cast<double>(v.notes.size());
+}
+BENCHMARK(BM_WriteNoteBatchPersonsOverCommentedNotes)->Unit(benchmark::kMillisecond);
 
 void BM_VocabRenameJob(benchmark::State& state) {
   RenameNotes v;

@@ -8,6 +8,7 @@
 
 #include "cli_run.hpp"
 #include "vault/journal.hpp"
+#include "vault/validation.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -36,6 +37,34 @@ TEST(CliValidate, PrintsEveryFindingAndTheTotalAndFailsOnAnError) {
   EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("warn "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(" issues (0 errors, "), std::string::npos) << run.out;
+}
+
+// An editor's comments beside the keys that name a note (kept by a save)
+// change nothing: the same findings, no note taken for misnamed or
+// id-less, and no format migration asked for.
+TEST(CliValidate, CommentsBesideTheIdKeysChangeNothing) {
+  CliHome home;
+  const fs::path vault = home.copy_fixture_vault();
+  const auto edit = [&](const std::string& rel, std::string_view from, std::string_view to) {
+    std::string note = slurp(vault / rel);
+    const std::size_t at = note.find(from);
+    ASSERT_NE(at, std::string::npos) << rel;
+    note.replace(at, from.size(), to);
+    spit(vault / rel, note);
+  };
+  edit("Persons/I7.md", "gedcom_id: '@I7@'", "gedcom_id: '@I7@'  # from the parish register");
+  edit("Persons/I7.md", "type: person", "type: person # checked");
+  edit("Persons/I3.md", "gedcom_id: '@I3@'", "gedcom_id: \"@I3@\"\t# asked #2");
+  const CliRun run = home.run({"vault", "validate"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, kValidateSummary);
+  EXPECT_EQ(run.out, expected("validate.stdout"));
+  std::string listed;
+  for (const VaultIssue& issue : validate_vault_notes(vault)) listed += vault_issue_text(issue) + "\n";
+  EXPECT_EQ(listed, "");
+  EXPECT_FALSE(vault_needs_migration(vault));
+  for (const char* rel : {"Persons/I7.md", "Persons/I3.md"})
+    EXPECT_FALSE(note_awaits_migration(vault, vault / rel, slurp(vault / rel))) << rel;
 }
 
 TEST(CliValidate, EmptyVaultPrintsOnlyTheTotal) {

@@ -93,8 +93,9 @@ std::optional<std::uint64_t> line_of_message(std::string_view message) {
 }
 
 // The top-level lines of a block that set `type`, in one pass: how many
-// there are, and the value of the first "type:" line as
-// front_matter_line_value reads it (empty when it has none).
+// there are, and the value of the first "type:" line, trimmed and unquoted
+// (empty when it has none). A comment on that line stays in the value, so
+// such a note is not taken for a person's here and goes the full road.
 struct TypeLines {
   std::size_t count = 0;
   std::string_view value;
@@ -120,8 +121,8 @@ TypeLines scan_type_lines(std::string_view block) {
       if (after.starts_with(':')) {
         ++out.count;
         if (!valued) {
-          // front_matter_line_value: the line without its "\r", the text
-          // after the first colon, trimmed and unquoted.
+          // The line without its "\r", the text after the first colon,
+          // trimmed and unquoted.
           if (!line.empty() && line.back() == '\r' && nl != std::string_view::npos) line.remove_suffix(1);
           std::string_view value = text::trim(line.substr(line.find(':') + 1));
           while (!value.empty() && value.front() == '"') value.remove_prefix(1);

@@ -288,9 +288,130 @@ std::optional<std::string_view> front_matter_view_lenient(std::string_view note)
 
 namespace {
 
-// The value of `key` on one line of a block, quotes and white space taken
-// off; nothing when the line holds another key or an empty value.
-std::optional<std::string_view> line_value(std::string_view line, std::string_view key) {
+// YAML's white space inside a line.
+bool yaml_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The text after a closing quote holds nothing but white space and a
+// comment; the YAML reader takes a "#" straight after the quote for one too.
+bool only_comment_after(std::string_view rest) {
+  const std::size_t at = rest.find_first_not_of(" \t");
+  return at == std::string_view::npos || rest[at] == '#';
+}
+
+// A single-quoted scalar that opens and closes on the line, without its
+// quotes ('' stands for one quote); nothing when it does not close or more
+// than a comment follows.
+std::optional<std::string> single_quoted_value(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 1; i < value.size(); ++i) {
+    if (value[i] != '\'') {
+      out += value[i];
+    } else if (i + 1 < value.size() && value[i + 1] == '\'') {
+      out += '\'';
+      ++i;
+    } else {
+      if (!only_comment_after(value.substr(i + 1))) return std::nullopt;
+      return out;
+    }
+  }
+  return std::nullopt;
+}
+
+// The hexadecimal number of `digits` digits at `at`.
+std::optional<char32_t> hex_code(std::string_view s, std::size_t at, std::size_t digits) {
+  if (at + digits > s.size()) return std::nullopt;
+  char32_t code = 0;
+  for (std::size_t i = at; i < at + digits; ++i) {
+    const char c = s[i];
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return std::nullopt;
+    code = code * 16 + static_cast<char32_t>(d);
+  }
+  return code;
+}
+
+// A double-quoted scalar that opens and closes on the line, its escapes
+// read; nothing when it does not close, holds an escape YAML has not, or
+// more than a comment follows.
+std::optional<std::string> double_quoted_value(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 1; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '"') {
+      if (!only_comment_after(value.substr(i + 1))) return std::nullopt;
+      return out;
+    }
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i >= value.size()) return std::nullopt;
+    std::size_t digits = 0;
+    switch (value[i]) {
+      case '0': out += '\0'; break;
+      case 'a': out += '\a'; break;
+      case 'b': out += '\b'; break;
+      case 't': case '\t': out += '\t'; break;
+      case 'n': out += '\n'; break;
+      case 'v': out += '\v'; break;
+      case 'f': out += '\f'; break;
+      case 'r': out += '\r'; break;
+      case 'e': out += '\x1B'; break;
+      case ' ': case '"': case '/': case '\\': out += value[i]; break;
+      case 'N': text::append_char(out, U'\u0085'); break;
+      case '_': text::append_char(out, U'\u00A0'); break;
+      case 'L': text::append_char(out, U'\u2028'); break;
+      case 'P': text::append_char(out, U'\u2029'); break;
+      case 'x': digits = 2; break;
+      case 'u': digits = 4; break;
+      case 'U': digits = 8; break;
+      default: return std::nullopt;
+    }
+    if (digits == 0) continue;
+    const std::optional<char32_t> code = hex_code(value, i + 1, digits);
+    if (!code || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF)) return std::nullopt;
+    text::append_char(out, *code);
+    i += digits;
+  }
+  return std::nullopt;
+}
+
+// A one-line scalar as YAML reads it, from the text after its key's colon:
+// quoted text without its quotes, plain text up to a comment (a "#" after
+// white space). A quote the line leaves open, or that more than a comment
+// follows, is not YAML such a line can read: its text is taken with the
+// quotes trimmed off both ends, as lenient as the reader must be.
+std::optional<std::string> line_scalar(std::string_view value) {
+  value = text::trim(value);
+  if (value.empty()) return std::nullopt;
+  std::optional<std::string> quoted;
+  if (value.front() == '\'') quoted = single_quoted_value(value);
+  else if (value.front() == '"') quoted = double_quoted_value(value);
+  if (quoted) {
+    if (quoted->empty()) return std::nullopt;
+    return quoted;
+  }
+  if (value.front() != '\'' && value.front() != '"') {
+    if (value.front() == '#') return std::nullopt;
+    for (std::size_t i = 1; i < value.size(); ++i)
+      if (value[i] == '#' && yaml_blank(value[i - 1])) {
+        value = text::trim(value.substr(0, i));
+        break;
+      }
+    return std::string(value);
+  }
+  while (!value.empty() && value.front() == '"') value.remove_prefix(1);
+  while (!value.empty() && value.back() == '"') value.remove_suffix(1);
+  while (!value.empty() && value.front() == '\'') value.remove_prefix(1);
+  while (!value.empty() && value.back() == '\'') value.remove_suffix(1);
+  value = text::trim(value);
+  if (value.empty()) return std::nullopt;
+  return std::string(value);
+}
+
+// The value of `key` on one line of a block, as line_scalar reads it;
+// nothing when the line holds another key or an empty value.
+std::optional<std::string> line_value(std::string_view line, std::string_view key) {
   // The key, once trimmed, must start a line that does not start with
   // white space: most lines are passed over by this look alone.
   if (line.empty() || !line.starts_with(key)) return std::nullopt;
@@ -299,14 +420,7 @@ std::optional<std::string_view> line_value(std::string_view line, std::string_vi
   auto colon = line.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   if (text::trim(line.substr(0, colon)) != key) return std::nullopt;
-  std::string_view value = text::trim(line.substr(colon + 1));
-  while (!value.empty() && value.front() == '"') value.remove_prefix(1);
-  while (!value.empty() && value.back() == '"') value.remove_suffix(1);
-  while (!value.empty() && value.front() == '\'') value.remove_prefix(1);
-  while (!value.empty() && value.back() == '\'') value.remove_suffix(1);
-  value = text::trim(value);
-  if (value.empty()) return std::nullopt;
-  return value;
+  return line_scalar(line.substr(colon + 1));
 }
 
 }  // namespace
@@ -315,7 +429,7 @@ std::optional<std::string> front_matter_line_value(std::string_view block, std::
   std::size_t start = 0;
   std::string_view line;
   while (next_line(block, start, line)) {
-    if (auto value = line_value(line, key)) return std::string(*value);
+    if (auto value = line_value(line, key)) return value;
   }
   return std::nullopt;
 }
@@ -327,7 +441,7 @@ LenientLineValue front_matter_line_value_lenient(std::string_view note, std::str
   LenientLineValue out;
   const std::optional<std::size_t> body = lenient_block_start(note);
   if (!body) return out;
-  std::optional<std::string_view> value, fallback;
+  std::optional<std::string> value, fallback;
   // Most lines are passed over by their first byte: only the closing line
   // and lines starting with either key matter, so the walk goes from line
   // start to line start and looks at the others no further.
@@ -350,7 +464,7 @@ LenientLineValue front_matter_line_value_lenient(std::string_view note, std::str
     if (closing) {
       if (closes_lenient_block(line)) {
         out.block = true;
-        out.value = value ? value : fallback;
+        out.value = value ? std::move(value) : std::move(fallback);
         return out;
       }
       continue;
@@ -363,15 +477,14 @@ LenientLineValue front_matter_line_value_lenient(std::string_view note, std::str
 
 std::optional<std::string> front_matter_line_value(std::string_view block, std::string_view key,
                                                    std::string_view fallback_key) {
-  std::optional<std::string_view> fallback;
+  std::optional<std::string> fallback;
   std::size_t start = 0;
   std::string_view line;
   while (next_line(block, start, line)) {
-    if (auto value = line_value(line, key)) return std::string(*value);
+    if (auto value = line_value(line, key)) return value;
     if (!fallback) fallback = line_value(line, fallback_key);
   }
-  if (fallback) return std::string(*fallback);
-  return std::nullopt;
+  return fallback;
 }
 
 }  // namespace corvane

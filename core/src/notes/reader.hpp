@@ -60,11 +60,11 @@ std::optional<std::string> front_matter_line_value(std::string_view block, std::
 std::optional<std::string> front_matter_line_value(std::string_view block, std::string_view key,
                                                    std::string_view fallback_key);
 // front_matter_line_value(*front_matter_view_lenient(note), key, fallback_key)
-// in one pass over the note, as a view: `block` tells whether the note has
-// that front matter at all.
+// in one pass over the note: `block` tells whether the note has that front
+// matter at all.
 struct LenientLineValue {
   bool block = false;
-  std::optional<std::string_view> value;
+  std::optional<std::string> value;
 };
 LenientLineValue front_matter_line_value_lenient(std::string_view note, std::string_view key,
                                                 std::string_view fallback_key);

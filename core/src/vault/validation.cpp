@@ -152,17 +152,17 @@ std::string_view stem_of_path_text(std::string_view path) {
 // Nothing to migrate: a front matter whose id names the note, or none at
 // all. Nearly every note is settled by this one look. `id` is the one
 // block_id reads.
-bool settled_by_front_matter(std::string_view stem, std::string_view note, std::optional<std::string_view>& id) {
-  const LenientLineValue found = front_matter_line_value_lenient(note, "id", "gedcom_id");
+bool settled_by_front_matter(std::string_view stem, std::string_view note, std::optional<std::string>& id) {
+  LenientLineValue found = front_matter_line_value_lenient(note, "id", "gedcom_id");
   if (!found.block) return true;
-  id = found.value;
+  id = std::move(found.value);
   return id && text::is_valid_utf8(stem) && is_stem_of_id(stem, *id);
 }
 
 }  // namespace
 
 bool note_text_awaits_migration(const fs::path& vault, std::string_view path, std::string_view note) {
-  std::optional<std::string_view> id;
+  std::optional<std::string> id;
   if (settled_by_front_matter(stem_of_path_text(path), note, id)) return false;
   return note_awaits_migration(vault, fs::path(path), note);
 }
@@ -171,7 +171,7 @@ bool note_awaits_migration(const fs::path& vault, const fs::path& path, std::str
   // The cheap tests first: nearly every note carries its id and is named
   // after it, and is settled by one look at its front matter.
   const std::string stem = path.stem().string();
-  std::optional<std::string_view> id;
+  std::optional<std::string> id;
   if (settled_by_front_matter(stem, note, id)) return false;
   if (id && text::decode_utf8_lossy(stem) == note_stem_from_id(*id)) return false;
   if (!text::is_valid_utf8(note)) return false;

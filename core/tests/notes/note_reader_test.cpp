@@ -8,6 +8,7 @@
 
 #include "notes/note_file.hpp"
 #include "notes/reader.hpp"
+#include "yaml/yaml.hpp"
 
 namespace note_reader_test {
 
@@ -144,6 +145,55 @@ TEST(NoteSplit, LenientLineValue) {
   EXPECT_EQ(front_matter_line_value("name: x\n", "id", "gedcom_id"), std::nullopt);
 }
 
+// A line's scalar read as YAML reads it: a comment after white space or a
+// closing quote is no part of it, a "#" inside quotes or straight after
+// plain text is. Where the line
+// is YAML, the YAML reader is the reference; lines it refuses keep the old
+// loose reading, quotes trimmed off both ends.
+TEST(NoteSplit, LenientLineValueReadsTheScalarAsYamlDoes) {
+  struct Case {
+    std::string line;
+    std::optional<std::string> value;
+    bool yaml = true;
+  };
+  const Case cases[] = {
+      {"gedcom_id: '@I1@'  # from the register", "@I1@"},
+      {"gedcom_id: \"@I2@\"\t# x", "@I2@"},
+      {"gedcom_id: I3 # x", "I3"},
+      {"gedcom_id: I4\t#x", "I4"},
+      {"gedcom_id: I5# not a comment", "I5# not a comment"},
+      {"gedcom_id: I#6 x", "I#6 x"},
+      {"gedcom_id: 'a # b'", "a # b"},
+      {"gedcom_id: \"a # b\"  # c", "a # b"},
+      {"gedcom_id: 'it''s' # x", "it's"},
+      {"gedcom_id: '@I9@'# x", "@I9@"},
+      {"gedcom_id: \"say \\\"hi\\\" \\\\ \\u00e9\\x41\"", "say \"hi\" \\ \u00e9A"},
+      {"gedcom_id: '\"q\"'", "\"q\""},
+      {"gedcom_id: \"'q'\"", "'q'"},
+      {"gedcom_id: # none", std::nullopt},
+      {"gedcom_id: ''  # empty", std::nullopt},
+      {"gedcom_id:   ", std::nullopt},
+      // Not YAML on one line: read loosely, as before.
+      {"gedcom_id: '@I7@", "@I7@", false},
+      {"gedcom_id: '@I8@' x", "@I8@' x", false},
+      {"gedcom_id: \"bad \\q\"", "bad \\q", false},
+  };
+  for (const Case& c : cases) {
+    const std::string block = c.line + "\n";
+    EXPECT_EQ(front_matter_line_value(block, "gedcom_id"), c.value) << c.line;
+    EXPECT_EQ(front_matter_line_value(block, "id", "gedcom_id"), c.value) << c.line;
+    const std::string note = "---\n" + block + "---\n";
+    EXPECT_EQ(front_matter_line_value_lenient(note, "id", "gedcom_id").value, c.value) << c.line;
+    auto doc = yaml::parse_document(block);
+    EXPECT_EQ(doc.has_value(), c.yaml) << c.line;
+    if (!doc || !c.yaml) continue;
+    ASSERT_TRUE(doc->root && doc->root->kind == yaml::Node::Kind::Mapping && doc->root->entries.size() == 1) << c.line;
+    const yaml::Node* value = doc->root->entries[0].second;
+    const bool empty = !value || value->kind != yaml::Node::Kind::Scalar || value->text.empty();
+    EXPECT_EQ(empty ? std::nullopt : std::optional<std::string>(std::string(value->text)), c.value) << c.line;
+  }
+}
+
 TEST(NoteSplit, OnePassLenientValueReadsAsTheBlockThenTheValue) {
   const std::string notes[] = {
       "---\ntype: person\nid: '@I1@'\n---\nBody\n",
@@ -158,6 +208,8 @@ TEST(NoteSplit, OnePassLenientValueReadsAsTheBlockThenTheValue) {
       "---\nid: I14\n---x\nid: I15\n---\n",
       "---\nlist:\n- a\n-- b\n---x\n\nid: I16\n---\n",
       "---\n: x\nid\t: I17\nid: I18\n---\n",
+      "---\ngedcom_id: '@I19@'  # x\nid: I20 # y\n---\n",
+      "---\nid: '' # none\ngedcom_id: \"@I21@\" # z\n---\n",
       "no front matter\n",
       "",
   };
