@@ -437,6 +437,15 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
         }
     }
   }
+  if (!e.is_new && existing && e.baseline && e.snapshot() == *e.baseline) {
+    // Nothing typed: nothing to write, also when the note changed on disk
+    // meanwhile; the editor shows the note as it is now.
+    app.set_status(StatusLine::ordinary(lookup_text("msg.nothing_to_save")));
+    if (e.return_field) app.set_edited_place(*e.return_field, name);
+    const PlaceNote now = std::move(*existing);
+    fill_place_editor(app, now.name, now);
+    return;
+  }
   if (place_index_change_refused(app)) return;
   // The note may have changed on disk since the editor was filled: only
   // what the user changed is written over it.
