@@ -47,8 +47,10 @@ std::optional<std::string> cli_export(const SharedTree& tree, const std::filesys
   for (const Issue& issue : left_out) fmt::print(stderr, "{}\n", format_issue_line(issue));
   std::string line = fmt::format("exported {} ({})", out, row.id);
   if (!left_out.empty()) line += fmt::format(" without {} note(s) that cannot be read", left_out.size());
-  if (placeholders == 1) line += ": 1 living person written as a placeholder";
-  if (placeholders > 1) line += fmt::format(": {} living persons written as placeholders", placeholders);
+  // After the count of unread notes a colon would read as if it listed them.
+  const char* const lead = left_out.empty() ? ": " : "; ";
+  if (placeholders == 1) line += fmt::format("{}1 living person written as a placeholder", lead);
+  if (placeholders > 1) line += fmt::format("{}{} living persons written as placeholders", lead, placeholders);
   print_outcome(out, line);
   incomplete = !left_out.empty();
   return std::nullopt;

@@ -78,7 +78,7 @@ TEST(CliExport, ANoteThatCannotBeReadIsNamedAndTheRunDoesNotSucceed) {
     EXPECT_EQ(run.err.find("usage:"), std::string::npos) << run.err;
     // The fixture's living person still becomes a placeholder, and says so.
     EXPECT_EQ(run.out,
-              "exported out.ged (gedcom) without 1 note(s) that cannot be read: 1 living person written as a "
+              "exported out.ged (gedcom) without 1 note(s) that cannot be read; 1 living person written as a "
               "placeholder\n");
     const std::string ged = slurp(home.dir / "out.ged");
     EXPECT_TRUE(ged.starts_with("0 HEAD\n"));

@@ -178,7 +178,7 @@ TEST_F(SaveKeepsNotes, ASaveWithoutAChangeWritesNothingAndCommitsNothing) {
 
   tk::testing::Simulator& sim = edit("@I6@");
   save_by_keys(sim);
-  EXPECT_EQ(status(), "Saved.");
+  EXPECT_EQ(status(), lookup_text("msg.nothing_to_save")) << "no save is reported that did not happen";
   EXPECT_EQ(note("Persons/I6.md"), before) << "the lists keep the note's own order";
   EXPECT_EQ(commits(), held) << last_commit_files();
 }
@@ -468,6 +468,7 @@ TEST_F(SaveKeepsNotes, ASaveWithNothingTypedAfterAnOutsideEditWritesNothingAndSa
     save_by_keys(*sim);
     EXPECT_EQ(note(rel), outside);
     EXPECT_FALSE(d->app().status && d->app().status->is_error()) << status();
+    EXPECT_EQ(status(), lookup_text("msg.nothing_to_save"));
     EXPECT_FALSE(form_open(form)) << "the form closes as after a save";
   }
 }

@@ -112,10 +112,11 @@ TEST_F(SourcesPanel, EditingKeepsTheStoredIdAndEmptiedFieldsAreDropped) {
   EXPECT_NE(text.find("seen in 2024"), std::string::npos) << text;
   EXPECT_EQ(status_text(), lookup_text("msg.saved"));
 
-  // Saving again, unchanged, is not taken for an outside edit of the note.
+  // Saving again, unchanged, is not taken for an outside edit of the note:
+  // there is nothing to write, and the status says so.
   d.send(m::EditSource{"@S1@"});
   save();
-  EXPECT_EQ(status_text(), lookup_text("msg.saved"));
+  EXPECT_EQ(status_text(), lookup_text("msg.nothing_to_save"));
 }
 
 TEST_F(SourcesPanel, AnUnknownIdChangesNothingAndCancelLeavesTheEditorThenTheSource) {

@@ -384,9 +384,7 @@ tk::Task save_edited_person(App& app) {
   // note changed on disk since the form was opened (writing the form's
   // copy would only be refused, or undo that change).
   if (state.opened && state.draft == *state.opened && !state.graph_patch && state.unwritten_relatives.empty()) {
-    const auto stored = ws->tree->persons.find(id);
-    const bool unnamed = stored != ws->tree->persons.end() && format_person_name_global(stored->second).empty();
-    app.set_status(StatusLine::ordinary(lookup_text(unnamed ? "msg.saved_unnamed" : "msg.saved")));
+    app.set_status(StatusLine::ordinary(lookup_text("msg.nothing_to_save")));
     ws->edit_states.erase(id);
     ws->edited_person.reset();
     ws->selected_person = id;

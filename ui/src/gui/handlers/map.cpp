@@ -444,6 +444,15 @@ void save_place_details(App& app, const std::string& message_name, const std::fi
         }
     }
   }
+  if (!e.is_new && existing && e.baseline && e.snapshot() == *e.baseline) {
+    // Nothing typed: nothing to write, also when the note changed on disk
+    // meanwhile; the editor shows the note as it is now.
+    app.set_status(StatusLine::ordinary(lookup_text("msg.nothing_to_save")));
+    if (e.return_field) app.set_edited_place(*e.return_field, name);
+    const PlaceNote now = std::move(*existing);
+    fill_place_editor(app, now.name, now);
+    return;
+  }
   // Held to the note's write: the index takes the note in memory first.
   std::optional<PassLock> held = take_place_index_lock(app);
   if (!held) return;

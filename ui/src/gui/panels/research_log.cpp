@@ -270,7 +270,7 @@ tk::Task save_research_note(App& app, const std::filesystem::path& vault_root) {
   if (pristine_unchanged(log)) {
     // Nothing typed: nothing to write, also when the file changed meanwhile.
     cancel_research_edit(log);
-    show_saved_status(app, lookup_text("msg.saved"), {});
+    app.set_status(StatusLine::ordinary(lookup_text("msg.nothing_to_save")));
     return {};
   }
   ResearchDraft draft = std::move(*log.draft);

@@ -44,7 +44,7 @@ tk::Task save_source(App& app) {
   if (panel.pristine_draft && !text::is_blank(panel.pristine_draft->id) && *panel.draft == *panel.pristine_draft) {
     // Nothing typed: nothing to write, also when the file changed meanwhile.
     panel.end_editing();
-    app.set_status(StatusLine::ordinary(lookup_text("msg.saved")));
+    app.set_status(StatusLine::ordinary(lookup_text("msg.nothing_to_save")));
     return {};
   }
   SourceEditorFields fields = std::move(*panel.draft);
