@@ -119,4 +119,40 @@ set(kept "${WORK}/kept")
 run("${TOOL}" import "${WORK}/in/kept.ged" "${kept}")
 merge_changes_nothing("${WORK}/in/kept.ged" "${kept}" "0 persons added, 2 merged, 0 families added")
 
+# A divorce filed for and the divorce itself, on two dates and on one: both
+# stay in both partners' notes, and a second merge changes nothing.
+file(WRITE "${WORK}/in/divorce.ged"
+  "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Jan /Lis/\n1 SEX M\n1 FAMS @F1@\n1 FAMS @F2@\n"
+  "0 @I2@ INDI\n1 NAME Ewa /Nowak/\n1 SEX F\n1 FAMS @F1@\n"
+  "0 @I3@ INDI\n1 NAME Ola /Kos/\n1 SEX F\n1 FAMS @F2@\n"
+  "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 DATE 1985\n"
+  "1 DIVF\n2 DATE 1997\n2 HUSB\n3 AGE 42y\n2 WIFE\n3 AGE 40y\n1 DIV\n2 DATE 1 JUN 1997\n"
+  "0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I3@\n1 MARR\n2 DATE 2000\n"
+  "1 DIVF\n2 DATE 1 JAN 2005\n1 DIV\n2 DATE 1 JAN 2005\n0 TRLR\n")
+set(divorce "${WORK}/divorce")
+run("${TOOL}" import "${WORK}/in/divorce.ged" "${divorce}")
+foreach(note IN ITEMS I1 I2 I3)
+  file(READ "${divorce}/Persons/${note}.md" text)
+  string(REGEX MATCHALL "kind: divorce" divorces "${text}")
+  string(REGEX MATCHALL "type: Filing" filings "${text}")
+  list(LENGTH divorces divorce_count)
+  list(LENGTH filings filing_count)
+  set(want 2)
+  if(note STREQUAL "I1")
+    set(want 4)
+  endif()
+  math(EXPR want_filings "${want} / 2")
+  if(NOT divorce_count EQUAL want OR NOT filing_count EQUAL want_filings)
+    message(FATAL_ERROR "Persons/${note}.md holds ${divorce_count} divorces, ${filing_count} filings:\n${text}")
+  endif()
+endforeach()
+file(READ "${divorce}/Persons/I2.md" text)
+if(NOT text MATCHES "AGE: 42y" OR NOT text MATCHES "AGE: 40y")
+  message(FATAL_ERROR "the filing's ages are not in Persons/I2.md:\n${text}")
+endif()
+merge_changes_nothing("${WORK}/in/divorce.ged" "${divorce}" "0 persons added, 3 merged, 0 families added")
+merge_changes_nothing("${WORK}/in/divorce.ged" "${divorce}" "0 persons added, 3 merged, 0 families added")
+run("${TOOL}" export "${divorce}" "${WORK}/in/divorce_exported.ged")
+merge_changes_nothing("${WORK}/in/divorce_exported.ged" "${divorce}" "0 persons added, 3 merged, 0 families added")
+
 file(REMOVE_RECURSE "${WORK}")

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -33,7 +34,46 @@ Civil civil_from_days(std::int64_t z) {
   return Civil{y + (m <= 2 ? 1 : 0), m, d};
 }
 
+bool is_gedcom_month(std::string_view word) {
+  for (std::string_view m : kMonths)
+    if (text::to_lower(word) == text::to_lower(m)) return true;
+  return false;
+}
+
+bool is_gedcom_date_keyword(std::string_view word) {
+  for (std::string_view k : {"ABT", "BEF", "AFT", "EST", "CAL", "FROM", "TO", "BET", "AND"})
+    if (text::to_lower(word) == text::to_lower(k)) return true;
+  return false;
+}
+
 }  // namespace
+
+std::string gedcom_date_with_full_years(std::string_view value) {
+  const std::vector<std::string_view> words = text::split_white_space(value);
+  if (words.empty()) return std::string(value);
+  std::string out;
+  bool padded = false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view w = words[i];
+    if (!out.empty()) out.push_back(' ');
+    if (is_gedcom_date_keyword(w) || is_gedcom_month(w)) {
+      out.append(w);
+      continue;
+    }
+    if (w.size() > 4 || !text::all_ascii_digits(w) || w.find_first_not_of('0') == std::string_view::npos)
+      return std::string(value);
+    // A number before a month is its day; any other is a year.
+    const bool day = i + 1 < words.size() && is_gedcom_month(words[i + 1]);
+    if (day || w.size() == 4) {
+      out.append(w);
+      continue;
+    }
+    out.append(4 - w.size(), '0');
+    out.append(w);
+    padded = true;
+  }
+  return padded ? out : std::string(value);
+}
 
 std::string gedcom_date_part(std::string_view s) {
   const auto p = parse_partial_date(s);

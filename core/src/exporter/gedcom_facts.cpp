@@ -7,6 +7,7 @@
 
 #include "dates/gedcom_value.hpp"
 #include "exporter/gedcom_text.hpp"
+#include "model/membership.hpp"
 #include "model/place_name_key.hpp"
 #include "text.hpp"
 
@@ -250,10 +251,12 @@ void write_gedcom_event(std::string& out, EventKind kind, const Event& event, co
                                            ? gedcom_christening_tag(event.event_type)
                                            : std::string_view();
   if (!christening.empty()) tag = christening;
+  const bool filing = tag == "DIV" && is_divorce_filing(event);
+  if (filing) tag = "DIVF";
   write_gedcom_line(out, 1, tag, text::absent_or_blank(event.value) ? std::string_view() : std::string_view(*event.value));
   if (kind != EventKind::Other && tag == "EVEN")
     write_gedcom_line(out, 2, "TYPE", row.label);
-  else if (christening.empty() && !text::absent_or_blank(event.event_type))
+  else if (christening.empty() && !filing && !text::absent_or_blank(event.event_type))
     write_gedcom_line(out, 2, "TYPE", *event.event_type);
   write_date(out, event.date);
   if (event.place && !event.place->text.empty()) write_gedcom_place(out, event.place->text, context);

@@ -116,11 +116,18 @@ void merge_event_into_list(std::vector<Event>& list, Event event, const EventMat
   for (auto& [key, value] : event.custom_fields) have.custom_fields.try_emplace(key, std::move(value));
 }
 
+bool is_divorce_filing(const Event& event) {
+  return event.kind == EventKind::Divorce && event.event_type &&
+         text::to_lower(text::trim(*event.event_type)) == text::to_lower(kDivorceFilingType);
+}
+
 bool couple_events_match(const Event& existing, const Event& incoming) {
   if (existing.kind != incoming.kind) return false;
   switch (existing.kind) {
-    case EventKind::Marriage:
     case EventKind::Divorce:
+      if (is_divorce_filing(existing) != is_divorce_filing(incoming)) return false;
+      [[fallthrough]];
+    case EventKind::Marriage:
     case EventKind::Annulment:
       if (existing.date && incoming.date) return imprecise_dates_may_overlap(*existing.date, *incoming.date);
       return true;

@@ -23,6 +23,11 @@ using EventMatch = std::function<bool(const Event& existing, const Event& incomi
 // or appends it when none does.
 void merge_event_into_list(std::vector<Event>& list, Event event, const EventMatch& matches);
 
+// A divorce filed for is a divorce whose type is this word: the filing and
+// the decree are two facts of one couple, never folded into one.
+inline constexpr std::string_view kDivorceFilingType = "Filing";
+bool is_divorce_filing(const Event& event);
+
 // Two events of one couple describe the same fact.
 bool couple_events_match(const Event& existing, const Event& incoming);
 

@@ -121,7 +121,66 @@ TEST(GedcomImportEvents, FamilyEventsTakeTheirMarks) {
       "0 @I1@ INDI\n1 MARR\n2 _HL Y\n");
   std::string out;
   for (const Event& e : tree.families.at("@F1@").events) out += event_line(e) + "\n";
-  EXPECT_EQ(out, "marriage date='1900'\nmarriage date='1925' highlight\ndivorce gap=1/-\n");
+  EXPECT_EQ(out, "marriage date='1900'\nmarriage date='1925' highlight\ndivorce type='Filing' gap=1/-\n");
+}
+
+// The filing and the decree are two facts, also on one date and when the
+// filing carries more; a TYPE given to the filing is kept as written.
+TEST(GedcomImportEvents, ADivorceFilingStaysBesideTheDivorce) {
+  struct Case {
+    const char* name;
+    std::string lines;
+    std::string events;
+  };
+  const std::vector<Case> cases = {
+      {"one date", "1 DIVF\n2 DATE 1 JAN 1997\n2 HUSB\n3 AGE 42y\n1 DIV\n2 DATE 1 JAN 1997\n",
+       "divorce type='Filing' date='1997-01-01' HUSB={AGE: 42y; }\ndivorce date='1997-01-01'\n"},
+      {"years that overlap", "1 DIV\n2 DATE 1997\n1 DIVF\n2 DATE ABT 1997\n",
+       "divorce date='1997'\ndivorce type='Filing' date='ABT 1997'\n"},
+      {"no dates", "1 DIVF\n1 DIV\n", "divorce type='Filing'\ndivorce\n"},
+      {"its own type", "1 DIVF\n2 TYPE Petition\n", "divorce type='Petition'\n"},
+  };
+  for (const Case& c : cases) {
+    FamilyTree tree = imported("0 @F1@ FAM\n" + c.lines + "0 TRLR\n");
+    std::string out;
+    for (const Event& e : tree.families.at("@F1@").events) out += event_line(e) + "\n";
+    EXPECT_EQ(out, c.events) << c.name;
+  }
+}
+
+// GEDCOM years are digits of any length: years below 1000 are dates in
+// every form, stored with four digits.
+TEST(GedcomImportEvents, YearsBelowAThousandAreDates) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"5 MAY 5", "0005-05-05"},
+      {"5 MAR 850", "0850-03-05"},
+      {"MAR 850", "0850-03"},
+      {"850", "0850"},
+      {"42", "0042"},
+      {"ABT 850", "ABT 0850"},
+      {"BEF 5 MAR 850", "BEF 0850-03-05"},
+      {"AFT 850", "AFT 0850"},
+      {"EST 5 MAR 85", "EST 0085-03-05"},
+      {"CAL 850", "CAL 0850"},
+      {"FROM 850 TO 5 MAR 900", "FROM 0850 TO 0900-03-05"},
+      {"FROM 850", "FROM 0850"},
+      {"TO 5 MAR 850", "TO 0850-03-05"},
+      {"BET 5 MAR 850 AND 900", "BET 0850-03-05 AND 0900"},
+      {"bet 850 and 1 jan 1001", "BET 0850 AND 1001-01-01"},
+      {"5 MAR 1850", "1850-03-05"},
+      {"ABT 1850", "ABT 1850"},
+      // As before: dual years, other calendars, five digits, year naught.
+      {"5 MAR 1699/00", "5 MAR 1699/00"},
+      {"@#DJULIAN@ 5 MAR 850", "@#DJULIAN@ 5 MAR 850"},
+      {"5 MAR 12345", "5 MAR 12345"},
+      {"0", "0"},
+  };
+  for (const auto& [value, stored] : cases) {
+    FamilyTree tree = imported(fmt::format("0 @I1@ INDI\n1 BIRT\n2 DATE {}\n0 TRLR\n", value));
+    const Person& p = tree.persons.at("@I1@");
+    ASSERT_TRUE(p.birth && p.birth->date) << value;
+    EXPECT_EQ(*p.birth->date, stored) << value;
+  }
 }
 
 TEST(GedcomImportEvents, Citations) {

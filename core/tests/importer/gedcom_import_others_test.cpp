@@ -169,7 +169,7 @@ TEST_F(GedcomOthersIntoVault, KeptStructuresComeBackAndTheRoundTripIsStable) {
            "1 BAPL\n2 DATE 1 JUN 1960\n2 TEMP LONDO\n",
            "2 RELA Godfather\n2 SOUR @S1@\n3 PAGE p. 12\n",
            "2 HUSB\n3 AGE 25y\n2 WIFE\n3 AGE 22y\n",
-           "1 DIV\n2 DATE 1938\n",
+           "1 DIVF\n2 DATE 1938\n", "1 DIV\n2 DATE 1940\n",
            "1 NCHI 4\n1 REFN F-1\n",
            "1 DATA\n2 AGNC Parish office\n2 EVEN BIRT\n3 DATE FROM 1900 TO 1910\n",
            "0 @I6@ INDI\n1 NAME Dora /Garner/\n2 GIVN Dora\n2 SURN Garner\n1 OBJE\n2 FILE photos/dora-missing.jpg\n"

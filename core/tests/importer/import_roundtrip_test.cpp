@@ -207,5 +207,53 @@ TEST_F(ImportRoundTrip, OtherProgramsNamesChristeningsAndEarlyYearsGoOutAsTheyCa
   EXPECT_EQ(export_vault(base_ / "b"), g1);
 }
 
+// The date lines of a note, and its divorce kinds and types, in order.
+Texts date_lines(const fs::path& note) {
+  Texts out;
+  const std::string text = slurp(note);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    for (const char* key : {"born:", "died:", "date:", "kind:", " type:"})
+      if (line.find(key) != std::string::npos) out.push_back(line);
+    start = end + 1;
+  }
+  return out;
+}
+
+TEST_F(ImportRoundTrip, EarlyYearsAndADivorceFilingComeBackFromOurOwnExport) {
+  spit(base_ / "early.ged",
+       "0 HEAD\n1 CHAR UTF-8\n"
+       "0 @I1@ INDI\n1 NAME Ann /Early/\n1 SEX F\n1 BIRT\n2 DATE 5 MAY 0005\n1 DEAT\n2 DATE BET 0850 AND 5 MAR 0900\n"
+       "1 RESI\n2 DATE FROM MAR 0012 TO 0099\n1 FAMS @F1@\n"
+       "0 @I2@ INDI\n1 NAME Bo /Early/\n1 SEX M\n1 BIRT\n2 DATE ABT 0850\n1 DEAT\n2 DATE 5 MAR 0850\n1 FAMS @F1@\n"
+       "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n1 MARR\n2 DATE EST 0840\n"
+       "1 DIVF\n2 DATE 1 JAN 0849\n2 HUSB\n3 AGE 42y\n1 DIV\n2 DATE 1 JAN 0849\n0 TRLR\n");
+  auto first = replace_import(base_ / "early.ged", base_ / "a", ImportMode::Fresh, {});
+  ASSERT_TRUE(first) << first.error().message;
+  const Texts ann = date_lines(base_ / "a" / "Persons" / "I1.md");
+  const Texts bo = date_lines(base_ / "a" / "Persons" / "I2.md");
+  EXPECT_EQ(ann, (Texts{"born: 0005-05-05", "died: BET 0850 AND 0900-03-05", "  - kind: marriage",
+                        "    date: EST 0840", "  - kind: divorce", "    type: Filing", "    date: 0849-01-01",
+                        "  - kind: divorce", "    date: 0849-01-01", "- kind: residence",
+                        "  date: FROM 0012-03 TO 0099"}));
+  EXPECT_EQ(bo.front(), "born: ABT 0850");
+
+  const std::string exported = export_vault(base_ / "a");
+  for (const char* lines : {"2 DATE 5 MAY 5\n", "2 DATE BET 850 AND 5 MAR 900\n", "2 DATE ABT 850\n",
+                            "2 DATE 5 MAR 850\n", "1 DIVF\n2 DATE 1 JAN 849\n", "1 DIV\n2 DATE 1 JAN 849\n"})
+    EXPECT_NE(exported.find(lines), std::string::npos) << lines << "\nnot in\n" << exported;
+  EXPECT_EQ(exported.find("Filing"), std::string::npos) << exported;
+
+  spit(base_ / "exported.ged", exported);
+  auto second = replace_import(base_ / "exported.ged", base_ / "b", ImportMode::Fresh, {});
+  ASSERT_TRUE(second) << second.error().message;
+  EXPECT_EQ(date_lines(base_ / "b" / "Persons" / "I1.md"), ann);
+  EXPECT_EQ(date_lines(base_ / "b" / "Persons" / "I2.md"), bo);
+  EXPECT_EQ(export_vault(base_ / "b"), exported);
+}
+
 }  // namespace
 }  // namespace corvane::import_roundtrip_test

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "dates/gedcom_value.hpp"
 #include "dates/stored_form.hpp"
 #include "exporter/gedcom_facts.hpp"
 #include "exporter/gedcom_text.hpp"
@@ -156,7 +157,7 @@ void read_fact_fields(const GedcomNode& node, EventFields& fact, std::optional<Y
                       LeftOutTags& left_out) {
   if (!node.value.empty()) fact.value = node.value;
   if (const GedcomNode* date = node.child("DATE"); date != nullptr && !date->value.empty()) {
-    std::string stored = normalize_date_text(date->value);
+    std::string stored = normalize_date_text(gedcom_date_with_full_years(date->value));
     if (!stored.empty()) fact.date = std::move(stored);
   }
   if (const GedcomNode* place = node.child("PLAC"); place != nullptr && !place->value.empty())
@@ -194,6 +195,9 @@ Event convert_gedcom_event(const GedcomNode& node, EventMark mark, LeftOutTags& 
   // out as CHR (or CHRA) again.
   if (!event.event_type && (node.tag == "CHR" || node.tag == "CHRA"))
     event.event_type = std::string(gedcom_christening_type(node.tag));
+  // A filing for divorce is not the divorce: it keeps its own name, and goes
+  // out as DIVF again.
+  if (!event.event_type && node.tag == "DIVF") event.event_type = std::string(kDivorceFilingType);
   if (node.tag == "EVEN" && event.event_type) {
     const std::string_view type = text::trim(*event.event_type);
     if (ascii_equal_ignoring_case(type, "reburial") || ascii_equal_ignoring_case(type, "exhumation")) {
