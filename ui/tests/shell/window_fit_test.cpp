@@ -33,6 +33,7 @@
 #include "gui/shortcuts/shortcuts.hpp"
 #include "config/settings_file.hpp"
 #include "i18n/locale.hpp"
+#include "support/drawn_texts.hpp"
 #include "support/driver.hpp"
 #include "test_support.hpp"
 #include "tk/canvas.hpp"
@@ -109,11 +110,7 @@ struct PannedCanvas {
 // row cut by that viewport's top or bottom is scrolled on, not a fault. Cut
 // by its sides, or by the canvas's own bounds, a text is one.
 struct CanvasTextWalk {
-  struct Place {
-    float dx = 0, dy = 0, sx = 1, sy = 1;
-    bool rotated = false;
-    tk::Rect map(const tk::Rect& r) const { return {dx + r.x * sx, dy + r.y * sy, r.width * sx, r.height * sy}; }
-  };
+  using Place = testing::DrawnPlace;
   struct Edge {
     tk::Rect rect;
     bool scrolls = false;  // a viewport the canvas pushed itself
@@ -135,18 +132,8 @@ struct CanvasTextWalk {
         for (const PannedCanvas& c : panned)
           if (own.width >= 1 && own.height >= 1 && fit_inside(c.bounds, own, 1)) inner_pan = c;
         walk(*g->geometry, inner, own.intersection(clips.back().rect), inner_pan, true);
-      } else if (std::holds_alternative<tk::op::PushTransform>(op)) {
-        saved.push_back(place);
-      } else if (std::holds_alternative<tk::op::PopTransform>(op)) {
-        if (!saved.empty()) place = saved.back(), saved.pop_back();
-      } else if (const auto* t = std::get_if<tk::op::Translate>(&op)) {
-        place.dx += t->v.x * place.sx;
-        place.dy += t->v.y * place.sy;
-      } else if (const auto* sc = std::get_if<tk::op::Scale>(&op)) {
-        place.sx *= sc->x;
-        place.sy *= sc->y;
-      } else if (std::holds_alternative<tk::op::Rotate>(op)) {
-        place.rotated = true;
+      } else if (testing::follow_transform(op, place, saved)) {
+        // moved, scaled or rotated: nothing drawn
       } else if (const auto* c = std::get_if<tk::op::PushClip>(&op)) {
         clips.push_back({place.map(c->bounds).intersection(clips.back().rect), in_canvas});
       } else if (std::holds_alternative<tk::op::PopClip>(op)) {
@@ -154,18 +141,12 @@ struct CanvasTextWalk {
       } else if (const auto* text = std::get_if<tk::op::Text>(&op)) {
         const tk::TextPrimitive& p = text->text;
         if (!p.anchored || place.rotated || p.content.empty() || fit_is_mark(p.content)) continue;
-        const tk::Size m = tk::measure_line(p.content, p.font, p.size, p.line_height);
-        const float x = p.anchor.x - (p.align_x == tk::Alignment::Center ? m.width / 2
-                                      : p.align_x == tk::Alignment::End  ? m.width
-                                                                         : 0);
-        const float y = p.anchor.y - (p.align_y == tk::Alignment::Center ? m.height / 2
-                                      : p.align_y == tk::Alignment::End  ? m.height
-                                                                         : 0);
-        const tk::Rect box = place.map({x, y, m.width, m.height});
+        const tk::Rect unplaced = testing::drawn_text_box(p);
+        const tk::Rect box = place.map(unplaced);
         const tk::Rect& edge = clips.back().rect;
         // The line's box has some air above and below the glyphs: a few
         // pixels of it past the edge cut nothing.
-        const float slack_x = 1, slack_y = clips.back().scrolls ? tk::kInfinity : m.height * 0.25f;
+        const float slack_x = 1, slack_y = clips.back().scrolls ? tk::kInfinity : unplaced.height * 0.25f;
         if (!box.intersects(edge)) continue;
         const bool cut_x = box.x < edge.x - slack_x || box.right() > edge.right() + slack_x;
         const bool cut_y = box.y < edge.y - slack_y || box.bottom() > edge.bottom() + slack_y;

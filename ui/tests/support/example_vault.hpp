@@ -13,6 +13,16 @@
 
 namespace corvane::ui::testing {
 
+// The example family copied into `home` as its one vault, "V", autocommit
+// off: the set-up a Driver is given by the view tests that open it whole.
+inline void write_example_vault(ScratchHome& home) {
+  const std::filesystem::path vault = home.root() / "Example";
+  std::filesystem::copy(std::filesystem::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault", vault,
+                        std::filesystem::copy_options::recursive);
+  home.write_settings(fmt::format(
+      "update_check = false\nautocommit = false\n[[vaults]]\nid = \"v\"\nname = \"V\"\npath = \"{}\"\n", vault.string()));
+}
+
 struct ExampleVaultWindow : ::testing::Test {
   std::filesystem::path vault;
   Driver d{[this](ScratchHome& home) {

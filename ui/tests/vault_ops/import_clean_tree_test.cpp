@@ -32,12 +32,11 @@ bool handled_one(const std::vector<Message>& handled) {
 }
 
 TEST(ImportCleanTree, AnImportAndAMergeBackCommitEveryFileTheyWrote) {
-  corvane::testing::IsolatedGitConfig git_config;
-  fs::path vault;
-  testing::Driver d([&](testing::ScratchHome& home) { vault = testing::write_git_vault(home, {}); });
-  d.start();
-  ASSERT_TRUE(d.app().vault_open());
-  const fs::path bundle = testing::write_bundle(d.home().root() / "incoming");
+  testing::GitVaultImport at;
+  ASSERT_NO_FATAL_FAILURE(at.open());
+  testing::Driver& d = at.d;
+  const fs::path& vault = at.vault;
+  const fs::path& bundle = at.bundle;
 
   d.tasks().dialog_answers.push_back({bundle});
   std::vector<Message> imported = d.send(m::OpenImport{"gedcom"});

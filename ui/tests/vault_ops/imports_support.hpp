@@ -2,6 +2,8 @@
 // The import tests' material: a .gedz of 60 persons in 20 families with one
 // photo, made by the core's exporter; a scratch home whose one vault is a
 // real git repository; the vault's files with their bytes.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -11,6 +13,8 @@
 #include "exporter/gedz_bundle.hpp"
 #include "model/records.hpp"
 #include "platform/process.hpp"
+#include "gui/app/app.hpp"
+#include "support/driver.hpp"
 #include "support/scratch_home.hpp"
 #include "test_support.hpp"
 #include "vault/git.hpp"
@@ -78,6 +82,23 @@ inline std::filesystem::path write_git_vault(ScratchHome& home, const std::files
       "update_check = false\n[[vaults]]\nid = \"family\"\nname = \"Family\"\npath = \"{}\"\n", vault.string()));
   return vault;
 }
+
+// A git vault (its notes copied from `notes_from`, if any) opened through a
+// driver with git's own settings kept out, and the test bundle written
+// beside it: where the import tests start.
+struct GitVaultImport {
+  explicit GitVaultImport(std::filesystem::path notes_from = {})
+      : d([this, notes_from](ScratchHome& home) { vault = write_git_vault(home, notes_from); }) {}
+  corvane::testing::IsolatedGitConfig git_config;
+  std::filesystem::path vault;
+  Driver d;
+  std::filesystem::path bundle;
+  void open() {
+    d.start();
+    ASSERT_TRUE(d.app().vault_open());
+    bundle = write_bundle(d.home().root() / "incoming");
+  }
+};
 
 // Every regular file of the vault (its history aside) with its bytes.
 inline std::map<std::string, std::string> vault_files(const std::filesystem::path& vault) {

@@ -75,14 +75,11 @@ std::string expected_summary(const ImportResult& r) {
 // jobs run for real: the question, each stage on the home's notice, the
 // summary, the reopened vault and its history; then the file merged back.
 TEST(Imports, ReplaceThenMergeBackOnAGitVault) {
-  corvane::testing::IsolatedGitConfig git_config;
-  fs::path vault;
-  testing::Driver d([&](testing::ScratchHome& home) {
-    vault = testing::write_git_vault(home, fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault");
-  });
-  d.start();
-  ASSERT_TRUE(d.app().vault_open());
-  const fs::path bundle = testing::write_bundle(d.home().root() / "incoming");
+  testing::GitVaultImport at(fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault");
+  ASSERT_NO_FATAL_FAILURE(at.open());
+  testing::Driver& d = at.d;
+  const fs::path& vault = at.vault;
+  const fs::path& bundle = at.bundle;
   // Work not committed yet: the snapshot keeps it.
   corvane::testing::spit(vault / "Inbox.md", "to sort\n");
 
@@ -235,12 +232,10 @@ TEST(Imports, AFailedCommitIsReportedAfterEitherImport) {
 // Into a vault without records the import starts at once; a cancelled
 // dialog and an unknown importer end the road quietly.
 TEST(Imports, AnEmptyVaultImportsWithoutAsking) {
-  corvane::testing::IsolatedGitConfig git_config;
-  fs::path vault;
-  testing::Driver d([&](testing::ScratchHome& home) { vault = testing::write_git_vault(home, {}); });
-  d.start();
-  ASSERT_TRUE(d.app().vault_open());
-  const fs::path bundle = testing::write_bundle(d.home().root() / "incoming");
+  testing::GitVaultImport at;
+  ASSERT_NO_FATAL_FAILURE(at.open());
+  testing::Driver& d = at.d;
+  const fs::path& bundle = at.bundle;
 
   d.send(m::OpenImport{"no-such-importer"});
   EXPECT_TRUE(d.tasks().dialogs_shown.empty());
@@ -265,14 +260,10 @@ TEST(Imports, AnEmptyVaultImportsWithoutAsking) {
 // inside the window (they go below the question's text), and Confirm starts
 // the import, Cancel drops the question.
 TEST(Imports, TheQuestionInsideSettingsShowsItsButtonsWholeAndConfirmStartsTheImport) {
-  corvane::testing::IsolatedGitConfig git_config;
-  fs::path vault;
-  testing::Driver d([&](testing::ScratchHome& home) {
-    vault = testing::write_git_vault(home, fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault");
-  });
-  d.start();
-  ASSERT_TRUE(d.app().vault_open());
-  const fs::path bundle = testing::write_bundle(d.home().root() / "incoming");
+  testing::GitVaultImport at(fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault");
+  ASSERT_NO_FATAL_FAILURE(at.open());
+  testing::Driver& d = at.d;
+  const fs::path& bundle = at.bundle;
   d.tasks().hold_jobs = true;
   struct Case {
     tk::Size window;
@@ -565,14 +556,11 @@ TEST(Imports, AReplacementThatLosesPersonsAsksFirst) {
 // while the import waits, the vault still refuses a deletion, and takes it
 // once the import is done.
 TEST(Imports, TheImportGuardSurvivesAReopenOfTheVault) {
-  corvane::testing::IsolatedGitConfig git_config;
-  fs::path vault;
-  testing::Driver d([&](testing::ScratchHome& home) {
-    vault = testing::write_git_vault(home, fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault");
-  });
-  d.start();
-  ASSERT_TRUE(d.app().vault_open());
-  const fs::path bundle = testing::write_bundle(d.home().root() / "incoming");
+  testing::GitVaultImport at(fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault");
+  ASSERT_NO_FATAL_FAILURE(at.open());
+  testing::Driver& d = at.d;
+  const fs::path& vault = at.vault;
+  const fs::path& bundle = at.bundle;
 
   tk::Task job = d.app().update(m::ImportConfirmed{"gedcom", bundle});
   ASSERT_TRUE(d.app().import_progress.busy);

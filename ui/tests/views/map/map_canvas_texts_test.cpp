@@ -25,6 +25,7 @@
 #include "i18n/locale.hpp"
 #include "support/drawn_texts.hpp"
 #include "support/driver.hpp"
+#include "support/example_vault.hpp"
 #include "test_support.hpp"
 #include "tk/render.hpp"
 
@@ -32,12 +33,7 @@ namespace corvane::ui::map_canvas_texts_test {
 
 namespace fs = std::filesystem;
 
-void write_example_vault(testing::ScratchHome& home) {
-  const fs::path vault = home.root() / "Example";
-  fs::copy(fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault", vault, fs::copy_options::recursive);
-  home.write_settings(fmt::format(
-      "update_check = false\nautocommit = false\n[[vaults]]\nid = \"v\"\nname = \"V\"\npath = \"{}\"\n", vault.string()));
-}
+using testing::write_example_vault;
 
 struct TextsMap {
   testing::Driver d{write_example_vault};

@@ -24,6 +24,7 @@
 #include "gui/views/map/render/paths.hpp"
 #include "gui/views/map/render/pins.hpp"
 #include "gui/views/map/render/strokes.hpp"
+#include "support/drawn_texts.hpp"
 #include "tk/text.hpp"
 
 namespace corvane::ui {
@@ -672,19 +673,6 @@ TEST(MapPaint, PersonLabelsAtTheRightEdgeStayOnTheCanvas) {
   }
 }
 
-// The box a text of a frame covers, as the text engine measures it.
-tk::Rect paint_text_box(const tk::op::Text& t) {
-  const tk::TextPrimitive& p = t.text;
-  const tk::Size m = tk::measure_line(p.content, p.font, p.size, p.line_height);
-  const float x = p.anchor.x - (p.align_x == tk::Alignment::Center ? m.width / 2
-                                : p.align_x == tk::Alignment::End  ? m.width
-                                                                   : 0);
-  const float y = p.anchor.y - (p.align_y == tk::Alignment::Center ? m.height / 2
-                                : p.align_y == tk::Alignment::End  ? m.height
-                                                                   : 0);
-  return {x, y, m.width, m.height};
-}
-
 bool paint_on_canvas(const tk::Rect& r) {
   return r.x >= -0.5f && r.y >= -0.5f && r.right() <= kPaintSize.width + 0.5f && r.bottom() <= kPaintSize.height + 0.5f;
 }
@@ -724,7 +712,7 @@ TEST(MapPaint, NamesAndLabelsAnEdgeWouldCutAreLeftOut) {
   const auto placed = place_person_labels(f, ctx);
   std::vector<std::string> names;
   for (const tk::op::Text& t : paint_ops<tk::op::Text>(f)) {
-    EXPECT_TRUE(paint_on_canvas(paint_text_box(t))) << t.text.content;
+    EXPECT_TRUE(paint_on_canvas(testing::drawn_text_box(t.text))) << t.text.content;
     if (t.text.anchor.y == 206) names.push_back(t.text.content);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Kraków"}));
@@ -792,7 +780,7 @@ TEST(MapPaint, FanRowsHoldTheirTextsAsDrawn) {
       const auto texts = paint_ops<tk::op::Text>(f);
       ASSERT_EQ(texts.size(), fan.items.size() + (fan.more_text ? 1 : 0));
       for (std::size_t i = 0; i < texts.size(); ++i) {
-        const tk::Rect box = paint_text_box(texts[i]);
+        const tk::Rect box = testing::drawn_text_box(texts[i].text);
         const tk::Rect row = i < fan.items.size() ? fan.items[i].rect : fan.more_rect;
         EXPECT_GE(box.x, row.x) << texts[i].text.content;
         EXPECT_LE(box.right(), row.right()) << texts[i].text.content;

@@ -19,6 +19,7 @@
 #include "gui/views/timeline/canvas.hpp"
 #include "i18n/locale.hpp"
 #include "support/driver.hpp"
+#include "support/example_vault.hpp"
 #include "support/drawn_texts.hpp"
 #include "test_support.hpp"
 #include "tk/draw.hpp"
@@ -28,25 +29,34 @@ namespace corvane::ui::timeline_fit_test {
 
 namespace fs = std::filesystem;
 
-void write_example_vault(testing::ScratchHome& home) {
-  const fs::path vault = home.root() / "Example";
-  fs::copy(fs::path(CORVANE_TEST_SOURCE_DIR) / "examples" / "vault", vault, fs::copy_options::recursive);
-  home.write_settings(fmt::format(
-      "update_check = false\nautocommit = false\n[[vaults]]\nid = \"v\"\nname = \"V\"\npath = \"{}\"\n", vault.string()));
+using testing::write_example_vault;
+
+// A frame as the window draws one: the canvas tells its size, then the
+// view is built again from what that changed.
+void timeline_frame(tk::testing::Simulator& sim) {
+  sim.rebuild();
+  sim.redraw();
+  sim.rebuild();
+}
+
+// The example family's timeline, opened by its tab in a window of `window`
+// and drawn once its layout is done.
+void open_timeline(testing::Driver& d, tk::Size window, tk::testing::Simulator*& sim) {
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  sim = &d.view(window);
+  ASSERT_TRUE(sim->click(lookup_text("tab.timeline")));
+  for (int i = 0; i < 3; ++i) d.advance(std::chrono::milliseconds(300));
+  timeline_frame(*sim);
 }
 
 TEST(TimelineFit, OpensWithEveryYearOnTheCanvasAtEverySize) {
   for (const tk::Size window : {tk::Size{960, 540}, tk::Size{1024, 768}, tk::Size{1600, 900}}) {
     SCOPED_TRACE(fmt::format("{} x {}", window.width, window.height));
     testing::Driver d{write_example_vault};
-    d.start();
-    ASSERT_TRUE(d.app().vault_open());
-    tk::testing::Simulator& sim = d.view(window);
-    ASSERT_TRUE(sim.click(lookup_text("tab.timeline")));
-    for (int i = 0; i < 3; ++i) d.advance(std::chrono::milliseconds(300));
-    sim.rebuild();
-    sim.redraw();
-    sim.rebuild();
+    tk::testing::Simulator* opened = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_timeline(d, window, opened));
+    tk::testing::Simulator& sim = *opened;
     const TimelineScreen* t = d.app().workspace()->main_tab.as<TimelineScreen>();
     ASSERT_TRUE(t && t->job.result);
     const TimelineLayout& layout = *t->job.result;
@@ -72,9 +82,7 @@ TEST(TimelineFit, OpensWithEveryYearOnTheCanvasAtEverySize) {
     sim.press_at(from);
     sim.move_to({from.x + 40, from.y});
     sim.release_at({from.x + 40, from.y});
-    sim.rebuild();
-    sim.redraw();
-    sim.rebuild();
+    timeline_frame(sim);
     t = d.app().workspace()->main_tab.as<TimelineScreen>();
     EXPECT_FLOAT_EQ(timeline_year_x(*t, layout.min_year), before + 40);
   }
@@ -86,14 +94,9 @@ TEST(TimelineFit, ItsTextsStayOnTheCanvasWhereverItIsDragged) {
   fs::create_directories(pictures);
   for (const tk::Size window : {tk::Size{960, 540}, tk::Size{1024, 768}}) {
     testing::Driver d{write_example_vault};
-    d.start();
-    ASSERT_TRUE(d.app().vault_open());
-    tk::testing::Simulator& sim = d.view(window);
-    ASSERT_TRUE(sim.click(lookup_text("tab.timeline")));
-    for (int i = 0; i < 3; ++i) d.advance(std::chrono::milliseconds(300));
-    sim.rebuild();
-    sim.redraw();
-    sim.rebuild();
+    tk::testing::Simulator* opened = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_timeline(d, window, opened));
+    tk::testing::Simulator& sim = *opened;
     const auto canvas = sim.find_id("timeline-canvas");
     ASSERT_TRUE(canvas);
     const tk::Rect edge = canvas->bounds;
@@ -109,9 +112,7 @@ TEST(TimelineFit, ItsTextsStayOnTheCanvasWhereverItIsDragged) {
         sim.move_to(to);
         sim.release_at(to);
         hand = to;
-        sim.rebuild();
-        sim.redraw();
-        sim.rebuild();
+        timeline_frame(sim);
       }
       if (step == 0) {
         EXPECT_TRUE(
