@@ -657,6 +657,28 @@ TEST_F(SaveKeepsNotes, AFieldChangedBothWaysIsMarkedOnTheFieldInAnOpenedSection)
   EXPECT_FALSE(sim->find_text(lookup_text("field.nickname") + " \u00b7 " + lookup_text("edit.changed_both_ways_mark")));
 }
 
+// The note's text has no label of its own: changed both in the form and in
+// the file, it is marked on its section's title, the section opened.
+TEST_F(SaveKeepsNotes, TheNotesTextChangedBothWaysIsMarkedOnItsSection) {
+  open();
+  tk::testing::Simulator* sim = &edit("@I1@");
+  if (state().sections.contains(static_cast<std::uint8_t>(FormSection::Notes))) click(*sim, lookup_text("section.notes"));
+  ASSERT_FALSE(state().sections.contains(static_cast<std::uint8_t>(FormSection::Notes)));
+  type_under(*sim, lookup_text("section.notes"), "");
+  sim->type(" Mill ");
+  ASSERT_NE(state().draft.notes.find("Mill"), std::string::npos);
+  click(*sim, lookup_text("section.notes"));  // closed again
+  change_outside(vault / "Persons" / "I1.md", "1905-11-02");
+  save_by_keys(*sim);
+
+  d->advance(std::chrono::milliseconds(500));
+  sim = &d->view({1280, 8000});
+  const std::string mark = " \u00b7 " + lookup_text("edit.changed_both_ways_mark");
+  EXPECT_TRUE(sim->find_text(lookup_text("section.notes") + mark)) << "the section is marked";
+  EXPECT_FALSE(state().sections.contains(static_cast<std::uint8_t>(FormSection::Notes))) << "and open";
+  EXPECT_FALSE(sim->find_text(lookup_text("section.life") + mark));
+}
+
 }  // namespace
 }  // namespace corvane::ui
 

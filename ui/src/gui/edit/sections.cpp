@@ -1,6 +1,9 @@
 #include "gui/edit/sections.hpp"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,6 +54,24 @@ std::string_view section_title_key(FormSection section) {
   return kTitles[static_cast<std::size_t>(section)];
 }
 
+FormSection section_of_note_key(std::string_view key) {
+  constexpr std::string_view identity[] = {"given", "married_name", "maiden_name", "nickname", "sex", "research",
+                                           "no_descendants"};
+  constexpr std::string_view life[] = {"born",        "born_note",     "birthplace",      "died",
+                                       "deathplace",  "died_note",     "died_cause",      "deceased",
+                                       "born_no_evidence", "died_no_evidence", "born_highlight", "died_highlight"};
+  constexpr std::string_view family[] = {"parents", "marriages", "children", "relations"};
+  constexpr std::string_view sources[] = {"born_sources", "died_sources", "sources"};
+  if (std::ranges::find(identity, key) != std::end(identity)) return FormSection::Identity;
+  if (std::ranges::find(life, key) != std::end(life)) return FormSection::Life;
+  if (std::ranges::find(family, key) != std::end(family)) return FormSection::Family;
+  if (key == "events") return FormSection::Events;
+  if (std::ranges::find(sources, key) != std::end(sources)) return FormSection::Sources;
+  if (key == "media") return FormSection::Media;
+  if (key == "the note's text") return FormSection::Notes;
+  return FormSection::Meta;
+}
+
 std::uint64_t section_change_count(const PersonFieldDiff& d, FormSection section) {
   switch (section) {
     case FormSection::Identity:
@@ -75,6 +96,13 @@ tk::Element edit_form_section(const std::set<std::uint8_t>& collapsed, const Per
   input.expanded = !collapsed.contains(static_cast<std::uint8_t>(section));
   input.item_count = item_count;
   input.title = lookup_text(section_title_key(section));
+  // A field changed both ways is marked on the section too: lists and the
+  // note's text have no label of their own to carry the mark.
+  for (const std::string& key : diff.both_ways)
+    if (section_of_note_key(key) == section) {
+      input.title += " \u00b7 " + lookup_text("edit.changed_both_ways_mark");
+      break;
+    }
   input.icon = std::string(section_icon(section));
   input.change_count = section_change_count(diff, section);
   if (!input.expanded && summary) input.summary = summary();

@@ -26,6 +26,8 @@ using SectionSummary = std::function<std::optional<std::string>()>;
 // The section's icon and title key.
 std::string_view section_icon(FormSection section);
 std::string_view section_title_key(FormSection section);
+// The section that shows a note key (as a field changed both ways names it).
+FormSection section_of_note_key(std::string_view key);
 // The sum of the diff's counts and set flags that belong to the section.
 std::uint64_t section_change_count(const PersonFieldDiff& diff, FormSection section);
 

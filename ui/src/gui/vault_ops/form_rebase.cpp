@@ -17,6 +17,7 @@
 #include "edit/three_way.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/status.hpp"
+#include "gui/edit/sections.hpp"
 #include "i18n/text_args.hpp"
 #include "notes/changed_note.hpp"
 #include "notes/note_paths.hpp"
@@ -45,22 +46,6 @@ std::optional<std::pair<Record, LoadedNoteState>> read_note_file(const VaultWork
 }
 
 // The form section (its code) that shows the field of a note key.
-std::uint8_t section_of_note_key(std::string_view key) {
-  constexpr std::string_view identity[] = {"given", "married_name", "maiden_name", "nickname", "sex"};
-  constexpr std::string_view life[] = {"born",        "born_note",     "birthplace",      "died",
-                                       "deathplace",  "died_note",     "died_cause",      "deceased",
-                                       "born_no_evidence", "died_no_evidence", "born_highlight", "died_highlight"};
-  constexpr std::string_view family[] = {"parents", "marriages", "children"};
-  constexpr std::string_view sources[] = {"born_sources", "died_sources", "sources"};
-  if (std::ranges::find(identity, key) != std::end(identity)) return 0;
-  if (std::ranges::find(life, key) != std::end(life)) return 1;
-  if (std::ranges::find(family, key) != std::end(family)) return 2;
-  if (key == "events") return 3;
-  if (std::ranges::find(sources, key) != std::end(sources)) return 4;
-  if (key == "media") return 5;
-  if (key == "the note's text") return 6;
-  return 7;
-}
 
 void name_both_ways_changes(App& app, const std::vector<BothWaysChange>& conflicts) {
   if (conflicts.empty()) return;
@@ -99,7 +84,7 @@ bool rebase_person_form(App& app, const std::string& person_id) {
   state.both_ways.clear();
   for (const BothWaysChange& c : moved.conflicts) {
     state.both_ways.insert(c.field);
-    state.sections.erase(section_of_note_key(c.field));
+    state.sections.erase(static_cast<std::uint8_t>(section_of_note_key(c.field)));
   }
   name_both_ways_changes(app, moved.conflicts);
   return true;
