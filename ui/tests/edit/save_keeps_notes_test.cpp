@@ -79,6 +79,19 @@ struct SaveKeepsNotes : ::testing::Test {
     return d->view({1280, 8000});
   }
   static void click(tk::testing::Simulator& sim, const std::string& text) { ASSERT_TRUE(sim.click(text)) << text; }
+  // I1's form with a nickname typed; its note then deleted outside, and
+  // the watcher's word of it read in.
+  tk::testing::Simulator* type_a_nickname_then_delete_the_note_outside() {
+    tk::testing::Simulator* sim = &edit("@I1@");
+    click(*sim, lookup_text("section.identity"));
+    sim = &d->view({1280, 4000});
+    type_under(*sim, lookup_text("field.nickname"), "Wojtek");
+    fs::remove(vault / "Persons/I1.md");
+    d->send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(
+        TreeEventBatch{std::vector<TreeEvent>{WatchRemoved{"Persons/I1.md"}}})});
+    d->advance(std::chrono::seconds(2));
+    return sim;
+  }
   static void type_under(tk::testing::Simulator& sim, const std::string& label, std::string_view what) {
     const auto found = sim.find_text(label);
     ASSERT_TRUE(found) << label;
@@ -527,14 +540,7 @@ TEST_F(SaveKeepsNotes, ANoteDeletedOutsideWhileItsFormHoldsTypingKeepsTheForm) {
     SCOPED_TRACE(save ? "saved" : "cancelled");
     d.reset();
     open();
-    tk::testing::Simulator* sim = &edit("@I1@");
-    click(*sim, lookup_text("section.identity"));
-    sim = &d->view({1280, 4000});
-    type_under(*sim, lookup_text("field.nickname"), "Wojtek");
-    fs::remove(vault / "Persons/I1.md");
-    d->send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(
-        TreeEventBatch{std::vector<TreeEvent>{WatchRemoved{"Persons/I1.md"}}})});
-    d->advance(std::chrono::seconds(2));
+    tk::testing::Simulator* sim = type_a_nickname_then_delete_the_note_outside();
 
     ASSERT_EQ(ws().edited_person, "@I1@") << "the form stays";
     EXPECT_EQ(state().draft.nickname, "Wojtek");
@@ -576,14 +582,7 @@ TEST_F(SaveKeepsNotes, ANamelessPersonsNoteDeletedOutsideIsToldOfInWords) {
     spit(v / "Persons/I1.md", text);
   };
   open();
-  tk::testing::Simulator* sim = &edit("@I1@");
-  click(*sim, lookup_text("section.identity"));
-  sim = &d->view({1280, 4000});
-  type_under(*sim, lookup_text("field.nickname"), "Wojtek");
-  fs::remove(vault / "Persons/I1.md");
-  d->send(m::TreeEventsReceived{std::make_shared<const TreeEventBatch>(
-      TreeEventBatch{std::vector<TreeEvent>{WatchRemoved{"Persons/I1.md"}}})});
-  d->advance(std::chrono::seconds(2));
+  type_a_nickname_then_delete_the_note_outside();
 
   ASSERT_EQ(ws().edited_person, "@I1@") << "the form stays";
   EXPECT_EQ(state().draft.nickname, "Wojtek");

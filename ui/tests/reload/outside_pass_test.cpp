@@ -227,6 +227,14 @@ struct PassBegunAfterTheCheck : OutsidePass {
     ASSERT_TRUE(ws().edit_states.contains("@I2@")) << "the form stays";
     EXPECT_EQ(ws().edit_states.at("@I2@").draft.nickname, "Ania") << "with what was typed";
   }
+  // The places panel opened by its key, Aaxle picked in it by a click.
+  void pick_aaxle_in_the_places_panel() {
+    tk::testing::Simulator* sim = &d->view();
+    sim->tap_char("m", tk::Modifiers{tk::Modifiers::kControl});
+    d->advance(std::chrono::milliseconds(1000));
+    sim->rebuild();
+    ASSERT_TRUE(sim->click("Aaxle"));
+  }
   std::string birthplace_id(const std::string& id) {
     const Person& person = ws().tree->persons.at(id);
     if (person.birth && person.birth->place && person.birth->place->id) return person.birth->place->id->value;
@@ -278,11 +286,8 @@ TEST_F(PassBegunAfterTheCheck, APlaceAnswerIsRefusedWithNothingChangedAndCanBeGi
 }
 
 TEST_F(PassBegunAfterTheCheck, ACoordinateTypedIntoThePlacesPanelIsRefusedWithTheIndexUnchangedAndKept) {
+  ASSERT_NO_FATAL_FAILURE(pick_aaxle_in_the_places_panel());
   tk::testing::Simulator* sim = &d->view();
-  sim->tap_char("m", tk::Modifiers{tk::Modifiers::kControl});
-  d->advance(std::chrono::milliseconds(1000));
-  sim->rebuild();
-  ASSERT_TRUE(sim->click("Aaxle"));
   ASSERT_TRUE(sim->click(lookup_text("action.edit")));
   PlaceEditorState& editor = ws().places_panel.editor;
   ASSERT_TRUE(editor.editing);
@@ -327,11 +332,8 @@ TEST_F(PassBegunAfterTheCheck, ACoordinateTypedIntoThePlacesPanelIsRefusedWithTh
 }
 
 TEST_F(PassBegunAfterTheCheck, ASaveOfThePlaceEditorIsRefusedWithTheIndexUnchangedAndTheFieldsKept) {
+  ASSERT_NO_FATAL_FAILURE(pick_aaxle_in_the_places_panel());
   tk::testing::Simulator* sim = &d->view();
-  sim->tap_char("m", tk::Modifiers{tk::Modifiers::kControl});
-  d->advance(std::chrono::milliseconds(1000));
-  sim->rebuild();
-  ASSERT_TRUE(sim->click("Aaxle"));
   ASSERT_TRUE(sim->click(lookup_text("action.edit")));
   PlaceEditorState& editor = ws().places_panel.editor;
   ASSERT_TRUE(sim->click_id("place-map.region"));
@@ -356,11 +358,8 @@ TEST_F(PassBegunAfterTheCheck, ASaveOfThePlaceEditorIsRefusedWithTheIndexUnchang
 }
 
 TEST_F(PassBegunAfterTheCheck, ARemovalOfAPlaceIsRefusedWithTheIndexAndItsNoteKept) {
+  ASSERT_NO_FATAL_FAILURE(pick_aaxle_in_the_places_panel());
   tk::testing::Simulator* sim = &d->view();
-  sim->tap_char("m", tk::Modifiers{tk::Modifiers::kControl});
-  d->advance(std::chrono::milliseconds(1000));
-  sim->rebuild();
-  ASSERT_TRUE(sim->click("Aaxle"));
   const std::string before = slurp(vault / "Places/L3.md");
   race_next_write();
   ASSERT_TRUE(sim->click(lookup_text("map.delete_place")));
