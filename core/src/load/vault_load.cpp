@@ -223,7 +223,8 @@ class MigrationLook {
       if (notes.shown[i]) continue;
       const fs::path path = notes.paths.path(i);
       auto bytes = platform::read_file_bytes(path);
-      if (bytes && note_awaits_migration(vault_, path, *bytes)) return vault_needs_migration(vault_);
+      if (!bytes || !note_awaits_migration(vault_, path, *bytes)) continue;
+      return !awaiting_note_may_be_renamed_person(*bytes) || vault_needs_migration(vault_);
     }
     return false;
   }
