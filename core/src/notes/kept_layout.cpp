@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "notes/reader.hpp"
+#include "text.hpp"
 #include "yaml/yaml.hpp"
 
 namespace corvane {
@@ -34,26 +36,38 @@ LayoutLines layout_split_lines(std::string_view text) {
   return out;
 }
 
-// A note's block between its "---" lines ("\n"-ended lines) and the rest
-// from the closing line on. Only the plain frame the writers make: a note
-// with anything before its opening line is left to the writer alone.
+// A note as its reader finds it: the text before the block (a byte-order
+// mark, the opening line), the block with its last line end, and the rest
+// from the closing line on; `crlf` when the opening line ends in "\r\n".
 struct LayoutFrame {
+  std::string_view head;
   std::string_view front;
   std::string_view rest;
+  bool crlf = false;
 };
 
 std::optional<LayoutFrame> layout_frame(std::string_view note) {
-  if (!note.starts_with("---\n")) return std::nullopt;
-  const std::string_view after = note.substr(4);
-  std::size_t at = 0;
-  while (at <= after.size()) {
-    if (after.substr(at).starts_with("---") && (at + 3 == after.size() || after[at + 3] == '\n'))
-      return LayoutFrame{after.substr(0, at), after.substr(at)};
-    const std::size_t nl = after.find('\n', at);
-    if (nl == std::string_view::npos) break;
-    at = nl + 1;
+  const auto block = split_front_matter(note);
+  if (!block) return std::nullopt;
+  const auto begin = static_cast<std::size_t>(block->data() - note.data());
+  std::size_t end = begin + block->size();
+  while (end < note.size() && note[end] == '\r') ++end;
+  if (end >= note.size() || note[end] != '\n') return std::nullopt;
+  ++end;
+  LayoutFrame frame{note.substr(0, begin), note.substr(begin, end - begin), note.substr(end)};
+  frame.crlf = frame.head.ends_with("\r\n");
+  return frame;
+}
+
+// `text` with each "\n" that has no "\r" before it made "\r\n".
+std::string layout_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
   }
-  return std::nullopt;
+  return out;
 }
 
 std::size_t layout_indent(std::string_view line) {
@@ -63,13 +77,13 @@ std::size_t layout_indent(std::string_view line) {
 }
 
 std::string_view layout_rtrim(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
 }
 
 // A line that holds nothing but white space or a comment.
 bool layout_is_aside(std::string_view line) {
-  const std::size_t i = line.find_first_not_of(" \t");
+  const std::size_t i = line.find_first_not_of(" \t\r");
   return i == std::string_view::npos || line[i] == '#';
 }
 
@@ -116,32 +130,68 @@ std::string_view layout_core(std::string_view line) {
   return layout_rtrim(line);
 }
 
-// How a scalar reads: its tag when it has one, else a text or the value a
-// plain word stands for (null, boolean, number).
-std::string_view layout_scalar_class(const yaml::Node& node) {
-  if (!node.tag.empty()) return node.tag;
-  if (node.style == yaml::ScalarStyle::Plain && yaml::plain_reads_as_non_text(node.text)) return "plain";
-  return "text";
+// What a scalar reads as: a kind and a text that two spellings of one
+// value share ("1.50" and "1.5", "~" and "null", "!!str 123" and '123').
+// A scalar with a tag of its own keeps the tag and its text as spelt.
+struct LayoutReading {
+  std::string_view kind;
+  std::string text;
+  bool operator==(const LayoutReading&) const = default;
+};
+
+LayoutReading layout_reading(const yaml::Node& node) {
+  constexpr std::string_view kCore = "tag:yaml.org,2002:";
+  std::string_view tag = node.tag;
+  const bool core_tag = tag.starts_with(kCore);
+  if (core_tag) tag.remove_prefix(kCore.size());
+  if (tag == "str" || tag == "!" || (tag.empty() && node.style != yaml::ScalarStyle::Plain))
+    return {"text", std::string(node.text)};
+  if (!tag.empty() && !core_tag) return {node.tag, std::string(node.text)};
+  const std::string_view t = node.text;
+  if ((tag.empty() || tag == "null") && yaml::is_null_word(t)) return {"null", {}};
+  if (tag.empty() || tag == "bool")
+    if (const auto b = yaml::parse_bool_word(t)) return {"bool", *b ? "true" : "false"};
+  if (tag.empty() || tag == "int") {
+    if (const auto i = yaml::parse_int(t)) return {"int", std::to_string(*i)};
+    // Digits past 64 bits are kept as spelt: no two of them are one value.
+    if (yaml::is_decimal_integer(t)) return {"int", std::string(t)};
+  }
+  if (tag.empty() || tag == "float")
+    if (const auto f = yaml::parse_float(t)) return {"float", yaml::format_float64(*f)};
+  if (!tag.empty()) return {node.tag, std::string(t)};
+  if (yaml::plain_reads_as_non_text(t)) return {"plain", std::string(t)};
+  return {"text", std::string(t)};
 }
 
-// The two values read the same. An alias never counts as the same: a kept
-// block then never leans on an anchor elsewhere.
-bool layout_same_value(const yaml::Node* a, const yaml::Node* b) {
+// How far an alias is followed in one comparison: the aliases of a note
+// never need more, and a cycle of them ends here.
+constexpr std::size_t kLayoutAliasDepth = 64;
+
+// The two values read the same. With `follow_aliases` false an alias never
+// counts as the same, so that a kept block never leans on an anchor
+// elsewhere.
+bool layout_same_value(const yaml::Node* a, const yaml::Node* b, bool follow_aliases = true, std::size_t jumps = 0) {
   if (!a || !b) return a == b;
+  while (a->kind == yaml::Node::Kind::Alias || b->kind == yaml::Node::Kind::Alias) {
+    if (!follow_aliases || ++jumps > kLayoutAliasDepth) return false;
+    if (a->kind == yaml::Node::Kind::Alias) a = a->target;
+    if (b->kind == yaml::Node::Kind::Alias) b = b->target;
+    if (!a || !b) return false;
+  }
   if (a->kind != b->kind) return false;
   switch (a->kind) {
     case yaml::Node::Kind::Scalar:
-      return a->text == b->text && layout_scalar_class(*a) == layout_scalar_class(*b);
+      return (a->text == b->text && a->tag == b->tag && a->style == b->style) || layout_reading(*a) == layout_reading(*b);
     case yaml::Node::Kind::Sequence:
       if (a->items.size() != b->items.size()) return false;
       for (std::size_t i = 0; i < a->items.size(); ++i)
-        if (!layout_same_value(a->items[i], b->items[i])) return false;
+        if (!layout_same_value(a->items[i], b->items[i], follow_aliases, jumps)) return false;
       return true;
     case yaml::Node::Kind::Mapping:
       if (a->entries.size() != b->entries.size()) return false;
       for (std::size_t i = 0; i < a->entries.size(); ++i)
-        if (!layout_same_value(a->entries[i].first, b->entries[i].first) ||
-            !layout_same_value(a->entries[i].second, b->entries[i].second))
+        if (!layout_same_value(a->entries[i].first, b->entries[i].first, follow_aliases, jumps) ||
+            !layout_same_value(a->entries[i].second, b->entries[i].second, follow_aliases, jumps))
           return false;
       return true;
     case yaml::Node::Kind::Alias:
@@ -173,7 +223,13 @@ std::optional<std::vector<LayoutEntry>> layout_entries(const yaml::Document& doc
   for (std::size_t i = 0; i < out.size(); ++i) {
     std::size_t end = i + 1 < out.size() ? out[i + 1].first : lines.size();
     const std::size_t depth = layout_indent(lines[i + 1 < out.size() ? out[i + 1].first : out[i].first]);
-    while (end > out[i].first + 1 && layout_is_aside(lines[end - 1]) && layout_indent(lines[end - 1]) <= depth) --end;
+    // The blank lines after a block scalar may be its text ("|+").
+    const yaml::Node* value = out[i].value;
+    const bool block_scalar = value && value->kind == yaml::Node::Kind::Scalar &&
+                              (value->style == yaml::ScalarStyle::Literal || value->style == yaml::ScalarStyle::Folded);
+    while (end > out[i].first + 1 && layout_is_aside(lines[end - 1]) && layout_indent(lines[end - 1]) <= depth &&
+           !(block_scalar && layout_rtrim(lines[end - 1]).empty()))
+      --end;
     out[i].last = end;
   }
   return out;
@@ -236,7 +292,10 @@ std::string layout_merged_block(const LayoutLines& old_lines, const LayoutEntry&
 
 // `text` reads as a mapping of exactly the keys of `expected`, each with
 // the same value.
-bool layout_reads_as(std::string_view text, const std::vector<LayoutEntry>& expected) {
+// Keys whose file value another test found to read as the writer's.
+using LayoutKept = std::unordered_set<std::string_view>;
+
+bool layout_reads_as(std::string_view text, const std::vector<LayoutEntry>& expected, const LayoutKept& kept = {}) {
   auto doc = yaml::parse_document(text);
   if (!doc || !doc->root || doc->root->kind != yaml::Node::Kind::Mapping) return false;
   if (doc->root->entries.size() != expected.size()) return false;
@@ -246,16 +305,82 @@ bool layout_reads_as(std::string_view text, const std::vector<LayoutEntry>& expe
   }
   for (const LayoutEntry& e : expected) {
     const auto found = values.find(e.key);
-    if (found == values.end() || !layout_same_value(found->second, e.value)) return false;
+    if (found == values.end()) return false;
+    if (!kept.contains(e.key) && !layout_same_value(found->second, e.value)) return false;
   }
   return true;
+}
+
+// A changed text whose old value was a block scalar ("|", ">"), written
+// as one again: the file's key line up to its indicator, the file's
+// indentation, and the chomping the new text needs (kept when it is the
+// file's). Empty when the old value was no block scalar or the text does
+// not fit one.
+std::string layout_block_scalar(const LayoutLines& old_lines, const LayoutEntry& old_entry,
+                                const LayoutEntry& new_entry) {
+  const yaml::Node* old_value = old_entry.value;
+  const yaml::Node* new_value = new_entry.value;
+  if (!old_value || !new_value || old_value->kind != yaml::Node::Kind::Scalar ||
+      new_value->kind != yaml::Node::Kind::Scalar)
+    return {};
+  if (old_value->style != yaml::ScalarStyle::Literal && old_value->style != yaml::ScalarStyle::Folded) return {};
+  if (layout_reading(*new_value).kind != "text") return {};
+  const std::string_view text = new_value->text;
+  if (text.empty() || old_value->mark.line != old_entry.first) return {};
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') || c == '\x7f') return {};
+  const std::string_view key_line = old_lines[old_entry.first];
+  const std::size_t at = old_value->mark.column;
+  if (at >= key_line.size() || (key_line[at] != '|' && key_line[at] != '>')) return {};
+  std::size_t after = at + 1;
+  std::size_t indent = 0;
+  while (after < key_line.size() && (key_line[after] == '+' || key_line[after] == '-' ||
+                                     (key_line[after] >= '1' && key_line[after] <= '9'))) {
+    if (key_line[after] != '+' && key_line[after] != '-') indent = static_cast<std::size_t>(key_line[after] - '0');
+    ++after;
+  }
+  const bool explicit_indent = indent != 0;
+  if (!explicit_indent) {
+    indent = 2;
+    for (std::size_t j = old_entry.first + 1; j < old_entry.last; ++j)
+      if (layout_rtrim(old_lines[j]).size() != 0) {
+        indent = std::max<std::size_t>(1, layout_indent(old_lines[j]));
+        break;
+      }
+  }
+  std::size_t breaks = 0;
+  while (breaks < text.size() && text[text.size() - 1 - breaks] == '\n') ++breaks;
+  const std::string_view lines_text = text.substr(0, text.size() - breaks);
+  std::vector<std::string_view> lines = layout_split_lines(lines_text);
+  for (std::size_t k = 1; k < breaks; ++k) lines.emplace_back();
+  const bool leading_space = !lines.empty() && lines.front().starts_with(' ');
+  // A folded block folds its lines: only one line of text reads the same
+  // in it.
+  char style = key_line[at];
+  if (style == '>' && (lines_text.find('\n') != std::string_view::npos || leading_space)) style = '|';
+  const bool crlf = key_line.ends_with('\r');
+  std::string out(key_line.substr(0, at));
+  out += style;
+  if (explicit_indent || leading_space) out += static_cast<char>('0' + std::min<std::size_t>(indent, 9));
+  out += breaks == 0 ? "-" : breaks == 1 ? "" : "+";
+  out += layout_rtrim(key_line.substr(after));
+  out += crlf ? "\r\n" : "\n";
+  const std::string pad(std::min<std::size_t>(indent, 9), ' ');
+  for (const std::string_view line : lines) {
+    if (!line.empty()) {
+      out += pad;
+      out += line;
+    }
+    out += crlf ? "\r\n" : "\n";
+  }
+  return out;
 }
 
 // The rendered block laid over the file's, or nothing when that fails;
 // `inner` also lines up the lines inside changed keys.
 std::optional<std::string> layout_front(const LayoutLines& old_lines, const std::vector<LayoutEntry>& old_entries,
                                         const LayoutLines& new_lines, const std::vector<LayoutEntry>& new_entries,
-                                        bool inner) {
+                                        bool inner, bool follow_aliases, const LayoutKept& kept) {
   std::unordered_map<std::string_view, std::size_t> new_index;
   for (std::size_t k = 0; k < new_entries.size(); ++k) new_index.emplace(new_entries[k].key, k);
   std::unordered_set<std::string_view> in_old;
@@ -284,11 +409,12 @@ std::optional<std::string> layout_front(const LayoutLines& old_lines, const std:
       for (std::size_t j = old_entries[o - 1].last; j < old_entry.first; ++j) layout_put(out, old_lines[j]);
     if (const auto found = new_index.find(old_entry.key); found != new_index.end()) {
       const LayoutEntry& new_entry = new_entries[found->second];
-      if (layout_same_value(old_entry.value, new_entry.value)) {
+      if (kept.contains(old_entry.key) || layout_same_value(old_entry.value, new_entry.value, follow_aliases)) {
         for (std::size_t j = old_entry.first; j < old_entry.last; ++j) layout_put(out, old_lines[j]);
       } else {
-        std::string block;
-        if (inner) {
+        std::string block = layout_block_scalar(old_lines, old_entry, new_entry);
+        if (!block.empty() && !layout_reads_as(block, {new_entry})) block.clear();
+        if (block.empty() && inner) {
           block = layout_merged_block(old_lines, old_entry, new_lines, new_entry);
           if (!layout_reads_as(block, {new_entry})) block.clear();
         }
@@ -300,35 +426,94 @@ std::optional<std::string> layout_front(const LayoutLines& old_lines, const std:
       for (const std::size_t k : added->second) put_new(out, new_entries[k]);
   }
   for (std::size_t j = old_entries.back().last; j < old_lines.size(); ++j) layout_put(out, old_lines[j]);
-  if (!layout_reads_as(out, new_entries)) return std::nullopt;
+  if (!layout_reads_as(out, new_entries, kept)) return std::nullopt;
   return out;
+}
+
+// The keys whose file value differs from the writer's only by white space
+// at its ends, of a text at the top of the block, where the note with the
+// file's lines for that key reads as the writer's note (`reads_as_written`:
+// its reader trims that text).
+LayoutKept layout_kept_by_reader(const LayoutLines& old_lines, const std::vector<LayoutEntry>& old_entries,
+                                 const LayoutLines& new_lines, const std::vector<LayoutEntry>& new_entries,
+                                 std::string_view new_rest, const NoteReadsAs& reads_as_written) {
+  LayoutKept kept;
+  if (!reads_as_written) return kept;
+  std::unordered_map<std::string_view, const LayoutEntry*> old_index;
+  for (const LayoutEntry& e : old_entries) old_index.emplace(e.key, &e);
+  for (const LayoutEntry& n : new_entries) {
+    const auto found = old_index.find(n.key);
+    if (found == old_index.end()) continue;
+    const LayoutEntry& o = *found->second;
+    if (!o.value || !n.value || o.value->kind != yaml::Node::Kind::Scalar || n.value->kind != yaml::Node::Kind::Scalar)
+      continue;
+    if (layout_reading(*o.value).kind != "text" || layout_reading(*n.value).kind != "text") continue;
+    if (o.value->text == n.value->text || text::trim(o.value->text) != n.value->text) continue;
+    std::string candidate = "---\n";
+    for (std::size_t j = 0; j < new_lines.size(); ++j) {
+      if (j == n.first)
+        for (std::size_t k = o.first; k < o.last; ++k) {
+          std::string_view line = old_lines[k];
+          if (line.ends_with('\r')) line.remove_suffix(1);
+          layout_put(candidate, line);
+        }
+      if (j >= n.first && j < n.last) continue;
+      layout_put(candidate, new_lines[j]);
+    }
+    candidate += new_rest;
+    if (reads_as_written(candidate)) kept.insert(n.key);
+  }
+  return kept;
 }
 
 }  // namespace
 
-std::string note_over_disk_layout(std::string_view on_disk, std::string_view rendered) {
-  const std::string fallback(rendered);
-  if (on_disk.find('\r') != std::string_view::npos) return fallback;
+std::string note_over_disk_layout(std::string_view on_disk, std::string_view rendered,
+                                  const NoteReadsAs& reads_as_written) {
   const auto old_frame = layout_frame(on_disk);
   const auto new_frame = layout_frame(rendered);
-  if (!old_frame || !new_frame || old_frame->front.empty() || new_frame->front.empty()) return fallback;
-  auto old_doc = yaml::parse_document(old_frame->front);
-  auto new_doc = yaml::parse_document(new_frame->front);
-  if (!old_doc || !new_doc) return fallback;
-  const LayoutLines old_lines = layout_split_lines(old_frame->front);
-  const LayoutLines new_lines = layout_split_lines(new_frame->front);
-  const auto old_entries = layout_entries(*old_doc, old_lines);
-  const auto new_entries = layout_entries(*new_doc, new_lines);
-  if (!old_entries || !new_entries) return fallback;
-  for (const bool inner : {true, false}) {
-    if (auto front = layout_front(old_lines, *old_entries, new_lines, *new_entries, inner)) {
-      std::string out = "---\n";
-      out += *front;
-      out += new_frame->rest;
-      return out;
+  if (!old_frame || !new_frame) return std::string(rendered);
+  const bool crlf = old_frame->crlf;
+  // The body the reader finds is the record's: when the writer's reads the
+  // same, the file's bytes stay, its closing line and line ends with them.
+  std::string tail;
+  if (note_body_after_front_matter(on_disk) == note_body_after_front_matter(rendered)) {
+    tail = old_frame->rest;
+  } else {
+    const std::size_t closing_end = old_frame->rest.find('\n');
+    const std::size_t new_body = new_frame->rest.find('\n');
+    if (new_body == std::string_view::npos) return std::string(rendered);
+    if (closing_end == std::string_view::npos) {
+      tail = old_frame->rest;
+      tail += crlf ? "\r\n" : "\n";
+    } else {
+      tail = old_frame->rest.substr(0, closing_end + 1);
     }
+    const std::string_view body = new_frame->rest.substr(new_body + 1);
+    tail += crlf ? layout_crlf(body) : std::string(body);
   }
-  return fallback;
+  std::string out(old_frame->head);
+  const std::string new_front = crlf ? layout_crlf(new_frame->front) : std::string(new_frame->front);
+  const auto laid = [&]() -> std::optional<std::string> {
+    auto old_doc = yaml::parse_document(old_frame->front);
+    auto new_doc = yaml::parse_document(new_front);
+    if (!old_doc || !new_doc) return std::nullopt;
+    const LayoutLines old_lines = layout_split_lines(old_frame->front);
+    const LayoutLines new_lines = layout_split_lines(new_front);
+    const auto old_entries = layout_entries(*old_doc, old_lines);
+    const auto new_entries = layout_entries(*new_doc, new_lines);
+    if (!old_entries || !new_entries) return std::nullopt;
+    const LayoutKept kept =
+        layout_kept_by_reader(old_lines, *old_entries, new_lines, *new_entries, new_frame->rest, reads_as_written);
+    for (const bool follow_aliases : {true, false})
+      for (const bool inner : {true, false})
+        if (auto front = layout_front(old_lines, *old_entries, new_lines, *new_entries, inner, follow_aliases, kept))
+          return front;
+    return std::nullopt;
+  }();
+  out += laid ? *laid : new_front;
+  out += tail;
+  return out;
 }
 
 }  // namespace corvane

@@ -63,11 +63,12 @@ NoteWriteResult write_note_if_changed(const fs::path& path, std::string_view tex
   return write_changed_note(path, text, skip_flush);
 }
 
-NoteWriteResult write_note_keeping_layout(const fs::path& path, std::string_view text, bool skip_flush) {
+NoteWriteResult write_note_keeping_layout(const fs::path& path, std::string_view text, bool skip_flush,
+                                          const std::function<bool(std::string_view)>& reads_as_written) {
   const std::optional<std::string> current = read_whole_file(path);
   if (!current) return write_changed_note(path, text, skip_flush);
   if (*current == text) return {NoteWriteStatus::Unchanged};
-  const std::string laid = note_over_disk_layout(*current, text);
+  const std::string laid = note_over_disk_layout(*current, text, reads_as_written);
   if (laid == *current) return {NoteWriteStatus::Unchanged};
   return write_changed_note(path, laid, skip_flush);
 }
@@ -78,7 +79,14 @@ std::string frame_note(std::string_view yaml_text, std::string_view body, std::s
   out += "---\n";
   out += yaml_text;
   out += "---\n\n";
-  std::string_view trimmed = text::trim(body);
+  // Blank lines before the body and white space after it go; the first
+  // line keeps its indent (an indented line opens a code block).
+  std::string_view trimmed = text::trim_end(body);
+  while (!trimmed.empty()) {
+    const std::size_t nl = trimmed.find('\n');
+    if (nl == std::string_view::npos || !text::trim(trimmed.substr(0, nl)).empty()) break;
+    trimmed.remove_prefix(nl + 1);
+  }
   if (!trimmed.empty()) {
     out += trimmed;
     out += '\n';

@@ -3,6 +3,7 @@
 // the shared field writers of the front-matter writers.
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,10 +29,14 @@ NoteWriteResult write_note_if_changed(const std::filesystem::path& path, std::st
 // is there, the text is first laid over the file's own layout (its key
 // order and comments, note_over_disk_layout), so that only what changed
 // changes.
-NoteWriteResult write_note_keeping_layout(const std::filesystem::path& path, std::string_view text, bool skip_flush);
+// `reads_as_written` tells whether a note reads as the record `text` was
+// rendered from (see note_over_disk_layout).
+NoteWriteResult write_note_keeping_layout(const std::filesystem::path& path, std::string_view text, bool skip_flush,
+                                          const std::function<bool(std::string_view)>& reads_as_written = {});
 
-// "---\n" + yaml + "---\n\n" + body: the body is trimmed and, when not empty,
-// followed by one "\n"; `empty_body` is used instead when it is empty.
+// "---\n" + yaml + "---\n\n" + body: the body without its leading blank lines
+// and trailing white space (its first line keeps its indent) and, when not
+// empty, followed by one "\n"; `empty_body` is used instead when it is empty.
 std::string frame_note(std::string_view yaml_text, std::string_view body, std::string_view empty_body = {});
 
 // Field writers shared by the front-matter writers.

@@ -11,6 +11,8 @@
 #include "dates/stored_form.hpp"
 #include "notes/frontmatter_out.hpp"
 #include "notes/list_order.hpp"
+#include "notes/person_build.hpp"
+#include "notes/reader.hpp"
 #include "notes/person_keys.hpp"
 #include "notes/person_straight.hpp"
 #include "platform/file_ops.hpp"
@@ -577,6 +579,19 @@ NoteTextResult render_person_note(const Person& person, std::string_view title,
   return frame_note(*yaml_text, person.notes.value_or(""));
 }
 
+namespace {
+
+// The person a note's text reads as, or nothing when it does not read.
+std::optional<Person> person_of_note_text(std::string_view note) {
+  const auto block = split_front_matter(note);
+  if (!block) return std::nullopt;
+  auto fm = read_person_front_matter(*block);
+  if (!fm) return std::nullopt;
+  return person_from_front_matter(std::move(*fm), note_body_after_block(note, *block)).first;
+}
+
+}  // namespace
+
 NoteWriteResult write_person_note(const Person& person, std::string_view title, const PersonRelationLists& lists,
                                   const SourceLinkNames& source_titles, const std::filesystem::path& vault_root,
                                   bool skip_flush, std::string_view note_path) {
@@ -593,7 +608,15 @@ NoteWriteResult write_person_note(const Person& person, std::string_view title, 
       if (!text) return std::unexpected(text.error());
     }
   }
-  return write_note_keeping_layout(path, *text, skip_flush);
+  // The reader trims most texts: a text the file pads reads as the written
+  // one and keeps its bytes.
+  std::optional<std::optional<Person>> written;
+  const auto reads_as_written = [&](std::string_view note) {
+    if (!written) written = person_of_note_text(*text);
+    const std::optional<Person> candidate = person_of_note_text(note);
+    return *written && candidate && *candidate == **written;
+  };
+  return write_note_keeping_layout(path, *text, skip_flush, reads_as_written);
 }
 
 }  // namespace corvane

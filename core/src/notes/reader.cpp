@@ -54,28 +54,38 @@ std::size_t after_opening_line(std::string_view rest) {
   return std::string_view::npos;
 }
 
-// The block between the opening line and the closing "\n---", and the text
+// The block between the opening line and the closing line, and the text
 // from that closing line on.
 struct FrontMatterSpan {
   std::string_view block;
   std::string_view closing;
 };
 
-// The first "\n---" at or after `from`, or npos. Thirty-two places at a
-// time where the text allows: looking for each line break on its own costs
-// a call per line of the block, for every note of a load.
+// A closing line starts at the line break at `at`: "\n---", or "\n..." (the
+// end of a YAML document) with nothing but white space after the dots.
+bool closing_line_at(std::string_view s, std::size_t at) {
+  if (s.size() - at < 4 || s[at] != '\n') return false;
+  if (s.compare(at + 1, 3, "---") == 0) return true;
+  if (s.compare(at + 1, 3, "...") != 0) return false;
+  for (std::size_t i = at + 4; i < s.size() && s[i] != '\n'; ++i)
+    if (s[i] != ' ' && s[i] != '\t' && s[i] != '\r') return false;
+  return true;
+}
+
+// The first closing line at or after `from`, or npos. Thirty-two places at
+// a time where the text allows: looking for each line break on its own
+// costs a call per line of the block, for every note of a load.
 std::size_t find_closing_line(std::string_view s, std::size_t from) {
 #if defined(__SSE2__)
-  // A line break with a dash after it, then the two bytes after that: in a
-  // block only a sequence's items at the margin start so.
+  // A line break with a dash or a dot after it: in a block only a
+  // sequence's items at the margin start so.
   const __m128i nl = _mm_set1_epi8('\n');
   const __m128i dash = _mm_set1_epi8('-');
-  static_assert(std::endian::native == std::endian::little);
-  constexpr std::uint32_t kClosing = '\n' | '-' << 8 | '-' << 16 | '-' << 24;
+  const __m128i dot = _mm_set1_epi8('.');
   auto starts = [&](const char* p) {
     const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    return _mm_and_si128(_mm_cmpeq_epi8(at, nl), _mm_cmpeq_epi8(next, dash));
+    return _mm_and_si128(_mm_cmpeq_epi8(at, nl), _mm_or_si128(_mm_cmpeq_epi8(next, dash), _mm_cmpeq_epi8(next, dot)));
   };
   for (; from + 32 + 3 <= s.size(); from += 32) {
     const char* p = s.data() + from;
@@ -85,13 +95,13 @@ std::size_t find_closing_line(std::string_view s, std::size_t from) {
                  static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16;
     for (; found != 0; found &= found - 1) {
       const auto k = static_cast<std::size_t>(std::countr_zero(found));
-      std::uint32_t word;
-      std::memcpy(&word, p + k, 4);
-      if (word == kClosing) return from + k;
+      if (closing_line_at(s, from + k)) return from + k;
     }
   }
 #endif
-  return s.find("\n---", from);
+  for (std::size_t at = s.find('\n', from); at != std::string_view::npos; at = s.find('\n', at + 1))
+    if (closing_line_at(s, at)) return at;
+  return std::string_view::npos;
 }
 
 std::optional<FrontMatterSpan> locate_front_matter(std::string_view note) {
@@ -197,10 +207,6 @@ FrontMatterFault front_matter_fault(std::string_view note) {
     return {"the note has no front matter: it does not begin with a \"---\" line", std::nullopt};
   if (first != "---")
     return {fmt::format("the front matter's first line is \"{}\", not \"---\"", first), line_at(first)};
-  std::string_view line;
-  while (next_line(rest, start, line))
-    if (text::trim_end(line) == "...")
-      return {"the front matter ends with a \"...\" line, not with \"---\"", line_at(line)};
   return {"the front matter has no closing \"---\" line", std::nullopt};
 }
 

@@ -245,8 +245,8 @@ TEST(VaultLoad, NotesOfKindFoldersNotReadAsTheirKindAreListed) {
        "not read as a person note: unknown type \"Person\"", std::nullopt},
       {"Persons/Blank.md", "--- \ntype: person\ngedcom_id: '@I6@'\n---\n",
        "not read as a person note: the front matter's first line is \"--- \", not \"---\"", 1},
-      {"Persons/Old/Dots.md", "\n---\ntype: person\ngedcom_id: '@I7@'\n...\nBody\n",
-       "not read as a person note: the front matter ends with a \"...\" line, not with \"---\"", 5},
+      // A YAML document may end with "...": that closes the front matter.
+      {"Persons/Old/Dots.md", "\n---\ntype: person\ngedcom_id: '@I7@'\n...\nBody\n", "", std::nullopt},
       {"Persons/Open.md", "---\ntype: person\ngedcom_id: '@I8@'\n",
        "not read as a person note: the front matter has no closing \"---\" line", std::nullopt},
       {"Persons/Plain.md", "Just text.\n",
@@ -284,7 +284,8 @@ TEST(VaultLoad, NotesOfKindFoldersNotReadAsTheirKindAreListed) {
     EXPECT_EQ(it->second->line, c.line);
   }
   // Whether a note is read stays as it was.
-  EXPECT_EQ(sorted_keys(tree.persons), (std::vector<std::string>{"@I3@"}));
+  EXPECT_EQ(sorted_keys(tree.persons), (std::vector<std::string>{"@I3@", "@I7@"}));
+  EXPECT_EQ(tree.persons.at("@I7@").notes, std::optional<std::string>("Body"));
   EXPECT_EQ(sorted_keys(tree.sources), (std::vector<std::string>{"@S_S1@"}));
   EXPECT_EQ(sorted_keys(tree.research_notes), (std::vector<std::string>{"@Q_Q1@"}));
 }

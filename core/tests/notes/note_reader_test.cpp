@@ -274,8 +274,11 @@ TEST_F(NoteFileTest, FolderThatCannotBeMadeIsAnIoError) {
   EXPECT_EQ(r.error().display().rfind("IO error: ", 0), 0u);
 }
 
+// Blank lines before the body and white space after it go; its first line
+// keeps its indent, which opens a code block.
 TEST(NoteFrame, BodyTrimmedAndFramed) {
-  EXPECT_EQ(frame_note("a: 1\n", "  \n word \n\n"), "---\na: 1\n---\n\nword\n");
+  EXPECT_EQ(frame_note("a: 1\n", "  \n word \n\n"), "---\na: 1\n---\n\n word\n");
+  EXPECT_EQ(frame_note("a: 1\n", "    code\nmore\n\n\n"), "---\na: 1\n---\n\n    code\nmore\n");
   EXPECT_EQ(frame_note("a: 1\n", " \n"), "---\na: 1\n---\n\n");
   EXPECT_EQ(frame_note("a: 1\n", "", "# Title\n"), "---\na: 1\n---\n\n# Title\n");
 }
