@@ -520,9 +520,12 @@ Person PersonDraft::apply(const Person& stored) const {
     std::string key(text::trim(row.key));
     if (key.empty()) continue;
     if (is_reserved_front_matter_key(key)) continue;
+    // The form shows a stored value untrimmed: a value the user left as it
+    // was shown is the stored one, edge spaces and line ends included.
     std::string value(text::trim(row.value));
     auto loaded = loaded_custom_fields.find(key);
-    if (loaded != loaded_custom_fields.end() && custom_value_text(loaded->second) == value) {
+    if (loaded != loaded_custom_fields.end() &&
+        (custom_value_text(loaded->second) == row.value || custom_value_text(loaded->second) == value)) {
       p.custom_fields.insert_or_assign(key, loaded->second);
     } else {
       p.custom_fields.insert_or_assign(key, YamlValue::string(value));

@@ -125,6 +125,41 @@ TEST(PersonDraft, ListsMergeWithWhatArrivedMeanwhile) {
 
 // The texts events and facts carry pass through the form's rows unchanged
 // and come back with an edit; their birth and death keys stay reserved.
+// A custom value the user left as the form showed it is the stored value,
+// its edge spaces and line ends included; a changed one is the trimmed text.
+TEST(PersonDraft, CustomValuesLeftAsShownKeepTheStoredValue) {
+  struct Case {
+    const char* what;
+    YamlValue stored;
+    const char* typed;  // nullptr: left as shown
+    YamlValue saved;
+  };
+  const Case cases[] = {
+      {"a block text ending in a line end", YamlValue::string("first\nsecond\n"), nullptr,
+       YamlValue::string("first\nsecond\n")},
+      {"a block text with blank lines kept", YamlValue::string("kept\n\n"), nullptr, YamlValue::string("kept\n\n")},
+      {"an indented block text", YamlValue::string("  four spaces\ntwo\n"), nullptr,
+       YamlValue::string("  four spaces\ntwo\n")},
+      {"leading spaces", YamlValue::string("  two leading"), nullptr, YamlValue::string("  two leading")},
+      {"only spaces", YamlValue::string("   "), nullptr, YamlValue::string("   ")},
+      {"a number", YamlValue::floating(1.5), nullptr, YamlValue::floating(1.5)},
+      {"nothing", YamlValue::null(), nullptr, YamlValue::null()},
+      {"a number typed with spaces around it", YamlValue::integer(180), " 180 ", YamlValue::integer(180)},
+      {"a padded text changed", YamlValue::string("  two leading"), "  three leading ",
+       YamlValue::string("three leading")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FamilyTree tree;
+    Person stored = Person::create("@I1@");
+    stored.custom_fields["custom"] = c.stored;
+    PersonDraft d = PersonDraft::from_person(stored, tree);
+    ASSERT_EQ(d.custom_rows.size(), 1u);
+    if (c.typed) d.custom_rows[0].value = c.typed;
+    EXPECT_EQ(d.apply(stored).custom_fields.at("custom"), c.saved);
+  }
+}
+
 TEST(PersonDraft, EventAndFactTextsPassThroughTheRows) {
   Person stored = Person::create("@I1@");
   Event census = dated(EventKind::Census);
