@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "edit/family_lookup.hpp"
 #include "model/family.hpp"
@@ -236,14 +237,21 @@ PlacedUnions place_unions(ReconcileContext& context, const Person& person, const
     }
     for (auto& r : rows) f.events.push_back(std::move(r));
 
+    const auto is_marriage = [](const Event& e) { return e.kind == EventKind::Marriage; };
+    std::optional<Event> stored_marriage;
+    if (auto m = std::find_if(f.events.begin(), f.events.end(), is_marriage); m != f.events.end()) stored_marriage = *m;
     set_family_event(f, EventKind::Marriage, d.marriage_date, d.marriage_place, d.marriage_place_link);
-    auto marriage = std::find_if(f.events.begin(), f.events.end(),
-                                 [](const Event& e) { return e.kind == EventKind::Marriage; });
+    auto marriage = std::find_if(f.events.begin(), f.events.end(), is_marriage);
     if (marriage != f.events.end()) {
       marriage->texts_mut().note = d.marriage_note.empty() ? std::nullopt : std::optional<std::string>(d.marriage_note);
-      // Keep a marriage that still carries an explanation of missing evidence.
-      if (!marriage->date && !marriage->place && !marriage->texts().note && marriage->sources.empty() &&
-          !d.marriage_no_evidence)
+      // The marriage goes only when the user emptied it: one that still
+      // holds anything (a type, a value, an explanation of missing
+      // evidence...) or that held nothing before stays.
+      Event bare;
+      bare.kind = EventKind::Marriage;
+      Event left = *marriage;
+      left.no_evidence.reset();
+      if (left == bare && !d.marriage_no_evidence && stored_marriage && *stored_marriage != bare)
         f.events.erase(marriage);
     } else if (!d.marriage_note.empty()) {
       Event e;

@@ -29,12 +29,14 @@ void set_family_event(Family& family, EventKind kind, std::string_view date_text
 
   if (!date && !place) {
     if (it == family.events.end()) return;
-    if (it->texts().note || !it->sources.empty()) {
-      it->date.reset();
-      it->place.reset();
-    } else {
-      family.events.erase(it);
-    }
+    // Emptying the date and place removes an event that held nothing else;
+    // one that holds more (a type, a value, a note, sources...) stays.
+    const bool had_date_or_place = it->date || it->place;
+    it->date.reset();
+    it->place.reset();
+    Event bare;
+    bare.kind = kind;
+    if (had_date_or_place && *it == bare) family.events.erase(it);
     return;
   }
   if (it != family.events.end()) {

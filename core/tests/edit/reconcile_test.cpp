@@ -118,6 +118,63 @@ TEST(PlaceUnions, RowsMarriageNoteAndEndKind) {
   EXPECT_EQ(nf->events[0].texts().note, "by banns");
 }
 
+// A marriage leaves the couple's record only when the user empties it in
+// the form: one that holds a type, a value, a custom field or participants
+// beside no date, or that held nothing before, stays as it was.
+TEST(PlaceUnions, AMarriageGoesOnlyWhenTheUserEmptiesIt) {
+  struct Case {
+    const char* what;
+    Event stored;
+    std::string typed_date;  // what the form's marriage date holds at save
+    bool stays;
+  };
+  Event typed_only;
+  typed_only.kind = EventKind::Marriage;
+  typed_only.event_type = "Marriage of Massey, John and Ann";
+  Event valued = typed_only;
+  valued.event_type.reset();
+  valued.value = "Y";
+  Event custom;
+  custom.kind = EventKind::Marriage;
+  custom.custom_fields.insert_or_assign("witness", YamlValue::string("Jan"));
+  Event with_participant;
+  with_participant.kind = EventKind::Marriage;
+  with_participant.participants = {"N"};
+  Event bare;
+  bare.kind = EventKind::Marriage;
+  Event dated_and_typed = dated(EventKind::Marriage, "1885");
+  dated_and_typed.event_type = "Church";
+  const Case cases[] = {
+      {"a type and no date", typed_only, "", true},
+      {"a value and no date", valued, "", true},
+      {"a custom field and no date", custom, "", true},
+      {"a participant and no date", with_participant, "", true},
+      {"nothing at all, left alone", bare, "", true},
+      {"a type, its date cleared", dated_and_typed, "", true},
+      {"only a date, cleared", dated(EventKind::Marriage, "1885"), "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto f = fam("@F1@", "A", "X");
+    f.events = {c.stored};
+    FamilyTree t = tree_of({f}, {"A", "X", "N"});
+    ReconcileContext ctx(t);
+    UnionDraft d = union_with("X");
+    d.marriage_date = c.typed_date;
+    auto ids = resolve_union_identities(ctx, t.persons.at("A"), {d});
+    place_unions(ctx, t.persons.at("A"), {d}, ids);
+    const auto& events = find_family(ctx, "@F1@")->events;
+    if (!c.stays) {
+      EXPECT_TRUE(events.empty());
+      continue;
+    }
+    ASSERT_EQ(events.size(), 1u);
+    Event expected = c.stored;
+    expected.date.reset();
+    EXPECT_EQ(events[0], expected);
+  }
+}
+
 TEST(PersonChildren, PlacementPruningAndHomelessChildren) {
   // K sits in two families of the couple A+X: it stays in the first only.
   FamilyTree t = tree_of({fam("@F1@", "A", "X", {"K"}), fam("@F2@", "A", "X", {"K", "L"}, 2),
