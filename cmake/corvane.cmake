@@ -18,11 +18,32 @@ if(CORVANE_USE_MIMALLOC)
   find_package(mimalloc 2.0 REQUIRED)
 endif()
 
+# The sanitizer build's one list of leaks that are the system libraries'
+# (cmake/lsan_suppressions.txt), as a string for cmake/lsan_suppressions.cpp.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+  set(CORVANE_LSAN_SUPPRESSIONS ON)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.txt)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.txt lsan_lines REGEX "^[^#]")
+  set(lsan_text "")
+  foreach(line IN LISTS lsan_lines)
+    string(APPEND lsan_text "\"${line}\\n\"\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/lsan/lsan_suppressions.inc "${lsan_text}")
+endif()
+
 # Replaces malloc and operator new of a whole executable: the library must
-# be linked even though no symbol is named after it.
+# be linked even though no symbol is named after it. In the sanitizer build
+# every program takes the shared leak suppressions here too.
 function(corvane_program_allocator target)
   if(CORVANE_USE_MIMALLOC)
     target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" mimalloc "-Wl,--pop-state")
+  endif()
+  if(CORVANE_LSAN_SUPPRESSIONS)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.cpp)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.cpp TARGET_DIRECTORY ${target}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON
+                                INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/lsan)
   endif()
 endfunction()
 

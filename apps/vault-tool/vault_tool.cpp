@@ -88,6 +88,7 @@
 #include "places/place_index_notes.hpp"
 #include "places/query.hpp"
 #include "places/settle.hpp"
+#include "vault/rewrite.hpp"
 #include "place_data.hpp"
 #include "synthetic_vault.hpp"
 #include "vault_tool_merge.hpp"
@@ -245,6 +246,12 @@ int main(int argc, char** argv) {
     auto tree = read_family_tree(argv[2]);
     if (!tree) {
       fmt::print(stderr, "{}\n", tree.error().display());
+      return 1;
+    }
+    // Written without the record of a note that did not read, the notes
+    // linking to it would change.
+    if (std::optional<std::string> refused = corvane::unreadable_note_refusal(*tree)) {
+      fmt::print(stderr, "not rewritten: {}\n", *refused);
       return 1;
     }
     if (auto written = write_all_notes(*tree, argv[2]); !written) {

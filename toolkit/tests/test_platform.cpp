@@ -15,7 +15,3 @@ class PlatformEnvironment : public ::testing::Environment {
 };
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new PlatformEnvironment);
 }  // namespace
-
-// fontconfig keeps its configuration cache for the life of the process;
-// sanitizer builds should not report it as ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

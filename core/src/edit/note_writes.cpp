@@ -218,6 +218,7 @@ void write_note_guarded(const VaultWriteSession& session, std::string_view rel_p
   }
   WrittenNote note{std::string(id), std::string(label), std::string(rel_path)};
   if (*result == NoteWriteStatus::Written) {
+    note_vault_note_changed(session.root, checked_rel);
     outcome.written.push_back(std::move(note));
   } else {
     outcome.unchanged.push_back(std::move(note));
@@ -245,6 +246,7 @@ void remove_vault_note_file(const VaultWriteSession& session, std::string_view r
       record_failure(outcome, std::string(rel_path), ec.message());
     }
   } else if (existed) {
+    note_vault_note_changed(session.root, claim->checked_rel);
     outcome.removed.emplace_back(rel_path);
   } else {
     outcome.already_absent.emplace_back(rel_path);
@@ -263,6 +265,7 @@ Status NoteWriteJournal::remember(const fs::path& root, std::string_view rel_pat
     auto read = platform::read_file_bytes(*full);
     if (!read) return fail(read.error().message);
     bytes = std::move(*read);
+    modes_[rel] = status.permissions();
   }
   known_.insert(rel);
   kept_.push_back(Kept{std::move(rel), std::move(bytes)});
@@ -280,10 +283,26 @@ std::vector<std::string> NoteWriteJournal::roll_back(const VaultWriteSession& se
     }
     auto& table = sequence_table();
     std::unique_lock lock(table.mutex);
+    // A note that holds what was kept was not changed by this write (a
+    // refused one among them): a copy put in its place would be a new file
+    // with the system's default mode, writable where the user had made it
+    // read-only.
+    std::error_code state_ec;
+    const fs::file_status now = fs::symlink_status(*full, state_ec);
+    const bool there = !state_ec && fs::exists(now);
+    if (it->bytes ? there && fs::is_regular_file(now) && platform::read_file_bytes(*full) == *it->bytes : !there)
+      continue;
     SequenceEntry& entry = table.entries[sequence_key(*full)];
     bool restored = true;
     if (it->bytes) {
       restored = write_file_atomically(*full, *it->bytes, session.skip_flush).has_value();
+      if (restored)
+        if (auto mode = modes_.find(it->rel); mode != modes_.end()) {
+          std::error_code mode_ec;
+          if (fs::symlink_status(*full, mode_ec).permissions() != mode->second)
+            fs::permissions(*full, mode->second, fs::perm_options::replace, mode_ec);
+          restored = !mode_ec;
+        }
     } else {
       std::error_code ec;
       fs::remove(*full, ec);
@@ -294,6 +313,7 @@ std::vector<std::string> NoteWriteJournal::roll_back(const VaultWriteSession& se
     entry.left = note_disk_stamp(*full);
     entry.left_known = true;
     if (!restored) not_restored.push_back(it->rel);
+    note_vault_note_changed(session.root, it->rel);
   }
   std::reverse(not_restored.begin(), not_restored.end());
   return not_restored;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -99,9 +100,12 @@ class NoteWriteJournal {
   // Keeps the note's bytes, or that it had none, unless kept already. A
   // note that is there but cannot be read fails: it could not be put back.
   Status remember(const std::filesystem::path& root, std::string_view rel_path);
-  // Puts every kept note back through the atomic write (a note that was
+  // Puts back every kept note that no longer holds its kept bytes, through
+  // the atomic write and with the mode the note had (a note that was
   // absent is removed), the last changed first, each as the program's own
-  // write. Gives the vault-relative paths it could not put back.
+  // write. A note that still holds its bytes (its write was refused, or
+  // never came) is not touched. Gives the vault-relative paths it could
+  // not put back.
   std::vector<std::string> roll_back(const VaultWriteSession& session) const;
   // The kept notes' paths, in the order they were first changed.
   std::vector<std::string> notes() const;
@@ -117,6 +121,8 @@ class NoteWriteJournal {
  private:
   std::vector<Kept> kept_;
   std::set<std::string> known_;
+  // Each kept note's permissions, put back with its bytes.
+  std::map<std::string, std::filesystem::perms> modes_;
 };
 
 using NoteRenderer = std::function<NoteWriteResult(const NoteWriterContext& context, std::string_view rel_path)>;

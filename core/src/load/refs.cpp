@@ -10,6 +10,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_reduce.h>
 
+#include "notes/note_paths.hpp"
 #include "wikilink.hpp"
 #include "model/citation_lists.hpp"
 #include "model/ids.hpp"
@@ -85,7 +86,16 @@ using citation_tables::SourceTables;
 template <class Sources>
 bool resolve_target(CitationTarget& target, const Sources& lookup) {
   if (const std::string* free = target_free(target)) {
-    const std::string* id = lookup.id_of_stem(parse_wikilink(*free).target);
+    const std::string_view named = parse_wikilink(*free).target;
+    const std::string* id = lookup.id_of_stem(named);
+    // A link may name the source's note by its path ("Sources/Mine",
+    // "Sources/Old/Mine.md"): the note's stem is its last name.
+    if (!id && named.starts_with(kSourcesFolder) && named.size() > kSourcesFolder.size() &&
+        named[kSourcesFolder.size()] == '/') {
+      std::string_view stem = named.substr(named.rfind('/') + 1);
+      if (stem.ends_with(".md")) stem.remove_suffix(3);
+      if (!stem.empty()) id = lookup.id_of_stem(stem);
+    }
     if (!id) return false;
     target = SourceId{strip_xref_at_signs(*id)};
     return true;

@@ -9,6 +9,7 @@
 #include "notes/person_links.hpp"
 #include "model/ids.hpp"
 #include "model/unresolved.hpp"
+#include "wikilink.hpp"
 
 namespace corvane {
 
@@ -229,11 +230,25 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
     (to_marriages ? out.marriages : out.remarriages).push_back(std::move(entry));
   }
 
-  // 7. Unions whose spouse matched no note.
-  for (const auto& u : person.unresolved_links().marriages) {
+  // 7. Unions whose spouse matched no note (a note that cannot be read
+  // now, say): by the rule of step 6, the couple's first union (without a
+  // number, else the lowest) is a marriage and the couple's others are
+  // remarriages, so that such a union stays in the list it was read from.
+  const auto& unresolved = person.unresolved_links().marriages;
+  for (std::size_t i = 0; i < unresolved.size(); ++i) {
+    const UnresolvedUnion& u = unresolved[i];
+    const std::string_view spouse = parse_wikilink(u.spouse).target;
+    bool first = true;
+    for (std::size_t j = 0; j < unresolved.size() && first; ++j) {
+      const UnresolvedUnion& other = unresolved[j];
+      if (j == i || spouse.empty() || parse_wikilink(other.spouse).target != spouse) continue;
+      if (!u.union_id) first = other.union_id || j > i;  // the first of those without a number
+      else if (!other.union_id || other.union_id->value < u.union_id->value) first = false;
+      else if (other.union_id->value == u.union_id->value && j < i) first = false;
+    }
     auto entry = marriage_entry(u.spouse, u.union_kind, u.union_id, u.events, u.sources, u.notes, u.media,
                                 u.custom_fields, participants, source_links);
-    (u.union_id ? out.remarriages : out.marriages).push_back(std::move(entry));
+    (first ? out.marriages : out.remarriages).push_back(std::move(entry));
   }
 
   // 8. Parent unions.

@@ -450,7 +450,8 @@ GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message
 namespace {
 
 GitResult<bool> commit_vault(const fs::path& vault, std::string_view message, const std::vector<fs::path>* written,
-                             GitBlobStream* blobs, const std::optional<OwnFirstCommit>* ready) {
+                             GitBlobStream* blobs, const std::optional<OwnFirstCommit>* ready,
+                             const std::vector<std::string>* only_notes = nullptr) {
   std::lock_guard serial(commit_lock());
   // The pass that ran before may have made the safety net's folder.
   if (auto listed = ensure_own_files_excluded(vault); !listed)
@@ -473,10 +474,21 @@ GitResult<bool> commit_vault(const fs::path& vault, std::string_view message, co
   // One add for the notes and the settings files: each add reads and
   // writes the whole index again, 50,000 entries in a large vault.
   std::vector<std::string> add = {"add", "--"};
-  for (auto& pathspec : vault_note_pathspecs()) add.push_back(std::move(pathspec));
+  if (only_notes) {
+    // A note that is gone leaves the index by a removal of its own, which
+    // passes over one git never had.
+    std::vector<std::string> gone = {"rm", "--cached", "--quiet", "--ignore-unmatch", "--"};
+    for (const std::string& rel : *only_notes)
+      (exists_no_follow(vault / fs::path(rel)) ? add : gone).push_back(fmt::format(":(literal){}", rel));
+    if (gone.size() > 5)
+      if (auto r = git_run(vault, gone); !r) return std::unexpected(r.error());
+  } else {
+    for (auto& pathspec : vault_note_pathspecs()) add.push_back(std::move(pathspec));
+  }
   for (const auto& name : vault_settings_files())
     if (is_plain_file(vault / name)) add.push_back(fmt::format(":(literal){}", name));
-  if (auto r = git_run(vault, add); !r) return std::unexpected(r.error());
+  if (add.size() > 2)
+    if (auto r = git_run(vault, add); !r) return std::unexpected(r.error());
   // The photos a save copied in and the portraits it cut go with the notes
   // that link them. An add of its own: a user who keeps the folder out of
   // the history (an ignore line of theirs) makes git refuse it.
@@ -513,6 +525,11 @@ GitResult<bool> commit_vault(const fs::path& vault, std::string_view message, co
 GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message,
                                  const std::vector<fs::path>* written, GitBlobStream* blobs) {
   return commit_vault(vault, message, written, blobs, nullptr);
+}
+
+GitResult<bool> git_commit_vault_notes(const fs::path& vault, std::string_view message,
+                                       const std::vector<std::string>& notes) {
+  return commit_vault(vault, message, nullptr, nullptr, nullptr, &notes);
 }
 
 GitResult<bool> git_commit_vault(const fs::path& vault, std::string_view message,

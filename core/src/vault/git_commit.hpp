@@ -49,6 +49,11 @@ inline constexpr std::size_t kOwnFirstCommitNotes = 1;
 // Stages the vault's notes and settings files and commits; false when there
 // was nothing to commit. Deletes the own-work note after a successful run.
 GitResult<bool> git_commit_vault(const std::filesystem::path& vault, std::string_view message);
+// The same, taking of the notes only `notes` (vault-relative; one that is
+// gone is committed as removed): the notes the program wrote, not those
+// an outside editor changed beside them.
+GitResult<bool> git_commit_vault_notes(const std::filesystem::path& vault, std::string_view message,
+                                       const std::vector<std::string>& notes);
 // The same after a pass that wrote the notes `written` (full paths): from
 // kOnePackFirstCommitNotes of them on, their blobs are stored in one pack
 // before the add, as a first commit's are; a new vault's first commit is

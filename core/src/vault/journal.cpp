@@ -457,8 +457,8 @@ Result<JournaledPass> JournaledPass::begin(const fs::path& vault, PassJournal jo
   std::error_code ec;
   const fs::path folder = pass_journal_path(vault).parent_path();
   fs::create_directories(folder, ec);
-  if (ec) return fail(fmt::format("the pass journal could not be written: cannot create {}: {}", display_path(folder),
-                                  ec.message()));
+  if (ec)
+    return fail(journal_not_written_text(vault, fmt::format("cannot create {}: {}", display_path(folder), ec.message())));
   journal.pid = platform::current_process_id();
   journal.locked = held.lock_.has_value();
   journal.started = platform::process_life(journal.pid).start_mark;
@@ -466,10 +466,21 @@ Result<JournaledPass> JournaledPass::begin(const fs::path& vault, PassJournal jo
   pass.borrowed_lock_ = true;
   if (auto written = pass.write(); !written) {
     pass.open_ = false;
-    return fail(fmt::format("the pass journal could not be written: {}", written.error().message));
+    return fail(journal_not_written_text(vault, written.error().message));
   }
   pass_step_boundary();
   return pass;
+}
+
+std::string journal_not_written_text(const fs::path& vault, std::string_view why) {
+  LOG_WARN(kJournalLog, "journal: not written: {}", why);
+  auto said = [&](std::errc code) { return why.ends_with(std::make_error_code(code).message()); };
+  if (said(std::errc::read_only_file_system))
+    return fmt::format("the archive {} cannot be written: the disk or folder it is on is read-only", display_path(vault));
+  if (said(std::errc::permission_denied) || said(std::errc::operation_not_permitted))
+    return fmt::format("the archive {} cannot be written: you do not have permission to change files in it",
+                       display_path(vault));
+  return fmt::format("the pass journal could not be written: {}", why);
 }
 
 fs::path JournaledPass::entry_path() const {

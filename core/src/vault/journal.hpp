@@ -180,6 +180,12 @@ std::string_view pass_words(std::string_view pass);
 // through "status.pass_recovered" / "status.pass_completed").
 std::string pass_recovery_text(const PassRecovery& recovery);
 
+// Why a pass could not begin because its journal could not be written
+// (`why`: the system's text, ending in its reason): an archive on a
+// read-only disk or folder, or one the user may not write in, said in
+// words; anything else as the journal's failure.
+std::string journal_not_written_text(const std::filesystem::path& vault, std::string_view why);
+
 // A test hook marking a step boundary of a journaled pass: when the
 // environment names this boundary's number in CORVANE_TEST_KILL_AT_STEP,
 // the process ends at once as a kill would (the kill harness uses it).

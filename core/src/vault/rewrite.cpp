@@ -63,9 +63,14 @@ void log_git_failure(std::string_view label, const GitError& error) {
 
 std::string io_text(std::string_view message) { return fmt::format("IO error: {}", message); }
 
+// A note as text, or nothing when it is not there or does not read. A note
+// that does not read is the user's and stays where it is, as it is.
 std::optional<std::string> read_whole(const fs::path& path) {
-  auto text = read_text_or_set_aside(path);
-  return text;
+  auto bytes = platform::read_file_bytes(path);
+  if (!bytes) return std::nullopt;
+  auto text = text::decode_utf8(*bytes);
+  if (!text) return std::nullopt;
+  return std::move(*text);
 }
 
 // The kind of a note file, or nothing when it cannot be read or has no
@@ -296,9 +301,9 @@ Result<std::size_t> set_notes_aside(const fs::path& vault, const fs::path& entry
     if (!target || !file) continue;
     std::error_code ec;
     fs::create_directories(target->parent_path(), ec);
-    if (ec) return fail(io_text(ec.message()));
+    if (ec) return fail(io_text(fmt::format("cannot create {}: {}", display_path(target->parent_path()), ec.message())));
     fs::rename(*file, *target, ec);
-    if (ec) return fail(io_text(ec.message()));
+    if (ec) return fail(io_text(fmt::format("cannot move {}: {}", display_path(*file), ec.message())));
     aside.moves.emplace_back(*file, *target);
     ++moved;
   }
@@ -320,7 +325,25 @@ std::string_view rel_stem(std::string_view rel) {
 // alone: its links could mean either.
 // The names that now lead to the renamed notes' ids (for the place notes'
 // bodies, which the tree does not hold), empty when none was renamed.
-std::unordered_map<std::string, std::string> follow_renamed_notes(FamilyTree& tree) {
+// A hand-made note in a folder of its own (Research/Old/Deep.md) is renamed
+// there (Research/Old/Q_Deep.md), not moved to the kind's folder; its
+// folder's path (vault-relative, without the file name) when exactly one
+// note of the kind has the stem.
+std::optional<std::string> hand_note_folder(const fs::path& vault, std::string_view kind_folder,
+                                            std::string_view stem) {
+  std::vector<fs::path> files;
+  collect_markdown_files(vault / fs::path(std::string(kind_folder)), files, WalkMode::NestedLenient);
+  std::optional<std::string> found;
+  for (const fs::path& file : files) {
+    if (text::decode_utf8_lossy(file.stem().string()) != stem) continue;
+    if (found) return std::nullopt;  // two notes of the name: neither is meant
+    found = relative_text(file.parent_path(), vault);
+  }
+  if (!found || *found == kind_folder || found->starts_with("..")) return std::nullopt;
+  return found;
+}
+
+std::unordered_map<std::string, std::string> follow_renamed_notes(FamilyTree& tree, const fs::path& vault) {
   std::unordered_map<std::string, std::string> renamed;  // old stem -> id
   std::set<std::string> unclear;
   std::set<std::string, std::less<>> kept;
@@ -341,10 +364,15 @@ std::unordered_map<std::string, std::string> follow_renamed_notes(FamilyTree& tr
   std::erase_if(renamed, [&](const auto& item) { return unclear.contains(item.first) || kept.contains(item.first); });
   if (renamed.empty()) return renamed;
   // A link may name the note by its path too ("Research/Hand",
-  // "Sources/Mine.md"): those follow it as well.
+  // "Sources/Mine.md", "Research/Old/Deep"): those follow it as well.
   std::vector<std::pair<std::string, std::string>> by_path;
   for (const auto& [stem, id] : renamed) {
-    const std::string_view folder = tree.sources.contains(id) ? kSourcesFolder : kResearchFolder;
+    const std::string_view kind_folder = tree.sources.contains(id) ? kSourcesFolder : kResearchFolder;
+    std::string folder(kind_folder);
+    if (std::optional<std::string> own = hand_note_folder(vault, kind_folder, stem)) {
+      folder = std::move(*own);
+      tree.note_paths.insert_or_assign(id, fmt::format("{}/{}.md", folder, note_stem_from_id(id)));
+    }
     by_path.emplace_back(fmt::format("{}/{}", folder, stem), id);
     by_path.emplace_back(fmt::format("{}/{}.md", folder, stem), id);
   }
@@ -627,9 +655,31 @@ void RewriteOpening::expect_new_notes(std::vector<std::string> rels) {
 #endif
 }
 
+std::optional<std::string> unreadable_note_refusal(const FamilyTree& tree) {
+  std::size_t count = 0;
+  const NoteProblem* first = nullptr;
+  for (const NoteProblem& problem : tree.unreadable_notes) {
+    if (std::string_view(problem.rel).starts_with(std::string(kPlacesFolder) + "/")) continue;
+    if (!first) first = &problem;
+    ++count;
+  }
+  if (!first) return std::nullopt;
+  std::string where = first->line ? fmt::format("{} (line {})", first->rel, *first->line) : first->rel;
+  std::string others = count > 1 ? fmt::format(" (and {} more notes)", count - 1) : std::string();
+  return fmt::format("{}{} cannot be read: {}. Nothing was changed: mend the note and try again.", where, others,
+                     first->reason);
+}
+
 Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree> incoming,
                                      const RewriteRequest& request, const RewriteProgress& progress,
                                      RewriteOpening* opened) {
+  // A merge writes every note from the records; one whose record is
+  // missing would change its relatives' notes and come back as a new person.
+  if (request.mode == RewriteMode::Merge)
+    if (std::optional<std::string> refused = unreadable_note_refusal(tree)) {
+      if (opened && opened->pass) opened->pass->roll_back();
+      return fail(std::move(*refused));
+    }
   const fs::path& vault = request.vault_root;
   auto report = [&](RewriteStage stage) {
     if (progress) progress(stage);
@@ -669,7 +719,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (request.mode == RewriteMode::Merge && incoming)
     outcome.import_merge = request.import_merge(tree, std::move(*incoming));
   incoming.reset();
-  const std::unordered_map<std::string, std::string> renamed_notes = follow_renamed_notes(tree);
+  const std::unordered_map<std::string, std::string> renamed_notes = follow_renamed_notes(tree, vault);
   // The paths the pass writes and the persons' titles depend on the tree's
   // records and names, which the place steps leave as they are (they only
   // link place references), and on no file the pass changes before its
@@ -727,7 +777,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
     auto path = join_vault_relative_path(vault, rel);
     std::error_code ec;
     if (path) fs::remove(*path, ec);
-    if (ec) return take_back(io_text(ec.message()));
+    if (ec) return take_back(io_text(fmt::format("cannot remove {}: {}", display_path(*path), ec.message())));
     pass_step_boundary();
   }
 

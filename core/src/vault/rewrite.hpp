@@ -135,6 +135,13 @@ struct RewriteOpening {
 // Reports only RewriteStage::Snapshot (not for a fresh vault).
 Result<RewriteOpening> open_rewrite(const RewriteRequest& request, const RewriteProgress& progress);
 
+// Why a pass that writes the vault's notes from its records must not run:
+// the first note (outside the place notes) that the load could not read,
+// named with what is wrong in it, or nothing when every note read. Its
+// record is missing from `tree`, so the notes linking to it would be
+// written without it and a merge would add its person again.
+std::optional<std::string> unreadable_note_refusal(const FamilyTree& tree);
+
 // Blocks until done; the failure is the text to show. `incoming` (the
 // records an import brought in) is used for the media step when given, and
 // in Merge mode is then merged into `tree` through `import_merge`. Opens

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct Registry {
   std::map<std::string, std::uint64_t> imports;  // under in_flight_mutex too
   std::mutex generation_mutex;
   std::map<std::string, std::uint64_t> generations;
+  std::mutex changed_mutex;
+  std::map<std::string, std::set<std::string>> changed_notes;
 };
 
 Registry& registry() {
@@ -55,6 +58,32 @@ Registry& registry() {
 std::atomic<std::uint64_t> g_write_sequence{0};
 
 }  // namespace
+
+void note_vault_note_changed(const fs::path& root, std::string_view rel) {
+  std::string slashed(rel);
+  for (char& c : slashed)
+    if (c == '\\') c = '/';
+  auto& r = registry();
+  std::lock_guard lock(r.changed_mutex);
+  r.changed_notes[root_key(root)].insert(std::move(slashed));
+}
+
+std::vector<std::string> take_vault_notes_changed(const fs::path& root) {
+  auto& r = registry();
+  std::lock_guard lock(r.changed_mutex);
+  auto found = r.changed_notes.find(root_key(root));
+  if (found == r.changed_notes.end()) return {};
+  std::vector<std::string> out(found->second.begin(), found->second.end());
+  r.changed_notes.erase(found);
+  return out;
+}
+
+void give_back_vault_notes_changed(const fs::path& root, const std::vector<std::string>& rels) {
+  if (rels.empty()) return;
+  auto& r = registry();
+  std::lock_guard lock(r.changed_mutex);
+  r.changed_notes[root_key(root)].insert(rels.begin(), rels.end());
+}
 
 void note_vault_write_started(const fs::path& root) {
   auto& r = registry();

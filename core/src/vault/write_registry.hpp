@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace corvane {
 
@@ -35,6 +38,14 @@ class VaultImportGuard {
   std::filesystem::path root_;
 };
 bool vault_import_in_flight(const std::filesystem::path& root);
+
+// The notes (vault-relative, "/" separating) this process wrote or removed
+// in the vault at `root` since they were last taken: its own commit takes
+// these, never a note an outside editor changed beside them. Taken once;
+// a commit that failed gives them back.
+void note_vault_note_changed(const std::filesystem::path& root, std::string_view rel);
+std::vector<std::string> take_vault_notes_changed(const std::filesystem::path& root);
+void give_back_vault_notes_changed(const std::filesystem::path& root, const std::vector<std::string>& rels);
 
 // The next value of the process-wide write sequence counter (the value
 // before adding 1).

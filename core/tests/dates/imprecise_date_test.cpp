@@ -29,7 +29,8 @@ class DateReader : public ::testing::Test {
 // A note keeps a numeric date as written when its day and month could be
 // either way round; every other date is stored in its stored form.
 TEST_F(DateReader, NotesKeepDatesOfUnsureDayAndMonthAsWritten) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
+  // The stored forms are owned: one of them is made by a call.
+  const std::pair<std::string_view, std::string> cases[] = {
       {"3/4/1880", "3/4/1880"},     {" 03/04/1880 ", "03/04/1880"}, {"12/1/850", "12/1/850"},
       {"13/4/1880", "1880-04-13"},  {"4/4/1880", "1880-04-04"},     {"3.4.1880", "1880-04-03"},
       {"3 Apr 1880", "1880-04-03"}, {"1880", "1880"},               {"3/1850", "1850-03"},

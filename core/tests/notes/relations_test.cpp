@@ -77,23 +77,39 @@ TEST(RelationLists, UnionsMarriagesAndRemarriages) {
 
   Person p = Person::create("@I1@");
   p.families_as_spouse = {"@F1@", "@F2@", "@F3@", "@F4@", "@F5@", "@F6@"};
+  // Unions with a spouse no note answers to (one that cannot be read): the
+  // couple's first union stays a marriage, its later ones remarriages.
   UnresolvedUnion lost;
   lost.spouse = "[[Nobody]]";
   lost.union_id = UnionId{8};
-  p.unresolved_links_mut().marriages = {lost};
+  UnresolvedUnion again = lost;
+  again.union_id = UnionId{9};
+  UnresolvedUnion earlier = lost;
+  earlier.spouse = "[[Nobody|N.]]";
+  earlier.union_id = UnionId{7};
+  UnresolvedUnion alone = lost;
+  alone.spouse = "[[Lost]]";
+  alone.union_id = UnionId{12};
+  p.unresolved_links_mut().marriages = {alone, lost, again, earlier};
 
   NoteRelations r = person_relations_for_note(p, families, kTitles, {});
-  ASSERT_EQ(r.marriages.size(), 3u);
+  ASSERT_EQ(r.marriages.size(), 5u);
   EXPECT_EQ(r.marriages[0].spouse, "[[I2|Anna]]");
   ASSERT_EQ(r.marriages[0].events.size(), 1u);
   EXPECT_EQ(r.marriages[1].spouse, "[[I4|Ewa]]");
   EXPECT_EQ(r.marriages[1].union_id, "U3");
   EXPECT_EQ(r.marriages[1].note, "first");
   EXPECT_EQ(r.marriages[2].spouse, "");
-  ASSERT_EQ(r.remarriages.size(), 2u);
+  EXPECT_EQ(r.marriages[3].spouse, "[[Lost]]");
+  EXPECT_EQ(r.marriages[3].union_id, "U12");
+  EXPECT_EQ(r.marriages[4].spouse, "[[Nobody|N.]]");
+  EXPECT_EQ(r.marriages[4].union_id, "U7");
+  ASSERT_EQ(r.remarriages.size(), 3u);
   EXPECT_EQ(r.remarriages[0].union_id, "U5");
   EXPECT_EQ(r.remarriages[0].union_kind, "civil");
   EXPECT_EQ(r.remarriages[1].spouse, "[[Nobody]]");
+  EXPECT_EQ(r.remarriages[1].union_id, "U8");
+  EXPECT_EQ(r.remarriages[2].union_id, "U9");
   EXPECT_EQ(r.person_links.at("@I5@"), "[[I5|Zofia]]");
   EXPECT_EQ(r.person_links.at("@I9@"), "[[I9]]");
   EXPECT_EQ(r.marriages[2].events[0].with, (std::vector<std::string>{"[[I5|Zofia]]", "[[I9]]"}));

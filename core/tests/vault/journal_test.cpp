@@ -396,3 +396,28 @@ TEST_F(JournalTest, AStaleIndexLockIsRemovedAndTheNextImportCommits) {
 }
 
 }  // namespace journal_test
+
+namespace journal_test {
+
+// A journal that cannot be written because the archive cannot is said in
+// words, the archive named; other failures keep the system's reason.
+TEST(JournalNotWritten, AnArchiveThatCannotBeWrittenIsSaidInWords) {
+  const fs::path vault = "/archives/family";
+  auto why = [](std::errc code) { return "cannot write /archives/family/x: " + std::make_error_code(code).message(); };
+  struct Case {
+    std::string why;
+    std::string said;
+  };
+  const Case cases[] = {
+      {why(std::errc::read_only_file_system),
+       "the archive /archives/family cannot be written: the disk or folder it is on is read-only"},
+      {why(std::errc::permission_denied),
+       "the archive /archives/family cannot be written: you do not have permission to change files in it"},
+      {why(std::errc::operation_not_permitted),
+       "the archive /archives/family cannot be written: you do not have permission to change files in it"},
+      {why(std::errc::io_error), "the pass journal could not be written: " + why(std::errc::io_error)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(journal_not_written_text(vault, c.why), c.said) << c.why;
+}
+
+}  // namespace journal_test

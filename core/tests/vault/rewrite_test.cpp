@@ -131,22 +131,22 @@ TEST_F(RewriteTest, MediaLinksAreCopiedIntoTheVault) {
   EXPECT_NE(tree.persons.at("@I1@").media.at(0), "photo.jpg");
 }
 
-// A merge over the example vault rewrites the records the load read and
-// leaves every note it could not read where it is, byte for byte.
-TEST_F(RewriteTest, MergeLeavesNotesTheVaultCouldNotReadInPlace) {
+// A merge over the example vault with notes it could not read is refused,
+// naming the first of them: without their records it would rewrite their
+// relatives' notes and add their persons again. Every note stays as it is.
+TEST_F(RewriteTest, MergeWithNotesTheVaultCouldNotReadIsRefusedAndTouchesNothing) {
   fs::copy(corvane::testing::source_dir() / "examples/vault", vault_, fs::copy_options::recursive);
   struct Case {
     const char* rel;
     const char* text;
-    bool moved;
   };
   const Case cases[] = {
       // A scalar where a list belongs: the load lists the note as unreadable.
-      {"Persons/I40.md", "---\ntype: person\ngedcom_id: '@I40@'\ngiven: Adam\ntags: family-lore\n---\n", false},
+      {"Persons/I40.md", "---\ntype: person\ngedcom_id: '@I40@'\ngiven: Adam\ntags: family-lore\n---\n"},
       // The source reader rejects it; the load passes it over.
-      {"Sources/Torn.md", "---\ntype: source\ntitle: [Torn, page]\ngedcom_id: '@S9@'\n---\n", false},
-      // A second, readable note of a record the merge writes at its own path.
-      {"Persons/Old copy.md", "---\ntype: person\ngedcom_id: '@I1@'\ngiven: Wojciech\n---\n", true},
+      {"Sources/Torn.md", "---\ntype: source\ntitle: [Torn, page]\ngedcom_id: '@S9@'\n---\n"},
+      // A second, readable note of a record the merge would write at its own path.
+      {"Persons/Old copy.md", "---\ntype: person\ngedcom_id: '@I1@'\ngiven: Wojciech\n---\n"},
   };
   for (const auto& c : cases) std::ofstream(vault_ / c.rel, std::ios::binary) << c.text;
 
@@ -157,27 +157,16 @@ TEST_F(RewriteTest, MergeLeavesNotesTheVaultCouldNotReadInPlace) {
   std::set<std::string> unreadable;
   for (const auto& problem : tree.unreadable_notes) unreadable.insert(problem.rel);
   EXPECT_EQ(unreadable, (std::set<std::string>{"Persons/I40.md", "Sources/Torn.md"}));
-  const std::size_t persons = tree.persons.size();
+  const std::string before_i1 = corvane::testing::slurp(vault_ / "Persons/I1.md");
 
   RewriteRequest merge{"before", "after", vault_, nullptr, false, RewriteMode::Merge, nullptr, {}, {}};
   auto outcome = rewrite_vault(tree, std::nullopt, merge, [](RewriteStage) {});
-  ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
-
-  std::set<std::string> set_aside;
-  for (const auto& entry : fs::recursive_directory_iterator(vault_ / vault_backup_folder_name()))
-    if (entry.is_regular_file()) set_aside.insert(entry.path().filename().string());
-  for (const auto& c : cases) {
-    EXPECT_EQ(fs::exists(vault_ / c.rel), !c.moved) << c.rel;
-    EXPECT_EQ(set_aside.contains(fs::path(c.rel).filename().string()), c.moved) << c.rel;
-    if (!c.moved) {
-      EXPECT_EQ(corvane::testing::slurp(vault_ / c.rel), c.text) << c.rel;
-    }
-  }
-  EXPECT_EQ(set_aside.size(), 1u);
-  auto reloaded = read_family_tree(vault_);
-  ASSERT_TRUE(reloaded.has_value());
-  EXPECT_EQ(reloaded->persons.size(), persons);
-  EXPECT_EQ(reloaded->unreadable_notes, tree.unreadable_notes);
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_NE(outcome.error().message.find("Persons/I40.md"), std::string::npos) << outcome.error().message;
+  EXPECT_NE(outcome.error().message.find("and 1 more"), std::string::npos) << outcome.error().message;
+  for (const auto& c : cases) EXPECT_EQ(corvane::testing::slurp(vault_ / c.rel), c.text) << c.rel;
+  EXPECT_EQ(corvane::testing::slurp(vault_ / "Persons/I1.md"), before_i1);
+  EXPECT_FALSE(fs::exists(vault_ / vault_backup_folder_name()));
 }
 
 }  // namespace rewrite_test

@@ -897,3 +897,41 @@ TEST_F(SaveKeepsNotes, AWeddingTheTwoNotesGiveDifferentDatesForIsShownAndTheSave
 
 }  // namespace
 }  // namespace corvane::ui
+
+namespace corvane::ui {
+namespace {
+
+// A form opened and left untyped while another program rewrites the note
+// (a command's replacing import): the form follows the file, shows no
+// change of the user's, and a save writes nothing. A form with typing
+// keeps what was typed.
+TEST_F(SaveKeepsNotes, AFormNobodyTypedInFollowsTheFileChangedOutside) {
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "a nickname typed" : "nothing typed");
+    d.reset();
+    open();
+    tk::testing::Simulator* sim = &open_form(Form::Person);
+    if (typed) type_under(*sim, lookup_text("field.nickname"), "Wojtek");
+    const fs::path file = vault / "Persons/I1.md";
+    spit(file, all_replaced(all_replaced(slurp(file), "given: Wojciech\n", "given: Wojciec\n"), "died: 1905-11-02",
+                            "died: 1906-01-01"));
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+    const std::string outside = note("Persons/I1.md");
+    read_in("Persons/I1.md");
+    d->advance(std::chrono::seconds(1));
+    sim = &d->view({1280, 4000});
+
+    EXPECT_EQ(state().draft.nickname, typed ? "Wojtek" : "");
+    if (!typed) {
+      EXPECT_EQ(person_field_diff(state().baseline, state().draft).total(), 0u) << "no change is the user's";
+      EXPECT_EQ(state().draft.given, "Wojciec") << "the form shows the file's name";
+      EXPECT_EQ(state().draft.death_date, "1906-01-01");
+      save_by_keys(*sim);
+      EXPECT_EQ(note("Persons/I1.md"), outside) << "nothing typed: nothing written";
+      EXPECT_EQ(status(), lookup_text("msg.nothing_to_save"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui

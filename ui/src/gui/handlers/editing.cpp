@@ -581,7 +581,14 @@ NoteWriteOutcome write_saved_notes(PersonSaveJob& job) {
   }
   auto pass = JournaledPass::begin(root, std::move(plan));
   if (!pass) {
-    outcome.failed.push_back(NoteWriteFailure{job.person_id, pass.error().message});
+    // Named as the person is, not by the id.
+    std::string label = job.person_id;
+    for (const PreparedPersonNote* note : persons)
+      if (note->person.id == job.person_id) {
+        std::string name = note->title.empty() ? format_person_name_global(note->person) : note->title;
+        if (!text::trim(name).empty()) label = std::move(name);
+      }
+    outcome.failed.push_back(NoteWriteFailure{std::move(label), pass.error().message});
     return outcome;
   }
   for (const std::string& rel : existing)

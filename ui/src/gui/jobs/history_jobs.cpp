@@ -14,6 +14,7 @@
 #include "text.hpp"
 #include "vault/git.hpp"
 #include "vault/git_commit.hpp"
+#include "vault/write_registry.hpp"
 
 namespace corvane::ui {
 
@@ -48,7 +49,11 @@ std::vector<GitCommit> log_after_commit(const fs::path& vault) {
 // --- Snapshots ----------------------------------------------------------------
 
 AutoSnapshotResult auto_snapshot_job(const fs::path& vault, const std::string& message) {
-  auto committed = git_commit_vault(vault, message);
+  // Only the notes this program wrote: an outside editor's change to
+  // another note stays for its own commit.
+  const std::vector<std::string> notes = take_vault_notes_changed(vault);
+  auto committed = git_commit_vault_notes(vault, message, notes);
+  if (!committed) give_back_vault_notes_changed(vault, notes);
   switch (read_git_step(committed, "automatic snapshot")) {
     case GitStep::NoGit: return std::optional<Shared<AutoSnapshot>>{};
     case GitStep::Failed:

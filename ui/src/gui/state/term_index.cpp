@@ -20,10 +20,12 @@
 #include "gui/state/derived.hpp"
 #include "gui/state/derived_dashboard.hpp"
 #include "gui/state/derived_order.hpp"
+#include "gui/state/edit_states.hpp"
 #include "gui/state/graph_changes.hpp"
 #include "gui/state/kept_family_numbers.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/state/recent_people.hpp"
+#include "edit/note_writes.hpp"
 #include "model/records.hpp"
 #include "places/place_texts.hpp"
 #include "text.hpp"
@@ -312,7 +314,21 @@ void App::rebuild_derived_lists() {
   for (auto& [id, state] : ws->edit_states) {
     const auto found = ws->tree->persons.find(id);
     const Person stored = found != ws->tree->persons.end() ? found->second : Person::create(id);
-    state.baseline = PersonDraft::from_person(stored, *ws->tree);
+    PersonDraft now = PersonDraft::from_person(stored, *ws->tree);
+    // A form nobody typed in follows the note as it now reads (a change
+    // made outside, by another program or a command): none of the file's
+    // new values is the user's change, and a save keeps them.
+    const bool untouched = state.opened ? state.draft == *state.opened
+                                        : person_field_diff(state.baseline, state.draft).total() == 0;
+    if (found != ws->tree->persons.end() && untouched && !state.graph_patch && !state.rebase_on_reload &&
+        !(now == state.draft)) {
+      state.draft = now;
+      state.opened = now;
+      state.notes_editor = tk::editor::Content(now.notes);
+      state.loaded = loaded_note_state(*ws->tree, NoteKind::Person, id);
+      state.both_ways.clear();
+    }
+    state.baseline = std::move(now);
   }
 
   // The place state of the places panel replaces these texts when it is

@@ -36,7 +36,10 @@ void check_vault_drift(App& app) {
 
   DriftScan scan = scan_vault_drift(root);
   if (scan.own_work_label && app.autocommit) {
-    // The next automatic snapshot commits these changes under the label.
+    // The next automatic snapshot commits these changes under the label:
+    // they are the program's own work, left before it last ended.
+    if (scan.changed)
+      for (const std::string& rel : *scan.changed) note_vault_note_changed(root, rel);
     app.pending_commit_message = std::move(scan.own_work_label);
     app.write_generation_seen = std::numeric_limits<std::uint64_t>::max();
     return;
