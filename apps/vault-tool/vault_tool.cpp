@@ -71,6 +71,7 @@
 //   built already, and lists it first among the known vaults
 //   (vault_tool_demo.cpp).
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -92,6 +93,10 @@
 #include "place_data.hpp"
 #include "synthetic_vault.hpp"
 #include "vault_tool_merge.hpp"
+#include "text.hpp"
+#include "notes/note_paths.hpp"
+#include "vault/journal.hpp"
+#include "vault/safety_net.hpp"
 
 namespace corvane::bench {
 int write_report_samples(int argc, char** argv);  // vault_tool_reports.cpp
@@ -198,6 +203,68 @@ void print_usage(std::FILE* out) {
              "  3  done, but the vault's history was not recorded\n");
 }
 
+// Writes every note of the vault back as one pass: under the vault's pass
+// lock from before the read to the last write, and journaled, so that it
+// neither runs beside another pass nor leaves a half-written vault.
+int rewrite_command(const std::filesystem::path& vault) {
+  using namespace corvane;
+  install_app_identity(desktop::product_profile()->app_identity());
+  auto held = PassLock::take(vault, std::chrono::minutes(10));
+  if (!held) {
+    fmt::print(stderr, "{}\n", held.error().message);
+    return 1;
+  }
+  auto tree = read_family_tree(vault);
+  if (!tree) {
+    fmt::print(stderr, "{}\n", tree.error().display());
+    return 1;
+  }
+  // Written without the record of a note that did not read, the notes
+  // linking to it would change.
+  if (std::optional<std::string> refused = unreadable_note_refusal(*tree)) {
+    fmt::print(stderr, "not rewritten: {}\n", *refused);
+    return 1;
+  }
+  PassJournal plan;
+  plan.pass = "rewrite";
+  plan.entry = text::decode_utf8_lossy(safety_net_entry_path(vault, "rewrite").lexically_relative(vault).generic_string());
+  auto pass = JournaledPass::begin(vault, std::move(plan), *held);
+  if (!pass) {
+    fmt::print(stderr, "{}\n", pass.error().message);
+    return 1;
+  }
+  // Every note and place note is kept first: a note the pass makes anew has
+  // no copy, and a roll-back removes it.
+  for (std::string_view folder : {std::string_view("."), std::string_view(kPlacesFolder)}) {
+    std::error_code ec;
+    if (folder != "." && !std::filesystem::is_directory(vault / folder, ec)) continue;
+    if (auto kept = pass->keep_folder(folder); !kept) {
+      pass->roll_back();
+      fmt::print(stderr, "{}\n", kept.error().message);
+      return 1;
+    }
+  }
+  auto give_up = [&](const std::string& message) {
+    std::string said = message;
+    if (!pass->roll_back())
+      said += " The change could not be undone whole: its journal and copies stay in the safety net, and the next "
+              "open of the archive puts the files back.";
+    fmt::print(stderr, "{}\n", said);
+    return 1;
+  };
+  if (auto written = write_all_notes(*tree, vault); !written) return give_up(written.error().display());
+  note_vault_write_started(vault);
+  auto session = VaultWriteSession::unregistered(vault);
+  auto places = write_vault_place_notes(session);
+  end_vault_write(std::move(session));
+  if (auto status = note_write_report_error(std::move(places)); !status) return give_up(status.error().message);
+  if (auto finished = pass->mark_finished(); !finished) return give_up(finished.error().message);
+  pass->close(false);
+  fmt::print("{} persons, {} families, {} sources, {} research notes\n", tree->persons.size(), tree->families.size(),
+             tree->sources.size(), tree->research_notes.size());
+  return 0;
+}
+
 }  // namespace
 
 int run_audit_command(const char* vault);  // vault_tool_audit.cpp
@@ -223,6 +290,10 @@ int main(int argc, char** argv) {
     print_usage(stdout);
     return std::ferror(stdout) || std::fflush(stdout) != 0 ? 1 : 0;
   }
+  // A pass cut off earlier that a command puts right is told, whichever
+  // command it is.
+  set_pass_recovery_teller(
+      [](const PassRecovery& recovery) { fmt::print(stderr, "warning: {}\n", pass_recovery_text(recovery)); });
   // The commands that rewrite a vault's notes keep their copies where the
   // windowed program does: one safety-net folder (import, export and demo
   // install the identity themselves).
@@ -242,34 +313,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (command == "rewrite" && argc == 3) {
-    auto tree = read_family_tree(argv[2]);
-    if (!tree) {
-      fmt::print(stderr, "{}\n", tree.error().display());
-      return 1;
-    }
-    // Written without the record of a note that did not read, the notes
-    // linking to it would change.
-    if (std::optional<std::string> refused = corvane::unreadable_note_refusal(*tree)) {
-      fmt::print(stderr, "not rewritten: {}\n", *refused);
-      return 1;
-    }
-    if (auto written = write_all_notes(*tree, argv[2]); !written) {
-      fmt::print(stderr, "{}\n", written.error().display());
-      return 1;
-    }
-    corvane::note_vault_write_started(argv[2]);
-    auto session = corvane::VaultWriteSession::unregistered(argv[2]);
-    auto places = corvane::write_vault_place_notes(session);
-    corvane::end_vault_write(std::move(session));
-    if (auto status = corvane::note_write_report_error(std::move(places)); !status) {
-      fmt::print(stderr, "{}\n", status.error().message);
-      return 1;
-    }
-    fmt::print("{} persons, {} families, {} sources, {} research notes\n", tree->persons.size(),
-               tree->families.size(), tree->sources.size(), tree->research_notes.size());
-    return 0;
-  }
+  if (command == "rewrite" && argc == 3) return rewrite_command(argv[2]);
   if (command == "duplicates" && argc == 3) {
     auto tree = read_family_tree(argv[2]);
     if (!tree) {

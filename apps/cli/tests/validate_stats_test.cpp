@@ -143,6 +143,8 @@ TEST(CliReadOnly, AnInterruptedPassIsUndoneBeforeTheReadAndSaidOnce) {
   PassJournal journal;
   journal.pass = "import";
   journal.pid = 999999999;  // past any process id of the system
+  journal.locked = true;    // the marks every pass of ours leaves
+  journal.started = "boot/1";
   journal.created = {"Persons/I99.md"};
   spit(pass_journal_path(vault), pass_journal_text(journal));
   for (const char* command : {"stats", "validate"}) {
@@ -172,6 +174,8 @@ TEST(CliReadOnly, AnInterruptedPassIsNamedInWords) {
     PassJournal journal;
     journal.pass = pass;
     journal.pid = 999999999;  // past any process id of the system
+    journal.locked = true;    // the marks every pass of ours leaves
+    journal.started = "boot/1";
     journal.created = {"Persons/I99.md"};
     spit(pass_journal_path(vault), pass_journal_text(journal));
     const CliRun run = home.run({"vault", "stats"});

@@ -1,4 +1,5 @@
 #include "platform/file_ops.hpp"
+#include "platform/pass_owner.hpp"
 #include "platform/one_step_write.hpp"
 
 #include <algorithm>
@@ -330,8 +331,10 @@ long current_process_id() { return static_cast<long>(::getpid()); }
 
 bool process_is_running(long pid) {
   if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
-  if (::kill(static_cast<pid_t>(pid), 0) == 0) return true;
-  return errno != ESRCH;  // EPERM: it runs, as another user
+  // A process that ended but is not yet reaped (a killed program whose
+  // parent has not waited) writes nothing more: its temporary files are
+  // left-overs.
+  return process_life(pid).running;
 }
 
 Result<NewFile> NewFile::create(const fs::path& path) {

@@ -109,8 +109,15 @@ ProcessLife process_life(long pid) {
 #else
 
 HeldLock::Take HeldLock::try_take(const std::filesystem::path& path, std::optional<HeldLock>& lock) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // Never waits on what sits at the name (a pipe would hold the open),
+  // and locks nothing but a plain file.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return Take::Unsupported;
+  struct stat kind {};
+  if (::fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
+    ::close(fd);
+    return Take::Unsupported;
+  }
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int why = errno;
     if (why == EINTR) continue;
@@ -133,8 +140,15 @@ HeldLock::Take HeldLock::try_take(const std::filesystem::path& path, std::option
 }
 
 bool HeldLock::held(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // A pipe at the name must not hold the look up (the window asks on
+  // every tick): opened without waiting, and only a plain file is asked.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
+  struct stat kind {};
+  if (::fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   int got = 0;
   while ((got = ::flock(fd, LOCK_SH | LOCK_NB)) != 0 && errno == EINTR) {
   }

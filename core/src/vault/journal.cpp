@@ -7,6 +7,8 @@
 #include <chrono>
 #include <limits>
 #include <algorithm>
+#include <expected>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -76,15 +78,14 @@ bool is_regular_no_follow(const fs::path& p) {
   return fs::symlink_status(p, ec).type() == fs::file_type::regular && !ec;
 }
 
-// Regular files under `folder`, links and dot-folders left out; the
-// vault's notes for ".".
-std::vector<fs::path> folder_files(const fs::path& vault, std::string_view folder) {
+// Regular files under `root`, links and dot-folders left out; the
+// vault's notes for `vault_notes`.
+std::vector<fs::path> folder_files(const fs::path& root, bool vault_notes) {
   std::vector<fs::path> files;
-  if (folder == ".") {
-    if (auto notes = list_markdown_files_checked(vault)) files = std::move(*notes);
+  if (vault_notes) {
+    if (auto notes = list_markdown_files_checked(root)) files = std::move(*notes);
     return files;
   }
-  const fs::path root = vault / fs::path(std::string(folder));
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(root, ec))) return files;
   for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
@@ -99,69 +100,163 @@ std::vector<fs::path> folder_files(const fs::path& vault, std::string_view folde
   return files;
 }
 
-// `rel` joined under the vault when it stays there and no component on
-// the way that exists is a link: a journal may come with a vault cloned
-// from elsewhere, and its paths are followed only inside the vault itself.
-// Components not there yet are fine (a pass names files it may create).
-std::optional<fs::path> inside_vault_no_links(const fs::path& vault, std::string_view rel) {
-  auto joined = join_vault_relative_path(vault, rel);
-  if (!joined) return std::nullopt;
+// What is wrong with a path a journal names.
+enum class PathProblem { None, Outside, BehindLink, IntoHistory, OwnFile };
+
+bool same_name_folded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool is_safety_net_name(std::string_view name) {
+  if (name == vault_backup_folder_name()) return true;
+  for (const auto& older : older_backup_folder_names())
+    if (name == older) return true;
+  return false;
+}
+
+// The names of a journal path, split as our passes write them: at '/'
+// (and at '\\' where the system takes it for one). A name with a
+// backslash on a system that does not is one name, as the file system
+// reads it: the path checked is the path then used.
+std::optional<std::vector<std::string>> journal_path_names(std::string_view rel) {
+  if (rel.empty() || rel.front() == '/' || rel.front() == '\\') return std::nullopt;
+#ifdef _WIN32
+  constexpr std::string_view kSeparators = "/\\";
+  if (rel.size() >= 2 && rel[1] == ':') return std::nullopt;
+#else
+  constexpr std::string_view kSeparators = "/";
+#endif
+  std::vector<std::string> names;
+  while (!rel.empty()) {
+    const std::size_t cut = rel.find_first_of(kSeparators);
+    const std::string_view name = rel.substr(0, cut);
+    rel.remove_prefix(cut == std::string_view::npos ? rel.size() : cut + 1);
+    if (name.empty() || name == ".") continue;
+    if (name == "..") return std::nullopt;
+    names.emplace_back(name);
+  }
+  if (names.empty()) return std::nullopt;
+  return names;
+}
+
+// `rel` joined under the vault when it stays there, no component on the
+// way that exists is a link, nothing of it lies in the vault's history
+// (`.git`), and it is not a safety-net folder's own journal or lock: a
+// journal may come with a vault cloned from elsewhere, and its paths are
+// followed only inside the vault itself. Components not there yet are fine
+// (a pass names files it may create). Every use of a journal's path goes
+// through this one join.
+std::optional<fs::path> journal_join(const fs::path& vault, std::string_view rel, PathProblem* problem = nullptr) {
+  auto say = [&](PathProblem why) -> std::optional<fs::path> {
+    if (problem) *problem = why;
+    return std::nullopt;
+  };
+  auto names = journal_path_names(rel);
+  if (!names) return say(PathProblem::Outside);
+  for (const auto& name : *names)
+    if (same_name_folded(name, ".git")) return say(PathProblem::IntoHistory);
+  if (names->size() == 2 && is_safety_net_name(names->front()) &&
+      ((*names)[1] == "pass-journal" || (*names)[1] == "pass-journal.lock"))
+    return say(PathProblem::OwnFile);
   fs::path walked = vault;
-  for (const fs::path& name : joined->lexically_relative(vault)) {
-    walked /= name;
+  for (const auto& name : *names) {
+    walked /= fs::path(name);
     std::error_code ec;
     const auto status = fs::symlink_status(walked, ec);
-    if (status.type() == fs::file_type::not_found) break;
-    if (ec || fs::is_symlink(status)) return std::nullopt;
+    if (status.type() == fs::file_type::not_found) continue;
+    if (ec || fs::is_symlink(status)) return say(PathProblem::BehindLink);
   }
-  return joined;
+  return walked;
 }
 
 // Whether `rel` names a place in one of the safety-net folders, this
 // program's or an older identity's: the only place a pass keeps its copies,
 // and a roll-back removes the entry whole.
 bool in_safety_net_folder(std::string_view rel) {
-  // Read by its names as a join reads it: "folder/." and "folder/" are the
-  // folder itself, which an entry never is.
-  std::vector<std::string_view> names;
-  while (!rel.empty()) {
-    const std::size_t cut = rel.find_first_of("/\\");
-    const std::string_view name = rel.substr(0, cut);
-    if (!name.empty() && name != ".") names.push_back(name);
-    rel.remove_prefix(cut == std::string_view::npos ? rel.size() : cut + 1);
-  }
-  if (names.size() < 2) return false;
-  if (names.front() == vault_backup_folder_name()) return true;
-  for (const auto& older : older_backup_folder_names())
-    if (names.front() == older) return true;
-  return false;
+  // "folder/." and "folder/" are the folder itself, which an entry never is.
+  auto names = journal_path_names(rel);
+  return names && names->size() >= 2 && is_safety_net_name(names->front());
 }
 
-// The first path of `journal` that would lead out of the vault or through
-// a link, the files kept in its entry included; nothing when every one
-// stays inside.
-std::optional<std::string> path_leaving_vault(const fs::path& vault, const PassJournal& journal) {
+// A journal's paths, each joined once and checked; the roll-back acts on
+// these and on nothing else.
+struct ResolvedJournal {
+  std::optional<fs::path> entry;
+  // (copy in the entry, target in the vault)
+  std::vector<std::pair<fs::path, fs::path>> entry_files;
+  std::vector<std::pair<fs::path, std::string>> created;  // path, its text
+  std::vector<std::pair<fs::path, std::string>> watched;  // the vault itself for "."
+  std::vector<std::pair<fs::path, fs::path>> restores;
+  std::set<std::string> copied;  // vault-relative targets that have a copy
+};
+
+struct PathRefusal {
+  JournalRefusal why = JournalRefusal::LeavesVault;
+  std::string named;
+};
+
+JournalRefusal refusal_of(PathProblem problem) {
+  switch (problem) {
+    case PathProblem::IntoHistory:
+    case PathProblem::OwnFile: return JournalRefusal::NamesHistory;
+    case PathProblem::BehindLink: return JournalRefusal::BehindLink;
+    default: return JournalRefusal::LeavesVault;
+  }
+}
+
+std::expected<ResolvedJournal, PathRefusal> resolve_journal(const fs::path& vault, const PassJournal& journal) {
+  ResolvedJournal out;
+  PathProblem problem = PathProblem::None;
+  auto refuse = [&](std::string named) { return std::unexpected(PathRefusal{refusal_of(problem), std::move(named)}); };
   if (!journal.entry.empty()) {
-    auto entry = inside_vault_no_links(vault, journal.entry);
-    if (!entry || !in_safety_net_folder(journal.entry)) return journal.entry;
+    auto entry = journal_join(vault, journal.entry, &problem);
+    if (!entry) return refuse(journal.entry);
+    if (!in_safety_net_folder(journal.entry))
+      return std::unexpected(PathRefusal{JournalRefusal::NotAnEntry, journal.entry});
+    out.entry = *entry;
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(*entry, ec))) {
       for (fs::recursive_directory_iterator it(*entry, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->symlink_status(ec).type() != fs::file_type::regular || ec) continue;
+        if (own_temp_file_writer(it->path().filename().string())) continue;  // a copy cut off half way
         const std::string rel = rel_text(it->path(), *entry);
-        if (!inside_vault_no_links(vault, rel)) return rel;
+        auto target = journal_join(vault, rel, &problem);
+        if (!target) return refuse(rel);
+        out.entry_files.emplace_back(it->path(), *target);
+        out.copied.insert(rel_text(*target, vault));
       }
     }
   }
-  for (const auto& rel : journal.created)
-    if (!inside_vault_no_links(vault, rel)) return rel;
-  for (const auto& rel : journal.watched)
-    if (rel != "." && !inside_vault_no_links(vault, rel)) return rel;
-  for (const auto& [copy, target] : journal.restores) {
-    if (!inside_vault_no_links(vault, copy)) return copy;
-    if (!inside_vault_no_links(vault, target)) return target;
+  for (const auto& [copy_rel, target_rel] : journal.restores) {
+    auto copy = journal_join(vault, copy_rel, &problem);
+    if (!copy) return refuse(copy_rel);
+    auto target = journal_join(vault, target_rel, &problem);
+    if (!target) return refuse(target_rel);
+    out.restores.emplace_back(*copy, *target);
+    out.copied.insert(rel_text(*target, vault));
   }
-  return std::nullopt;
+  for (const auto& rel : journal.created) {
+    auto path = journal_join(vault, rel, &problem);
+    if (!path) return refuse(rel);
+    out.created.emplace_back(*path, rel_text(*path, vault));
+  }
+  for (const auto& rel : journal.watched) {
+    if (rel == ".") {
+      out.watched.emplace_back(vault, ".");
+      continue;
+    }
+    auto path = journal_join(vault, rel, &problem);
+    if (!path) return refuse(rel);
+    out.watched.emplace_back(*path, rel_text(*path, vault));
+  }
+  return out;
 }
 
 std::string unreadable_journal_text(const fs::path& path) {
@@ -171,11 +266,34 @@ std::string unreadable_journal_text(const fs::path& path) {
       display_path(path));
 }
 
-std::string journal_leaving_vault_text(const fs::path& path, std::string_view named) {
-  return fmt::format(
-      "{} names \"{}\", which lies outside the archive or behind a link; it was left alone and nothing was "
-      "changed. Delete it, or move it out of the archive, to save again.",
-      display_path(path), text::decode_utf8_lossy(named));
+std::string journal_refused_text(const fs::path& path, JournalRefusal why, std::string_view named) {
+  const std::string shown = text::decode_utf8_lossy(named);
+  constexpr std::string_view kLeft =
+      "it was left alone and nothing was changed. Delete it, or move it out of the archive, to save again.";
+  switch (why) {
+    case JournalRefusal::BehindLink:
+      return fmt::format("{} names \"{}\", which lies behind a link; {}", display_path(path), shown, kLeft);
+    case JournalRefusal::NamesHistory:
+      return fmt::format(
+          "{} names \"{}\", which belongs to the archive's history (.git) or is a pass journal or lock itself; {}",
+          display_path(path), shown, kLeft);
+    case JournalRefusal::NotAnEntry:
+      return fmt::format("{} keeps its copies in \"{}\", which is not a folder of the safety net ({}); {}",
+                         display_path(path), shown, vault_backup_folder_name(), kLeft);
+    case JournalRefusal::NetIsLink:
+      return fmt::format(
+          "{} is a link or not a folder, where the archive's own safety-net folder belongs (it may have come with "
+          "a copy of the archive); nothing was read or written through it. Delete it, or move it out of the "
+          "archive, to save again.",
+          display_path(path));
+    case JournalRefusal::SetAside:
+      return fmt::format(
+          "{} was not written by a pass of this program (it may have come with a copy of the archive); it was set "
+          "aside as {} and nothing was changed.",
+          display_path(path), shown);
+    default:
+      return fmt::format("{} names \"{}\", which lies outside the archive; {}", display_path(path), shown, kLeft);
+  }
 }
 
 std::optional<std::string> read_all(const fs::path& path) {
@@ -184,23 +302,34 @@ std::optional<std::string> read_all(const fs::path& path) {
   return std::move(*bytes);
 }
 
-// Puts `copy`'s bytes at `target` unless they are there already.
-bool restore_from(const fs::path& copy, const fs::path& target) {
+enum class Put { Same, Back, Failed };
+
+// Puts `copy`'s bytes at `target` unless they are there already. The copy
+// is linked into place first, which needs no room on a full disk (and
+// keeps the file's mode); written through the atomic write otherwise.
+Put restore_from(const fs::path& copy, const fs::path& target) {
   auto old_bytes = read_all(copy);
   if (!old_bytes) {
     LOG_ERROR(kJournalLog, "journal: the copy {} cannot be read; {} stays as it is", display_path(copy), display_path(target));
-    return false;
+    return Put::Failed;
   }
   if (is_regular_no_follow(target)) {
-    if (auto now = read_all(target); now && *now == *old_bytes) return false;
+    if (auto now = read_all(target); now && *now == *old_bytes) return Put::Same;
   }
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
+  fs::path linked = atomic_temp_path(target);
+  fs::create_hard_link(copy, linked, ec);
+  if (!ec) {
+    if (platform::replace_file(linked, target)) return Put::Back;
+    std::error_code ignored;
+    fs::remove(linked, ignored);
+  }
   if (auto back = write_file_atomically(target, *old_bytes); !back) {
     LOG_ERROR(kJournalLog, "journal: {} could not be put back: {}", display_path(target), back.error().message);
-    return false;
+    return Put::Failed;
   }
-  return true;
+  return Put::Back;
 }
 
 bool remove_file(const fs::path& path) {
@@ -211,39 +340,63 @@ bool remove_file(const fs::path& path) {
   return !ec;
 }
 
-// Undoes a pass from its journal. Every step can be repeated: a roll-back
-// cut off half way is done again whole at the next open.
-PassRecovery roll_back_pass(const fs::path& vault, const PassJournal& journal) {
+// The files git tracks in the vault (vault-relative), or nothing when it
+// is no repository or git cannot tell.
+std::optional<std::set<std::string>> git_tracked_files(const fs::path& vault) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(vault / ".git", ec))) return std::set<std::string>{};
+  auto listed = git_output(vault, {"ls-files", "-z", "--cached"});
+  if (!listed && listed.error().kind == GitErrorKind::NotFound) return std::set<std::string>{};
+  if (!listed) return std::nullopt;
+  std::set<std::string> out;
+  std::string_view rest(*listed);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\0');
+    out.emplace(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+  return out;
+}
+
+// Undoes a pass from its checked paths. Every step can be repeated: a
+// roll-back cut off half way is done again whole at the next open. A file
+// git tracks is never removed unless the pass kept its copy: a journal
+// names the files it may make, and those git never saw.
+PassRecovery roll_back_pass(const fs::path& vault, const PassJournal& journal, const ResolvedJournal& paths) {
   PassRecovery out;
   out.pass = journal.pass;
-  std::set<std::string> copied;
-  if (!journal.entry.empty()) {
-    if (auto entry = join_vault_relative_path(vault, journal.entry)) {
-      for (const auto& copy : folder_files(*entry, "")) {
-        const std::string name = copy.filename().string();
-        if (own_temp_file_writer(name)) continue;  // a copy cut off half way
-        std::string rel = rel_text(copy, *entry);
-        auto target = join_vault_relative_path(vault, rel);
-        if (!target) continue;
-        copied.insert(rel);
-        if (restore_from(copy, *target)) ++out.restored;
-      }
+  auto put = [&](const fs::path& copy, const fs::path& target) {
+    switch (restore_from(copy, target)) {
+      case Put::Back: ++out.restored; break;
+      case Put::Failed: ++out.not_restored; break;
+      case Put::Same: break;
     }
-  }
-  for (const auto& [copy_rel, target_rel] : journal.restores) {
-    auto copy = join_vault_relative_path(vault, copy_rel);
-    auto target = join_vault_relative_path(vault, target_rel);
-    if (!copy || !target || !is_regular_no_follow(*copy)) continue;
-    copied.insert(target_rel);
-    if (restore_from(*copy, *target)) ++out.restored;
-  }
-  for (const auto& rel : journal.created) {
-    if (copied.contains(rel)) continue;
-    if (auto path = join_vault_relative_path(vault, rel); path && remove_file(*path)) ++out.removed;
-  }
-  for (const auto& folder : journal.watched) {
-    for (const auto& file : folder_files(vault, folder)) {
-      if (copied.contains(rel_text(file, vault))) continue;
+  };
+  for (const auto& [copy, target] : paths.entry_files) put(copy, target);
+  for (const auto& [copy, target] : paths.restores)
+    if (is_regular_no_follow(copy)) put(copy, target);
+  std::optional<std::set<std::string>> tracked;
+  bool tracked_asked = false;
+  auto may_remove = [&](const std::string& rel) {
+    if (paths.copied.contains(rel)) return false;
+    if (!tracked_asked) {
+      tracked_asked = true;
+      tracked = git_tracked_files(vault);
+    }
+    // Not knowing what git holds, nothing is removed that it might.
+    if (!tracked) return false;
+    if (tracked->contains(rel)) {
+      LOG_WARN(kJournalLog, "journal: {} is in the history and has no copy in the safety net; it stays", rel);
+      ++out.kept;
+      return false;
+    }
+    return true;
+  };
+  for (const auto& [path, rel] : paths.created)
+    if (is_regular_no_follow(path) && may_remove(rel) && remove_file(path)) ++out.removed;
+  for (const auto& [folder, rel] : paths.watched) {
+    for (const auto& file : folder_files(folder, rel == ".")) {
+      if (!may_remove(rel_text(file, vault))) continue;
       if (remove_file(file)) ++out.removed;
     }
   }
@@ -261,8 +414,8 @@ void remove_journal_file(const fs::path& vault) {
 }
 
 void remove_entry(const fs::path& vault, const PassJournal& journal) {
-  if (journal.entry.empty()) return;
-  auto entry = join_vault_relative_path(vault, journal.entry);
+  if (journal.entry.empty() || !in_safety_net_folder(journal.entry)) return;
+  auto entry = journal_join(vault, journal.entry);
   if (!entry) return;
   std::error_code ec;
   fs::remove_all(*entry, ec);
@@ -448,7 +601,8 @@ Result<JournaledPass> JournaledPass::begin(const fs::path& vault, PassJournal jo
     auto other = read_all(*left);
     auto running = other ? parse_pass_journal(*other) : std::nullopt;
     if (!running) return fail(unreadable_journal_text(*left));
-    if (auto named = path_leaving_vault(vault, *running)) return fail(journal_leaving_vault_text(*left, *named));
+    if (auto paths = resolve_journal(vault, *running); !paths)
+      return fail(journal_refused_text(*left, paths.error().why, paths.error().named));
     LOG_INFO(kJournalLog, "journal: the {} pass of process {} is still running", running->pass, running->pid);
     return fail(std::string(kPassBusyText));
   }
@@ -499,9 +653,11 @@ Status JournaledPass::update(const std::vector<std::string>& created, const std:
 }
 
 Status JournaledPass::keep_copy(std::string_view rel) {
-  auto source = join_vault_relative_path(vault_, rel);
-  auto copy = join_vault_relative_path(entry_path(), rel);
-  if (!source || !copy || journal_.entry.empty()) return {};
+  if (journal_.entry.empty()) return {};
+  // Joined as the roll-back will join them.
+  auto source = journal_join(vault_, rel);
+  auto copy = journal_join(vault_, journal_.entry + "/" + std::string(rel));
+  if (!source || !copy) return {};
   if (!is_regular_no_follow(*source)) return {};
   std::error_code ec;
   if (fs::exists(fs::symlink_status(*copy, ec))) return {};
@@ -512,7 +668,9 @@ Status JournaledPass::keep_copy(std::string_view rel) {
 }
 
 Status JournaledPass::keep_folder(std::string_view folder) {
-  for (const auto& file : folder_files(vault_, folder))
+  const auto root = folder == "." ? std::optional<fs::path>(vault_) : journal_join(vault_, folder);
+  if (!root) return fail(fmt::format("{} cannot be kept in the safety net", text::decode_utf8_lossy(folder)));
+  for (const auto& file : folder_files(*root, folder == "."))
     if (auto kept = keep_copy(rel_text(file, vault_)); !kept) return kept;
   // Watched only once every file has its copy: a roll-back removes the
   // files of a watched folder that have none.
@@ -551,13 +709,25 @@ void JournaledPass::close(bool keep_copies) {
   pass_step_boundary();
 }
 
-void JournaledPass::roll_back() {
-  if (!open_) return;
+bool JournaledPass::roll_back() {
+  if (!open_) return true;
   open_ = false;
-  (void)roll_back_pass(vault_, journal_);
-  remove_journal_file(vault_);
-  remove_entry(vault_, journal_);
+  bool whole = false;
+  if (auto paths = resolve_journal(vault_, journal_)) {
+    const PassRecovery undone = roll_back_pass(vault_, journal_, *paths);
+    whole = undone.not_restored == 0;
+    if (!whole)
+      LOG_ERROR(kJournalLog, "journal: {} file(s) could not be put back; the journal and its copies stay for the next open",
+                undone.not_restored);
+  }
+  // A roll-back that could not put every file back keeps the journal and
+  // the copies: the next open tries again, and nothing is lost meanwhile.
+  if (whole) {
+    remove_journal_file(vault_);
+    remove_entry(vault_, journal_);
+  }
   let_go();
+  return whole;
 }
 
 // The journal a program of another identity (another safety-net folder
@@ -571,28 +741,66 @@ static std::optional<fs::path> find_journal(const fs::path& vault) {
   return std::nullopt;
 }
 
+// A safety-net folder of the vault (this program's or an older one's) that
+// is a link or no folder: nothing is read or written through it.
+static std::optional<fs::path> unusable_safety_net_folder(const fs::path& vault) {
+  std::vector<std::string> names{vault_backup_folder_name()};
+  for (const auto& older : older_backup_folder_names()) names.push_back(older);
+  for (const auto& name : names) {
+    const fs::path folder = vault / name;
+    std::error_code ec;
+    const auto type = fs::symlink_status(folder, ec).type();
+    if (type != fs::file_type::not_found && type != fs::file_type::directory) return folder;
+  }
+  return std::nullopt;
+}
+
+static PassRecovery refused_recovery(const fs::path& path, JournalRefusal why, std::string named) {
+  PassRecovery refused;
+  refused.refused = why;
+  refused.journal = display_path(path);
+  refused.named = std::move(named);
+  LOG_WARN(kJournalLog, "{}", pass_recovery_text(refused));
+  return refused;
+}
+
+namespace {
+
+std::mutex recovery_teller_mutex;
+std::function<void(const PassRecovery&)> recovery_teller;
+
+void tell_recovery(const PassRecovery& recovery) {
+  std::function<void(const PassRecovery&)> teller;
+  {
+    std::lock_guard guard(recovery_teller_mutex);
+    teller = recovery_teller;
+  }
+  if (teller) teller(recovery);
+}
+
+}  // namespace
+
+void set_pass_recovery_teller(std::function<void(const PassRecovery&)> teller) {
+  std::lock_guard guard(recovery_teller_mutex);
+  recovery_teller = std::move(teller);
+}
+
 static std::optional<PassRecovery> put_right_pass(const fs::path& vault, const fs::path& path,
                                                   const PassJournal& found, platform::HeldLock::Take take);
 
-std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
+static std::optional<PassRecovery> recover_pass_left(const fs::path& vault) {
+  if (auto net = unusable_safety_net_folder(vault)) return refused_recovery(*net, JournalRefusal::NetIsLink, {});
   auto found = find_journal(vault);
   if (!found) return std::nullopt;
   const fs::path path = *found;
   auto text = read_all(path);
   auto journal = text ? parse_pass_journal(*text) : std::nullopt;
-  auto refuse = [&](JournalRefusal why, std::string named) {
-    PassRecovery refused;
-    refused.refused = why;
-    refused.journal = display_path(path);
-    refused.named = std::move(named);
-    LOG_WARN(kJournalLog, "{}", pass_recovery_text(refused));
-    return refused;
-  };
   // Written atomically, so never half there: this is not ours.
-  if (!journal) return refuse(JournalRefusal::Unreadable, {});
+  if (!journal) return refused_recovery(path, JournalRefusal::Unreadable, {});
   // Taken before the journal is judged and held while it is put right, so
   // that two opens never recover one pass at the same time.
   std::optional<platform::HeldLock> lock;
+  (void)make_lock_file_usable(vault);
   const auto take = platform::HeldLock::try_take(pass_lock_path(vault), lock);
   struct LetGo {
     const fs::path& vault;
@@ -608,6 +816,27 @@ std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
   return put_right_pass(vault, path, *journal, take);
 }
 
+std::optional<PassRecovery> recover_unfinished_pass(const fs::path& vault) {
+  auto recovery = recover_pass_left(vault);
+  if (recovery) tell_recovery(*recovery);
+  return recovery;
+}
+
+// Moves a journal this program did not write out of the way, beside
+// itself, so that it is neither acted on nor in any later pass's way.
+static std::string set_journal_aside(const fs::path& path) {
+  for (int n = 0; n < 1000; ++n) {
+    fs::path aside = path;
+    aside += n == 0 ? std::string(".set-aside") : fmt::format(".set-aside-{}", n);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(aside, ec))) continue;
+    fs::rename(path, aside, ec);
+    if (ec) return {};
+    return display_path(aside);
+  }
+  return {};
+}
+
 static std::optional<PassRecovery> put_right_pass(const fs::path& vault, const fs::path& path,
                                                   const PassJournal& found, platform::HeldLock::Take take) {
   const PassJournal* journal = &found;
@@ -617,13 +846,16 @@ static std::optional<PassRecovery> put_right_pass(const fs::path& vault, const f
   }
   // Judged as a whole before anything is done: one path that leads out
   // and not one file is touched.
-  if (auto named = path_leaving_vault(vault, *journal)) {
-    PassRecovery refused;
-    refused.refused = JournalRefusal::LeavesVault;
-    refused.journal = display_path(path);
-    refused.named = std::move(*named);
-    LOG_WARN(kJournalLog, "{}", pass_recovery_text(refused));
-    return refused;
+  auto paths = resolve_journal(vault, *journal);
+  if (!paths) return refused_recovery(path, paths.error().why, std::move(paths.error().named));
+  // Every journal this program writes says that its pass held the lock,
+  // and, where the system tells, when its process started: one without
+  // those marks came from elsewhere and is not acted on.
+  static const bool starts_known = !platform::process_life(platform::current_process_id()).start_mark.empty();
+  if (!journal->locked || (starts_known && journal->started.empty())) {
+    std::string aside = set_journal_aside(path);
+    if (aside.empty()) return refused_recovery(path, JournalRefusal::Unreadable, {});
+    return refused_recovery(path, JournalRefusal::SetAside, std::move(aside));
   }
   PassRecovery recovery;
   if (journal->finished) {
@@ -637,10 +869,15 @@ static std::optional<PassRecovery> put_right_pass(const fs::path& vault, const f
     }
     remove_file(path);
   } else {
-    recovery = roll_back_pass(vault, *journal);
-    remove_file(path);
-    remove_entry(vault, *journal);
+    recovery = roll_back_pass(vault, *journal, *paths);
+    // What could not be put back keeps its copy and the journal for the
+    // next open.
+    if (recovery.not_restored == 0) {
+      remove_file(path);
+      remove_entry(vault, *journal);
+    }
   }
+  recovery.journal = display_path(path);
   LOG_WARN(kJournalLog, "{}", pass_recovery_text(recovery));
   return recovery;
 }
@@ -654,6 +891,7 @@ std::string_view pass_words(std::string_view pass) {
       {"deletion", "deletion"},
       {"vocab-rename", "renaming of a term"},
       {"place-change", "change of places"},
+      {"rewrite", "rewriting of the notes"},
   };
   for (const auto& [name, words] : kWords)
     if (name == pass) return words;
@@ -665,11 +903,20 @@ std::string pass_recovery_text(const PassRecovery& recovery) {
   switch (recovery.refused) {
     case JournalRefusal::None: break;
     case JournalRefusal::Unreadable: return unreadable_journal_text(journal);
-    case JournalRefusal::LeavesVault: return journal_leaving_vault_text(journal, recovery.named);
+    default: return journal_refused_text(journal, recovery.refused, recovery.named);
   }
   if (recovery.completed) return fmt::format("An interrupted {} was completed.", pass_words(recovery.pass));
-  return fmt::format("An interrupted {} was undone: {} file(s) put back, {} removed.", pass_words(recovery.pass),
-                     recovery.restored, recovery.removed);
+  std::string said = fmt::format("An interrupted {} was undone: {} file(s) put back, {} removed.",
+                                 pass_words(recovery.pass), recovery.restored, recovery.removed);
+  if (recovery.kept > 0)
+    said += fmt::format(" {} file(s) it named are in the history with no copy in the safety net, and were kept.",
+                        recovery.kept);
+  if (recovery.not_restored > 0)
+    said = fmt::format(
+        "An interrupted {} could not be undone whole: {} file(s) could not be put back ({} put back, {} removed). "
+        "Its journal and copies stay in the safety net; free some room on the disk, then open the archive again.",
+        pass_words(recovery.pass), recovery.not_restored, recovery.restored, recovery.removed);
+  return said;
 }
 
 namespace {
@@ -680,6 +927,29 @@ constexpr auto kPassLockGrace = std::chrono::milliseconds(300);
 constexpr auto kPassLockPoll = std::chrono::milliseconds(25);
 
 }  // namespace
+
+Status make_lock_file_usable(const fs::path& vault) {
+  if (auto net = unusable_safety_net_folder(vault))
+    return fail(journal_refused_text(*net, JournalRefusal::NetIsLink, {}));
+  // The lock file is ours: anything else at its name (a link, a pipe, a
+  // socket, as a cloned vault may carry) is taken away and a plain file is
+  // made there. A folder may hold someone's files: it is named instead.
+  const fs::path lock_path = pass_lock_path(vault);
+  std::error_code ec;
+  const auto type = fs::symlink_status(lock_path, ec).type();
+  if (type == fs::file_type::not_found || type == fs::file_type::regular) return {};
+  if (type == fs::file_type::directory)
+    return fail(fmt::format("{} is a folder where the archive's pass lock belongs; no change can be written while it "
+                            "is there. Delete it, or move it out of the archive, to save again.",
+                            display_path(lock_path)));
+  fs::remove(lock_path, ec);
+  if (ec)
+    return fail(fmt::format("{} is not a plain file and cannot be replaced by the archive's pass lock: {}. Delete "
+                            "it to save again.",
+                            display_path(lock_path), ec.message()));
+  LOG_WARN(kJournalLog, "journal: {} was not a plain file; it was replaced by the pass lock", display_path(lock_path));
+  return {};
+}
 
 Result<PassLock> PassLock::take(const fs::path& vault, std::chrono::milliseconds wait) {
   PassLock held(vault);
@@ -693,17 +963,29 @@ Result<PassLock> PassLock::take(const fs::path& vault, std::chrono::milliseconds
     // on its own terms.
     std::error_code ec;
     const bool vault_there = fs::is_directory(vault, ec);
-    if (vault_there) fs::create_directories(lock_path.parent_path(), ec);
+    if (vault_there) {
+      if (auto usable = make_lock_file_usable(vault); !usable) return std::unexpected(std::move(usable.error()));
+      fs::create_directories(lock_path.parent_path(), ec);
+    }
     const auto take = platform::HeldLock::try_take(lock_path, held.lock_);
-    if (take == platform::HeldLock::Take::Unsupported && vault_there && ++folder_gone < 5 &&
-        !fs::is_directory(lock_path.parent_path(), ec))
-      continue;
+    if (take == platform::HeldLock::Take::Unsupported && vault_there && ++folder_gone < 5) continue;
+    // A lock that cannot be taken leaves no way to keep two passes apart:
+    // the pass is refused, not run beside another.
+    if (take == platform::HeldLock::Take::Unsupported && vault_there)
+      return fail(fmt::format("the archive's pass lock {} cannot be taken ({}); no change can be written. Check "
+                              "that the folder can be written, or delete that file, and try again.",
+                              display_path(lock_path),
+                              ec ? ec.message() : std::string("locks do not work there")));
     if (take != platform::HeldLock::Take::HeldElsewhere && !pass_open_here(vault)) {
       // A journal left by a pass cut off is dealt with first: a pass that
       // wrote over it would make that pass's half-done state for good.
       if (auto found = find_journal(vault))
         if (auto text = read_all(*found))
-          if (auto journal = parse_pass_journal(*text)) (void)put_right_pass(vault, *found, *journal, take);
+          if (auto journal = parse_pass_journal(*text))
+            if (auto recovery = put_right_pass(vault, *found, *journal, take)) {
+              tell_recovery(*recovery);
+              held.recovered_ = std::move(recovery);
+            }
       note_pass_open(vault, true);
       held.open_ = true;
       return held;
@@ -715,7 +997,10 @@ Result<PassLock> PassLock::take(const fs::path& vault, std::chrono::milliseconds
 }
 
 PassLock::PassLock(PassLock&& other) noexcept
-    : vault_(std::move(other.vault_)), lock_(std::move(other.lock_)), open_(other.open_) {
+    : vault_(std::move(other.vault_)),
+      lock_(std::move(other.lock_)),
+      open_(other.open_),
+      recovered_(std::move(other.recovered_)) {
   other.lock_.reset();
   other.open_ = false;
 }

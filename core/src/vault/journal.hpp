@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,38 @@ struct PassJournal {
   std::string started;
 };
 
+// Why a journal was left alone, nothing done by it.
+enum class JournalRefusal {
+  None,
+  Unreadable,    // not a pass journal this program reads
+  LeavesVault,   // names a path outside the vault
+  BehindLink,    // names a path reached through a link
+  NamesHistory,  // names something in .git, or a pass journal or lock itself
+  NotAnEntry,    // its copies' folder is not one of the safety net
+  NetIsLink,     // the safety-net folder itself is a link or no folder
+  SetAside,      // no journal this program wrote: moved aside (`named`)
+};
+
+// What the open of a vault did with an unfinished pass.
+struct PassRecovery {
+  std::string pass;
+  bool completed = false;      // finished pass completed (else rolled back)
+  std::size_t restored = 0;    // files put back from their copies
+  std::size_t removed = 0;     // files the pass had created, removed
+  // Files whose copy could not be put back (a full disk): the journal and
+  // the copies stay for the next open.
+  std::size_t not_restored = 0;
+  // Files the journal would have removed that git tracks and that have no
+  // copy in the entry: kept.
+  std::size_t kept = 0;
+  // A journal refused: nothing was changed and it stays until the user
+  // removes it. `journal` is its path as shown, `named` the path it named
+  // that leaves the vault.
+  JournalRefusal refused = JournalRefusal::None;
+  std::string journal;
+  std::string named;
+};
+
 // <vault>/<safety-net folder>/pass-journal
 std::filesystem::path pass_journal_path(const std::filesystem::path& vault);
 // <vault>/<safety-net folder>/pass-journal.lock: held by the running pass.
@@ -77,6 +110,9 @@ class PassLock {
   ~PassLock();
 
   const std::filesystem::path& vault() const { return vault_; }
+  // What taking the lock put right of a pass cut off (also told to the
+  // teller set with set_pass_recovery_teller).
+  const std::optional<PassRecovery>& recovered() const { return recovered_; }
 
  private:
   friend class JournaledPass;
@@ -84,6 +120,7 @@ class PassLock {
   std::filesystem::path vault_;
   std::optional<platform::HeldLock> lock_;
   bool open_ = false;  // this process counts a pass open in the vault
+  std::optional<PassRecovery> recovered_;
 };
 
 // What a pass refused because another one runs in the vault says.
@@ -127,8 +164,10 @@ class JournaledPass {
   // Removes the journal: the pass is over. A pass whose entry was only its
   // means of undoing (the user's safety net lies elsewhere) drops it too.
   void close(bool keep_copies = true);
-  // Puts the vault back from the copies and removes the journal.
-  void roll_back();
+  // Puts the vault back from the copies and removes the journal; false
+  // when a file could not be put back, the journal and copies then kept
+  // for the next open.
+  bool roll_back();
 
  private:
   JournaledPass(std::filesystem::path vault, PassJournal journal);
@@ -142,27 +181,6 @@ class JournaledPass {
   std::optional<platform::HeldLock> lock_;
 };
 
-// Why a journal was left alone, nothing done by it.
-enum class JournalRefusal {
-  None,
-  Unreadable,   // not a pass journal this program reads
-  LeavesVault,  // names a path outside the vault or behind a link
-};
-
-// What the open of a vault did with an unfinished pass.
-struct PassRecovery {
-  std::string pass;
-  bool completed = false;      // finished pass completed (else rolled back)
-  std::size_t restored = 0;    // files put back from their copies
-  std::size_t removed = 0;     // files the pass had created, removed
-  // A journal refused: nothing was changed and it stays until the user
-  // removes it. `journal` is its path as shown, `named` the path it named
-  // that leaves the vault.
-  JournalRefusal refused = JournalRefusal::None;
-  std::string journal;
-  std::string named;
-};
-
 // Before a vault is loaded: completes or rolls back the pass a journal
 // names when its process no longer runs, and logs what it did. Nothing
 // when there is no journal, or its pass is still running. A journal that
@@ -170,6 +188,16 @@ struct PassRecovery {
 // (the files in its entry included), is refused whole: nothing is changed
 // and the refusal comes back with `refused` set.
 std::optional<PassRecovery> recover_unfinished_pass(const std::filesystem::path& vault);
+
+// Called with every recovery that the taking of a pass lock made, from
+// the thread that took it: each program tells its user.
+void set_pass_recovery_teller(std::function<void(const PassRecovery&)> teller);
+
+// Makes the vault's pass lock file one that can be locked: the safety-net
+// folder must be a folder (not a link), and anything at the lock's name
+// that is no plain file or folder is replaced. Fails, in words that name
+// the file and what to do, otherwise.
+Status make_lock_file_usable(const std::filesystem::path& vault);
 
 // A pass's name ("vocab-rename") in the words a person reads ("renaming of
 // a term"); "change" for a name this program does not know. The window's

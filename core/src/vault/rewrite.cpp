@@ -597,6 +597,18 @@ Result<RewriteOpening> open_rewrite(const RewriteRequest& request, const Rewrite
   auto pass = JournaledPass::begin(vault, std::move(plan), *lock);
   if (!pass) return fail(pass.error().message);
   opening.pass.emplace(std::move(*pass));
+  // The counters are raised for the commit at the pass's end: a pass
+  // undone or refused puts them back with the notes.
+  {
+    std::error_code ec;
+    const bool counters_there = fs::exists(fs::symlink_status(vault / "counters.toml", ec));
+    if (auto kept = counters_there ? opening.pass->keep_copy("counters.toml")
+                                   : opening.pass->update({"counters.toml"}, {});
+        !kept) {
+      opening.pass->roll_back();
+      return fail(kept.error().message);
+    }
+  }
   std::vector<std::string_view> watched;
   if (request.places) watched.push_back(kPlacesFolder);
   if (request.mode == RewriteMode::Replace) watched.push_back(kResearchFolder);
@@ -700,7 +712,9 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   const fs::path& entry = opened->entry;
   JournaledPass* pass = &*opened->pass;
   auto take_back = [&](std::string text) -> Result<RewriteOutcome> {
-    pass->roll_back();
+    if (!pass->roll_back())
+      text += " The change could not be undone whole: its journal and copies stay in the safety net, and the next "
+              "open of the archive puts the files back.";
     return fail(std::move(text));
   };
   RewritePlaceSteps* places = request.places ? request.place_steps.get() : nullptr;
@@ -880,6 +894,16 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
       !commit && commit.error().kind != GitErrorKind::NotFound) {
     log_git_failure("rewrite: commit", commit.error());
     outcome.history_error = commit.error().display();
+  } else if (commit && !*commit && history) {
+    // A pass that changed nothing but the counters (a stamp, numbers
+    // raised) still commits what it wrote; the copy the pass kept tells a
+    // change of its own from a user's uncommitted edit.
+    std::optional<std::string> before;
+    if (auto kept = platform::read_file_bytes(entry / "counters.toml")) before = std::move(*kept);
+    if (before)
+      if (auto stamp = git_commit_counters_stamp(vault, before, request.commit_message);
+          !stamp && stamp.error().kind != GitErrorKind::NotFound)
+        log_git_failure("rewrite: counters commit", stamp.error());
   }
   pass_step_boundary();
   pass->close();

@@ -149,10 +149,11 @@ TEST_F(JournalOwnerTest, APassHoldingItsLockIsLeftAloneWhateverItsNumber) {
   EXPECT_FALSE(fs::exists(pass_lock_path(vault_)));
 }
 
-// Where locks do not work the pass says when its process started, and a
-// journal of the code before says neither: judged by the number, its
-// process's start and the journal's age.
-TEST_F(JournalOwnerTest, WithoutALockTheProcessStartDecides) {
+// A journal that does not say its pass held the lock is none this program
+// writes (every pass takes the lock or is refused): while the process with
+// its number may be its owner it is left alone; otherwise it is set aside,
+// not acted on.
+TEST_F(JournalOwnerTest, WithoutTheLockMarkAJournalIsLeftToItsOwnerOrSetAside) {
   Bystander other;
   const std::string mark = platform::process_life(other.pid).start_mark;
   ASSERT_FALSE(mark.empty());
@@ -179,10 +180,17 @@ TEST_F(JournalOwnerTest, WithoutALockTheProcessStartDecides) {
     journal->started = c.started;
     put(pass_journal_path(vault_), pass_journal_text(*journal));
     fs::last_write_time(pass_journal_path(vault_), c.written);
-    EXPECT_EQ(recovered_once(), c.recovered);
+    auto recovered = recover_unfinished_pass(vault_);
+    EXPECT_EQ(slurp(vault_ / "Persons/I1.md"), "half");
     if (!c.recovered) {
-      EXPECT_EQ(slurp(vault_ / "Persons/I1.md"), "half");
+      EXPECT_FALSE(recovered.has_value());
       fs::remove(pass_journal_path(vault_));
+    } else {
+      ASSERT_TRUE(recovered.has_value());
+      EXPECT_EQ(recovered->refused, JournalRefusal::SetAside);
+      EXPECT_FALSE(fs::exists(pass_journal_path(vault_)));
+      EXPECT_TRUE(fs::exists(fs::path(pass_journal_path(vault_)) += ".set-aside"));
+      fs::remove(fs::path(pass_journal_path(vault_)) += ".set-aside");
     }
   }
 }
@@ -243,6 +251,8 @@ TEST_F(JournalOwnerTest, APassLockWaitsForAnotherProcessAndPutsRightWhatADeadOne
   PassJournal left;
   left.pass = "import";
   left.pid = 999999999;  // past any process id of the system
+  left.locked = true;
+  left.started = "boot/1";
   left.created = {"Persons/I9.md"};
   put(pass_journal_path(vault_), pass_journal_text(left));
   auto waited = PassLock::take(vault_, std::chrono::seconds(20));

@@ -1,5 +1,9 @@
 #include "gui/app/status.hpp"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "config/settings_file.hpp"
 #include "files.hpp"
 #include "gui/app/app.hpp"
@@ -102,11 +106,51 @@ bool check_no_pass_running(App& app, std::optional<std::string> person) {
   return false;
 }
 
+std::string pass_recovery_status_text(const PassRecovery& recovered) {
+  if (recovered.refused != JournalRefusal::None) {
+    const char* key = "status.pass_journal_outside";
+    switch (recovered.refused) {
+      case JournalRefusal::Unreadable: key = "status.pass_journal_unreadable"; break;
+      case JournalRefusal::NamesHistory: key = "status.pass_journal_history"; break;
+      case JournalRefusal::NotAnEntry: key = "status.pass_journal_not_entry"; break;
+      case JournalRefusal::NetIsLink: key = "status.pass_net_link"; break;
+      case JournalRefusal::SetAside: key = "status.pass_journal_set_aside"; break;
+      default: break;
+    }
+    return lookup_text_with_args(key, {{"file", recovered.journal}, {"path", recovered.named}});
+  }
+  // What was cut off, in words: the pass's own name is the program's.
+  std::string key = "pass." + recovered.pass;
+  std::ranges::replace(key, '-', '_');
+  std::string what = lookup_text(key);
+  if (what == key) what = lookup_text("pass.other");
+  if (recovered.completed) return lookup_text_with_args("status.pass_completed", {{"pass", what}});
+  if (recovered.not_restored > 0)
+    return lookup_text_with_args("status.pass_recovered_partly",
+                                 {{"pass", what}, {"failed", fmt::format("{}", recovered.not_restored)}});
+  return lookup_text_with_args("status.pass_recovered", {{"pass", what},
+                                                         {"restored", fmt::format("{}", recovered.restored)},
+                                                         {"removed", fmt::format("{}", recovered.removed)}});
+}
+
 std::optional<PassLock> take_pass_lock_or_refuse(App& app, std::optional<std::string> person) {
   const VaultWorkspace* ws = app.workspace();
   if (!ws) return std::nullopt;
   auto taken = PassLock::take(ws->vault_root);
-  if (taken) return std::move(*taken);
+  if (taken) {
+    // A pass cut off before, put right as the lock was taken, is told.
+    if (const auto& recovered = taken->recovered()) {
+      StatusLine line = StatusLine::ordinary(pass_recovery_status_text(*recovered));
+      line.persistent = true;
+      app.set_status(std::move(line));
+    }
+    return std::move(*taken);
+  }
+  // A lock that cannot be taken for another reason says which file and why.
+  if (taken.error().message != kPassBusyText) {
+    show_error(app, taken.error().message);
+    return std::nullopt;
+  }
   refuse_for_pass(app, std::move(person));
   return std::nullopt;
 }

@@ -121,6 +121,9 @@ std::optional<StatusLine> report_note_write_error(std::string_view name, const S
 void report_diff_failed(App& app, std::string_view error);
 // Shows `text` as an error line (logged first).
 void show_error(App& app, std::string text);
+// The window's words for what the open, or the taking of a pass lock, did
+// with a pass cut off before (or with a journal it refused).
+std::string pass_recovery_status_text(const PassRecovery& recovered);
 // A settings change that could not be saved says so ("status.save_failed"
 // with the error); a saved one shows nothing.
 void report_settings_save(App& app, const Status& saved);

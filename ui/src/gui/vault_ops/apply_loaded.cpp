@@ -284,28 +284,11 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
     line.persistent = true;
     app.set_status(std::move(line));
   }
-  if (recovered && recovered->refused != JournalRefusal::None) {
-    // Left alone: every later pass meets it until the user removes it.
-    StatusLine line = StatusLine::ordinary(
-        recovered->refused == JournalRefusal::Unreadable
-            ? lookup_text_with_args("status.pass_journal_unreadable", {{"file", recovered->journal}})
-            : lookup_text_with_args("status.pass_journal_outside",
-                                    {{"file", recovered->journal}, {"path", recovered->named}}));
-    line.kind = StatusKind::Error;
-    line.persistent = true;
-    app.set_status(std::move(line));
-  } else if (recovered) {
-    // What was cut off, in words: the pass's own name is the program's.
-    std::string key = "pass." + recovered->pass;
-    std::ranges::replace(key, '-', '_');
-    std::string what = lookup_text(key);
-    if (what == key) what = lookup_text("pass.other");
-    StatusLine line = StatusLine::ordinary(
-        recovered->completed
-            ? lookup_text_with_args("status.pass_completed", {{"pass", what}})
-            : lookup_text_with_args("status.pass_recovered", {{"pass", what},
-                                                              {"restored", fmt::format("{}", recovered->restored)},
-                                                              {"removed", fmt::format("{}", recovered->removed)}}));
+  if (recovered) {
+    // A refused journal is left alone: every later pass meets it until the
+    // user removes it.
+    StatusLine line = StatusLine::ordinary(pass_recovery_status_text(*recovered));
+    if (recovered->refused != JournalRefusal::None) line.kind = StatusKind::Error;
     line.persistent = true;
     app.set_status(std::move(line));
   }
