@@ -247,7 +247,7 @@ TEST_F(MergeUpdate, NamesakesNothingTellsApartAreAddedAndListed) {
 
 // Files merged into the vault made from them write nothing and commit
 // nothing: names with nothing between the slashes, events whose line ends
-// in spaces, the torture-test records, the royal excerpt.
+// in spaces, the torture-test records, the royal excerpt, the 5.5.5 sample.
 TEST_F(MergeUpdate, AFileMergedAgainWritesNothing) {
   struct Case {
     const char* what;
@@ -264,6 +264,7 @@ TEST_F(MergeUpdate, AFileMergedAgainWritesNothing) {
        "1 DEAT\n2 DATE 15 APR 1865\n1 BURI  \n1 EVEN  \n2 TYPE  Lawyer \n0 TRLR\n"},
       {"the torture-test records", slurp(merge_fixture("torture_excerpt.ged"))},
       {"the royal excerpt", slurp(merge_fixture("royal_excerpt.ged"))},
+      {"the GEDCOM 5.5.5 sample", slurp(merge_fixture("555SAMPLE.GED"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
