@@ -91,6 +91,15 @@ if(NOT occupation)
 endif()
 merge_changes_nothing("${WORK}/in/royal_updated.ged" "${vault}" "0 persons added, 16 merged, 0 families added")
 
+# The queen's birth year corrected in the file: she stays one, and the tool
+# says what the vault kept against the file, once per merge.
+string(REPLACE "2 DATE 24 MAY 1819" "2 DATE 24 MAY 1821" text "${text}")
+file(WRITE "${WORK}/in/royal_corrected.ged" "${text}")
+run("${TOOL}" import "${WORK}/in/royal_corrected.ged" "${vault}" --merge)
+expect_match("\nmerged: 0 persons added, 16 merged, 0 families added\n")
+expect_match("\nkept the vault's birth of Victoria Hanover \\(@I1@\\): vault 1819-05-24[^\n]*, file 1821-05-24")
+merge_changes_nothing("${WORK}/in/royal_corrected.ged" "${vault}" "0 persons added, 16 merged, 0 families added")
+
 # The vault's own export merged back: a person with a surname and a birth
 # date but no given name, and facts at places whose words name several.
 file(WRITE "${WORK}/in/own.ged"

@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include "duplicates/import_merge.hpp"
+
 #include "app_identity.hpp"
 #include "files.hpp"
 #include "importer/import_file.hpp"
@@ -104,6 +106,7 @@ int run_import(int argc, char** argv) {
     const ImportMergeReport& merge = report->rewrite.import_merge;
     fmt::print("merged: {} persons added, {} merged, {} families added\n", merge.added, merge.merged,
                merge.families_added);
+    for (const auto& line : merge_report_lines(merge)) fmt::print("{}\n", line);
   }
   if (report->rewrite.place_mirror_error)
     fmt::print("place notes not written: {}\n", *report->rewrite.place_mirror_error);

@@ -49,18 +49,16 @@ std::optional<std::uint64_t> issued_number(std::string_view id) {
 // 85, so the same first given word and birth years at most one apart: the
 // vault persons are kept in buckets of (surname key, first given word, birth
 // year), and an imported person looks only into the buckets of its year and
-// the two beside it. Persons are indexed in id order, and the winner is the
-// one a scan of the whole surname list in that order would pick: the highest
-// score, the later position on ties.
+// the two beside it.
 class MatchIndex {
  public:
   explicit MatchIndex(const FamilyTree& tree) {
     for (const auto& id : sorted_keys(tree.persons)) {
       const Person& person = tree.persons.at(id);
       auto keys = person_name_keys(person);
-      if (!keys) continue;
       auto year = person.birth_year();
-      keys_by_id_.emplace(id, Known{*keys, year});
+      keys_by_id_.emplace(id, Known{keys, year});
+      if (!keys) continue;
       if (keys->given.empty() || !year) continue;  // can never score 85
       by_id_.emplace(id, static_cast<std::uint32_t>(entries_.size()));
       buckets_[bucket_key(keys->surname, first_word(keys->given), *year)].push_back(
@@ -75,14 +73,11 @@ class MatchIndex {
     if (auto it = by_id_.find(id); it != by_id_.end()) entries_[it->second].matched = true;
   }
 
-  // The vault id the imported person `id` merges into (now taken), or none.
-  // Among equal highest scores the vault person of the same id wins (a file
-  // the vault exported keeps its ids, and namesakes are common), else the
-  // one visited last.
-  std::optional<std::string> take_match(const std::string& id, const std::optional<NameKeys>& keys,
-                                        std::optional<std::int32_t> year) {
-    if (!keys || keys->given.empty() || !year) return std::nullopt;
-    std::optional<std::uint32_t> best;
+  // The vault persons of the highest score of 85 or more that the imported
+  // person `id` could merge into, none taken yet; more than one is a tie.
+  std::vector<std::string> best_matches(const std::optional<NameKeys>& keys, std::optional<std::int32_t> year) const {
+    std::vector<std::string> best;
+    if (!keys || keys->given.empty() || !year) return best;
     std::uint8_t best_score = 0;
     for (std::int64_t y = std::int64_t{*year} - 1; y <= std::int64_t{*year} + 1; ++y) {
       if (y < INT32_MIN || y > INT32_MAX) continue;
@@ -92,32 +87,22 @@ class MatchIndex {
         const Entry& e = entries_[i];
         if (e.matched) continue;
         auto scored = score_duplicate_candidate(keys->given, e.key.given_key, year, e.key.birth_year, keys->surname);
-        if (!scored || scored->score < kImportMatchScore) continue;
-        const bool tie = best && scored->score == best_score;
-        const bool own = e.key.id == id, best_own = best && entries_[*best].key.id == id;
-        if (!best || scored->score > best_score || (tie && !best_own && (own || i > *best))) {
-          best = i;
-          best_score = scored->score;
-        }
+        if (!scored || scored->score < kImportMatchScore || scored->score < best_score) continue;
+        if (scored->score > best_score) best.clear();
+        best_score = scored->score;
+        best.push_back(e.key.id);
       }
     }
-    if (!best) return std::nullopt;
-    take(entries_[*best].key.id);
-    return entries_[*best].key.id;
+    std::sort(best.begin(), best.end());
+    return best;
   }
 
-  // A person no score can match (a birth year missing on one side, or no
-  // given name, as "/Mowatt/" born 1990) is known again only by its id and
-  // its whole name, as a file the vault itself exported, or imported
-  // before, gives them; when both are dated, the years must be the same.
-  // The vault id (now taken), or none.
-  std::optional<std::string> take_same_id(const std::string& id, const std::optional<NameKeys>& keys,
-                                          std::optional<std::int32_t> year) {
+  bool taken(const std::string& id) const { return taken_.contains(id); }
+
+  // The vault person's name keys and birth year; none when it has no name.
+  const std::optional<NameKeys>* keys_of(const std::string& id) const {
     auto it = keys_by_id_.find(id);
-    if (!keys || it == keys_by_id_.end() || taken_.contains(id)) return std::nullopt;
-    if ((year && it->second.year && *year != *it->second.year) || it->second.keys != *keys) return std::nullopt;
-    take(id);
-    return id;
+    return it == keys_by_id_.end() ? nullptr : &it->second.keys;
   }
 
  private:
@@ -126,7 +111,7 @@ class MatchIndex {
     bool matched = false;
   };
   struct Known {
-    NameKeys keys;
+    std::optional<NameKeys> keys;
     std::optional<std::int32_t> year;  // of birth
   };
   static std::string bucket_key(std::string_view surname, std::string_view first, std::int32_t year) {
@@ -137,6 +122,107 @@ class MatchIndex {
   std::unordered_map<std::string, std::vector<std::uint32_t>> buckets_;
   std::unordered_map<std::string, Known> keys_by_id_;
   std::unordered_set<std::string> taken_;
+};
+
+// Each person's parents, partners and children, by id.
+struct Kin {
+  std::vector<std::string> parents, partners, children;
+};
+using KinTable = std::unordered_map<std::string, Kin>;
+
+KinTable kin_of(const FamilyTree& tree) {
+  KinTable kin;
+  for (const auto& [id, f] : tree.families) {
+    std::vector<std::string> partners;
+    for (const auto* p : {&f.partner1, &f.partner2})
+      if (*p) partners.push_back(**p);
+    for (const auto& a : partners) {
+      for (const auto& b : partners)
+        if (a != b) kin[a].partners.push_back(b);
+      for (const auto& c : f.children) kin[a].children.push_back(c);
+    }
+    for (const auto& c : f.children)
+      for (const auto& a : partners) kin[c].parents.push_back(a);
+  }
+  return kin;
+}
+
+constexpr std::vector<std::string> Kin::*kKinRoles[] = {&Kin::parents, &Kin::partners, &Kin::children};
+
+// Two names that may be one person's: the same surname key and the same
+// first given word (or both without a given name).
+bool same_name(const NameKeys& a, const NameKeys& b) {
+  return a.surname == b.surname && first_word(a.given) == first_word(b.given);
+}
+
+bool years_apart(std::optional<std::int32_t> a, std::optional<std::int32_t> b, std::int64_t most) {
+  return a && b && std::llabs(std::int64_t{*a} - std::int64_t{*b}) > most;
+}
+
+bool sexes_differ(Sex a, Sex b) { return a != Sex::Unknown && b != Sex::Unknown && a != b; }
+
+// The two graphs of one merge, with the kin and the name keys of each.
+struct MergeSides {
+  const FamilyTree& vault;
+  const FamilyTree& file;
+  KinTable vault_kin, file_kin;
+  std::unordered_map<std::string, std::optional<NameKeys>> vault_keys, file_keys;
+
+  MergeSides(const FamilyTree& v, const FamilyTree& f) : vault(v), file(f), vault_kin(kin_of(v)), file_kin(kin_of(f)) {
+    for (const auto& [id, p] : v.persons) vault_keys.emplace(id, person_name_keys(p));
+    for (const auto& [id, p] : f.persons) file_keys.emplace(id, person_name_keys(p));
+  }
+
+  static const Kin* kin(const KinTable& table, const std::string& id) {
+    auto it = table.find(id);
+    return it == table.end() ? nullptr : &it->second;
+  }
+  static const NameKeys* keys(const std::unordered_map<std::string, std::optional<NameKeys>>& table,
+                              const std::string& id) {
+    auto it = table.find(id);
+    return it == table.end() || !it->second ? nullptr : &*it->second;
+  }
+
+  // How many of the file person's parents, partners and children have a
+  // namesake among the vault person's relatives of the same kind.
+  std::size_t kin_agreeing(const std::string& vault_id, const std::string& file_id) const {
+    const Kin* vk = kin(vault_kin, vault_id);
+    const Kin* fk = kin(file_kin, file_id);
+    if (!vk || !fk) return 0;
+    std::size_t agreeing = 0;
+    for (auto role : kKinRoles)
+      for (const auto& f : fk->*role) {
+        const NameKeys* fkeys = keys(file_keys, f);
+        if (!fkeys) continue;
+        const bool found = std::any_of((vk->*role).begin(), (vk->*role).end(), [&](const std::string& v) {
+          const NameKeys* vkeys = keys(vault_keys, v);
+          return vkeys && *vkeys == *fkeys;
+        });
+        if (found) ++agreeing;
+      }
+    return agreeing;
+  }
+
+  // Whether the file's person under the id the vault recorded for one of
+  // its persons is that person: nothing of its identity contradicts it. A
+  // corrected year, a given name grown or a surname changed by marriage is
+  // the same person while the rest of the name, the years or the relatives
+  // agree.
+  bool same_identity(const std::string& id) const {
+    const Person& v = vault.persons.at(id);
+    const Person& f = file.persons.at(id);
+    if (sexes_differ(v.sex, f.sex)) return false;
+    const NameKeys* vk = keys(vault_keys, id);
+    const NameKeys* fk = keys(file_keys, id);
+    const auto vy = v.birth_year(), fy = f.birth_year();
+    // A person without a name on one side: only its years can disagree.
+    if (!vk || !fk) return !years_apart(vy, fy, 2) || kin_agreeing(id, id) > 0;
+    const bool given = vk->given == fk->given || (!vk->given.empty() && first_word(vk->given) == first_word(fk->given));
+    const bool surname = vk->surname == fk->surname;
+    if (given && surname) return !years_apart(vy, fy, 10) || kin_agreeing(id, id) > 0;
+    if (given || surname) return (vy && fy && !years_apart(vy, fy, 2)) || kin_agreeing(id, id) > 0;
+    return false;
+  }
 };
 
 // The stand-in our export writes for a living person (build_privacy_view):
@@ -238,6 +324,133 @@ void keep_written_full_name(PersonName& kept, const PersonName& incoming) {
                     &PersonName::suffix, &PersonName::surname_prefix})
     if (!same(kept.*part, incoming.*part)) return;
   kept.full = incoming.full;
+}
+
+// A person's name as a list shows it: the whole name, else the given name
+// and the surname joined.
+std::string shown_name(const Person& p) {
+  if (!text::absent_or_blank(p.name.full)) return std::string(text::trim(*p.name.full));
+  return join_name_parts(p.name.given, p.name.surname_or_maiden()).value_or(std::string());
+}
+
+// The parts that say who a person is, trimmed: given name and surname (the
+// maiden name where the surname is blank).
+std::pair<std::string, std::string> name_identity(const PersonName& n) {
+  return {n.given ? std::string(text::trim(*n.given)) : std::string(), n.surname_or_maiden().value_or(std::string())};
+}
+
+bool has_name(const PersonName& n) {
+  auto [given, surname] = name_identity(n);
+  return !given.empty() || !surname.empty();
+}
+
+// An event as a line shows it: its date and place, and its value.
+std::string fact_text(const Event& e) {
+  std::string out;
+  auto add = [&](std::string_view piece) {
+    piece = text::trim(piece);
+    if (piece.empty()) return;
+    if (!out.empty()) out += ", ";
+    out += piece;
+  };
+  if (e.date) add(*e.date);
+  if (e.place) add(e.place->text);
+  if (e.value) add(*e.value);
+  if (e.event_type) add(*e.event_type);
+  return out;
+}
+
+// An event's date and place as a line shows them.
+std::string when_where(const Event& e) {
+  Event bare;
+  bare.date = e.date;
+  bare.place = e.place;
+  return fact_text(bare);
+}
+
+// The same date and place, the texts trimmed, the places by their note.
+bool same_when_where(const Event& a, const Event& b) {
+  Event x, y;
+  x.date = a.date;
+  x.place = a.place;
+  y.date = b.date;
+  y.place = b.place;
+  return same_fact(x, y);
+}
+
+std::string event_word(const Event& e) {
+  if (e.kind == EventKind::Other && e.event_type && !text::trim(*e.event_type).empty())
+    return std::string(text::trim(*e.event_type));
+  return std::string(event_kind_word(e.kind));
+}
+
+std::string_view sex_word(Sex sex) { return sex == Sex::Male ? "male" : sex == Sex::Female ? "female" : ""; }
+
+// What the file says of a merged person otherwise than the vault. The
+// vault's name stays whole (the file's becomes an alias of it), and so do
+// its birth and death (the file's other date comes in beside it as a
+// second event of the kind); events the vault holds and the file does not
+// are said, and stay.
+void weigh_against_vault(Person& kept, Person& incoming, std::vector<MergeDisagreement>& out) {
+  auto disagree = [&](std::string fact, std::string vault, std::string file) {
+    out.push_back({kept.id, shown_name(kept), std::move(fact), std::move(vault), std::move(file)});
+  };
+  if (has_name(kept.name) && has_name(incoming.name)) {
+    if (name_identity(kept.name) != name_identity(incoming.name)) {
+      std::string file_name = shown_name(incoming);
+      disagree("name", shown_name(kept), file_name);
+      if (!file_name.empty() && file_name != shown_name(kept) &&
+          std::find(kept.aliases.begin(), kept.aliases.end(), file_name) == kept.aliases.end())
+        kept.aliases.push_back(std::move(file_name));
+    }
+  }
+  if (has_name(kept.name)) {
+    // Taken whole or not at all: none of the file's parts fills a gap in
+    // the vault's name. A nickname is no part of it.
+    OptionalText nickname = std::move(incoming.name.nickname);
+    incoming.name = PersonName{};
+    incoming.name.nickname = std::move(nickname);
+  }
+  if (sexes_differ(kept.sex, incoming.sex)) disagree("sex", std::string(sex_word(kept.sex)), std::string(sex_word(incoming.sex)));
+  // Birth and death are told by their date and place; what else the two
+  // records hold (a type, an agency, a "Y") is no other birth.
+  for (auto fact : {&Person::birth, &Person::death}) {
+    OptionalEvent& mine = kept.*fact;
+    OptionalEvent& theirs = incoming.*fact;
+    const EventKind kind = fact == &Person::birth ? EventKind::Birth : EventKind::Death;
+    if (!mine) continue;
+    const std::string vault_text = when_where(*mine);
+    if (!theirs) {
+      if (!vault_text.empty()) disagree(std::string(event_kind_word(kind)), vault_text, "");
+      continue;
+    }
+    const std::string file_text = when_where(*theirs);
+    if (file_text.empty() || vault_text == file_text || same_when_where(*mine, *theirs)) continue;
+    disagree(std::string(event_kind_word(kind)), vault_text, file_text);
+    // The file's own date and place, beside the vault's.
+    Event other = *theirs;
+    other.kind = kind;
+    incoming.events.push_back(std::move(other));
+  }
+  // The vault's events the file lacks: beside the file's event of the same
+  // kind it lacks in turn, or alone.
+  std::vector<bool> paired(incoming.events.size(), false);
+  for (const Event& e : kept.events) {
+    if (e.kind == EventKind::Birth || e.kind == EventKind::Death) continue;
+    auto held = [&](const Event& other) { return same_fact(e, other); };
+    if (std::any_of(incoming.events.begin(), incoming.events.end(), held)) continue;
+    std::string file_text;
+    for (std::size_t i = 0; i < incoming.events.size(); ++i) {
+      const Event& f = incoming.events[i];
+      if (paired[i] || f.kind != e.kind || event_word(f) != event_word(e)) continue;
+      if (std::any_of(kept.events.begin(), kept.events.end(), [&](const Event& k) { return same_fact(k, f); }))
+        continue;
+      paired[i] = true;
+      file_text = fact_text(f);
+      break;
+    }
+    disagree(event_word(e), fact_text(e), file_text);
+  }
 }
 
 // Union number first (records without one before), then id bytes.
@@ -373,6 +586,20 @@ std::uint64_t merge_families(FamilyTree& tree, FamilyTree& imported, const Perso
 
 }  // namespace
 
+std::vector<std::string> merge_report_lines(const ImportMergeReport& report) {
+  std::vector<std::string> lines;
+  auto value = [](const std::string& v) { return v.empty() ? std::string("none") : v; };
+  for (const auto& d : report.disagreements)
+    lines.push_back(fmt::format("kept the vault's {} of {} ({}): vault {}, file {}", d.fact, d.name, d.person,
+                                value(d.vault), value(d.file)));
+  for (const auto& d : report.possible_duplicates) {
+    std::string candidates;
+    for (const auto& c : d.candidates) candidates += (candidates.empty() ? "" : ", ") + c;
+    lines.push_back(fmt::format("possible duplicate: {} ({}) added beside {}", d.name, d.added, candidates));
+  }
+  return lines;
+}
+
 std::vector<std::string> next_source_ids(const FamilyTree& tree, std::size_t count) {
   if (count == 0) return {};
   // next_source_xref finds the highest source number m; with a vault the
@@ -432,17 +659,80 @@ ImportMergeReport merge_imported_tree(FamilyTree& tree, FamilyTree imported) {
       index.take(id);
     }
   }
+  const MergeSides sides(tree, imported);
+  // The file's own record ids first: a person under the id the vault
+  // recorded for it, whose identity agrees, is that person whatever the
+  // file corrected.
   for (const auto& id : person_ids) {
-    if (placeholders.contains(id)) continue;
+    if (placeholders.contains(id) || !tree.persons.contains(id) || index.taken(id)) continue;
+    if (!sides.same_identity(id)) continue;
+    index.take(id);
+    persons.emplace(id, id);
+  }
+  // Then the scores; equal best scores are told apart by the relatives.
+  std::unordered_map<std::string, std::vector<std::string>> tied;  // imported id -> candidates
+  for (const auto& id : person_ids) {
+    if (persons.contains(id)) continue;
     const Person& p = imported.persons.at(id);
-    const auto keys = person_name_keys(p);
-    const auto year = p.birth_year();
-    auto match = index.take_match(id, keys, year);
-    if (!match) match = index.take_same_id(id, keys, year);
-    if (match)
-      persons.emplace(id, std::move(*match));
-    else
-      persons.emplace(id, format_note_id(IdKind::Person, n++));
+    std::vector<std::string> best = index.best_matches(person_name_keys(p), p.birth_year());
+    if (best.size() > 1) {
+      std::vector<std::size_t> agreeing;
+      for (const auto& candidate : best) agreeing.push_back(sides.kin_agreeing(candidate, id));
+      const std::size_t most = *std::max_element(agreeing.begin(), agreeing.end());
+      if (most == 0 || std::count(agreeing.begin(), agreeing.end(), most) != 1) {
+        tied.emplace(id, std::move(best));
+        continue;
+      }
+      best = {best[static_cast<std::size_t>(std::find(agreeing.begin(), agreeing.end(), most) - agreeing.begin())]};
+    }
+    if (best.empty()) continue;
+    index.take(best.front());
+    persons.emplace(id, std::move(best.front()));
+  }
+  // A person no score can match (no birth year, no given name) is known by
+  // its relatives: the one namesake, of the same kin, of the vault person
+  // that a relative of it merged into.
+  for (bool found = true; found;) {
+    found = false;
+    for (const auto& id : person_ids) {
+      if (persons.contains(id) || tied.contains(id)) continue;
+      const Person& p = imported.persons.at(id);
+      const NameKeys* keys = MergeSides::keys(sides.file_keys, id);
+      const Kin* kin = MergeSides::kin(sides.file_kin, id);
+      if (!keys || !kin) continue;
+      std::optional<std::string> only;
+      bool several = false;
+      // My parents are my matched child's parents; my partners my matched
+      // partner's; my children my matched parent's children.
+      const std::pair<std::vector<std::string> Kin::*, std::vector<std::string> Kin::*> roles[] = {
+          {&Kin::children, &Kin::parents}, {&Kin::partners, &Kin::partners}, {&Kin::parents, &Kin::children}};
+      for (const auto& [mine, theirs] : roles)
+        for (const auto& relative : kin->*mine) {
+          auto mapped = persons.find(relative);
+          if (mapped == persons.end() || !tree.persons.contains(mapped->second)) continue;
+          const Kin* vault_kin = MergeSides::kin(sides.vault_kin, mapped->second);
+          if (!vault_kin) continue;
+          for (const auto& candidate : vault_kin->*theirs) {
+            const NameKeys* ckeys = MergeSides::keys(sides.vault_keys, candidate);
+            if (!ckeys || index.taken(candidate) || !same_name(*ckeys, *keys)) continue;
+            const Person& c = tree.persons.at(candidate);
+            if (sexes_differ(c.sex, p.sex) || years_apart(c.birth_year(), p.birth_year(), 2)) continue;
+            if (only && *only != candidate) several = true;
+            only = candidate;
+          }
+        }
+      if (!only || several) continue;
+      index.take(*only);
+      persons.emplace(id, std::move(*only));
+      found = true;
+    }
+  }
+  for (const auto& id : person_ids) {
+    if (persons.contains(id)) continue;
+    persons.emplace(id, format_note_id(IdKind::Person, n++));
+    if (auto it = tied.find(id); it != tied.end())
+      report.possible_duplicates.push_back(
+          {persons.at(id), shown_name(imported.persons.at(id)), std::move(it->second)});
   }
   if (tree.counters_vault) reserve_id_number(*tree.counters_vault, IdKind::Person, n - 1);
 
@@ -496,6 +786,7 @@ ImportMergeReport merge_imported_tree(FamilyTree& tree, FamilyTree imported) {
     if (auto it = tree.persons.find(vault_id); it != tree.persons.end()) {
       drop_relations_held_by_stem(tree, it->second, p);
       keep_written_full_name(it->second.name, p.name);
+      weigh_against_vault(it->second, p, report.disagreements);
       merge_duplicate_persons(it->second, std::move(p));
       ++report.merged;
     } else {
@@ -505,6 +796,8 @@ ImportMergeReport merge_imported_tree(FamilyTree& tree, FamilyTree imported) {
     }
   }
 
+  std::stable_sort(report.disagreements.begin(), report.disagreements.end(),
+                   [](const MergeDisagreement& a, const MergeDisagreement& b) { return a.person < b.person; });
   report.families_added = merge_families(tree, imported, persons);
   tree.rebuild_family_memberships();
   return report;

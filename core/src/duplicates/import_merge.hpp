@@ -26,6 +26,12 @@ inline constexpr std::uint8_t kImportMatchScore = 85;
 // logged, and the ids stay unique within the tree.
 ImportMergeReport merge_imported_tree(FamilyTree& tree, FamilyTree imported);
 
+// One line of text for each disagreement and possible duplicate, as the
+// command line and the window give them: "kept the vault's birth of Anna
+// Nowak (@I3@): vault 1900-06-15, file 1900-06-16", "possible duplicate:
+// Jan Kowalski (@I9@) added beside @I3@, @I4@".
+std::vector<std::string> merge_report_lines(const ImportMergeReport& report);
+
 // `count` new source ids ("@S<n>@") in ascending order, above every source
 // number of the tree, reserved as one block in the vault's counter when the
 // tree has a vault folder.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -42,19 +43,52 @@ bool same_place(const std::optional<PlaceRef>& a, const std::optional<PlaceRef>&
   return a == b;
 }
 
-// A fact equals one of the list when all its fields do, its place by
-// same_place: the probe takes the entry's place for the comparison, and
-// gets its own back.
+// A text as a note keeps it: trimmed, and gone when blank. A file writes
+// "1 BURI  " or "2 TYPE Census " where the note, read back, has nothing
+// or the trimmed word; the two are the same fact.
+template <class Text>
+void settle_text(Text& text) {
+  if (!text) return;
+  std::string_view kept = text::trim(*text);
+  if (kept.empty()) text.reset();
+  else if (kept.size() != text->size()) *text = std::string(kept);
+}
+
+template <class T>
+T settled(const T& fact) {
+  T copy = fact;
+  settle_text(copy.date);
+  settle_text(copy.value);
+  if (copy.place && text::trim(copy.place->text).empty() && !copy.place->id) copy.place.reset();
+  if (copy.place && !copy.place->id) copy.place->text = std::string(text::trim(copy.place->text));
+  if constexpr (std::is_same_v<T, Event>) settle_text(copy.event_type);
+  else settle_text(copy.attribute_type);
+  if (copy.texts().any_text()) {
+    EventTexts texts = copy.texts();
+    for_each_event_text([&](const EventTextKey& key, std::size_t) { settle_text(texts.*key.member); });
+    copy.set_texts(std::move(texts));
+  }
+  return copy;
+}
+
+// Whether two facts are the same when their texts are settled, places
+// compared by same_place.
+template <class T>
+bool facts_equal(const T& a, const T& b) {
+  if (!same_place(a.place, b.place)) {
+    T sa = settled(a), sb = settled(b);
+    if (!same_place(sa.place, sb.place)) return false;
+  }
+  if (a == b) return true;
+  T sa = settled(a), sb = settled(b);
+  sb.place = sa.place;
+  return sa == sb;
+}
+
 template <class T>
 bool fact_list_contains(std::vector<T>& list, T& probe) {
-  for (T& entry : list) {
-    if (!same_place(entry.place, probe.place)) continue;
-    std::optional<PlaceRef> own = std::move(probe.place);
-    probe.place = entry.place;
-    const bool equal = entry == probe;
-    probe.place = std::move(own);
-    if (equal) return true;
-  }
+  for (const T& entry : list)
+    if (facts_equal(entry, probe)) return true;
   return false;
 }
 
@@ -81,6 +115,9 @@ void complete_full_name(PersonName& name) {
 bool relation_list_contains(const std::vector<Relation>& list, const Relation& probe) {
   return list_contains(list, probe);
 }
+
+bool same_fact(const Event& a, const Event& b) { return facts_equal(a, b); }
+bool same_fact(const Attribute& a, const Attribute& b) { return facts_equal(a, b); }
 
 void merge_duplicate_persons(Person& kept, Person dropped) {
   PersonName& k = kept.name;

@@ -12,6 +12,12 @@ namespace corvane {
 // custom fields.
 bool relation_list_contains(const std::vector<Relation>& list, const Relation& probe);
 
+// Whether two facts are one: equal in every field once their texts are
+// trimmed (a blank text is none), their places linked to one place note or
+// written alike.
+bool same_fact(const Event& a, const Event& b);
+bool same_fact(const Attribute& a, const Attribute& b);
+
 // Moves what `dropped` adds into `kept`: missing name parts, sex, birth,
 // death and restriction (with a birth or death on both, the kept one stays
 // and gains the citations it lacks); list entries the kept record lacks (exact equality,

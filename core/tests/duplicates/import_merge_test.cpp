@@ -69,10 +69,10 @@ TEST(MergeImportedTree, PersonsMatchOrAreAdded) {
        {person("@I1@", "Jan", "Kowalski", "1850"), person("@I5@", "Jan", "Kowalski", "1851")},
        {imported_person("@P1@", "Jan", "Kowalski", "1850"), imported_person("@P2@", "Jan", "Kowalski", "1850")},
        {{"@P1@", "@I1@"}, {"@P2@", "@I5@"}}},
-      {"equal best scores: the later vault person in id order wins",
+      {"equal best scores that nothing tells apart: added, never merged by a guess",
        {person("@I1@", "Jan", "Kowalski", "1849"), person("@I2@", "Jan", "Kowalski", "1851")},
        {imported_person("@P1@", "Jan", "Kowalski", "1850")},
-       {{"@P1@", "@I2@"}}},
+       {{"@P1@", "@I3@"}}},
       {"no name, or a surname the vault lacks: added under the next ids",
        {person("@I7@", "Jan", "Kowalski", "1850")},
        {imported_person("@P1@", std::nullopt, std::nullopt), imported_person("@P2@", "Jan", "Zieliński", "1850")},
@@ -101,7 +101,9 @@ TEST(MergeImportedTree, PersonsMatchOrAreAdded) {
       merged += std::any_of(c.vault.begin(), c.vault.end(), [&](const Person& p) { return p.id == to; });
     ImportMergeReport report = merge_imported_tree(tree, imported);
     EXPECT_EQ(where_imported_went(tree), c.expected);
-    EXPECT_EQ(report, (ImportMergeReport{c.expected.size() - merged, merged, 0}));
+    EXPECT_EQ(report.added, c.expected.size() - merged);
+    EXPECT_EQ(report.merged, merged);
+    EXPECT_EQ(report.families_added, 0u);
     EXPECT_EQ(tree.persons.size(), c.vault.size() + report.added);
   }
 }
@@ -310,8 +312,8 @@ TEST(MergeImportedTree, ReferencesToNoImportedPersonAreDropped) {
 }
 
 // The person match through the buckets picks what a scan of every vault
-// person of the surname (in id order) picks: the highest score from 85, the
-// later one on ties. Random small vaults with few names and close years.
+// person of the surname (in id order) picks: the highest score from 85, and
+// nobody on ties. Random small vaults with few names and close years.
 TEST(MergeImportedTree, BucketMatchEqualsTheWholeSurnameScan) {
   std::mt19937 rng(17);
   const char* givens[] = {"Jan", "Jan Maria", "Anna", "jan", "Maria", ""};
@@ -348,16 +350,19 @@ TEST(MergeImportedTree, BucketMatchEqualsTheWholeSurnameScan) {
       auto keys = person_name_keys(p);
       std::optional<std::string> winner;
       int best = -1;
+      bool tie = false;
       for (const auto& vid : keys ? vault_ids : std::vector<std::string>{}) {
         const Person& v = tree.persons.at(vid);
         auto vkeys = person_name_keys(v);
         if (!vkeys || vkeys->surname != keys->surname || taken.contains(vid)) continue;
         auto s = score_duplicate_candidate(keys->given, vkeys->given, p.birth_year(), v.birth_year(), keys->surname);
         if (s && s->score >= kImportMatchScore && s->score >= best) {
+          tie = s->score == best;
           best = s->score;
           winner = vid;
         }
       }
+      if (tie) winner.reset();  // nothing (no relatives here) tells them apart
       if (winner) taken.insert(*winner);
       expected[id] = winner ? *winner : fmt::format("@I{}@", next++);
     }
