@@ -2,6 +2,8 @@
 
 #include <hb-subset.h>
 #include <hb.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,10 +11,12 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "platform/system_fonts.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -30,6 +34,7 @@ struct Font {
   std::array<int, 4> bbox{};  // font units
   int ascent = 0, descent = 0, cap_height = 0, weight = 400;
   float italic_angle = 0;
+  bool cff = false;  // outlines in a CFF table (OpenType), not glyf
 
   Font() = default;
   Font(const Font&) = delete;
@@ -45,6 +50,7 @@ struct Font {
     if (!hb_font_get_nominal_glyph(font, c, &gid) || gid > 0xFFFF) return 0;
     return static_cast<std::uint16_t>(gid);
   }
+  bool bold() const { return weight >= 600; }
   // PDF glyph space is 1000 units to the em.
   long to_pdf_units(long font_units) const {
     return std::lround(static_cast<double>(font_units) * 1000.0 / static_cast<double>(upem));
@@ -90,18 +96,19 @@ bool has_table(hb_face_t* face, hb_tag_t tag) {
   return hb_blob_get_length(table.blob) > 0;
 }
 
-// Reads what the file needs of a TrueType font; nothing when the bytes are
-// not one (harfbuzz accepts any bytes as an empty face).
-std::unique_ptr<Font> parse_font(std::string_view bytes) {
-  if (bytes.size() < 12 || bytes.size() > 0x7FFFFFFF) return nullptr;
+// Reads what the file needs of a font; nothing when the face is not a
+// TrueType font (nor, with `cff_too`, an OpenType font with CFF outlines).
+// HarfBuzz accepts any bytes as an empty face. Takes the blob.
+std::unique_ptr<Font> read_face(hb_blob_t* blob, unsigned index, bool cff_too) {
   auto f = std::make_unique<Font>();
-  f->blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_DUPLICATE, nullptr,
-                           nullptr);
-  f->face = hb_face_create(f->blob, 0);
+  f->blob = blob;
+  f->face = hb_face_create(f->blob, index);
   for (hb_tag_t tag : {HB_TAG('h', 'e', 'a', 'd'), HB_TAG('h', 'h', 'e', 'a'), HB_TAG('h', 'm', 't', 'x'),
-                       HB_TAG('m', 'a', 'x', 'p'), HB_TAG('c', 'm', 'a', 'p'), HB_TAG('g', 'l', 'y', 'f'),
-                       HB_TAG('l', 'o', 'c', 'a')})
+                       HB_TAG('m', 'a', 'x', 'p'), HB_TAG('c', 'm', 'a', 'p')})
     if (!has_table(f->face, tag)) return nullptr;
+  const bool glyf = has_table(f->face, HB_TAG('g', 'l', 'y', 'f')) && has_table(f->face, HB_TAG('l', 'o', 'c', 'a'));
+  f->cff = !glyf && cff_too && has_table(f->face, HB_TAG('C', 'F', 'F', ' '));
+  if (!glyf && !f->cff) return nullptr;
   if (hb_face_get_glyph_count(f->face) == 0) return nullptr;
   std::string head = table_of(f->face, "head");
   if (head.size() < 54) return nullptr;
@@ -130,6 +137,217 @@ std::unique_ptr<Font> parse_font(std::string_view bytes) {
   if (f->postscript_name.empty()) f->postscript_name = "Font";
   f->font = hb_font_create(f->face);  // scale = units per em
   return f;
+}
+
+// A TrueType font from bytes (copied).
+std::unique_ptr<Font> parse_font(std::string_view bytes) {
+  if (bytes.size() < 12 || bytes.size() > 0x7FFFFFFF) return nullptr;
+  return read_face(hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_DUPLICATE,
+                                  nullptr, nullptr),
+                   0, /*cff_too=*/false);
+}
+
+// --- Text in scripts the report fonts lack -------------------------------
+
+// The system's font for a character the report font lacks, of the report
+// font's weight, loaded once per process and shared, read only, by every
+// document and every thread. Null when the system has none.
+std::shared_ptr<const Font> fallback_font(char32_t c, bool bold) {
+  const auto face = platform::system_font_for(c, bold);
+  if (!face) return nullptr;
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, unsigned>, std::shared_ptr<const Font>> loaded;
+  std::lock_guard lock(mutex);
+  auto [it, added] = loaded.try_emplace({face->file, face->index});
+  if (added) {
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(face->file.c_str());
+    std::unique_ptr<Font> font = blob ? read_face(blob, face->index, /*cff_too=*/true) : nullptr;
+    if (font) {
+      hb_font_make_immutable(font->font);
+      it->second = std::move(font);
+    }
+  }
+  const std::shared_ptr<const Font>& font = it->second;
+  return font && font->glyph_of(c) != 0 ? font : nullptr;
+}
+
+bool is_right_to_left(char32_t c) {
+  const auto direction = u_charDirection(static_cast<UChar32>(c));
+  return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC || direction == U_ARABIC_NUMBER ||
+         direction == U_RIGHT_TO_LEFT_EMBEDDING || direction == U_RIGHT_TO_LEFT_OVERRIDE ||
+         direction == U_RIGHT_TO_LEFT_ISOLATE;
+}
+
+// Marks and invisible joiners go with the character before them, in its font.
+bool follows_its_base(char32_t c) {
+  const auto category = u_charType(static_cast<UChar32>(c));
+  return category == U_NON_SPACING_MARK || category == U_COMBINING_SPACING_MARK || category == U_ENCLOSING_MARK ||
+         u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+// Whether the text is set glyph by glyph in the font alone: every
+// character in it (or, with `in_no_font_is_plain`, in no font of the
+// system either: glyph 0 then), none written right to left nor invisible.
+// Anything else is shaped.
+bool plain_in(const Font& font, std::string_view utf8, bool in_no_font_is_plain) {
+  auto lacks = [&](char32_t c) {
+    return font.glyph_of(c) == 0 && (!in_no_font_is_plain || fallback_font(c, font.bold()) != nullptr);
+  };
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[pos]);
+    if (byte < 0x80) {
+      ++pos;
+      if (byte >= 0x20 && byte != 0x7F && lacks(byte)) return false;
+      continue;
+    }
+    const char32_t c = text::next_char(utf8, pos);
+    if (lacks(c) || is_right_to_left(c) ||
+        u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+      return false;
+  }
+  return true;
+}
+
+// One glyph of shaped text, in PDF glyph space (1000 units to the em).
+struct ShapedGlyph {
+  std::uint16_t gid = 0;
+  long advance = 0;
+  long x_offset = 0, y_offset = 0;
+  std::u32string text;  // the characters it stands for; empty for the later glyphs of a cluster
+};
+// A run of one font, its glyphs in the order they are drawn, left to right.
+struct ShapedRun {
+  const Font* font = nullptr;
+  std::vector<ShapedGlyph> glyphs;
+};
+// A stretch of one direction: its runs in the order they are drawn.
+struct ShapedStretch {
+  bool rtl = false;
+  std::vector<ShapedRun> runs;
+};
+
+// A line of text as it is drawn: its runs in order from the left, each in
+// the report font or in the system font that has its characters, shaped
+// with HarfBuzz (Arabic letters join, Devanagari and Thai marks combine);
+// a right-to-left stretch (Arabic, Hebrew) reads from the right while the
+// line runs left to right, so that a row keeps its order: name, then dates.
+// Fallback fonts are kept alive by the process-wide cache.
+std::vector<ShapedStretch> shape_line(const Font& primary, std::string_view utf8) {
+  std::u32string chars;
+  for (std::size_t pos = 0; pos < utf8.size();) chars += text::next_char(utf8, pos);
+  std::vector<ShapedStretch> shaped;
+  if (chars.empty()) return shaped;
+
+  // The font of each character.
+  std::vector<const Font*> font_of(chars.size(), &primary);
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const char32_t c = chars[i];
+    const bool invisible = u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+    if (i > 0 && follows_its_base(c) && (invisible || font_of[i - 1]->glyph_of(c) != 0)) {
+      font_of[i] = font_of[i - 1];
+      continue;
+    }
+    if (primary.glyph_of(c) != 0 || c < 0x20) continue;
+    if (auto fallback = fallback_font(c, primary.bold())) font_of[i] = fallback.get();
+  }
+  // What the text layer gives back: a character that no font has is drawn
+  // as glyph 0 and given back as U+FFFD, as in text set from the cmap.
+  std::u32string shown = chars;
+  for (std::size_t i = 0; i < chars.size(); ++i)
+    if (chars[i] >= 0x20 && font_of[i]->glyph_of(chars[i]) == 0 &&
+        !u_hasBinaryProperty(static_cast<UChar32>(chars[i]), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+      shown[i] = kReplacement;
+
+  // The direction of each stretch, in a line that runs left to right.
+  std::u16string units;
+  std::vector<std::size_t> char_at;  // the character of each UTF-16 unit
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const char32_t c = chars[i];
+    if (c >= 0x10000) {
+      units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      char_at.push_back(i);
+      units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(c);
+    }
+    char_at.push_back(i);
+  }
+  struct Stretch {
+    std::size_t begin = 0, end = 0;
+    bool rtl = false;
+  };
+  std::vector<Stretch> stretches;
+  UErrorCode status = U_ZERO_ERROR;
+  UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(units.size()), 0, &status);
+  if (U_SUCCESS(status))
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), UBIDI_LTR,
+                  nullptr, &status);
+  const int32_t count = U_SUCCESS(status) ? ubidi_countRuns(bidi, &status) : 0;
+  for (int32_t r = 0; U_SUCCESS(status) && r < count; ++r) {
+    int32_t start = 0, length = 0;
+    const UBiDiDirection direction = ubidi_getVisualRun(bidi, r, &start, &length);
+    if (length <= 0) continue;
+    stretches.push_back({char_at[static_cast<std::size_t>(start)],
+                         char_at[static_cast<std::size_t>(start + length - 1)] + 1, direction == UBIDI_RTL});
+  }
+  if (bidi) ubidi_close(bidi);
+  if (!U_SUCCESS(status) || stretches.empty()) stretches = {{0, chars.size(), false}};
+
+  hb_buffer_t* buffer = hb_buffer_create();
+  for (const Stretch& stretch : stretches) {
+    ShapedStretch& out = shaped.emplace_back();
+    out.rtl = stretch.rtl;
+    std::vector<ShapedRun>& runs = out.runs;
+    // Runs of one font, in reading order; drawn from the right in a
+    // right-to-left stretch.
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;
+    for (std::size_t i = stretch.begin; i < stretch.end;) {
+      std::size_t j = i + 1;
+      while (j < stretch.end && font_of[j] == font_of[i]) ++j;
+      pieces.emplace_back(i, j);
+      i = j;
+    }
+    if (stretch.rtl) std::reverse(pieces.begin(), pieces.end());
+    for (const auto& [begin, end] : pieces) {
+      const Font& font = *font_of[begin];
+      hb_buffer_clear_contents(buffer);
+      hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(chars.data()), static_cast<int>(chars.size()),
+                          static_cast<unsigned>(begin), static_cast<int>(end - begin));
+      hb_buffer_set_direction(buffer, stretch.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+      hb_buffer_guess_segment_properties(buffer);
+      hb_shape(font.font, buffer, nullptr, 0);
+      unsigned length = 0;
+      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &length);
+      const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &length);
+      ShapedRun run{&font, {}};
+      run.glyphs.reserve(length);
+      // Each cluster's characters go with its first glyph drawn; a cluster
+      // runs to the next larger cluster value (or the piece's end).
+      std::vector<std::uint32_t> starts;
+      for (unsigned g = 0; g < length; ++g) starts.push_back(info[g].cluster);
+      std::sort(starts.begin(), starts.end());
+      starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+      std::optional<std::uint32_t> previous;
+      for (unsigned g = 0; g < length; ++g) {
+        ShapedGlyph glyph;
+        glyph.gid = info[g].codepoint > 0xFFFF ? 0 : static_cast<std::uint16_t>(info[g].codepoint);
+        glyph.advance = font.to_pdf_units(position[g].x_advance);
+        glyph.x_offset = font.to_pdf_units(position[g].x_offset);
+        glyph.y_offset = font.to_pdf_units(position[g].y_offset);
+        const std::uint32_t cluster = info[g].cluster;
+        if (cluster != previous) {
+          auto next = std::upper_bound(starts.begin(), starts.end(), cluster);
+          const std::size_t stop = next == starts.end() ? end : *next;
+          glyph.text = shown.substr(cluster, stop - cluster);
+          previous = cluster;
+        }
+        run.glyphs.push_back(std::move(glyph));
+      }
+      runs.push_back(std::move(run));
+    }
+  }
+  hb_buffer_destroy(buffer);
+  return shaped;
 }
 
 // --- Writing -------------------------------------------------------------
@@ -162,8 +380,10 @@ void put_utf16_hex(std::string& out, char32_t c) {
 }
 
 // The glyphs of one font that the pages show, each with the first
-// character shown with it (for ToUnicode).
-using GlyphUse = std::map<std::uint16_t, char32_t>;
+// characters shown with it (for ToUnicode): one character for a glyph set
+// from the cmap; a shaped cluster's characters for its first glyph, none
+// for the others.
+using GlyphUse = std::map<std::uint16_t, std::u32string>;
 
 std::string deflate_bytes(std::string_view raw) {
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
@@ -197,9 +417,9 @@ std::string subset_font(const Font& font, const GlyphUse& glyphs) {
   hb_set_t* gids = hb_subset_input_glyph_set(input);
   hb_set_t* unicodes = hb_subset_input_unicode_set(input);
   hb_set_add(gids, 0);
-  for (const auto& [gid, c] : glyphs) {
+  for (const auto& [gid, chars] : glyphs) {
     hb_set_add(gids, gid);
-    if (gid != 0) hb_set_add(unicodes, c);
+    if (gid != 0 && chars.size() == 1) hb_set_add(unicodes, chars.front());
   }
   // Text is set glyph by glyph: layout tables are of no use, and without
   // them no substitution adds glyphs to the subset.
@@ -225,13 +445,15 @@ std::string to_unicode_cmap(const GlyphUse& glyphs) {
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-  std::vector<std::pair<std::uint16_t, char32_t>> all(glyphs.begin(), glyphs.end());
+  std::vector<std::pair<std::uint16_t, std::u32string>> all;
+  for (const auto& [gid, chars] : glyphs)
+    if (!chars.empty()) all.emplace_back(gid, chars);
   for (std::size_t start = 0; start < all.size(); start += 100) {
     std::size_t end = std::min(all.size(), start + 100);
     out += fmt::format("{} beginbfchar\n", end - start);
     for (std::size_t i = start; i < end; ++i) {
       out += fmt::format("<{:04X}> <", all[i].first);
-      put_utf16_hex(out, all[i].second);
+      for (char32_t c : all[i].second) put_utf16_hex(out, c);
       out += ">\n";
     }
     out += "endbfchar\n";
@@ -307,9 +529,23 @@ constexpr char32_t kTabled = 0x2100;
 struct PdfFontMetrics::Impl {
   std::unique_ptr<Font> font;
   std::vector<std::uint16_t> tabled;  // advance by character, below kTabled
+  std::vector<bool> plain;            // by character below kTabled: set from the cmap, not shaped
 
   std::uint32_t lookup(char32_t c) const {
     return static_cast<std::uint32_t>(font->to_pdf_units(hb_font_get_glyph_h_advance(font->font, font->glyph_of(c))));
+  }
+  bool is_plain(char32_t c) const {
+    if (c < kTabled) return plain[c];
+    return font->glyph_of(c) != 0 && !is_right_to_left(c) &&
+           !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+  }
+  // The text as the document draws it: shaped, in the fonts that have it.
+  std::uint64_t shaped(std::string_view utf8) const {
+    std::uint64_t units = 0;
+    for (const ShapedStretch& stretch : shape_line(*font, utf8))
+      for (const ShapedRun& run : stretch.runs)
+        for (const ShapedGlyph& glyph : run.glyphs) units += static_cast<std::uint64_t>(std::max(0L, glyph.advance));
+    return units;
   }
 };
 
@@ -325,12 +561,17 @@ std::optional<PdfFontMetrics> PdfFontMetrics::parse(std::string_view truetype_by
   PdfFontMetrics metrics;
   metrics.impl_->font = std::move(font);
   metrics.impl_->tabled.resize(kTabled);
-  for (char32_t c = 0; c < kTabled; ++c)
+  metrics.impl_->plain.resize(kTabled);
+  const Font& f = *metrics.impl_->font;
+  for (char32_t c = 0; c < kTabled; ++c) {
     metrics.impl_->tabled[c] = static_cast<std::uint16_t>(std::min<std::uint32_t>(metrics.impl_->lookup(c), 0xFFFF));
+    metrics.impl_->plain[c] = c < 0x20 || c == 0x7F || plain_in(f, text::from_char(c), /*in_no_font_is_plain=*/false);
+  }
   return metrics;
 }
 
 std::uint32_t PdfFontMetrics::advance(char32_t c) const {
+  if (!impl_->is_plain(c)) return static_cast<std::uint32_t>(impl_->shaped(text::from_char(c)));
   return c < kTabled ? impl_->tabled[c] : impl_->lookup(c);
 }
 
@@ -340,10 +581,14 @@ std::uint64_t PdfFontMetrics::advance(std::string_view utf8) const {
     // ASCII, the bulk of report texts, without the decoder.
     const auto byte = static_cast<unsigned char>(utf8[pos]);
     if (byte < 0x80) {
+      if (!impl_->plain[byte]) return impl_->shaped(utf8);
       units += impl_->tabled[byte];
       ++pos;
     } else {
-      units += advance(text::next_char(utf8, pos));
+      const char32_t c = text::next_char(utf8, pos);
+      // A text with a character in another font, or shaped, is measured as drawn.
+      if (!impl_->is_plain(c)) return impl_->shaped(utf8);
+      units += c < kTabled ? impl_->tabled[c] : impl_->lookup(c);
     }
   }
   return units;
@@ -357,14 +602,110 @@ std::string pdf_number(float value) {
 
 struct PdfDocument::Impl {
   std::string title;
-  std::vector<std::unique_ptr<Font>> fonts;
+  // The registered fonts, then the system fonts that text in them needed,
+  // in the order the pages first showed them (so equal documents number
+  // them alike). Those are added while pages are encoded.
+  mutable std::vector<std::shared_ptr<const Font>> fonts;
+  mutable std::map<const Font*, std::size_t> index_of_fallback;
   std::vector<PdfPage> pages;
+
+  bool is_fallback_slot(std::size_t index) const {
+    return std::any_of(index_of_fallback.begin(), index_of_fallback.end(),
+                       [index](const auto& entry) { return entry.second == index; });
+  }
+
+  std::size_t index_of(const Font* font, std::size_t current_index, std::vector<GlyphUse>& use) const {
+    if (font == fonts[current_index].get()) return current_index;
+    auto [it, added] = index_of_fallback.try_emplace(font, fonts.size());
+    if (added) {
+      // The cache that made it keeps it for the process; the document shares it.
+      fonts.push_back(std::shared_ptr<const Font>(std::shared_ptr<const Font>(), font));
+    }
+    if (use.size() < fonts.size()) use.resize(fonts.size(), GlyphUse{{0, std::u32string(1, kReplacement)}});
+    return it->second;
+  }
+
+  // The glyphs of one run: the advance HarfBuzz gave each glyph, where it
+  // differs from the glyph's width in the file, and its offset are TJ
+  // moves; a glyph raised or lowered (a mark) is set with the text rise.
+  static void encode_run(std::string& out, const ShapedRun& run, float size, GlyphUse& glyphs) {
+    long rise = 0;
+    bool open = false;
+    auto shift = [&out](long units) {  // a TJ move, in 1000ths of an em: positive goes left
+      if (units != 0) out += fmt::format(" {} ", units);
+    };
+    for (const ShapedGlyph& glyph : run.glyphs) {
+      if (glyph.y_offset != rise) {
+        if (open) out += "] TJ\n";
+        open = false;
+        rise = glyph.y_offset;
+        put_number(out, static_cast<float>(rise) * size / 1000.0f);
+        out += " Ts\n";
+      }
+      if (!open) out += "[";
+      open = true;
+      auto [at, added] = glyphs.try_emplace(glyph.gid, glyph.text);
+      if (!added && at->second.empty()) at->second = glyph.text;
+      const long width = run.font->to_pdf_units(hb_font_get_glyph_h_advance(run.font->font, glyph.gid));
+      shift(-glyph.x_offset);
+      out += '<';
+      put_hex4(out, glyph.gid);
+      out += '>';
+      shift(width + glyph.x_offset - glyph.advance);
+    }
+    if (open) out += "] TJ\n";
+    if (rise != 0) out += "0 Ts\n";
+  }
+
+  // A text that needs more than its font's cmap: the shaped runs, each in
+  // its font, with the offsets and advances HarfBuzz gave its glyphs (TJ
+  // moves and the text rise). A left-to-right run in a system font is
+  // marked with the characters it shows, so that copying and search give
+  // them in their order where vowel signs were reordered (Devanagari); a
+  // right-to-left one is given back glyph by glyph, as readers expect of
+  // it: they take its glyphs, drawn from the left, in reverse.
+  void encode_shaped(std::string& out, const std::string& text, std::size_t current_index, float size,
+                     std::vector<GlyphUse>& use) const {
+    auto number = [&out](float v) {
+      put_number(out, v);
+      out += ' ';
+    };
+    std::size_t shown = current_index;
+    for (const ShapedStretch& stretch : shape_line(*fonts[current_index], text)) {
+      for (const ShapedRun& run : stretch.runs) {
+        const std::size_t index = index_of(run.font, current_index, use);
+        if (index != shown) {
+          out += fmt::format("/F{} ", index + 1);
+          number(size);
+          out += "Tf\n";
+          shown = index;
+        }
+        const bool marked = !stretch.rtl && index != current_index;
+        if (marked) {
+          std::string characters;
+          for (const ShapedGlyph& glyph : run.glyphs)
+            for (char32_t c : glyph.text) text::append_char(characters, c);
+          out += "/Span << /ActualText ";
+          out += text_string(characters);
+          out += " >> BDC\n";
+        }
+        encode_run(out, run, size, use[index]);
+        if (marked) out += "EMC\n";
+      }
+    }
+    if (shown != current_index) {
+      out += fmt::format("/F{} ", current_index + 1);
+      number(size);
+      out += "Tf\n";
+    }
+  }
 
   // Writes the operations; every glyph shown is recorded in `use`.
   std::string encode(const PdfOps& ops, std::vector<GlyphUse>& use) const {
     std::string out;
     const Font* current = nullptr;
     std::size_t current_index = 0;
+    float current_size = 0;
     auto numbers = [&out](std::initializer_list<float> values) {
       for (float v : values) {
         put_number(out, v);
@@ -417,23 +758,29 @@ struct PdfDocument::Impl {
         }
         out += "Tm\n";
       } else if (const auto* f = std::get_if<pdf::SetFont>(&op)) {
-        if (f->font >= fonts.size()) {
+        if (f->font >= fonts.size() || is_fallback_slot(f->font)) {
           current = nullptr;
           continue;
         }
         current = fonts[f->font].get();
         current_index = f->font;
+        current_size = f->size;
         out += fmt::format("/F{} ", f->font + 1);
         numbers({f->size});
         out += "Tf\n";
       } else if (const auto* t = std::get_if<pdf::ShowText>(&op)) {
         if (!current) continue;
+        if (!plain_in(*current, t->text, /*in_no_font_is_plain=*/true)) {
+          encode_shaped(out, t->text, current_index, current_size, use);
+          continue;
+        }
         out += '<';
         GlyphUse& glyphs = use[current_index];
         for (std::size_t pos = 0; pos < t->text.size();) {
           char32_t c = text::next_char(t->text, pos);
           std::uint16_t gid = current->glyph_of(c);
-          glyphs.emplace(gid, gid == 0 ? kReplacement : c);
+          auto [at, added] = glyphs.try_emplace(gid, 1, gid == 0 ? kReplacement : c);
+          if (!added && at->second.empty()) at->second.assign(1, gid == 0 ? kReplacement : c);
           put_hex4(out, gid);
         }
         out += "> Tj\n";
@@ -451,6 +798,7 @@ PdfDocument& PdfDocument::operator=(PdfDocument&&) noexcept = default;
 Result<PdfFontId> PdfDocument::register_font(std::string_view truetype_bytes) {
   auto font = parse_font(truetype_bytes);
   if (!font) return fail("font");
+  // Fonts are registered before any page is saved: the system fonts come after them.
   impl_->fonts.push_back(std::move(font));
   return static_cast<PdfFontId>(impl_->fonts.size() - 1);
 }
@@ -467,17 +815,19 @@ std::string PdfDocument::content_stream(const PdfOps& ops) const {
 std::string PdfDocument::save() const {
   const auto& fonts = impl_->fonts;
   const auto& pages = impl_->pages;
+  // The pages first: they add the system fonts their text needs.
+  std::vector<GlyphUse> use(fonts.size());
+  for (GlyphUse& u : use) u.emplace(0, std::u32string(1, kReplacement));
+  std::vector<std::string> contents;
+  contents.reserve(pages.size());
+  for (const PdfPage& page : pages) contents.push_back(impl_->encode(page.ops, use));
+  use.resize(fonts.size(), GlyphUse{{0, std::u32string(1, kReplacement)}});
+
   // Numbers: catalog, page tree, info; five objects per font (Type0,
   // CIDFont, descriptor, font file, ToUnicode); two per page.
   constexpr std::size_t kCatalog = 1, kPages = 2, kInfo = 3, kFirstFont = 4;
   const std::size_t first_page = kFirstFont + 5 * fonts.size();
   const std::size_t objects = first_page - 1 + 2 * pages.size();
-
-  std::vector<GlyphUse> use(fonts.size());
-  for (GlyphUse& u : use) u.emplace(0, kReplacement);
-  std::vector<std::string> contents;
-  contents.reserve(pages.size());
-  for (const PdfPage& page : pages) contents.push_back(impl_->encode(page.ops, use));
 
   ObjectWriter file(objects);
   file.object(kCatalog, fmt::format("<< /Type /Catalog /Pages {} 0 R >>", kPages));
@@ -494,22 +844,26 @@ std::string PdfDocument::save() const {
     file.object(base, fmt::format("<< /Type /Font /Subtype /Type0 /BaseFont /{} /Encoding /Identity-H "
                                   "/DescendantFonts [{} 0 R] /ToUnicode {} 0 R >>",
                                   name, base + 1, base + 4));
-    file.object(base + 1, fmt::format("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /{} "
+    // CFF outlines: a CIDFontType0 whose codes are the glyphs' CIDs, which
+    // the identity-ordered CID fonts of the system give their glyphs.
+    file.object(base + 1, fmt::format("<< /Type /Font /Subtype /{} /BaseFont /{} "
                                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-                                      "/FontDescriptor {} 0 R /CIDToGIDMap /Identity /W {} >>",
-                                      name, base + 2, widths_array(font, use[i])));
+                                      "/FontDescriptor {} 0 R{} /W {} >>",
+                                      font.cff ? "CIDFontType0" : "CIDFontType2", name, base + 2,
+                                      font.cff ? "" : " /CIDToGIDMap /Identity", widths_array(font, use[i])));
     file.object(base + 2,
                 fmt::format("<< /Type /FontDescriptor /FontName /{} /Flags 4 /FontBBox [{} {} {} {}] "
                             "/ItalicAngle {} /Ascent {} /Descent {} /CapHeight {} /StemV {} /FontWeight {} "
-                            "/FontFile2 {} 0 R >>",
+                            "/FontFile{} {} 0 R >>",
                             name, font.to_pdf_units(font.bbox[0]), font.to_pdf_units(font.bbox[1]),
                             font.to_pdf_units(font.bbox[2]), font.to_pdf_units(font.bbox[3]),
                             pdf_number(font.italic_angle), font.to_pdf_units(font.ascent),
                             font.to_pdf_units(font.descent), font.to_pdf_units(font.cap_height),
                             // No stem width in a TrueType font; the usual estimate from the weight.
-                            50 + font.weight * font.weight / 6250, font.weight, base + 3));
+                            50 + font.weight * font.weight / 6250, font.weight, font.cff ? "3" : "2", base + 3));
     std::string subset = subset_font(font, use[i]);
-    file.stream(base + 3, subset, fmt::format(" /Length1 {}", subset.size()));
+    file.stream(base + 3, subset,
+                font.cff ? std::string(" /Subtype /OpenType") : fmt::format(" /Length1 {}", subset.size()));
     file.stream(base + 4, to_unicode_cmap(use[i]));
   }
 

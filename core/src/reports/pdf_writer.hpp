@@ -1,8 +1,12 @@
 #pragma once
 // A small PDF writer for the reports: a document of pages, each a list of
-// drawing operations, with TrueType fonts embedded as subsets. Text is set
-// glyph by glyph from the font's cmap (no shaping or kerning).
-// Equal documents save to equal bytes: no dates, no random subset tags.
+// drawing operations, with TrueType fonts embedded as subsets. Text in the
+// font alone is set glyph by glyph from its cmap (no kerning); a character
+// the font lacks is drawn in a font of the system that has it (embedded as
+// a subset too), and such text, or text written right to left, is shaped
+// with HarfBuzz and ordered with ICU's bidi in a line that runs left to
+// right. Equal documents save to equal bytes on one system: no dates, no
+// random subset tags.
 // PdfFontMetrics measures text with the advances the file gives its glyphs,
 // so that layout can wrap and fit text before anything is drawn.
 #include <cstdint>
@@ -108,7 +112,8 @@ class PdfDocument {
 
   // The uncompressed content stream of `ops`, as save() writes it. A text
   // shown before any font is selected, or in a font this document does not
-  // have, is left out; a character the font lacks is glyph 0.
+  // have, is left out; a character that neither the font nor any font of
+  // the system has is glyph 0.
   std::string content_stream(const PdfOps& ops) const;
 
  private:
@@ -117,8 +122,9 @@ class PdfDocument {
 };
 
 // The advances of a TrueType font as a saved document sets them: each
-// character is the glyph of the font's cmap (glyph 0 when it has none),
-// its advance rounded to the 1000 units per em of PDF glyph space. A text
+// character is the glyph of the font's cmap, its advance rounded to the
+// 1000 units per em of PDF glyph space; a text with a character the font
+// lacks, or written right to left, is measured shaped, as it is drawn. A text
 // shown at size s is then units × s / 1000 points wide. Read only once
 // made, so any thread may measure with it.
 class PdfFontMetrics {

@@ -50,7 +50,7 @@ TEST(PdfWriter, ContentStreamOfASmallOperationList) {
       pdf::ShowText{"Ab"},
       pdf::TextMatrix{10, 20, 90.0f},
       pdf::SetFont{regular, 9.5f},
-      pdf::ShowText{"Ł\xE4\xB8\x80"},  // the second is not in the font
+      pdf::ShowText{"Ł\U0010FFFD"},  // the second is in no font at all
       pdf::EndText{},
   };
   EXPECT_EQ(doc.content_stream(ops),
@@ -95,7 +95,8 @@ class PdfWriterFile : public ::testing::Test {
  protected:
   std::filesystem::path dir_ = testing::fresh_test_dir("pdf-writer");
 
-  // Two pages, both fonts, a Polish title and text the fonts partly lack.
+  // Two pages, both fonts, a Polish title and text the fonts partly lack:
+  // "一" a font of the system has, U+10FFFD no font.
   static std::string two_page_document() {
     PdfDocument doc("Corvane — Łódź & <Zażółć>");
     PdfFontId regular = *doc.register_font(regular_font());
@@ -103,7 +104,7 @@ class PdfWriterFile : public ::testing::Test {
     doc.add_page({595.2756f, 841.8898f,
                   {pdf::BeginText{}, pdf::TextMatrix{56.7f, 790, std::nullopt}, pdf::SetFont{bold, 16},
                    pdf::ShowText{"Łukasz Æsir Straße · <a & b>"}, pdf::TextMatrix{56.7f, 760, std::nullopt},
-                   pdf::SetFont{regular, 10}, pdf::ShowText{"missing \xE4\xB8\x80 here"}, pdf::EndText{}}});
+                   pdf::SetFont{regular, 10}, pdf::ShowText{"missing \xE4\xB8\x80 \U0010FFFD here"}, pdf::EndText{}}});
     doc.add_page({841.8898f, 595.2756f,
                   {pdf::StrokeColor{0.35f, 0.35f, 0.35f}, pdf::LineWidth{0.8f},
                    pdf::StrokePath{{{28, 28, false}, {100, 28, false}, {100, 80, false}}, true}, pdf::BeginText{},
@@ -140,7 +141,7 @@ TEST_F(PdfWriterFile, TwoSavesAreByteIdenticalAndTheToolsReadTheFile) {
 
   std::string text = tool_output("pdftotext", {"-layout", file.string(), "-"});
   EXPECT_NE(text.find("Łukasz Æsir Straße · <a & b>"), std::string::npos) << text;
-  EXPECT_NE(text.find("missing \xEF\xBF\xBD here"), std::string::npos) << text;  // U+FFFD, nothing dropped
+  EXPECT_NE(text.find("missing \xE4\xB8\x80 \xEF\xBF\xBD here"), std::string::npos) << text;  // U+FFFD, nothing dropped
   EXPECT_NE(tool_output("pdftotext", {"-raw", "-f", "2", file.string(), "-"}).find("rotated"), std::string::npos);
 
   // Every page has all three boxes, the whole page.
