@@ -373,10 +373,36 @@ TEST(SiteExport, PageNamesAlikeButForCaseDifferInMore) {
   }
 }
 
+// Names that differ only in Unicode form ("Ján" composed and as "a" with a
+// combining acute) are one file name where the file system normalises
+// names: each page keeps a name of its own in any form and case.
+TEST(SiteExport, PageNamesAlikeButForUnicodeFormDifferInMore) {
+  Workspace w("site-form-names");
+  const char* const given[] = {"J\u00e1n", "Ja\u0301n", "J\u00c1N", "JA\u0301N"};
+  for (int i = 0; i < 4; ++i)
+    testing::spit(w.vault / fmt::format("Persons/I{}.md", 40 + i),
+                  fmt::format("---\ntype: person\ngiven: {}\nsurname: Lis\nborn: '1850'\ndied: '1900'\n"
+                              "gedcom_id: '@I{}@'\n---\n",
+                              given[i], 40 + i));
+  auto loaded = read_family_tree(w.vault);
+  ASSERT_TRUE(loaded.has_value());
+  w.family = std::make_shared<const FamilyTree>(std::move(*loaded));
+  ASSERT_TRUE(export_site(w.request(std::nullopt)).has_value());
+
+  std::map<std::string, std::string> by_fold;  // composed, lowered name -> page
+  std::size_t jan_pages = 0;
+  for (const auto& [name, bytes] : listing(w.out)) {
+    if (!name.starts_with("persons/")) continue;
+    const std::string folded = text::to_lower(text::nfc(name));
+    EXPECT_TRUE(by_fold.emplace(folded, name).second) << name << " and " << by_fold[folded];
+    if (folded.starts_with("persons/j\u00e1n lis")) ++jan_pages;
+  }
+  EXPECT_EQ(jan_pages, 4u);
+}
+
 // Pages are written while later ones are composed: a page that cannot be
 // written stops the export at once with its path, early or late among many
-// more pages than are ever held at once, leaves no manifest and no page
-// half-written.
+// more pages than are ever held at once, and leaves nothing of the run.
 TEST(SiteExport, APageThatCannotBeWrittenStopsTheExportAmongMany) {
   const fs::path root = testing::fresh_test_dir("site-many");
   fs::create_directories(root / "vault");
