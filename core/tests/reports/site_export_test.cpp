@@ -61,6 +61,13 @@ std::set<std::string> names_of(const std::map<std::string, std::string>& files) 
   return out;
 }
 
+// The names at the top of `folder`, files and folders alike.
+std::set<std::string> names_of_entries(const fs::path& folder) {
+  std::set<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) out.insert(entry.path().filename().string());
+  return out;
+}
+
 struct Workspace {
   fs::path root;
   fs::path vault;
@@ -168,8 +175,9 @@ TEST(SiteExport, AFileInThePlaceOfTheFolderFailsWithTheSystemsText) {
   auto result = export_site(w.request());
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().message, (w.out / "persons").string() + ": Not a directory");
+  // Written whole or not at all: the files made before the failure are not left.
   auto site = listing(w.out);
-  EXPECT_EQ(names_of(site), (std::set<std::string>{"index.html", "persons", "style.css"}));  // no image, no manifest
+  EXPECT_EQ(names_of(site), (std::set<std::string>{"persons"}));
 }
 
 // Every output file is written as a new file: what stands at its name is
@@ -431,18 +439,9 @@ TEST(SiteExport, APageThatCannotBeWrittenStopsTheExportAmongMany) {
     auto result = export_site(request);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().message, (root / "site" / blocked).string() + ": Is a directory");
-    const auto site = listing(root / "site");
-    EXPECT_FALSE(site.contains(".site-files"));
-    // The first files go before any person page; person pages are written by
-    // the threads that make them, so which of them a late failure leaves is
-    // a matter of timing, but each one left is whole.
-    if (blocked == "index.html") {
-      EXPECT_FALSE(site.contains("persons/Person 000.html"));
-    }
-    for (const auto& [name, bytes] : site) {
-      ASSERT_TRUE(complete.contains(name)) << name;
-      EXPECT_EQ(bytes, complete.at(name)) << name;
-    }
+    // The site is written whole or not at all: nothing is left of the run.
+    EXPECT_EQ(listing(root / "site"), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(names_of_entries(root / "site"), (std::set<std::string>{blocked.substr(0, blocked.find('/'))}));
   }
 }
 
@@ -478,8 +477,6 @@ TEST(SiteExport, RefusedFolders) {
     ASSERT_FALSE(result.has_value()) << c.name;
     EXPECT_NE(result.error().message.find(c.message), std::string::npos) << c.name << ": " << result.error().message;
     auto after = listing(w.root);
-    // The link case may have written the files before its first person page.
-    std::erase_if(after, [&](const auto& f) { return f.first == "site/style.css" || f.first == "site/index.html"; });
     EXPECT_EQ(after, before) << c.name;
     EXPECT_TRUE(fs::is_empty(w.root / "elsewhere")) << c.name;
   }
