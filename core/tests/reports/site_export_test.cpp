@@ -2,7 +2,10 @@
 // into real folders, compared with expected files; the refusals and the
 // failures; and the search script run in a headless browser.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -443,6 +446,75 @@ TEST(SiteExport, APageThatCannotBeWrittenStopsTheExportAmongMany) {
     EXPECT_EQ(listing(root / "site"), (std::map<std::string, std::string>{}));
     EXPECT_EQ(names_of_entries(root / "site"), (std::set<std::string>{blocked.substr(0, blocked.find('/'))}));
   }
+}
+
+// A family of `count` persons whose pages hold a long note each.
+SharedTree family_of(int count) {
+  FamilyTree tree = FamilyTree::new_empty();
+  std::string notes;
+  for (int i = 0; i < 20; ++i) notes += "A long line of notes that makes the page of this person larger. ";
+  for (int i = 0; i < count; ++i) {
+    Person& p = tree.persons[fmt::format("@I{}@", i)];
+    p.id = fmt::format("@I{}@", i);
+    p.name.given = fmt::format("Person {:03}", i);
+    p.notes = notes;
+  }
+  return std::make_shared<const FamilyTree>(std::move(tree));
+}
+
+// A site that does not fit on the disk (a small tmpfs, mounted in a
+// child's mount namespace of its own) fails with the system's text and
+// leaves the output folder as it was: the earlier site byte for byte, or
+// no folder at all where there was none.
+TEST(SiteExport, AFullDiskLeavesTheOutputFolderAsItWas) {
+  const fs::path root = testing::fresh_test_dir("site-full-disk");
+  const fs::path disk = root / "disk";
+  fs::create_directories(root / "vault");
+  fs::create_directories(disk);
+  const SharedTree small = family_of(3);
+  const SharedTree large = family_of(400);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Only async-signal-safe steps before the mount; the export then runs alone in this process.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+      ::_exit(77);
+    auto request = [&](const SharedTree& family, const fs::path& out) {
+      SiteExportRequest r;
+      r.vault_folder = root / "vault";
+      r.options.site_title = "Full";
+      r.family = family;
+      r.output_folder = out;
+      return r;
+    };
+    int failures = 0;
+    auto check = [&](bool ok, const char* what) {
+      if (!ok) {
+        std::fprintf(stderr, "%s\n", what);
+        ++failures;
+      }
+    };
+    check(export_site(request(small, disk / "site")).has_value(), "the small site was not written");
+    const auto before = listing(disk);
+    check(before.contains("site/index.html") && before.contains("site/persons/Person 002.html"),
+          "the small site lacks its pages");
+    auto failed = export_site(request(large, disk / "site"));
+    check(!failed.has_value() && failed.error().message.find("No space left on device") != std::string::npos,
+          "the large site did not fail on the full disk");
+    check(listing(disk) == before, "a failed export changed the site it was to replace");
+    check(names_of_entries(disk / "site") == std::set<std::string>{".site-files", "index.html", "persons", "style.css"},
+          "a failed export left a folder of its own");
+    fs::remove_all(disk / "site");
+    check(!export_site(request(large, disk / "new/site")).has_value(), "the large site fitted");
+    check(names_of_entries(disk).empty(), "a failed export into a new folder left something");
+    ::_exit(failures == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of our own here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's lines above";
 }
 
 TEST(SiteExport, RefusedFolders) {
