@@ -259,9 +259,55 @@ std::vector<ShapedStretch> shape_line(const Font& primary, std::string_view utf8
       shown[i] = kReplacement;
 
   // The direction of each stretch, in a line that runs left to right.
+  // A name written right to left is set apart from what follows it (an
+  // isolate around its words), so that the dates after it keep their own
+  // order and place: "דוד כהן 1850–1900" reads name, then "1850–1900".
+  std::vector<char> isolate_start(chars.size() + 1), isolate_end(chars.size() + 1);
+  {
+    auto strong_rtl = [](char32_t c) {
+      const auto d = u_charDirection(static_cast<UChar32>(c));
+      return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+    };
+    constexpr std::size_t kNoGroup = static_cast<std::size_t>(-1);
+    std::size_t group_start = kNoGroup;
+    std::size_t group_end = 0;
+    auto close_group = [&] {
+      if (group_start == kNoGroup) return;
+      isolate_start[group_start] = 1;
+      isolate_end[group_end] = 1;
+      group_start = kNoGroup;
+    };
+    for (std::size_t i = 0; i < chars.size();) {
+      if (chars[i] == U' ') {
+        ++i;
+        continue;
+      }
+      std::size_t end = i;
+      bool rtl = false;
+      while (end < chars.size() && chars[end] != U' ') rtl |= strong_rtl(chars[end++]);
+      if (rtl) {
+        if (group_start == kNoGroup) group_start = i;
+        group_end = end;
+      } else {
+        close_group();
+      }
+      i = end;
+    }
+    close_group();
+  }
+  constexpr std::size_t kInserted = static_cast<std::size_t>(-1);
   std::u16string units;
-  std::vector<std::size_t> char_at;  // the character of each UTF-16 unit
-  for (std::size_t i = 0; i < chars.size(); ++i) {
+  std::vector<std::size_t> char_at;  // the character of each UTF-16 unit; kInserted for an isolate's marks
+  for (std::size_t i = 0; i <= chars.size(); ++i) {
+    if (isolate_end[i]) {
+      units += u'\u2069';  // POP DIRECTIONAL ISOLATE
+      char_at.push_back(kInserted);
+    }
+    if (isolate_start[i]) {
+      units += u'\u2067';  // RIGHT-TO-LEFT ISOLATE
+      char_at.push_back(kInserted);
+    }
+    if (i == chars.size()) break;
     const char32_t c = chars[i];
     if (c >= 0x10000) {
       units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
@@ -286,9 +332,14 @@ std::vector<ShapedStretch> shape_line(const Font& primary, std::string_view utf8
   for (int32_t r = 0; U_SUCCESS(status) && r < count; ++r) {
     int32_t start = 0, length = 0;
     const UBiDiDirection direction = ubidi_getVisualRun(bidi, r, &start, &length);
-    if (length <= 0) continue;
-    stretches.push_back({char_at[static_cast<std::size_t>(start)],
-                         char_at[static_cast<std::size_t>(start + length - 1)] + 1, direction == UBIDI_RTL});
+    std::optional<Stretch> stretch;  // the run's characters, without the isolates' marks
+    for (auto u = static_cast<std::size_t>(start); u < static_cast<std::size_t>(start + length); ++u) {
+      if (char_at[u] == kInserted) continue;
+      if (!stretch) stretch = Stretch{char_at[u], char_at[u] + 1, direction == UBIDI_RTL};
+      stretch->begin = std::min(stretch->begin, char_at[u]);
+      stretch->end = std::max(stretch->end, char_at[u] + 1);
+    }
+    if (stretch) stretches.push_back(*stretch);
   }
   if (bidi) ubidi_close(bidi);
   if (!U_SUCCESS(status) || stretches.empty()) stretches = {{0, chars.size(), false}};

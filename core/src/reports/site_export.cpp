@@ -1,6 +1,8 @@
 #include "reports/site_export.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -72,25 +74,19 @@ Status refuse_special_file(const fs::path& target) {
   return std::unexpected(path_error(target, "is not a regular file; the site writes only regular files"));
 }
 
-// Makes the folders of `relative` below `root` and checks that nothing on
-// the way, nor the target, is a link. Folders already made in this run are
-// not checked again: one look at the target is left per file.
-class TargetFolders {
+// Makes the folders of `relative` below the folder the site is put
+// together in (`root`, a fresh folder of ours: nothing in it is a link).
+// A failure names the folder by its place in the output folder (`shown`).
+class StagingFolders {
  public:
-  explicit TargetFolders(fs::path root) : root_(std::move(root)) {}
+  StagingFolders(fs::path root, fs::path shown) : root_(std::move(root)), shown_(std::move(shown)) {}
 
-  Status prepare(const fs::path& relative) {
-    if (auto ok = prepare_folder(relative); !ok) return ok;
-    return refuse_special_file(root_ / relative);
-  }
-  // The folders alone: the caller looks at the target itself.
   Status prepare_folder(const fs::path& relative) {
     const fs::path parent = relative.parent_path();
     if (!ready_.contains(parent)) {
-      if (auto ok = refuse_links(root_, relative); !ok) return ok;
       std::error_code ec;
       fs::create_directories(root_ / parent, ec);
-      if (ec) return std::unexpected(path_error(root_ / parent, ec.message()));
+      if (ec) return std::unexpected(path_error(shown_ / parent, ec.message()));
       ready_.insert(parent);
     }
     return {};
@@ -98,7 +94,42 @@ class TargetFolders {
 
  private:
   fs::path root_;
+  fs::path shown_;
   std::set<fs::path> ready_;
+};
+
+// Checks, before a file is put together, that its place in the output
+// folder can take it: no folder on the way is a link or other than a
+// folder, and the target is missing or a regular file. Folders already
+// checked in this run are not looked at again: one look at the target is
+// left per file.
+class OutputChecks {
+ public:
+  explicit OutputChecks(fs::path root) : root_(std::move(root)) {}
+
+  Status check(const fs::path& relative) {
+    if (auto ok = check_folder(relative); !ok) return ok;
+    return refuse_special_file(root_ / relative);
+  }
+  Status check_folder(const fs::path& relative) {
+    const fs::path parent = relative.parent_path();
+    if (checked_.contains(parent)) return {};
+    fs::path at = root_;
+    for (const fs::path& part : parent) {
+      at /= part;
+      std::error_code ec;
+      const fs::file_status st = fs::symlink_status(at, ec);
+      if (ec || !fs::exists(st)) break;  // nothing there yet, nor below it
+      if (fs::is_symlink(st)) return link_refused(at);
+      if (!fs::is_directory(st)) return std::unexpected(path_error(root_ / parent, std::strerror(ENOTDIR)));
+    }
+    checked_.insert(parent);
+    return {};
+  }
+
+ private:
+  fs::path root_;
+  std::set<fs::path> checked_;
 };
 
 // Writes the file as a new file, never into the one standing there: a
@@ -106,9 +137,9 @@ class TargetFolders {
 // again at will). A hard link at the target keeps its bytes, and with them
 // every other name of its file (a vault note linked into the output folder,
 // say); the caller has refused folders, links and special files.
-Status write_whole_file(const fs::path& target, std::string_view bytes) {
+Status write_whole_file(const fs::path& target, std::string_view bytes, const fs::path& shown) {
   if (auto ok = write_file_atomically(target, bytes, /*skip_flush=*/true); !ok)
-    return std::unexpected(path_error(target, ok.error().message));
+    return std::unexpected(path_error(shown, ok.error().message));
   return {};
 }
 
@@ -118,29 +149,29 @@ Status write_whole_file(const fs::path& target, std::string_view bytes) {
 // at the name, a link too, makes that create fail; the name is then checked
 // and written as a whole new file. A page that cannot be written whole is
 // removed again.
-Status write_page_file(const fs::path& target, std::string_view bytes) {
+Status write_page_file(const fs::path& target, std::string_view bytes, const fs::path& shown) {
   if (auto created = platform::NewFile::create(target)) {
     Status written = created->write_all(bytes);
     created->close();
     if (written) return {};
     std::error_code ec;
     fs::remove(target, ec);
-    return std::unexpected(path_error(target, written.error().message));
+    return std::unexpected(path_error(shown, written.error().message));
   }
   if (auto ok = refuse_special_file(target); !ok) return ok;
-  return write_whole_file(target, bytes);
+  return write_whole_file(target, bytes, shown);
 }
 
 // Copies the image as a new file in the same way: a temporary copy renamed
 // over the target.
-Status copy_whole_file(const fs::path& source, const fs::path& target) {
+Status copy_whole_file(const fs::path& source, const fs::path& target, const fs::path& shown) {
   const fs::path temporary = atomic_temp_path(target);
   std::error_code ec;
   fs::copy_file(source, temporary, fs::copy_options::none, ec);
   const Status moved = ec ? Status(fail(ec.message())) : platform::replace_file(temporary, target);
   if (moved) return {};
   fs::remove(temporary, ec);
-  return std::unexpected(path_error(target, moved.error().message));
+  return std::unexpected(path_error(shown, moved.error().message));
 }
 
 struct ImageCopy {
@@ -251,6 +282,101 @@ Status refuse_vault_overlap(const fs::path& vault, const fs::path& output) {
   return {};
 }
 
+// The folder in the output folder where a run puts the site together; a
+// run that was killed may have left one, which the next run clears.
+constexpr std::string_view kStagingName = ".site-writing";
+
+// The output folder, made when missing, with a fresh folder inside it for
+// the run (on the same file system, so that its files move by renaming).
+// Remembers the folders it made, to take them away again when the run fails.
+class Staging {
+ public:
+  static Result<Staging> make(const fs::path& output) {
+    Staging staging;
+    std::error_code ec;
+    for (fs::path at = fs::absolute(output, ec).lexically_normal(); !at.empty() && !fs::exists(fs::symlink_status(at, ec));
+         at = at.parent_path()) {
+      staging.made_.push_back(at);
+      if (at == at.parent_path()) break;
+    }
+    fs::create_directories(output, ec);
+    if (ec) {
+      staging.remove_made();
+      return std::unexpected(path_error(output, ec.message()));
+    }
+    staging.root_ = output / kStagingName;
+    const fs::file_status st = fs::symlink_status(staging.root_, ec);
+    ec.clear();
+    if (fs::is_directory(st)) fs::remove_all(staging.root_, ec);
+    else if (fs::exists(st)) ec = std::make_error_code(std::errc::file_exists);
+    if (!ec) fs::create_directory(staging.root_, ec);
+    if (ec) {
+      staging.remove_made();
+      return std::unexpected(path_error(staging.root_, ec.message()));
+    }
+    return staging;
+  }
+  Staging(Staging&& other) noexcept : root_(std::move(other.root_)), made_(std::move(other.made_)) {
+    other.root_.clear();
+  }
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+  Staging& operator=(Staging&&) = delete;
+  // A run that did not finish leaves the output folder as it found it.
+  ~Staging() {
+    if (root_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+    remove_made();
+  }
+
+  const fs::path& root() const { return root_; }
+
+  // Moves every entry into the output folder: an entry that is not there
+  // yet (a whole folder of pages, say) in one rename, a file over the file
+  // of its name. Renames need no room on the disk, so a full disk has
+  // stopped the run before anything in the output folder changed.
+  Status publish(const fs::path& output) {
+    Status moved = move_entries(root_, output);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+    root_.clear();
+    return moved;
+  }
+
+ private:
+  Staging() = default;
+
+  void remove_made() {
+    std::error_code ec;
+    for (const fs::path& folder : made_) fs::remove(folder, ec);  // deepest first; only when empty
+    made_.clear();
+  }
+
+  static Status move_entries(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+    if (ec) return std::unexpected(path_error(from, ec.message()));
+    std::sort(entries.begin(), entries.end());
+    for (const fs::path& entry : entries) {
+      const fs::path target = to / entry.filename();
+      const fs::file_status there = fs::symlink_status(target, ec);
+      const bool folder = fs::is_directory(fs::symlink_status(entry, ec));
+      if (folder && fs::is_directory(there)) {
+        if (auto ok = move_entries(entry, target); !ok) return ok;
+        continue;
+      }
+      if (auto ok = platform::replace_file(entry, target); !ok)
+        return std::unexpected(path_error(target, ok.error().message));
+    }
+    return {};
+  }
+
+  fs::path root_;
+  std::vector<fs::path> made_;
+};
+
 }  // namespace
 
 Result<std::string> export_site(SiteExportRequest request) {
@@ -278,13 +404,22 @@ Result<std::string> export_site(SiteExportRequest request) {
   const fs::path manifest_path = output / kSiteManifestName;
   if (auto ok = refuse_special_file(manifest_path); !ok) return std::unexpected(ok.error());
 
+  // The site is put together in a folder of its own inside the output
+  // folder and moved into place only when every file is written: a run
+  // that fails, on a full disk say, changes nothing in the output folder.
+  // Each file's place there is checked before the file is made.
+  auto staging = Staging::make(output);
+  if (!staging) return std::unexpected(staging.error());
+  const fs::path& stage = staging->root();
+  OutputChecks checks(output);
+
   // The first files are written in order; each person page is written by
   // the thread that composed it, from the text that thread makes all its
   // pages in. The first failure stops the export (pages already begun on
   // other threads may still be written).
   std::vector<std::string> written;
   written.reserve(family.persons.size() + 3 + copies.size());
-  TargetFolders folders(output);
+  StagingFolders folders(stage, output);
   Status write_status;
   std::mutex mutex;  // guards folders and write_status while pages are written
   // Set with write_status's failure, and once the first page's folder is
@@ -299,8 +434,9 @@ Result<std::string> export_site(SiteExportRequest request) {
   build_site_files_as_made(
       family, request.options, request.tree_cards.get(),
       [&](SiteFile&& file) {
-        Status ok = folders.prepare_folder(file.path);
-        if (ok) ok = write_page_file(output / file.path, file.contents);
+        Status ok = checks.check(file.path);
+        if (ok) ok = folders.prepare_folder(file.path);
+        if (ok) ok = write_page_file(stage / file.path, file.contents, output / file.path);
         if (!ok) {
           write_status = std::move(ok);
           failed.store(true, std::memory_order_release);
@@ -317,7 +453,9 @@ Result<std::string> export_site(SiteExportRequest request) {
         if (!page_folder_ready.load(std::memory_order_acquire) || folder != page_folder) {
           std::lock_guard lock(mutex);
           if (!write_status) return false;
-          if (Status ok = folders.prepare_folder(relative); !ok) {
+          Status ok = checks.check_folder(relative);
+          if (ok) ok = folders.prepare_folder(relative);
+          if (!ok) {
             write_status = std::move(ok);
             failed.store(true, std::memory_order_release);
             return false;
@@ -327,7 +465,8 @@ Result<std::string> export_site(SiteExportRequest request) {
             page_folder_ready.store(true, std::memory_order_release);
           }
         }
-        Status ok = write_page_file(output / relative, bytes);
+        Status ok = refuse_special_file(output / relative);
+        if (ok) ok = write_page_file(stage / relative, bytes, output / relative);
         if (!ok) {
           std::lock_guard lock(mutex);
           if (write_status) write_status = std::move(ok);
@@ -344,8 +483,10 @@ Result<std::string> export_site(SiteExportRequest request) {
 
   for (const ImageCopy& copy : copies) {
     const fs::path relative = copy.destination.lexically_relative(output);
-    if (auto ok = folders.prepare(relative); !ok) return std::unexpected(ok.error());
-    if (auto ok = copy_whole_file(copy.source, copy.destination); !ok) return std::unexpected(ok.error());
+    if (auto ok = checks.check(relative); !ok) return std::unexpected(ok.error());
+    if (auto ok = folders.prepare_folder(relative); !ok) return std::unexpected(ok.error());
+    if (auto ok = copy_whole_file(copy.source, stage / relative, copy.destination); !ok)
+      return std::unexpected(ok.error());
     written.push_back(relative.generic_string());
   }
 
@@ -355,7 +496,9 @@ Result<std::string> export_site(SiteExportRequest request) {
   std::string manifest;
   for (const std::string& path : written) manifest += path + '\n';
   if (auto ok = refuse_special_file(manifest_path); !ok) return std::unexpected(ok.error());
-  if (auto ok = write_whole_file(manifest_path, manifest); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_whole_file(stage / kSiteManifestName, manifest, manifest_path); !ok)
+    return std::unexpected(ok.error());
+  if (auto ok = staging->publish(output); !ok) return std::unexpected(ok.error());
   for (const std::string& path : previous)
     if (!std::binary_search(written.begin(), written.end(), path)) remove_stale(output, path);
 

@@ -28,9 +28,12 @@ struct SiteExportRequest {
 inline constexpr std::string_view kSiteManifestName = ".site-files";
 
 // Success: the output folder as display text. Failure: "<path>: <the
-// system's text>" of the file-system error that stopped the export (files
-// written before it stay), or why the output folder or a path in it was
-// refused:
+// system's text>" of the file-system error that stopped the export, or why
+// the output folder or a path in it was refused. The site is written whole
+// or not at all: it is put together in a folder of its own inside the
+// output folder and moved into place by renaming once every file is
+// written, so a failed export (a full disk, say) leaves the output folder
+// as it was (one it made is taken away again).
 // - an output folder that is the vault, lies in it or holds it is refused
 //   before anything is written;
 // - every file is written as a new file (a temporary file renamed over the

@@ -308,11 +308,13 @@ void compose_site_pages_in_order(std::size_t count, std::size_t threads, Compose
   }
 }
 
-// A page name as a file system that ignores letter case sees it: ASCII
-// lowered by hand (nearly every name), the rest by the full mapping.
+// A page name as a file system that ignores letter case, or one that
+// normalises names, sees it: ASCII lowered by hand (nearly every name), the
+// rest by the full mapping and composed, so that "Ján" typed with a
+// combining accent is the same name as "Ján" typed with one letter.
 std::string site_page_name_fold(std::string_view name) {
   const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) return text::to_lower(name);
+  if (!ascii) return text::nfc(text::to_lower(name));
   std::string out(name);
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -2,7 +2,10 @@
 // into real folders, compared with expected files; the refusals and the
 // failures; and the search script run in a headless browser.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +61,13 @@ std::map<std::string, std::string> listing(const fs::path& root) {
 std::set<std::string> names_of(const std::map<std::string, std::string>& files) {
   std::set<std::string> out;
   for (const auto& [name, bytes] : files) out.insert(name);
+  return out;
+}
+
+// The names at the top of `folder`, files and folders alike.
+std::set<std::string> names_of_entries(const fs::path& folder) {
+  std::set<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) out.insert(entry.path().filename().string());
   return out;
 }
 
@@ -168,8 +178,9 @@ TEST(SiteExport, AFileInThePlaceOfTheFolderFailsWithTheSystemsText) {
   auto result = export_site(w.request());
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().message, (w.out / "persons").string() + ": Not a directory");
+  // Written whole or not at all: the files made before the failure are not left.
   auto site = listing(w.out);
-  EXPECT_EQ(names_of(site), (std::set<std::string>{"index.html", "persons", "style.css"}));  // no image, no manifest
+  EXPECT_EQ(names_of(site), (std::set<std::string>{"persons"}));
 }
 
 // Every output file is written as a new file: what stands at its name is
@@ -373,10 +384,36 @@ TEST(SiteExport, PageNamesAlikeButForCaseDifferInMore) {
   }
 }
 
+// Names that differ only in Unicode form ("Ján" composed and as "a" with a
+// combining acute) are one file name where the file system normalises
+// names: each page keeps a name of its own in any form and case.
+TEST(SiteExport, PageNamesAlikeButForUnicodeFormDifferInMore) {
+  Workspace w("site-form-names");
+  const char* const given[] = {"J\u00e1n", "Ja\u0301n", "J\u00c1N", "JA\u0301N"};
+  for (int i = 0; i < 4; ++i)
+    testing::spit(w.vault / fmt::format("Persons/I{}.md", 40 + i),
+                  fmt::format("---\ntype: person\ngiven: {}\nsurname: Lis\nborn: '1850'\ndied: '1900'\n"
+                              "gedcom_id: '@I{}@'\n---\n",
+                              given[i], 40 + i));
+  auto loaded = read_family_tree(w.vault);
+  ASSERT_TRUE(loaded.has_value());
+  w.family = std::make_shared<const FamilyTree>(std::move(*loaded));
+  ASSERT_TRUE(export_site(w.request(std::nullopt)).has_value());
+
+  std::map<std::string, std::string> by_fold;  // composed, lowered name -> page
+  std::size_t jan_pages = 0;
+  for (const auto& [name, bytes] : listing(w.out)) {
+    if (!name.starts_with("persons/")) continue;
+    const std::string folded = text::to_lower(text::nfc(name));
+    EXPECT_TRUE(by_fold.emplace(folded, name).second) << name << " and " << by_fold[folded];
+    if (folded.starts_with("persons/j\u00e1n lis")) ++jan_pages;
+  }
+  EXPECT_EQ(jan_pages, 4u);
+}
+
 // Pages are written while later ones are composed: a page that cannot be
 // written stops the export at once with its path, early or late among many
-// more pages than are ever held at once, leaves no manifest and no page
-// half-written.
+// more pages than are ever held at once, and leaves nothing of the run.
 TEST(SiteExport, APageThatCannotBeWrittenStopsTheExportAmongMany) {
   const fs::path root = testing::fresh_test_dir("site-many");
   fs::create_directories(root / "vault");
@@ -405,19 +442,79 @@ TEST(SiteExport, APageThatCannotBeWrittenStopsTheExportAmongMany) {
     auto result = export_site(request);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().message, (root / "site" / blocked).string() + ": Is a directory");
-    const auto site = listing(root / "site");
-    EXPECT_FALSE(site.contains(".site-files"));
-    // The first files go before any person page; person pages are written by
-    // the threads that make them, so which of them a late failure leaves is
-    // a matter of timing, but each one left is whole.
-    if (blocked == "index.html") {
-      EXPECT_FALSE(site.contains("persons/Person 000.html"));
-    }
-    for (const auto& [name, bytes] : site) {
-      ASSERT_TRUE(complete.contains(name)) << name;
-      EXPECT_EQ(bytes, complete.at(name)) << name;
-    }
+    // The site is written whole or not at all: nothing is left of the run.
+    EXPECT_EQ(listing(root / "site"), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(names_of_entries(root / "site"), (std::set<std::string>{blocked.substr(0, blocked.find('/'))}));
   }
+}
+
+// A family of `count` persons whose pages hold a long note each.
+SharedTree family_of(int count) {
+  FamilyTree tree = FamilyTree::new_empty();
+  std::string notes;
+  for (int i = 0; i < 20; ++i) notes += "A long line of notes that makes the page of this person larger. ";
+  for (int i = 0; i < count; ++i) {
+    Person& p = tree.persons[fmt::format("@I{}@", i)];
+    p.id = fmt::format("@I{}@", i);
+    p.name.given = fmt::format("Person {:03}", i);
+    p.notes = notes;
+  }
+  return std::make_shared<const FamilyTree>(std::move(tree));
+}
+
+// A site that does not fit on the disk (a small tmpfs, mounted in a
+// child's mount namespace of its own) fails with the system's text and
+// leaves the output folder as it was: the earlier site byte for byte, or
+// no folder at all where there was none.
+TEST(SiteExport, AFullDiskLeavesTheOutputFolderAsItWas) {
+  const fs::path root = testing::fresh_test_dir("site-full-disk");
+  const fs::path disk = root / "disk";
+  fs::create_directories(root / "vault");
+  fs::create_directories(disk);
+  const SharedTree small = family_of(3);
+  const SharedTree large = family_of(400);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Only async-signal-safe steps before the mount; the export then runs alone in this process.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+      ::_exit(77);
+    auto request = [&](const SharedTree& family, const fs::path& out) {
+      SiteExportRequest r;
+      r.vault_folder = root / "vault";
+      r.options.site_title = "Full";
+      r.family = family;
+      r.output_folder = out;
+      return r;
+    };
+    int failures = 0;
+    auto check = [&](bool ok, const char* what) {
+      if (!ok) {
+        std::fprintf(stderr, "%s\n", what);
+        ++failures;
+      }
+    };
+    check(export_site(request(small, disk / "site")).has_value(), "the small site was not written");
+    const auto before = listing(disk);
+    check(before.contains("site/index.html") && before.contains("site/persons/Person 002.html"),
+          "the small site lacks its pages");
+    auto failed = export_site(request(large, disk / "site"));
+    check(!failed.has_value() && failed.error().message.find("No space left on device") != std::string::npos,
+          "the large site did not fail on the full disk");
+    check(listing(disk) == before, "a failed export changed the site it was to replace");
+    check(names_of_entries(disk / "site") == std::set<std::string>{".site-files", "index.html", "persons", "style.css"},
+          "a failed export left a folder of its own");
+    fs::remove_all(disk / "site");
+    check(!export_site(request(large, disk / "new/site")).has_value(), "the large site fitted");
+    check(names_of_entries(disk).empty(), "a failed export into a new folder left something");
+    ::_exit(failures == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of our own here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's lines above";
 }
 
 TEST(SiteExport, RefusedFolders) {
@@ -452,8 +549,6 @@ TEST(SiteExport, RefusedFolders) {
     ASSERT_FALSE(result.has_value()) << c.name;
     EXPECT_NE(result.error().message.find(c.message), std::string::npos) << c.name << ": " << result.error().message;
     auto after = listing(w.root);
-    // The link case may have written the files before its first person page.
-    std::erase_if(after, [&](const auto& f) { return f.first == "site/style.css" || f.first == "site/index.html"; });
     EXPECT_EQ(after, before) << c.name;
     EXPECT_TRUE(fs::is_empty(w.root / "elsewhere")) << c.name;
   }
