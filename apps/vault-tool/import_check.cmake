@@ -48,6 +48,23 @@ person_notes(12)
 run("${GIT}" -C "${vault}" log -1 --format=%s)
 expect_output("Import & merge\n")
 
+# A plain import into a vault is refused before anything is written, for a
+# GEDCOM file and a table alike: the message names --merge and --replace.
+run("${GIT}" -C "${vault}" rev-parse HEAD)
+set(head_before "${out}")
+foreach(file IN ITEMS "${FIXTURE}/555SAMPLE.GED" "${WORK}/in/two.csv")
+  execute_process(COMMAND "${TOOL}" import "${file}" "${vault}"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  if(NOT status EQUAL 1 OR NOT err MATCHES "^error: .*--merge.*--replace" OR NOT out STREQUAL "")
+    message(FATAL_ERROR "a plain import of ${file} into a vault gave ${status}: ${out}${err}")
+  endif()
+endforeach()
+person_notes(12)
+run("${GIT}" -C "${vault}" rev-parse HEAD)
+expect_output("${head_before}")
+run("${GIT}" -C "${vault}" status --porcelain)
+expect_output("")
+
 # Refused files change nothing.
 file(WRITE "${WORK}/in/people.txt" "name\nA\n")
 foreach(file IN ITEMS "${WORK}/in/people.txt" "${WORK}/in/missing.csv")
@@ -129,7 +146,7 @@ endif()
 # A file of another program: what the vault has no place for is named on
 # the counts' line, by tag, and no "0 skipped" says that all was kept.
 run("${TOOL}" import "${FIXTURE}/others.ged" "${WORK}/others")
-expect_output("imported ${FIXTURE}/others.ged: 6 persons, 2 families, 1 sources, 0 place coordinates, media: 0 copied, 0 deduplicated, 0 external, 1 missing; not kept: 6 (FAMC.NOTE 1, FAMS.NOTE 1, REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1)\nwarning: not kept: 6 structures the vault has no place for (FAMC.NOTE 1, FAMS.NOTE 1, REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1)\nmissing media: @I6@: photos/dora-missing.jpg\n")
+expect_output("imported ${FIXTURE}/others.ged: 6 persons, 2 families, 1 sources, 0 place coordinates, media: 0 copied, 0 deduplicated, 0 external, 1 missing; not kept: 9 (FAMC.NOTE 1, FAMS.NOTE 1, INDI.ANCI 1, OBJE.FORM 1, REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1, SUBM 1)\nwarning: not kept: 9 structures the vault has no place for (FAMC.NOTE 1, FAMS.NOTE 1, INDI.ANCI 1, OBJE.FORM 1, REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1, SUBM 1)\nmissing media: @I6@: photos/dora-missing.jpg\n")
 
 # A GEDCOM file of more persons than a new vault's first commit packs from:
 # the commit holds each note as it is on disk, and each blob is stored once,

@@ -62,8 +62,15 @@ std::string gedcom_date_with_full_years(std::string_view value) {
     }
     if (w.size() > 4 || !text::all_ascii_digits(w) || w.find_first_not_of('0') == std::string_view::npos)
       return std::string(value);
-    // A number before a month is its day; any other is a year.
+    // A number before a month is its day; any other is a year, which ends
+    // its date: a year beside a number ("31 4 1850", "BEF 31 484") is no
+    // date, and the text is kept as it was written.
     const bool day = i + 1 < words.size() && is_gedcom_month(words[i + 1]);
+    if (!day) {
+      const bool ends = i + 1 == words.size() || is_gedcom_date_keyword(words[i + 1]);
+      const bool opens = i == 0 || is_gedcom_date_keyword(words[i - 1]) || is_gedcom_month(words[i - 1]);
+      if (!ends || !opens) return std::string(value);
+    }
     if (day || w.size() == 4) {
       out.append(w);
       continue;

@@ -170,7 +170,17 @@ void write_gedcom_place(std::string& out, std::string_view place_text, const Exp
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
-    std::string value = trimmed;
+    // The wider names follow after ", ": the place's own parts are joined
+    // the same way ("Bagshot Park,Surrey" gives "Bagshot Park, Surrey,
+    // England"), so that the text uses one separator.
+    std::string value;
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = trimmed.find(',', start);
+      if (start > 0) value += ", ";
+      value += text::trim(std::string_view(trimmed).substr(start, comma == std::string::npos ? comma : comma - start));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
     for (const auto* name : {&wider->second.first, &wider->second.second}) {
       if (text::absent_or_blank(*name)) continue;
       std::string_view name_text = text::trim(**name);
@@ -285,8 +295,8 @@ void write_gedcom_citations(std::string& out, const std::vector<SourceCitation>&
   for (const auto& citation : citations) {
     if (const auto* id = target_id(citation.target))
       write_gedcom_line(out, level, "SOUR", "@" + id->value + "@");
-    else
-      write_gedcom_line(out, level, "SOUR", *target_free(citation.target));
+    else  // a source written into the citation, with its CONT lines
+      write_folded_text(out, level, "SOUR", *target_free(citation.target));
     if (!text::absent_or_blank(citation.page)) write_gedcom_line(out, level + 1, "PAGE", *citation.page);
     if (!text::absent_or_blank(citation.event)) {
       write_gedcom_line(out, level + 1, "EVEN", *citation.event);

@@ -46,6 +46,10 @@ std::string_view gedcom_attribute_tag(AttributeKind kind);
 // "Adult christening" (CHRA): the type of a tag, and the tag of a
 // baptism's type (any ASCII case, trimmed; empty for any other type).
 std::string_view gedcom_christening_type(std::string_view tag);
+
+// The source note's key for the medium of its call number (REPO / CALN /
+// MEDI: "Book", "Microfilm").
+inline constexpr std::string_view kSourceMediumKey = "call_number_medium";
 std::string_view gedcom_christening_tag(OptionalTextRef event_type);
 
 // "N50.06", "W19.5", "N0": the hemisphere letter and the shortest decimal

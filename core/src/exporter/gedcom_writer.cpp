@@ -77,15 +77,18 @@ void write_name(std::string& out, const PersonName& name) {
     name_surname = maiden;
     married_line = surname;
   }
-  // The given name is not trimmed: an empty one leaves two spaces before "/".
+  // The given name is not trimmed, but an empty one leaves no space before
+  // the "/" (one space, as other programs write "/Nogiven/").
   // Between the slashes the surname as other programs show it: with its
   // prefix ("van der Berg", SURN Berg and SPFX van der beside it), unless
   // the surname holds the prefix already; a suffix follows the slashes.
   const std::string_view surname_prefix = trimmed(name.surname_prefix);
   const std::string_view suffix = trimmed(name.suffix);
+  const std::string_view before_slash = given;
   std::string value;
-  value.reserve(given.size() + surname_prefix.size() + name_surname.size() + suffix.size() + 5);
-  value.append(given).append(" /");
+  value.reserve(before_slash.size() + surname_prefix.size() + name_surname.size() + suffix.size() + 5);
+  if (!text::is_blank(before_slash)) value.append(before_slash).append(" ");
+  value.append("/");
   if (!surname_prefix.empty() && !name_surname.empty() && !holds_words(name_surname, surname_prefix))
     value.append(surname_prefix).append(" ");
   value.append(name_surname).append("/");
@@ -99,7 +102,16 @@ void write_name(std::string& out, const PersonName& name) {
   if (!text::absent_or_blank(name.suffix)) write_gedcom_line(out, 2, "NSFX", *name.suffix);
   if (!text::absent_or_blank(name.surname_prefix)) write_gedcom_line(out, 2, "SPFX", *name.surname_prefix);
   if (!maiden_line.empty()) write_gedcom_line(out, 2, "_MAIDEN", maiden_line);
-  if (!married_line.empty()) write_gedcom_line(out, 2, "_MARNM", married_line);
+  // The married name is a name of its own, as other programs read it.
+  if (!married_line.empty()) {
+    std::string married(before_slash);
+    if (!text::is_blank(married)) married += " ";
+    married.append("/").append(married_line).append("/");
+    write_gedcom_value_line(out, 1, "NAME", married);
+    write_gedcom_line(out, 2, "TYPE", "married");
+    if (!text::absent_or_blank(name.given)) write_gedcom_line(out, 2, "GIVN", *name.given);
+    write_gedcom_line(out, 2, "SURN", married_line);
+  }
 }
 
 const Person* exported_person(const FamilyTree& tree, const std::string& id) {
@@ -230,7 +242,13 @@ void write_source(std::string& out, const Source& source, const std::map<std::st
   if (!text::absent_or_blank(source.text)) write_folded_text(out, 1, "TEXT", *source.text);
   if (!text::absent_or_blank(source.repository)) {
     write_gedcom_line(out, 1, "REPO", fmt::format("@R{}@", repositories.at(*source.repository)));
-    if (!text::absent_or_blank(source.call_number)) write_gedcom_line(out, 2, "CALN", *source.call_number);
+    if (!text::absent_or_blank(source.call_number)) {
+      write_gedcom_line(out, 2, "CALN", *source.call_number);
+      auto medium = source.custom_fields.find(std::string(kSourceMediumKey));
+      if (medium != source.custom_fields.end() && medium->second.as_string() &&
+          !text::is_blank(*medium->second.as_string()))
+        write_gedcom_line(out, 3, "MEDI", *medium->second.as_string());
+    }
   }
   if (!text::absent_or_blank(source.url)) write_gedcom_line(out, 1, "NOTE", "URL: " + *source.url);
   if (source.notes) write_folded_text(out, 1, "NOTE", *source.notes);

@@ -224,6 +224,26 @@ std::vector<std::string> note_paths_named_in(std::string_view text) {
   return rels;
 }
 
+// A folder that already holds a vault, or any note: a plain import is for
+// a new folder, and writing its notes over another file's would marry one
+// file's persons to the other's.
+bool folder_holds_notes(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return false;
+  if (std::filesystem::exists(folder / "counters.toml", error)) return true;
+  std::filesystem::recursive_directory_iterator it(
+      folder, std::filesystem::directory_options::skip_permission_denied, error);
+  for (const std::filesystem::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+    const std::filesystem::path& at = it->path();
+    if (it->is_directory(error) && at.filename().string().starts_with('.')) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (text::to_lower(at.extension().string()) == ".md" && it->is_regular_file(error)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Result<ImportReport> replace_import(const std::filesystem::path& path, const std::filesystem::path& vault,
@@ -231,6 +251,10 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
                                     bool left_to_exit, std::chrono::milliseconds wait_for_pass) {
   const ImporterEntry* row = importer_for_path(path);
   if (row == nullptr) return fail(fmt::format("no importer reads files like {}", path.filename().string()));
+  if (mode == ImportMode::Fresh && folder_holds_notes(vault))
+    return fail(fmt::format("{} already holds notes: a plain import writes only into a new folder; "
+                            "--merge merges the file into the vault, --replace replaces its records",
+                            vault.string()));
 
   RewriteRequest request;
   request.vault_root = vault;

@@ -100,7 +100,9 @@ RewriteImportMerge import_merge_step(const std::filesystem::path& vault);
 // `import_file` with the row that the file's extension names, then the
 // rewrite pass of the vault with its place steps, so that imported MAP
 // coordinates land in the place notes. Stages from Reading to Committing.
-// Nothing in the vault changes when the file cannot be imported, nor when
+// A plain (Fresh) import into a folder that holds any note or a vault's
+// counters is refused before anything is read or written, naming --merge
+// and --replace. Nothing in the vault changes when the file cannot be imported, nor when
 // a Replace that is not `forced` would lose persons (replace_import_loss):
 // the report's `refused` tells. A Fresh import that fails takes away
 // what it made: the folder when it made it, else its history, .gitignore,

@@ -78,7 +78,7 @@ TEST(GedcomImportEvents, PersonFactsAndTheirMarks) {
       {"a christening besides the birth", "1 BIRT\n2 DATE ABT 1850\n1 CHR\n2 DATE 1850",
        "birth: birth date='ABT 1850'\nbaptism type='Christening' date='1850'\n"},
       {"an adult christening and a typed one", "1 CHRA\n2 DATE 1870\n1 CHR\n2 TYPE private\n1 BAPM\n2 DATE 1851",
-       "baptism type='Adult christening' date='1870'\nbaptism type='private'\nbaptism date='1851'\n"},
+       "baptism type='Adult christening' date='1870'\nbaptism type='Christening' TYPE=private\nbaptism date='1851'\n"},
       {"EVEN types", "1 EVEN\n2 TYPE  Reburial \n1 EVEN\n2 TYPE Harvest festival\n1 EVEN\n2 TYPE Reburial of ashes\n"
        "1 BURI\n2 TYPE reburial\n1 EVEN\n2 TYPE exhumation",
        "reburial\nother type='Harvest festival'\nother type='Reburial of ashes'\nburial type='reburial'\nexhumation\n"},

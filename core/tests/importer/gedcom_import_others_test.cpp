@@ -79,7 +79,10 @@ TEST(GedcomImportOthers, FactsAndStructuresWithoutAFieldAreKept) {
   ASSERT_NE(second_birth, lewis.events.end());
   EXPECT_EQ(second_birth->date, "1901-01-05");
   EXPECT_EQ(second_birth->place->text, "Paris");
-  for (const char* key : {"ALIA", "REFN", "ANCI", "BAPL"}) EXPECT_TRUE(lewis.custom_fields.contains(key)) << key;
+  for (const char* key : {"ALIA", "REFN", "BAPL"}) EXPECT_TRUE(lewis.custom_fields.contains(key)) << key;
+  // ANCI points at a submitter, which the vault does not hold: listed, not
+  // kept as a pointer that no export could resolve.
+  EXPECT_FALSE(lewis.custom_fields.contains("ANCI"));
   EXPECT_EQ(*field(lewis.custom_fields, "REFN").find("TYPE")->as_string(), "user");
   ASSERT_EQ(lewis.relations.size(), 1u);
   EXPECT_EQ(*field(lewis.relations[0].custom_fields, "SOUR").find("PAGE")->as_string(), "p. 12");
@@ -102,9 +105,9 @@ TEST(GedcomImportOthers, FactsAndStructuresWithoutAFieldAreKept) {
 
 TEST(GedcomImportOthers, WhatIsNotKeptIsNamedByTagAndCount) {
   const ImportOutcome out = imported_others();
-  EXPECT_EQ(out.warnings, Texts{"not kept: 6 structures the vault has no place for (FAMC.NOTE 1, FAMS.NOTE 1, "
-                                "REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1)"});
-  EXPECT_EQ(out.not_kept, 6u);
+  EXPECT_EQ(out.warnings, Texts{"not kept: 9 structures the vault has no place for (FAMC.NOTE 1, FAMS.NOTE 1, "
+                                "INDI.ANCI 1, OBJE.FORM 1, REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1, SUBM 1)"});
+  EXPECT_EQ(out.not_kept, 9u);
   // A tag of no GEDCOM version is named too; a file that keeps all says nothing.
   auto odd = convert_gedcom_text("0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n1 HOBBY chess\n2 DATE 1900\n0 TRLR\n");
   ASSERT_TRUE(odd);
@@ -155,8 +158,8 @@ class GedcomOthersIntoVault : public corvane::testing::ImportFolderTest {};
 TEST_F(GedcomOthersIntoVault, KeptStructuresComeBackAndTheRoundTripIsStable) {
   auto report = replace_import(import_fixture("others.ged"), base_ / "one", ImportMode::Fresh, {});
   ASSERT_TRUE(report) << report.error().message;
-  EXPECT_EQ(report->not_kept, 6u);
-  EXPECT_EQ(report->not_kept_tags, "FAMC.NOTE 1, FAMS.NOTE 1, REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1");
+  EXPECT_EQ(report->not_kept, 9u);
+  EXPECT_EQ(report->not_kept_tags, "FAMC.NOTE 1, FAMS.NOTE 1, INDI.ANCI 1, OBJE.FORM 1, REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1, SUBM 1");
   ASSERT_EQ(report->rewrite.media.missing.size(), 1u);
   const std::string first = corvane::testing::export_vault(base_ / "one");
   for (const char* lines : {

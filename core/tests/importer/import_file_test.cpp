@@ -144,6 +144,50 @@ TEST_F(ImportIntoVault, AFileThatCannotBeImportedLeavesTheVaultAlone) {
   EXPECT_EQ(dump_tree(*read_family_tree(vault), false), before);
 }
 
+// Every file and its bytes under `folder`, the history's included.
+std::map<std::string, std::string> folder_files(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).generic_string()] = slurp(entry.path());
+  return files;
+}
+
+// A plain import (no --merge, no --replace) is for a new folder: into a
+// folder that holds a vault, or only a note written by hand, it is refused
+// before anything is written, whatever the file's kind, and the refusal
+// names the two ways that do write into a vault. The sample file of three
+// persons once overwrote I1-I3 and the counters of a vault of ten.
+TEST_F(ImportIntoVault, APlainImportIntoAFolderWithNotesIsRefusedBeforeAnythingIsWritten) {
+  const fs::path vault = base_ / "vault";
+  ASSERT_TRUE(import(import_fixture("people.csv"), vault, ImportMode::Fresh));
+  const fs::path notes = base_ / "notes";
+  spit(notes / "Ideas" / "todo.md", "Ask aunt Ann about the photos.\n");
+  spit(base_ / "in" / "two.csv", "name,born\nAda Byron,1815\nWilliam King,1805\n");
+  struct Case {
+    fs::path file;
+    fs::path folder;
+  };
+  for (const Case& c : {Case{import_fixture("555SAMPLE.GED"), vault}, Case{base_ / "in" / "two.csv", vault},
+                        Case{import_fixture("555SAMPLE.GED"), notes}}) {
+    SCOPED_TRACE(c.file.filename().string() + " into " + c.folder.filename().string());
+    const auto before = folder_files(c.folder);
+    auto report = import(c.file, c.folder, ImportMode::Fresh);
+    ASSERT_FALSE(report);
+    EXPECT_NE(report.error().message.find("--merge"), std::string::npos) << report.error().message;
+    EXPECT_NE(report.error().message.find("--replace"), std::string::npos) << report.error().message;
+    EXPECT_TRUE(stages_.empty());
+    EXPECT_EQ(folder_files(c.folder), before);
+  }
+  // An empty folder, or one of other files only, takes a plain import.
+  fs::create_directories(base_ / "empty");
+  spit(base_ / "other" / "readme.txt", "not a note\n");
+  for (const char* folder : {"empty", "other"}) {
+    auto report = import(import_fixture("555SAMPLE.GED"), base_ / folder, ImportMode::Fresh);
+    ASSERT_TRUE(report) << folder << ": " << report.error().message;
+    EXPECT_EQ(report->persons, 3u);
+  }
+}
+
 // A replacement that would leave fewer persons than the vault holds is
 // refused and writes nothing; a note the load cannot read counts as a
 // person, also when it is the only one.

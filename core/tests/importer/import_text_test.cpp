@@ -123,8 +123,13 @@ TEST(DecodeImportText, FailuresGiveTheirExactTexts) {
   const std::vector<Case> cases = {
       {"ANSI holding E9", ansi,
        lookup_text_with_args("status.encoding_ansi_refused",
-                             {{"err", "Encoding error: Invalid UTF-8: invalid utf-8 sequence of 1 bytes from index " +
-                                          std::to_string(ansi.find('\xE9'))}})},
+                             {{"err", "Encoding error: Invalid UTF-8 in line 4"}})},
+      // Declared UTF-8, saved as Windows-1252: the line is named, as an
+      // editor shows it, not a byte index; CR-only files count their CRs.
+      {"UTF-8 holding cp1252", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ren\xE9 /Dupr\xE9/\n",
+       unreadable("Invalid UTF-8 in line 4")},
+      {"CR-only UTF-8 holding cp1252", "0 HEAD\r1 CHAR UTF-8\r0 @I1@ INDI\r1 NAME Bo /Lee/\r1 NOTE 5\x80\r",
+       unreadable("Invalid UTF-8 in line 5")},
       {"UTF-16LE of odd length", odd, unreadable("Invalid UTF-16LE sequence")},
       {"unpaired surrogate", lone_surrogate, unreadable("Invalid UTF-16LE sequence")},
       {"UTF-16BE unpaired surrogate", std::string("\xFE\xFF\xDC\x00\x00" "A", 6),
@@ -260,9 +265,7 @@ TEST(DecodeImportText, AnAnsiFileWithWindowsLettersSaysHowToReadIt) {
   const std::string& message = decoded.error().message;
   EXPECT_EQ(message.find('\n'), std::string::npos);
   EXPECT_NE(message.find("\"1 CHAR ISO-8859-1\""), std::string::npos) << message;
-  EXPECT_NE(message.find("invalid utf-8 sequence of 1 bytes from index " + std::to_string(ansi.find('\xE9'))),
-            std::string::npos)
-      << message;
+  EXPECT_NE(message.find("Invalid UTF-8 in line 4"), std::string::npos) << message;
   // The change it names reads the file.
   std::string fixed = ansi;
   fixed.replace(fixed.find("ANSI"), 4, "ISO-8859-1");

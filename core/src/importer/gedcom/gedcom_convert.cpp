@@ -73,8 +73,9 @@ class NoteGatherer {
 
   bool is_open() const { return id_.has_value(); }
 
-  // One line of the record after its first (never a level-0 line).
-  void take(std::string_view line) {
+  // One line of the record after its first (never a level-0 line); a
+  // nested part other than the text is counted in `left_out` by its tag.
+  void take(std::string_view line, std::map<std::string, std::uint64_t>& left_out) {
     auto level = gedcom_line_level(line);
     if (nested_level_) {
       if (!level || *level > *nested_level_) return;
@@ -89,6 +90,7 @@ class NoteGatherer {
       text_.append(text::trim_start(w.rest));
     } else {
       nested_level_ = *level;  // a nested part: its deeper lines go with it
+      if (!w.second.empty()) ++left_out["NOTE." + std::string(w.second)];
     }
   }
 
@@ -182,7 +184,7 @@ PreparedGedcom prepare_gedcom_text(std::string_view text) {
         return;
       }
     } else if (note.is_open()) {
-      note.take(line);
+      note.take(line, prepared.note_parts_left_out);
       out.push_back('\n');
       return;
     }
@@ -224,6 +226,10 @@ Result<ImportOutcome> convert_gedcom_text(std::string_view text) {
     imported = import_gedcom(prepared.text, prepared.shared_notes);
   }
   if (!imported) return fail(std::move(imported.error().message));
+  for (const auto& [key, n] : prepared.note_parts_left_out) {
+    const std::size_t dot = key.find('.');
+    imported->left_out.add(std::string_view(key).substr(0, dot), std::string_view(key).substr(dot + 1), n);
+  }
   return finish_gedcom_import(std::move(*imported), std::move(prepared.warnings));
 }
 

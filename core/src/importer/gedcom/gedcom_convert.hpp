@@ -15,6 +15,7 @@
 // Dropped lines stay as empty lines, so every line keeps the number it has
 // in the file and every warning names the file's own line. The warnings are
 // the custom records first, then the skipped lines, then the importer's.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ struct PreparedGedcom {
   std::string text;  // one LF after every line, dropped lines left empty
   std::map<std::string, std::string> shared_notes;  // "@N1@" -> the note's text
   std::vector<std::string> warnings;                // custom records, then skipped lines
+  // What the shared notes held besides their text ("NOTE.CHAN" -> count):
+  // the notes' texts go where they are named, these go nowhere.
+  std::map<std::string, std::uint64_t> note_parts_left_out;
 };
 
 // Line ends, custom records and shared notes: steps that cannot fail.

@@ -192,9 +192,13 @@ Event convert_gedcom_event(const GedcomNode& node, EventMark mark, LeftOutTags& 
   event.kind = gedcom_event_kind(node.tag).value_or(EventKind::Other);
   event.event_type = child_text(node, "TYPE");
   // A christening is a baptism that keeps its own name, so that it goes
-  // out as CHR (or CHRA) again.
-  if (!event.event_type && (node.tag == "CHR" || node.tag == "CHRA"))
+  // out as CHR (or CHRA) again; a TYPE of its own ("Christening of John")
+  // stays beside that name and goes out under the CHR again.
+  std::optional<std::string> christening_type;
+  if (node.tag == "CHR" || node.tag == "CHRA") {
+    if (event.event_type && !text::is_blank(*event.event_type)) christening_type = std::string(*event.event_type);
     event.event_type = std::string(gedcom_christening_type(node.tag));
+  }
   // A filing for divorce is not the divorce: it keeps its own name, and goes
   // out as DIVF again.
   if (!event.event_type && node.tag == "DIVF") event.event_type = std::string(kDivorceFilingType);
@@ -206,6 +210,7 @@ Event convert_gedcom_event(const GedcomNode& node, EventMark mark, LeftOutTags& 
     }
   }
   read_fact_fields(node, event, std::move(mark.no_evidence), left_out);
+  if (christening_type) insert_custom_tag(event.custom_fields, "TYPE", YamlValue::string(std::move(*christening_type)));
   event.highlight = mark.highlight;
   // Associations under the event are its participants (the export writes
   // them so); a pointer named twice counts once.

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "importer/gedcom/gedcom_finish.hpp"
+#include "importer/gedcom/gedcom_kept.hpp"
 #include "importer/gedcom/gedcom_media.hpp"
 #include "importer/gedcom/gedcom_persons.hpp"
 #include "importer/gedcom/gedcom_places.hpp"
@@ -68,9 +69,26 @@ std::expected<GedcomImport, GedcomError> import_gedcom(std::string_view input,
   build_imported_families(*records, marks, media, tree, result.left_out);
   for (const auto& [key, n] : records->ignored_tags) {
     const std::size_t dot = key.find('.');
+    if (dot == std::string::npos) {
+      result.left_out.add({}, key, n);  // a whole record
+      continue;
+    }
     result.left_out.add(std::string_view(key).substr(0, dot), std::string_view(key).substr(dot + 1), n);
   }
 
+  drop_unresolved_pointers(tree, result.left_out);
+  // A media object without a file (the encoded BLOB of GEDCOM 5.5) has
+  // nothing a media note could hold: the record and its links are said.
+  for (const auto& [id, object] : media.objects)
+    if (object.files.empty()) result.left_out.add({}, "OBJE");
+  for (const auto& [owner, links] : media.by_owner)
+    for (const MediaLink& link : links)
+      if (const auto* pointer = std::get_if<MediaPointer>(&link)) {
+        auto object = media.objects.find(pointer->target);
+        if (object != media.objects.end() && !object->second.files.empty()) continue;
+        result.left_out.add(tree.persons.contains(owner) ? "INDI" : tree.families.contains(owner) ? "FAM" : "SOUR",
+                            "OBJE");
+      }
   result.skipped_family_links = tree.rebuild_family_memberships();
   if (!tree.families.empty()) apply_pending_child_kinds(tree, child_kinds);
   order_parent_families_birth_first(tree.persons, tree.families);

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "exporter/gedcom_facts.hpp"
 #include "importer/gedcom/gedcom_persons.hpp"
 #include "text.hpp"
 
@@ -35,7 +36,9 @@ std::string shown_tag(std::string_view tag) {
 void LeftOutTags::add(std::string_view parent, std::string_view tag, std::uint64_t n) {
   std::string key;
   key.reserve(parent.size() + tag.size() + 1);
-  key.append(shown_tag(parent)).append(".").append(shown_tag(tag));
+  // A whole record is named by its tag alone ("SUBM 3").
+  if (!parent.empty()) key.append(shown_tag(parent)).append(".");
+  key.append(shown_tag(tag));
   counts[std::move(key)] += n;
 }
 
@@ -67,12 +70,20 @@ void count_unread_children(const GedcomNode& node, TagList read, LeftOutTags& le
 }
 
 void count_media_link_details(const GedcomNode& record, LeftOutTags& left_out) {
-  static constexpr std::array<std::string_view, 4> kLinkTags = {"FILE", "FORM", "TITL", "_PRIM"};
+  // The format of a link is not kept: the export names it by the file's
+  // extension. Nor is the title of a link to a web address, which has no
+  // media note to hold it.
+  static constexpr std::array<std::string_view, 3> kLinkTags = {"FILE", "TITL", "_PRIM"};
+  static constexpr std::array<std::string_view, 2> kUrlLinkTags = {"FILE", "_PRIM"};
   static constexpr std::array<std::string_view, 2> kFileTags = {"FORM", "TITL"};
   static constexpr std::array<std::string_view, 0> kFormTags = {};
   for (const GedcomNode& obje : record.children) {
     if (obje.tag != "OBJE") continue;
-    count_unread_children(obje, kLinkTags, left_out);
+    const GedcomNode* file = obje.child("FILE");
+    const std::string_view path = file ? text::trim(file->value) : std::string_view();
+    const bool web = path.find("://") != std::string_view::npos || path.starts_with("mailto:");
+    if (web) count_unread_children(obje, kUrlLinkTags, left_out);
+    else count_unread_children(obje, kLinkTags, left_out);
     for (const GedcomNode& part : obje.children) {
       if (part.tag == "FILE") count_unread_children(part, kFileTags, left_out);
       else if (part.tag == "FORM") count_unread_children(part, kFormTags, left_out);
@@ -81,6 +92,98 @@ void count_media_link_details(const GedcomNode& record, LeftOutTags& left_out) {
         if (form.tag == "FORM") count_unread_children(form, kFormTags, left_out);
     }
   }
+}
+
+namespace {
+
+class PointerPruner {
+ public:
+  PointerPruner(const FamilyTree& tree, LeftOutTags& left_out) : tree_(tree), left_out_(left_out) {}
+
+  void fields(CustomFields& fields, std::string_view parent) {
+    for (auto it = fields.begin(); it != fields.end();) {
+      if (keep(it->second, parent, it->first)) {
+        ++it;
+      } else {
+        it = fields.erase(it);
+      }
+    }
+  }
+
+  void citations(std::vector<SourceCitation>& citations) {
+    for (SourceCitation& c : citations) fields(c.custom_fields, "SOUR");
+  }
+
+  template <class Fact>
+  void fact(Fact& f, std::string_view tag) {
+    fields(f.custom_fields, tag);
+    citations(f.sources);
+  }
+
+ private:
+  bool resolves(std::string_view value) const {
+    const std::string_view v = text::trim(value);
+    if (!is_pointer(v)) return true;
+    const std::string id(v);
+    return tree_.persons.contains(id) || tree_.sources.contains(id);
+  }
+
+  static bool is_pointer(std::string_view v) {
+    return v.size() > 2 && v.front() == '@' && v.back() == '@' && v.find(' ') == std::string_view::npos &&
+           v[1] != '#';
+  }
+
+  // False when `value` (the structure `tag` under `parent`) goes.
+  bool keep(YamlValue& value, std::string_view parent, std::string_view tag) {
+    if (const std::string* s = value.as_string()) {
+      if (resolves(*s)) return true;
+      left_out_.add(parent, tag);
+      return false;
+    }
+    if (auto* items = std::get_if<YamlValue::Sequence>(&value.data)) {
+      std::erase_if(*items, [&](YamlValue& item) { return !keep(item, parent, tag); });
+      return !items->empty();
+    }
+    if (auto* entries = std::get_if<YamlValue::Mapping>(&value.data)) {
+      for (auto& [key, entry] : *entries)
+        if (key == "value" && entry.as_string() && !resolves(*entry.as_string())) {
+          left_out_.add(parent, tag);
+          return false;
+        }
+      std::erase_if(*entries, [&](auto& entry) { return entry.first != "value" && !keep(entry.second, tag, entry.first); });
+    }
+    return true;
+  }
+
+  const FamilyTree& tree_;
+  LeftOutTags& left_out_;
+};
+
+std::string_view event_tag(const Event& event) {
+  if (event.kind == EventKind::Baptism)
+    if (std::string_view christening = gedcom_christening_tag(event.event_type); !christening.empty()) return christening;
+  return gedcom_event_tag(event.kind);
+}
+
+}  // namespace
+
+void drop_unresolved_pointers(FamilyTree& tree, LeftOutTags& left_out) {
+  PointerPruner prune(tree, left_out);
+  for (auto& [id, person] : tree.persons) {
+    prune.fields(person.custom_fields, "INDI");
+    prune.citations(person.sources);
+    if (person.birth) prune.fact(*person.birth, "BIRT");
+    if (person.death) prune.fact(*person.death, "DEAT");
+    for (Event& e : person.events) prune.fact(e, event_tag(e));
+    for (Attribute& a : person.attributes) prune.fact(a, gedcom_attribute_tag(a.kind));
+    for (Relation& r : person.relations) prune.fields(r.custom_fields, "ASSO");
+  }
+  for (auto& [id, family] : tree.families) {
+    prune.fields(family.custom_fields, "FAM");
+    prune.citations(family.sources);
+    for (Event& e : family.events) prune.fact(e, event_tag(e));
+  }
+  for (auto& [id, source] : tree.sources) prune.fields(source.custom_fields, "SOUR");
 }
 
 std::string left_out_list(const LeftOutTags& left_out) {

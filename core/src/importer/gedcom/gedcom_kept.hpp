@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "importer/gedcom/gedcom_reader.hpp"
+#include "model/records.hpp"
 #include "yaml/yaml_value.hpp"
 
 namespace corvane {
@@ -46,6 +47,13 @@ std::string left_out_list(const LeftOutTags& left_out);
 // The media links (OBJE) among the record's children, whose files and
 // titles the media step takes: what else they say (a note) is counted.
 void count_media_link_details(const GedcomNode& record, LeftOutTags& left_out);
+
+// The kept structures (custom fields of records, facts, citations and
+// relations) whose value points at a record that the vault does not hold
+// under that id (a submitter, a family, which the vault numbers anew, a
+// record the file lacks): taken out and counted, so that no export points
+// at a record it does not write. Persons and sources keep their ids.
+void drop_unresolved_pointers(FamilyTree& tree, LeftOutTags& left_out);
 
 // One line of the summary: "not kept: 3 structures the vault has no place
 // for (FAMC.NOTE 2, REPO.PHON 1)"; empty when nothing was left out.

@@ -1,5 +1,6 @@
 #include "importer/gedcom/gedcom_names.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "exporter/gedcom_text.hpp"
@@ -83,6 +84,19 @@ std::optional<std::string_view> between_slashes(std::string_view value, bool up_
   return value.substr(first + 1, second - first - 1);
 }
 
+// The given name: GIVN, unless the NAME line writes more given words that
+// begin with it ("Joseph Tag /Torture/" beside GIVN Joseph): those words
+// are the name as written, and a GIVN shorter than them would drop "Tag".
+std::optional<std::string> given_of(const std::optional<std::string>& givn, std::optional<std::string_view> value) {
+  std::optional<std::string> written = value ? given_before_slash(*value) : std::nullopt;
+  if (!givn) return written;
+  if (!written || value->find('/') == std::string_view::npos) return givn;
+  const auto want = text::split_white_space(*givn);
+  const auto have = text::split_white_space(*written);
+  if (want.empty() || have.size() <= want.size() || !std::equal(want.begin(), want.end(), have.begin())) return givn;
+  return written;
+}
+
 std::optional<std::string> kept_unless_blank(const std::optional<std::string>& s) {
   return present_and_not_blank(s) ? s : std::nullopt;
 }
@@ -153,8 +167,7 @@ PersonName assemble_person_name(const GedcomNode& individual, const std::vector<
   if (const GedcomNode* node = individual.child("NAME")) {
     const std::string_view value = node->value;
     if (!value.empty()) name.full = display_form(value);
-    name.given = child_text(*node, "GIVN");
-    if (!name.given) name.given = given_before_slash(value);
+    name.given = given_of(child_text(*node, "GIVN"), value);
     name.surname = child_text(*node, "SURN");
     if (name.surname)
       if (auto written = surname_beside_listed_surn(*name.surname, value)) name.surname = std::move(written);
@@ -187,7 +200,7 @@ PersonName assemble_person_name(const GedcomNode& individual, const std::vector<
       std::string full = display_form(*first.value);
       name.full = full.empty() ? std::nullopt : std::optional<std::string>(std::move(full));
     }
-    name.given = first.givn ? first.givn : (first.value ? given_before_slash(*first.value) : std::nullopt);
+    name.given = given_of(first.givn, first.value ? std::optional<std::string_view>(*first.value) : std::nullopt);
     name.surname = raw_name_surname(first);
     if (!name.surname && !first.surn && first.value) name.surname = slashless_surname(*first.value);
     name.nickname = first.nick;

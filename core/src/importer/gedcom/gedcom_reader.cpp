@@ -233,6 +233,11 @@ class Reader {
       case RecordKind::Other: break;
     }
     if (list == nullptr) {
+      // A submitter or a submission record has no place in the vault: said
+      // by its tag alone, the whole record. The header and the trailer
+      // describe the file; media objects are read by the media scan.
+      if (line.tag != "HEAD" && line.tag != "TRLR" && line.tag != "OBJE" && line.tag != "NOTE")
+        ++reading_.records.ignored_tags[std::string(line.tag)];
       open_[0] = nullptr;
       return;
     }

@@ -2,6 +2,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "exporter/gedcom_facts.hpp"
 #include "importer/gedcom/gedcom_lines.hpp"
 #include "importer/gedcom/gedcom_records.hpp"
 
@@ -13,6 +14,7 @@ constexpr std::array<std::string_view, 8> kSourceFieldTags = {"TITL", "AUTH", "P
                                                              "TEXT", "REPO", "NOTE", "OBJE"};
 constexpr std::array<std::string_view, 1> kRepositoryFieldTags = {"NAME"};
 constexpr std::array<std::string_view, 1> kRepositoryCitationTags = {"CALN"};
+constexpr std::array<std::string_view, 1> kCallNumberTags = {"MEDI"};
 
 }  // namespace
 
@@ -41,6 +43,13 @@ void build_imported_sources(const GedcomRecords& records, const MediaIndex& medi
         source.repository = std::string(name->second);
       source.call_number = child_text(*repo, "CALN");
       count_unread_children(*repo, kRepositoryCitationTags, left_out);
+      // The medium of the call number ("Book", "Microfilm") is kept beside
+      // it, and written back under it.
+      if (const GedcomNode* caln = repo->child("CALN")) {
+        if (auto medium = child_text_unless_blank(*caln, "MEDI"))
+          insert_custom_tag(source.custom_fields, std::string(kSourceMediumKey), YamlValue::string(std::move(*medium)));
+        count_unread_children(*caln, kCallNumberTags, left_out);
+      }
     }
     bool first_repository = true;
     for (const GedcomNode& c : record.children) {

@@ -1,5 +1,6 @@
 #include "importer/gedcom/import_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <span>
@@ -281,6 +282,17 @@ ImportEncoding detect_encoding(std::string_view bytes, std::string* declared_nam
   return guessed_encoding(bytes, valid_utf8);
 }
 
+// Where a file said to be UTF-8 is not: by its line, which an editor
+// shows, not by a byte index (a file saved as Windows-1252 is the usual
+// case).
+std::string invalid_utf8_text(std::string_view bytes) {
+  const std::size_t at = text::find_utf8_error(bytes).value_or(text::Utf8Error{}).valid_up_to;
+  const std::string_view before = bytes.substr(0, std::min(at, bytes.size()));
+  const char brk = bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos ? '\r' : '\n';
+  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), brk));
+  return fmt::format("Invalid UTF-8 in line {}", line);
+}
+
 }  // namespace
 
 ImportEncoding detect_import_encoding(std::string_view bytes) { return detect_encoding(bytes, nullptr); }
@@ -289,8 +301,9 @@ std::expected<std::string, GedcomError> decode_as(std::string_view bytes, Import
   switch (encoding) {
     case ImportEncoding::Utf8:
     case ImportEncoding::Ascii: {
-      auto decoded = text::decode_utf8(text::strip_bom(bytes));
-      if (!decoded) return std::unexpected(GedcomError::encoding("Invalid UTF-8: " + decoded.error().message));
+      const std::string_view body = text::strip_bom(bytes);
+      auto decoded = text::decode_utf8(body);
+      if (!decoded) return std::unexpected(GedcomError::encoding(invalid_utf8_text(body)));
       return std::move(*decoded);
     }
     case ImportEncoding::Utf16Le:
