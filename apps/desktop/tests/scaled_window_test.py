@@ -55,7 +55,8 @@ for scale in ("1", "1.25", "1.5"):
             wid = ids[0]
             time.sleep(4)  # the vault loads; the home screen settles
             width, height = window_size(wid, env)
-            check(width <= screen[0] and height <= screen[1],
+            # Give or take the one pixel a fractional scale rounds to.
+            check(width <= screen[0] + 1 and height <= screen[1] + 1,
                   f"scale {scale}: the window ({width} x {height}) lies within the screen ({screen[0]} x {screen[1]})")
             # As large as the screen allows: within a few pixels of it, or
             # the 1024 x 768 logical pixels asked for.

@@ -78,7 +78,7 @@ constexpr SectionCount kSections[] = {
     {"label", 16},
     {"phrase", 2},
     {"placeholder", 18},
-    {"hint", 11},
+    {"hint", 10},
     {"msg", 10},
     {"confirm", 23},
     {"status", 175},
@@ -389,8 +389,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1942u);
-    EXPECT_EQ(doc.entries.size(), 1942u);
+    EXPECT_EQ(total, 1941u);
+    EXPECT_EQ(doc.entries.size(), 1941u);
   }
 }
 

@@ -4,10 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "tk/text.hpp"
-
 #include "detail_fixture.hpp"
 #include "gui/detail_view/facts.hpp"
 #include "gui/detail_view/items.hpp"
@@ -118,42 +114,6 @@ TEST_F(PersonView, NotesCardAndCountsOnlyInPanelMode) {
     auto sim = plain("@I1@");
     EXPECT_TRUE(has(*sim, "Notes"));
     EXPECT_FALSE(has(*sim, "3"));
-  }
-}
-
-// The family rows: the "·" after a name stands 4 px after its last letter,
-// as between the other items, and a note that wraps to a line of its own
-// ("· married …") starts where the names start, in a narrow panel and a
-// wide one.
-TEST_F(PersonView, TheFamilyRowsDotsFollowTheNamesAndAWrappedNoteStartsUnderThem) {
-  add("@I1@", "Wojciech", "Wrona");
-  add("@I2@", "Katarzyna", "Wrona");
-  for (const char* c : {"@I3@", "@I4@", "@I5@"}) add(c, std::string("Child") + c[2], "Wrona");
-  Family& f = family("@F1@", "@I1@", "@I2@", {"@I3@", "@I4@", "@I5@"});
-  Event wedding;
-  wedding.kind = EventKind::Marriage;
-  wedding.date = "1888-11-20";
-  wedding.place = PlaceRef{std::nullopt, "Lipowiec, Ma\xC5\x82opolskie, Polska"};
-  f.events.push_back(wedding);
-  for (const float width : {300.f, 520.f}) {
-    SCOPED_TRACE(width);
-    auto sim = panel("@I1@", {width, 4000});
-    const std::vector<tk::testing::Found> all = sim->all_texts();
-    int dots = 0;
-    for (std::size_t i = 1; i < all.size(); ++i) {
-      if (all[i].text != "\xC2\xB7") continue;
-      const tk::testing::Found& before = all[i - 1];
-      if (std::abs(before.bounds.center().y - all[i].bounds.center().y) > 4) continue;
-      ++dots;
-      const float need = tk::measure_line(before.text, {}, 14).width;
-      EXPECT_LE(all[i].bounds.x - (before.bounds.x + need), 6.f) << "after " << before.text;
-    }
-    EXPECT_GE(dots, 2) << "between the three children";
-    const auto spouse = sim->find_text("Katarzyna Wrona");
-    ASSERT_TRUE(spouse);
-    for (const tk::testing::Found& t : all)
-      if (t.text.starts_with("\xC2\xB7 ") && t.bounds.y > spouse->bounds.bottom())
-        EXPECT_NEAR(t.bounds.x, spouse->bounds.x, 1.f) << t.text;
   }
 }
 

@@ -81,14 +81,6 @@ TEST_F(EditFields, DateHintsReadCalendarsDisplayFormsAndMissingYears) {
       {"en", "1920-03-15", Kind::AsTyped, ""},
       {"en", " 1920-03-15 ", Kind::AsTyped, ""},
       {"en", "Smith", Kind::Unrecognized, "No year found \xE2\x80\x94 saved as typed."},
-      // A full or month date whose month or day the calendar has not.
-      {"en", "1890-13-45", Kind::Unrecognized, "No such date (month or day out of range) \xE2\x80\x94 saved as typed."},
-      {"en", "1890-13", Kind::Unrecognized, "No such date (month or day out of range) \xE2\x80\x94 saved as typed."},
-      {"en", "1890-00-10", Kind::Unrecognized, "No such date (month or day out of range) \xE2\x80\x94 saved as typed."},
-      {"en", "1890-04-31", Kind::Unrecognized, "No such date (month or day out of range) \xE2\x80\x94 saved as typed."},
-      {"en", "1900-02-29", Kind::Unrecognized, "No such date (month or day out of range) \xE2\x80\x94 saved as typed."},
-      {"en", "2000-02-29", Kind::AsTyped, ""},
-      {"en", "1890-12", Kind::AsTyped, ""},
       // Qualifiers of other languages, shown in the display form.
       {"en", "oko\xC5\x82o 1900", Kind::Interpreted, "\xE2\x86\x92 "},
       {"en", "etwa 1900", Kind::Interpreted, "\xE2\x86\x92 "},

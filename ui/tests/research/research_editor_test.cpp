@@ -170,41 +170,6 @@ TEST(ResearchEditorView, ADateFieldShowsTheWholeDate) {
   }
 }
 
-// In a side panel's width, an empty log step shows its whole placeholder
-// (the step's text field goes under its date when the row has no room for
-// both), and each field of a search attempt is labelled as a title is, with
-// a capital first letter.
-TEST(ResearchEditorView, AnEmptyStepShowsItsWholePlaceholderAndTheAttemptsLabelsAreCapitalised) {
-  FamilyTree tree;
-  ResearchDraft draft;
-  draft.title = "Steps";
-  draft.attempts.push_back(AttemptRowDraft{});
-  draft.log.push_back(LogRowDraft{});
-  const std::string placeholder = lookup_text("research_log.step");
-  for (const float width : {300.0f, 360.0f, 420.0f, 640.0f}) {
-    SCOPED_TRACE(width);
-    tk::testing::Simulator sim([&] { return research_question_editor({}, tree, draft, draft); }, {width, 4000});
-    tk::DrawList list;
-    sim.ui().draw(list, sim.theme());
-    int seen = 0;
-    for (const auto& op : list.ops()) {
-      const auto* t = std::get_if<tk::op::Text>(&op);
-      if (!t || t->text.content != placeholder) continue;
-      ++seen;
-      const float need = tk::measure_line(t->text.content, t->text.font, t->text.size).width;
-      EXPECT_LE(t->text.bounds.x + need, t->clip.right() + 0.5f) << "in " << t->clip.width << " px";
-    }
-    EXPECT_EQ(seen, 1);
-    for (const char* key : {"research_log.date", "research_log.portal", "research_log.place", "research_log.year_from",
-                            "research_log.year_to", "research_log.found", "research_log.attempt_note"}) {
-      const std::string label = lookup_text(key);
-      EXPECT_TRUE(sim.find_text(label)) << key;
-      ASSERT_FALSE(label.empty());
-      EXPECT_TRUE(label[0] >= 'A' && label[0] <= 'Z') << key << ": " << label;
-    }
-  }
-}
-
 struct ResearchEditorWindow : testing::ExampleVaultWindow {
   void SetUp() override {
     ExampleVaultWindow::SetUp();

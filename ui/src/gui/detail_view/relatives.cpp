@@ -214,10 +214,8 @@ void relative_order(const FamilyTree& tree, std::vector<std::string>& ids) {
 }
 
 tk::Button person_link_button(const RelativeLinkContext& context, std::string_view id) {
-  // No padding at the sides: the "·" after a name stands as far from it as
-  // the items' spacing, and a note that wraps starts under the names.
   return tk::button(sized_text(person_label_in_tree(context.tree, id), 14))
-      .padding(tk::Padding(5, 0))
+      .padding(tk::Padding(5, 10))
       .style(link_button_style)
       .on_press(msg(context.link(id)));
 }

@@ -1,6 +1,5 @@
 #include "gui/edit/fields.hpp"
 
-#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -51,37 +50,6 @@ tk::TextInput form_input(std::string value, FieldLook look, TextMessage on_edit)
       .on_input([edit = std::move(on_edit)](std::string text) { return msg(edit(std::move(text))); });
 }
 
-// A full date "YYYY-MM-DD" or a month "YYYY-MM" (a year of four digits or
-// more, a sign allowed) whose month is not 1 to 12 or whose day the month
-// has not (Gregorian leap years): the year reads, the date does not.
-bool names_no_calendar_day(std::string_view text) {
-  std::string_view rest = text;
-  if (rest.starts_with('-')) rest.remove_prefix(1);
-  auto digits = [](std::string_view part) {
-    return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  const std::size_t first = rest.find('-');
-  if (first == std::string_view::npos || first < 4 || !digits(rest.substr(0, first))) return false;
-  const std::string_view after = rest.substr(first + 1);
-  const std::size_t second = after.find('-');
-  const std::string_view month_text = after.substr(0, second);
-  const std::string_view day_text = second == std::string_view::npos ? std::string_view() : after.substr(second + 1);
-  if (month_text.size() != 2 || !digits(month_text)) return false;
-  if (second != std::string_view::npos && (day_text.size() != 2 || !digits(day_text))) return false;
-  const int month = (month_text[0] - '0') * 10 + (month_text[1] - '0');
-  if (month < 1 || month > 12) return true;
-  if (day_text.empty()) return false;
-  const int day = (day_text[0] - '0') * 10 + (day_text[1] - '0');
-  // The year's last two digits and the hundreds decide a leap year.
-  const std::string_view year = rest.substr(0, first);
-  const int last_two = (year[year.size() - 2] - '0') * 10 + (year[year.size() - 1] - '0');
-  const int hundreds = year.size() >= 4 ? (year[year.size() - 4] - '0') * 10 + (year[year.size() - 3] - '0') : 0;
-  const bool leap = last_two == 0 ? hundreds % 4 == 0 : last_two % 4 == 0;
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int days = month == 2 && leap ? 29 : kDays[month - 1];
-  return day < 1 || day > days;
-}
-
 }  // namespace
 
 std::string hint_date_text(std::int64_t year, std::int64_t month, std::int64_t day) {
@@ -114,7 +82,6 @@ DateInputHint date_input_hint(std::string_view text, DateYearFn parse_year) {
   if (const std::optional<CalendarDate> date = resolve_calendar_date(trimmed)) return calendar_date_hint(*date, trimmed);
   if (!(parse_year ? parse_year : &date_text_year)(trimmed))
     return {HintKind::Unrecognized, lookup_text("hint.date_unrecognized")};
-  if (names_no_calendar_day(trimmed)) return {HintKind::Unrecognized, lookup_text("hint.date_impossible")};
   std::string shown = display_imprecise_date(normalize_date_text(trimmed));
   if (shown == trimmed) return {HintKind::AsTyped, {}};
   return interpreted("\xE2\x86\x92 " + shown);
