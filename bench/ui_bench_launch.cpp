@@ -2,6 +2,7 @@
 // screen, beside the bare read of the same vault in the same run.
 //
 //   taskset -c 0,1 corvane-ui-launch-bench [--persons=50000] [--runs=5] [--threads=2] [--lists-on-gui=1]
+//                                          [--drift-on-gui=1]
 //
 // Each run reads the vault once (`read_family_tree`, the yardstick), then
 // launches the App as the program does: a scratch HOME whose config.toml
@@ -140,6 +141,7 @@
 #include "gui/app/ui_msg.hpp"
 #include "gui/startup.hpp"
 #include "gui/surface.hpp"
+#include "gui/vault_ops/drift.hpp"
 #include "load/vault_load.hpp"
 #include "product_profile.hpp"
 #include "synthetic_vault.hpp"
@@ -184,8 +186,14 @@ fs::path launch_vault(std::size_t persons) {
   return to;
 }
 
+// Keeps a result from being optimised away.
+template <class T>
+void benchmark_keep(const T& value) {
+  asm volatile("" : : "r"(&value) : "memory");
+}
+
 Run one_run(const std::shared_ptr<const ui::ProductProfile>& profile, const fs::path& vault, std::size_t workers,
-            bool lists_on_gui) {
+            bool lists_on_gui, bool drift_on_gui) {
   Run run;
   {
     const auto start = Clock::now();
@@ -230,6 +238,9 @@ Run one_run(const std::shared_ptr<const ui::ProductProfile>& profile, const fs::
           }
         const auto t = Clock::now();
         tk::Task next = app->update(bare ? *bare : *mine);
+        // --drift-on-gui: git's drift listing as the update ran it before it
+        // became a job, on this thread inside the apply.
+        if (loaded && drift_on_gui) benchmark_keep(ui::scan_drift_now(vault));
         if (loaded) {
           run.apply = ms_since(t);
           applied = true;
@@ -284,6 +295,7 @@ int main(int argc, char** argv) {
   const std::size_t runs = std::max<std::size_t>(bench::flag(argc, argv, "--runs=", 5), 1);
   const std::size_t threads = std::max<std::size_t>(bench::flag(argc, argv, "--threads=", 2), 1);
   const bool lists_on_gui = bench::flag(argc, argv, "--lists-on-gui=", 0) != 0;
+  const bool drift_on_gui = bench::flag(argc, argv, "--drift-on-gui=", 0) != 0;
   oneapi::tbb::global_control limit(oneapi::tbb::global_control::max_allowed_parallelism, threads);
 
   const fs::path vault = launch_vault(persons);
@@ -311,7 +323,7 @@ int main(int argc, char** argv) {
   fmt::print("{} persons, {} runs, {} workers\n", persons, runs, threads);
   std::vector<Run> all;
   for (std::size_t i = 0; i < runs; ++i) {
-    all.push_back(one_run(profile, vault, threads, lists_on_gui));
+    all.push_back(one_run(profile, vault, threads, lists_on_gui, drift_on_gui));
     print_row(fmt::format("run {}", i + 1).c_str(), all.back());
   }
   auto med = [&](double Run::*field) {

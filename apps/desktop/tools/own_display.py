@@ -1,12 +1,12 @@
 """Runs a command on a virtual display of its own.
 
-  own_display.py <command> [<argument>...]
+  own_display.py [--screen=WxHxD] <command> [<argument>...]
 
 Xvfb picks a free display number itself and reports it once it accepts
 clients (-displayfd), so window tests started side by side never pick the
 same number, as xvfb-run -a can when two look for a free one at once. The
-screen is 1280 x 1024 at 24 bits; the server ends with the command, whose
-exit status is this one's.
+screen is 1280 x 1024 at 24 bits unless --screen names another; the server
+ends with the command, whose exit status is this one's.
 """
 import os
 import select
@@ -18,13 +18,13 @@ SCREEN = "1280x1024x24"
 START_SECONDS = 60
 
 
-def start_server():
+def start_server(screen=SCREEN):
     """Starts Xvfb; (process, display name), or (None, None) when it did not
     come up in time."""
     read_end, write_end = os.pipe()
     # A file, not a pipe: a server that warns all along never blocks on it.
     log = tempfile.TemporaryFile()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-noreset",
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-noreset",
                                "-nolisten", "tcp"],
                               pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=log)
@@ -50,10 +50,14 @@ def start_server():
 
 
 def main(argv):
+    screen = SCREEN
+    if len(argv) > 1 and argv[1].startswith("--screen="):
+        screen = argv[1][len("--screen="):]
+        argv = argv[:1] + argv[2:]
     if len(argv) < 2:
         print("usage: own_display.py <command> [<argument>...]", file=sys.stderr)
         return 2
-    server, display = start_server()
+    server, display = start_server(screen)
     if server is None:
         print("own_display.py: the virtual display did not start", file=sys.stderr)
         return 1

@@ -479,7 +479,16 @@ std::expected<void, std::string> Application::run() {
     return std::unexpected("the task runtime could not start its threads: " + std::string(e.what()));
   }
   Window& w = *window;
-  w.resize(int(window_.size.width), int(window_.size.height));
+  // The size asked for is in logical pixels; on a display scaled by the
+  // system (QT_SCALE_FACTOR, a high-density screen) it may be more than the
+  // screen holds, and a window larger than its screen lays out for room it
+  // never shows. It opens within the screen's free area instead.
+  QSize opening(int(window_.size.width), int(window_.size.height));
+  if (const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen()) {
+    const QSize room = screen->availableGeometry().size();
+    if (room.width() > 0 && room.height() > 0) opening = opening.boundedTo(room);
+  }
+  w.resize(opening);
   if (window_.min_size) w.setMinimumSize(QSize(int(window_.min_size->width), int(window_.min_size->height)));
   if (window_.max_size) w.setMaximumSize(QSize(int(window_.max_size->width), int(window_.max_size->height)));
   if (!window_.resizable) {

@@ -22,6 +22,9 @@ class Button : public Widget {
   TK_SETTER(Button, style, style_)
   TK_SETTER(Button, clip, clip_)
   TK_SETTER(Button, id, id_)
+  // Off: only the pointer presses it; Tab passes it by (a surface around
+  // controls of its own, which the keyboard reaches one by one).
+  TK_SETTER(Button, takes_focus, takes_focus_)
   Length width() const override { return width_; }
   Length height() const override { return height_; }
   const std::string* id() const override { return id_ ? &*id_ : nullptr; }
@@ -39,6 +42,7 @@ class Button : public Widget {
   Length width_ = Length::shrink(), height_ = Length::shrink();
   ButtonStyleFn style_;
   bool clip_ = false;
+  bool takes_focus_ = true;
   std::optional<std::string> id_;
 };
 

@@ -82,7 +82,7 @@ Tag Button::tag() const { return Tag::of(typeid(ButtonState)); }
 std::any Button::state() const { return ButtonState{}; }
 Node Button::layout(Tree& tree, const Limits& limits) {
   // A button that turns disabled lets go of the focus.
-  if (!on_press_) tree.get<ButtonState>().focused = false;
+  if (!on_press_ || !takes_focus_) tree.get<ButtonState>().focused = false;
   return padded_layout(limits, width_, height_, kInfinity, kInfinity, padding_, Alignment::Start, Alignment::Start,
                        content_, tree.children[0]);
 }
@@ -106,7 +106,7 @@ void Button::draw(const Tree& t, Renderer& r, const Theme& th, Color, Layout l, 
 void Button::operate(Tree& tree, Layout l, Operation& op) {
   if (id_) op.container(&*id_, l.bounds());
   // Only an enabled button is in the focus order: Tab skips a disabled one.
-  if (on_press_) op.focusable(tree.get<ButtonState>(), id(), l.bounds());
+  if (on_press_ && takes_focus_) op.focusable(tree.get<ButtonState>(), id(), l.bounds());
   op.control("button", l.bounds(), on_press_.has_value());
   content_->operate(tree.children[0], l.child(0), op);
 }

@@ -27,11 +27,11 @@ struct Listed {
 const std::vector<Listed> kListed = {
     {"Update check", Owner::UpdateCheck, 2,
          "ToggleUpdateCheck UpdateAnswered"},
-    {"Vault operations", Owner::Vault, 44,
+    {"Vault operations", Owner::Vault, 45,
          "SwitchArchive CreateArchive BringInFolderPicker BackupFolderPicker BackupNow RestoreBackupPicker "
          "OpenDemoVault ExportSite AskRestoreVaultSnapshot MigrateVault RestoreVaultSnapshot ArchiveNameTyped "
          "OpenArchive DeletePerson DeletePersonConfirmed BackupFolderPicked BackupWritten RestoreBackupPicked "
-         "BackupRestored ArchiveBroughtIn FolderToBringIn VaultLoaded ExportData ExportDataTo ExportSiteTo "
+         "BackupRestored ArchiveBroughtIn FolderToBringIn VaultLoaded VaultDriftScanned ExportData ExportDataTo ExportSiteTo "
          "ExportReport ExportReportTo NoteWriteErrors ExportWritten SaveDone SourceSaveDone DeleteDone "
          "TreeReloaded MigrationFinished OpenImport ImportFilePicked ImportConfirmed DataImported "
          "RewriteProgress OpenMergeImport MergeFilePicked MergeConfirmed MergeImportDone ImportForced"},
@@ -207,10 +207,10 @@ TEST(MessageTable, EveryVariantOnceWithItsOwner) {
     EXPECT_EQ(n, l.count) << l.handler;
     listed_total += n;
   }
-  EXPECT_EQ(listed_total, 600u);
+  EXPECT_EQ(listed_total, 601u);
 
   const std::vector<Row> rows = all_variants();
-  EXPECT_EQ(rows.size(), 600u);
+  EXPECT_EQ(rows.size(), 601u);
   std::set<std::string> seen;
   for (const auto& r : rows) {
     EXPECT_TRUE(seen.insert(r.name).second) << r.name << " declared twice";
@@ -237,7 +237,7 @@ TEST(MessageTable, PerOwnerCountsAndGroupSizes) {
     EXPECT_EQ(enum_name(it->second.first), enum_name(r.owner)) << r.group << " / " << r.name;
   }
   const std::map<Owner, std::size_t> expected = {
-      {Owner::UpdateCheck, 2}, {Owner::Vault, 44},      {Owner::Views, 211},       {Owner::MapPreset, 3},
+      {Owner::UpdateCheck, 2}, {Owner::Vault, 45},      {Owner::Views, 211},       {Owner::MapPreset, 3},
       {Owner::Query, 31},      {Owner::EditForm, 101},  {Owner::Shell, 103},       {Owner::Window, 10},
       {Owner::Vocabulary, 16}, {Owner::GapRules, 5},    {Owner::CalendarEdit, 1},  {Owner::MapEditor, 1},
       {Owner::PlaceReview, 1}, {Owner::Settings, 1},    {Owner::Wrapper, 3},       {Owner::Dispatcher, 67},

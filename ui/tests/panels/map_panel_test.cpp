@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/app/theme.hpp"
+#include "tk/draw.hpp"
+
+#include <cmath>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -262,6 +267,39 @@ TEST_F(MapPanelView, HiddenGroupChipShowsItAgain) {
   auto toggle = sent<m::MapToggleBucket>(lookup_text("style.death"));
   ASSERT_TRUE(toggle);
   EXPECT_EQ(toggle->v0, EventBucket::Death);
+}
+
+// In the dark theme each event chip's swatch stands out from the panel:
+// 3:1 against the background for a group shown (the built-in Deaths grey
+// was 1.7:1), and still to be seen (1.5:1) for one switched off.
+TEST_F(MapPanelView, InTheDarkThemeEveryEventSwatchCanBeSeen) {
+  filters.hidden_buckets = {EventBucket::Marriage, EventBucket::Migration, EventBucket::Other};
+  in.filters = &filters;
+  in.view = &view;
+  in.layout = &layout;
+  const tk::Theme dark = tk::Theme::custom("dark", app_palette(true, {}));
+  tk::testing::Simulator s([this] { return map_panel_view(in); }, tk::Size{420, 2400}, dark);
+  tk::DrawList list;
+  s.ui().draw(list, dark);
+  const tk::Color ground = dark.palette().background;
+  auto luminance = [](tk::Color c) {
+    auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+  };
+  std::vector<float> contrasts;
+  for (const auto& op : list.ops()) {
+    const auto* q = std::get_if<tk::op::Quad>(&op);
+    if (!q || q->bounds.width != 8 || q->bounds.height != 8 || q->background.kind != tk::Background::Kind::Solid) continue;
+    const tk::Color c = q->background.color;
+    const tk::Color seen{ground.r + (c.r - ground.r) * c.a, ground.g + (c.g - ground.g) * c.a,
+                         ground.b + (c.b - ground.b) * c.a, 1};
+    const float a = luminance(seen), b = luminance(ground);
+    contrasts.push_back((std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f));
+  }
+  ASSERT_EQ(contrasts.size(), 5u) << "births, deaths, marriages, migrations, other";
+  EXPECT_GE(contrasts[0], 3.f) << "Births";
+  EXPECT_GE(contrasts[1], 3.f) << "Deaths";
+  for (std::size_t i = 2; i < 5; ++i) EXPECT_GE(contrasts[i], 1.5f) << "switched off, chip " << i;
 }
 
 TEST_F(MapPanelView, SurnameFieldClearsWithItsCross) {

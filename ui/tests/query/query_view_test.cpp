@@ -23,6 +23,7 @@
 #include "gap_rules/evidence_scan.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/text_args.hpp"
+#include "query/csv.hpp"
 #include "query/registry_vault.hpp"
 #include "support/driver.hpp"
 #include "tk/testing.hpp"
@@ -361,6 +362,25 @@ TEST(QueryResultsFrame, TheWindowsFocusCheckBuildsNoRowItDoesNotDraw) {
     // The window is 800 high: far fewer rows than 250 fit in it.
     EXPECT_LT(built.drawing, 100u);
     EXPECT_EQ(built.checking, 0u);
+  }
+}
+
+// The column titles stand on one line, those that sort (Name, Birth date,
+// Lifespan) and those that do not (Sex, Birth place) alike.
+TEST(QueryResultsTable, EveryColumnTitleStandsOnOneLine) {
+  QueryPane pane = pane_with_rows({3}, QueryGrouping::None);
+  QueryResult result = **pane.job.result;
+  result.columns = {QueryField::BirthDate, QueryField::Sex, QueryField::BirthPlace, QueryField::Lifespan};
+  for (QueryGroup& g : result.groups)
+    for (QueryRow& r : g.rows) r.cells = {"1890", "male", "Lipowiec", "70"};
+  pane.store_now(std::move(result));
+  tk::testing::Simulator sim([&] { return query_results_table(pane, **pane.job.result); }, {1200, 2000});
+  const auto name = sim.find_text("Name \xE2\x96\xB2");
+  ASSERT_TRUE(name);
+  for (const QueryField f : {QueryField::BirthDate, QueryField::Sex, QueryField::BirthPlace, QueryField::Lifespan}) {
+    const auto title = sim.find_text(query_field_label(f));
+    ASSERT_TRUE(title) << query_field_label(f);
+    EXPECT_NEAR(title->bounds.y, name->bounds.y, 0.5f) << query_field_label(f);
   }
 }
 

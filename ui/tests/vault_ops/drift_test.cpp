@@ -4,8 +4,14 @@
 
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "gui/app/app.hpp"
+#include "gui/app/message.hpp"
+#include "gui/app/ui_msg.hpp"
 #include "support/app_status.hpp"
+#include "support/driver.hpp"
+#include "support/inline_tasks.hpp"
 #include "test_support.hpp"
 #include "vault/git_commit.hpp"
 #include "vault/write_registry.hpp"
@@ -45,11 +51,32 @@ struct DriftCheck : ::testing::Test {
     fs::remove(vault / "Persons" / "Cid.md");
   }
   std::string shown() const { return testing::status_text(app); }
+  std::optional<std::string> line() const { return app.status ? std::optional<std::string>(app.status->text) : std::nullopt; }
+
+  // The answers the job gave, each applied.
+  void apply_answers(std::vector<tk::Message> out) {
+    for (tk::Message& m : out) {
+      const Message* mine = message_of(m);
+      ASSERT_TRUE(mine);
+      const auto* scanned = mine->get_if<m::VaultDriftScanned>();
+      ASSERT_TRUE(scanned);
+      ASSERT_TRUE(scanned->answer);
+      apply_vault_drift(app, scanned->vault, scanned->check, *scanned->answer);
+    }
+  }
+  // The check as an open runs it: its place among the open's notices kept,
+  // its job run on this thread, the answer applied.
+  void check() {
+    tk::Task job = check_vault_drift(app);
+    app.drift_check_status = line();
+    testing::InlineTasks tasks;
+    apply_answers(tasks.run(std::move(job)));
+  }
 };
 
 TEST_F(DriftCheck, NothingChangedShowsNothingAndStartsABaseline) {
   app.drift_paths = {"old.md"};
-  check_vault_drift(app);
+  check();
   EXPECT_TRUE(app.drift_paths.empty());
   EXPECT_FALSE(app.status);
   EXPECT_EQ(app.write_generation_seen, vault_write_generation(vault));
@@ -61,7 +88,7 @@ TEST_F(DriftCheck, OneNoteEditedOutsideIsReportedStickily) {
   spit(vault / "Persons" / "Zażółć.md", "edited elsewhere\n");
   spit(vault / "queries" / "q.md", "not drift\n");
   spit(vault / ".cache" / "c.md", "not drift\n");
-  check_vault_drift(app);
+  check();
   EXPECT_EQ(app.drift_paths, std::vector<std::string>{"Persons/Zażółć.md"});
   ASSERT_TRUE(app.status);
   EXPECT_EQ(app.status->text,
@@ -93,7 +120,7 @@ TEST_F(DriftCheck, TheOwnWorkNoteWithAndWithoutAutomaticSnapshots) {
       spit(vault / "Persons" / "Cid.md", "another program\n");
     }
     app.status.reset();
-    check_vault_drift(app);
+    check();
     EXPECT_EQ(app.drift_paths, c.drift);
     EXPECT_FALSE(fs::exists(note));
     if (c.drift.empty()) {
@@ -114,7 +141,7 @@ TEST_F(DriftCheck, WithoutGitTheUserIsToldAndTheNoteStays) {
   fs::create_directories(empty_bin);
   {
     corvane::testing::ScopedEnv path("PATH", empty_bin.c_str());
-    check_vault_drift(app);
+    check();
   }
   fs::remove_all(empty_bin);
   EXPECT_EQ(shown(), "Git is unavailable \u2014 changes made outside the app can\u2019t be detected or undone.");
@@ -125,7 +152,7 @@ TEST_F(DriftCheck, WithoutGitTheUserIsToldAndTheNoteStays) {
 
 TEST_F(DriftCheck, AFailingGitIsAnErrorLine) {
   spit(vault / ".git" / "index", "not an index");
-  check_vault_drift(app);
+  check();
   ASSERT_TRUE(app.status);
   EXPECT_TRUE(app.status->is_error());
   EXPECT_TRUE(shown().starts_with("Could not check whether the vault changed outside the app: git exited"))
@@ -138,7 +165,7 @@ TEST_F(DriftCheck, TheProgramsOwnReopenKeepsTheSnapshotBookkeeping) {
   app.write_generation_seen = 41;
   app.drift_paths = {"old.md"};
   app.reload_marks.own_write_reload = vault;
-  check_vault_drift(app);
+  check();
   EXPECT_FALSE(app.reload_marks.own_write_reload);
   EXPECT_TRUE(app.drift_paths.empty());
   EXPECT_EQ(app.write_generation_seen, 41u);
@@ -146,15 +173,70 @@ TEST_F(DriftCheck, TheProgramsOwnReopenKeepsTheSnapshotBookkeeping) {
   EXPECT_FALSE(app.status);
 
   // The next open is an ordinary one again.
-  check_vault_drift(app);
+  check();
   EXPECT_EQ(app.drift_paths, std::vector<std::string>{"Persons/Ann.md"});
+}
+
+// An answer counts only for the last check of the vault still open; and
+// it fills the restore's list but keeps quiet on the status line when
+// something else was said there meanwhile.
+TEST_F(DriftCheck, ALateAnswerOfAnEarlierCheckIsDroppedAndALaterLineIsNotCovered) {
+  spit(vault / "Persons" / "Ann.md", "edited elsewhere\n");
+  testing::InlineTasks tasks;
+  tk::Task first = check_vault_drift(app);
+  app.drift_check_status = line();
+  tk::Task second = check_vault_drift(app);
+  app.drift_check_status = line();
+  std::vector<tk::Message> late = tasks.run(std::move(first));
+  apply_answers(std::move(late));
+  EXPECT_TRUE(app.drift_paths.empty()) << "the earlier check's answer";
+  EXPECT_FALSE(app.status);
+
+  app.set_status(StatusLine::ordinary("Saved."));
+  apply_answers(tasks.run(std::move(second)));
+  EXPECT_EQ(app.drift_paths, std::vector<std::string>{"Persons/Ann.md"});
+  EXPECT_EQ(shown(), "Saved.") << "the line said after the open stays";
+
+  // Another vault open by the time the answer comes: nothing of it.
+  app.drift_paths.clear();
+  tk::Task third = check_vault_drift(app);
+  app.drift_check_status = line();
+  std::get<Ready>(app.phase).workspace.vault_root = vault / "elsewhere";
+  apply_answers(tasks.run(std::move(third)));
+  EXPECT_TRUE(app.drift_paths.empty());
 }
 
 TEST_F(DriftCheck, NoVaultOpenDoesNothing) {
   app.phase = NoVault{};
   app.write_generation_seen = 7;
-  check_vault_drift(app);
+  check();
   EXPECT_EQ(app.write_generation_seen, 7u);
+}
+
+// In the window: the vault shows while git looks for outside changes, and
+// the notice comes with the answer, kept for the restore.
+TEST(DriftCheckWindow, TheVaultShowsBeforeGitHasAnsweredAndTheNoticeComesWithTheAnswer) {
+  corvane::testing::IsolatedGitConfig git_config;
+  fs::path root;
+  testing::Driver d([&](testing::ScratchHome& home) {
+    root = home.root() / "Example";
+    fs::copy(corvane::testing::source_dir() / "examples" / "vault", root, fs::copy_options::recursive);
+    ASSERT_TRUE(ensure_git_repo(root));
+    ASSERT_TRUE(git_commit_vault(root, "first"));
+    spit(root / "Persons" / "I1.md", "---\ntype: person\ngiven: Changed\n---\n");
+    home.write_settings(fmt::format(
+        "update_check = false\nautocommit = false\n[[vaults]]\nid = \"ex\"\nname = \"Example\"\npath = \"{}\"\n",
+        root.string()));
+  });
+  d.tasks().hold_jobs = true;
+  d.start();
+  d.release_jobs();  // the open
+  ASSERT_TRUE(d.app().vault_open()) << "the vault is applied";
+  EXPECT_TRUE(d.app().drift_paths.empty()) << "git has not answered yet";
+  for (int i = 0; i < 5 && d.app().drift_paths.empty(); ++i) d.release_jobs();
+  EXPECT_EQ(d.app().drift_paths, std::vector<std::string>{"Persons/I1.md"});
+  EXPECT_NE(testing::status_text(d.app()).find("changed outside the app: 1 file"), std::string::npos)
+      << testing::status_text(d.app());
 }
 
 }  // namespace

@@ -249,6 +249,16 @@ struct App {
   bool auto_snapshot_failing = false;
   std::optional<std::string> pending_commit_message;
   std::vector<std::string> drift_paths;
+  // The drift check of the last open runs off the GUI thread: its number
+  // (an answer of an earlier one is dropped); the status line (or none)
+  // that its answer may replace, none when the open said more after the
+  // check's place among its notices (the answer then keeps quiet there, as
+  // the check's own line was once covered); and the copy of an unreadable
+  // vocabulary the open set aside (the program's own move, no outside
+  // change).
+  std::uint64_t drift_check = 0;
+  std::optional<std::optional<std::string>> drift_check_status;
+  std::optional<std::string> drift_check_vocab_kept;
   bool migration_pending = false;
   std::optional<std::string> focus_after_reload;
   std::optional<std::string> focus_after_full_reload;

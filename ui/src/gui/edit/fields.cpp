@@ -101,6 +101,12 @@ tk::Element form_text_field(std::string label, std::string value, bool changed, 
   return labelled_field(std::move(label), changed, std::nullopt, tk::element(std::move(input)));
 }
 
+tk::Element form_text_field(std::string label, std::string value, bool changed, TextMessage on_edit, std::string id) {
+  tk::TextInput input = form_input(std::move(value), changed ? FieldLook::Changed : FieldLook::Plain, std::move(on_edit));
+  input.id(std::move(id));
+  return labelled_field(std::move(label), changed, std::nullopt, tk::element(std::move(input)));
+}
+
 tk::Element form_date_field(std::string label, std::optional<std::string> hint, std::string value, bool changed,
                             DateYearFn parse_year, TextMessage on_edit) {
   DateInputHint reading = date_input_hint(value, parse_year);

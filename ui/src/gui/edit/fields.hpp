@@ -57,6 +57,8 @@ tk::TextInputStyle field_look_style(const tk::Theme& theme, tk::Status status, F
 // The form's text field: the label row (marker when changed) over an input
 // that sends `on_edit` with its whole text; `look` Changed when `changed`.
 tk::Element form_text_field(std::string label, std::string value, bool changed, TextMessage on_edit);
+// The same with an id on its input, for a focus task to reach it.
+tk::Element form_text_field(std::string label, std::string value, bool changed, TextMessage on_edit, std::string id);
 // The date field: the label row with the field's hint, the input (warning
 // look for an unrecognised date, else changed or plain), and the reading line.
 tk::Element form_date_field(std::string label, std::optional<std::string> hint, std::string value, bool changed,

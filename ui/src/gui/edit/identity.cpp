@@ -35,7 +35,7 @@ std::vector<tk::Element> identity_section_body(const PersonDraft& draft, const P
                                                bool birth_surname_first) {
   std::vector<tk::Element> body;
   body.push_back(form_text_field(field_label(lookup_text("field.given_name"), diff.both_ways, "given"), draft.given, diff.given_name,
-                                 text_message<m::EditGiven>()));
+                                 text_message<m::EditGiven>(), std::string(kEditGivenNameId)));
   tk::Element maiden = form_text_field(field_label(lookup_text("field.maiden_name"), diff.both_ways, "maiden_name"), draft.maiden, diff.birth_surname,
                                        text_message<m::EditMaiden>());
   tk::Element married = form_text_field(field_label(lookup_text("field.married_name"), diff.both_ways, "married_name"), draft.surname, diff.surname,

@@ -5,6 +5,7 @@
 
 #include "edit/note_writes.hpp"
 #include "edit/save_plan.hpp"
+#include "gui/edit/identity.hpp"
 #include "gui/state/edit_states.hpp"
 #include "gui/state/panels.hpp"
 #include "vault/next_ids.hpp"
@@ -65,7 +66,9 @@ tk::Task add_relative_to_person(App& app, const std::string& anchor_id, Relative
   app.show_screen_in_tab(AddRelativeScreen{anchor_id});
   app.apply_view_panel_layout();
   app.open_inspector_panel();
-  return {};
+  // The button pressed has gone with the view it was in: the keyboard goes
+  // to the new person's name, as a click there would.
+  return tk::Task::focus(std::string(kEditGivenNameId));
 }
 
 tk::Task add_relative_from_context_menu(App& app, RelativeKind relation) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "gui/app/status.hpp"
+#include "gui/edit/identity.hpp"
 #include "gui/handlers/editing.hpp"
 #include "gui/handlers/media.hpp"
 #include "gui/state/edit_states.hpp"
@@ -136,9 +138,9 @@ void set_place_text(std::string& text, std::optional<PlaceRef>& link, std::strin
 
 // --- Starting and leaving --------------------------------------------------
 
-void new_person(App& app) {
+bool new_person(App& app) {
   VaultWorkspace* ws = app.workspace();
-  if (!ws) return;
+  if (!ws) return false;
   FamilyTree& tree = app.tree_mut();
   std::string id = next_person_xref(tree);
   tree.persons.insert_or_assign(id, Person::create(id));
@@ -152,6 +154,7 @@ void new_person(App& app) {
   ws->edited_person = id;
   app.refresh_open_tabs();
   app.open_inspector_panel();
+  return true;
 }
 
 // Every edit state leaves, its displaced records written back first.
@@ -173,11 +176,20 @@ tk::Task cancel_edit(App& app) {
   const App::EditedPersonState state = app.edited_person_state();
   if (!state.graph_patch && edit_form_unsaved_change_count(app).first)
     return confirm_discard_changes_then(app, m::CancelEdit{});
+  // The person "+ Child", "+ Spouse" or "+ Parent" was pressed on.
+  const VaultWorkspace* before = app.workspace();
+  const std::optional<std::string> anchor = before ? before->add_relative_target : std::nullopt;
   app.preview_edit_in_graph();
   if (app.vault_open()) app.drop_edit_states();
   if (state.flag) {
-    // The add-relative tab served the new person only: it goes with it.
+    // The add-relative tab served the new person only: it goes with it, and
+    // the Inspector comes back to the person the user started from.
     app.close_view(view::AddRelative{});
+    VaultWorkspace* ws = app.workspace();
+    if (ws && anchor && ws->tree->persons.contains(*anchor)) {
+      ws->selected_person = *anchor;
+      app.open_inspector_panel();
+    }
   } else if (state.graph_patch) {
     if (VaultWorkspace* ws = app.workspace()) {
       hide_inspector_panel(*ws);
@@ -200,7 +212,15 @@ tk::Task save(App& app) {
     app.set_status(status_line_error(lookup_text("edit.save_needs_name")));
     return {};
   }
-  return save_edited_person(app);
+  tk::Task saved = save_edited_person(app);
+  // A save that closed the form leaves no control of it to hold the focus:
+  // none passes to a button of the person's page that stands in its place.
+  const VaultWorkspace* ws = app.workspace();
+  if (ws && ws->edited_person) return saved;
+  std::vector<tk::Task> both;
+  both.push_back(std::move(saved));
+  both.push_back(tk::Task::unfocus());
+  return tk::Task::batch(std::move(both));
 }
 
 // --- The draft's own fields ------------------------------------------------
@@ -586,8 +606,8 @@ std::optional<tk::Task> form_own_arm(App& app, Message& message) {
     return tk::Task{};
   }
   if (message.get_if<m::NewPerson>()) {
-    new_person(app);
-    return tk::Task{};
+    if (!new_person(app)) return tk::Task{};
+    return tk::Task::focus(std::string(kEditGivenNameId));
   }
   if (auto* m = message.get_if<m::SearchChanged>()) {
     app.people_search = std::move(m->v0);

@@ -64,7 +64,10 @@ std::optional<tk::Task> link_own_case(App& app, Message& message) {
   }
   if (auto* m = message.get_if<m::GoToDetail>()) {
     go_to_detail(app, std::move(m->person_id));
-    return tk::Task{};
+    // The control that sent it (a quick-find row, a relative's link) has
+    // gone with its view; its focus must not pass to whatever button now
+    // stands in its place. The next Tab starts from the window's first.
+    return tk::Task::unfocus();
   }
   return std::nullopt;
 }

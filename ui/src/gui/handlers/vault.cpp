@@ -11,6 +11,7 @@
 #include "gui/subscriptions/watcher_sub.hpp"
 #include "gui/vault_ops/apply_loaded.hpp"
 #include "gui/vault_ops/deletion.hpp"
+#include "gui/vault_ops/drift.hpp"
 #include "gui/vault_ops/exports.hpp"
 #include "gui/vault_ops/handler_helpers.hpp"
 #include "gui/vault_ops/migration.hpp"
@@ -35,6 +36,10 @@ HandlerOutcome handle_vault_message(App& app, Message message) {
       app.refresh_duplicate_scan();
       return HandlerOutcome::consumed(std::move(task));
     }
+    return HandlerOutcome::consumed();
+  }
+  if (auto* scanned = message.get_if<m::VaultDriftScanned>()) {
+    if (scanned->answer) apply_vault_drift(app, scanned->vault, scanned->check, *scanned->answer);
     return HandlerOutcome::consumed();
   }
   if (auto* reloaded = message.get_if<m::TreeReloaded>())

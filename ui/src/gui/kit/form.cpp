@@ -144,7 +144,10 @@ tk::Element combo_field(ComboId id, std::optional<ComboId> open, tk::TextInput i
     // A release on the card's background or between its entries sends ComboOpen
     // again. A bare button does it: the toolkit's mouse area hands its content
     // a wrong layout on tree walks, and the scroll area inside would crash.
+    // Tab passes it by for the options inside, each of which Enter or Space
+    // picks; focused itself, the card took those keys and only reopened.
     dropdown = tk::element(tk::button(std::move(card))
+                               .takes_focus(false)
                                .padding(0)
                                .width(tk::fill())
                                .style([](const tk::Theme& theme, tk::Status) {

@@ -1,5 +1,7 @@
 #include "gui/panels/map_panel.hpp"
 
+#include "gui/kit/swatch_colour.hpp"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -239,13 +241,13 @@ tk::Element map_event_types_section(const MapFilterState& f) {
     const bool shown = !f.hidden_buckets.contains(kMapGroups[i]);
     const corvane::Rgba rgba = corvane::event_group_color(kMapColorGroups[i]);
     const tk::Color color{rgba.r, rgba.g, rgba.b, rgba.a};
-    const float alpha = shown ? rgba.a : 0.25f;
     tk::Container swatch =
         tk::container(tk::Space(tk::fixed(8), tk::fixed(8)))
             .width(tk::fixed(8))
             .height(tk::fixed(8))
-            .style([color, alpha](const tk::Theme& theme) {
-              tk::ContainerStyle s = tinted_box_style(theme, color, alpha);
+            .style([color, shown](const tk::Theme& theme) {
+              const float alpha = shown ? color.a : off_swatch_alpha(theme);
+              tk::ContainerStyle s = tinted_box_style(theme, swatch_colour(theme, color), alpha);
               s.border.radius = 4;
               return s;
             });

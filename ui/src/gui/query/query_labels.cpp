@@ -72,7 +72,11 @@ std::optional<std::pair<QuerySortKey, QuerySortKey>> column_sort_keys(std::optio
 tk::Element sort_header_button(std::string label, std::optional<QuerySortKey> first,
                                std::optional<QuerySortKey> second, QuerySortKey current) {
   const tk::Font bold = tk::Font::named("Inter", tk::Weight::Bold);
-  if (!first) return tk::element(sized_text(std::move(label), 11).font(bold).style(muted_text_style));
+  // A column that does not sort has the sorting ones' padding, so that every
+  // title of the row stands on one line and over its column's values.
+  if (!first)
+    return tk::element(
+        tk::container(sized_text(std::move(label), 11).font(bold).style(muted_text_style)).padding(tk::Padding(3, 8)));
   const bool sorted = current == *first || (second && current == *second);
   tk::Text text = sorted ? sized_text(label + " " + std::string(sort_direction_mark(current)), 11).font(bold)
                          : sized_text(std::move(label), 11).font(bold).style(muted_text_style);

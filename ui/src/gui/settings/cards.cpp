@@ -1,5 +1,7 @@
 #include "gui/settings/cards.hpp"
 
+#include "gui/kit/swatch_colour.hpp"
+
 #include <utility>
 
 #include "gui/app/settings_msg.hpp"
@@ -128,9 +130,9 @@ tk::Element colour_swatch(Rgba colour) {
   return tk::element(tk::container(tk::Space(tk::fixed(12), tk::fixed(12)))
                          .width(tk::fixed(12))
                          .height(tk::fixed(12))
-                         .style([fill](const tk::Theme&) {
+                         .style([fill](const tk::Theme& theme) {
                            tk::ContainerStyle s;
-                           s.background = fill;
+                           s.background = swatch_colour(theme, fill);
                            s.border = {tk::Color::black.with_alpha(0.30f), 1, 2};
                            return s;
                          }));

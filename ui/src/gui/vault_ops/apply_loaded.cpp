@@ -84,6 +84,18 @@ tk::Task commit_open_stamp(const App& app, const std::filesystem::path& root, st
   return tk::Task::batch(std::move(both));
 }
 
+std::optional<std::string> status_text(const App& app) {
+  return app.status ? std::optional<std::string>(app.status->text) : std::nullopt;
+}
+
+// The drift check's answer comes later than its place among the open's
+// notices: it may replace the line shown there, unless a later notice of
+// the open covered it (as it covered the check's own line before).
+void keep_drift_place(App& app) { app.drift_check_status = status_text(app); }
+void close_drift_place(App& app) {
+  if (app.drift_check_status && *app.drift_check_status != status_text(app)) app.drift_check_status.reset();
+}
+
 }  // namespace
 
 void reset_vault_bound_fields(App& app) {
@@ -273,17 +285,18 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
   app.migration_pending = needs_migration;
   check_copy_staleness(app, root, file_times);
   show_deferred_status(app, root);
-  check_vault_drift(app);
+  tk::Task drift = check_vault_drift(app);
   if (vocab_kept) {
-    // The program's own move of a file it could not read is no outside change.
-    std::erase(app.drift_paths, std::string(kVocabFileName));
-    std::string text = lookup_text_with_args(
-        "status.config_kept", {{"file", std::string(kVocabFileName)}, {"copy", display_path(vocab_kept->filename())}});
-    if (!app.drift_paths.empty()) text += " \u00b7 " + lookup_plural_text("status.drift_detected", app.drift_paths.size());
-    StatusLine line = StatusLine::ordinary(std::move(text));
+    const std::string copy = display_path(vocab_kept->filename());
+    // The drift answer passes over the program's own move of the file and
+    // adds what else changed to this line.
+    app.drift_check_vocab_kept = copy;
+    StatusLine line = StatusLine::ordinary(
+        lookup_text_with_args("status.config_kept", {{"file", std::string(kVocabFileName)}, {"copy", copy}}));
     line.persistent = true;
     app.set_status(std::move(line));
   }
+  keep_drift_place(app);
   if (recovered) {
     // A refused journal is left alone: every later pass meets it until the
     // user removes it.
@@ -302,15 +315,22 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
     // migration.
     tk::Task ask = app.open_confirm_overlay(lookup_text("confirm.migrate_title"), lookup_text("confirm.migrate_body"),
                                             m::MigrateVault{});
-    std::vector<tk::Task> both;
-    both.push_back(std::move(freeing));
-    both.push_back(std::move(ask));
-    return tk::Task::batch(std::move(both));
+    std::vector<tk::Task> all;
+    all.push_back(std::move(freeing));
+    all.push_back(std::move(ask));
+    all.push_back(std::move(drift));
+    close_drift_place(app);
+    return tk::Task::batch(std::move(all));
   }
   check_counters_format(app, root);
   check_places_rule(app);
   offer_place_database(app);
-  return commit_open_stamp(app, root, std::move(counters_before), std::move(freeing));
+  tk::Task stamp = commit_open_stamp(app, root, std::move(counters_before), std::move(freeing));
+  close_drift_place(app);
+  std::vector<tk::Task> all;
+  all.push_back(std::move(stamp));
+  all.push_back(std::move(drift));
+  return tk::Task::batch(std::move(all));
 }
 
 }  // namespace corvane::ui

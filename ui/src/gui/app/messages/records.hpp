@@ -54,6 +54,7 @@ CV_NAMED_RECORD(::tk::editor::Action, "Action")
 
 // Records of the windowed application's subsystems.
 CV_FORWARD_RECORD(LoadedVault)
+CV_FORWARD_RECORD(DriftAnswer)
 CV_FORWARD_RECORD(ReloadedTree)
 CV_FORWARD_RECORD(BackupOutcome)
 CV_FORWARD_RECORD(RestoreOutcome)

@@ -44,6 +44,7 @@ CV_REC_P(MergeImportReports, Shared<ImportMergeReport>, Shared<MediaReport>, std
   P(ArchiveBroughtIn, Res<Shared<VaultEntry>>)                                                                 \
   P(FolderToBringIn, OptPath)                                                                                  \
   P(VaultLoaded, Res<TakeOnce<LoadedVault>>)                                                                   \
+  N(VaultDriftScanned, (std::filesystem::path, vault), (std::uint64_t, check), (Shared<DriftAnswer>, answer))   \
   P(NoteWriteErrors, TextPairs)                                                                                \
   P(SaveDone, Res<Shared<SaveOutcome>>)                                                                        \
   N(SourceSaveDone, (TextPairs, errors), (TextPairs, warnings), (std::filesystem::path, vault))                \

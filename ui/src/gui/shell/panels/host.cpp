@@ -1,5 +1,7 @@
 #include "gui/shell/panels/host.hpp"
 
+#include "gui/kit/swatch_colour.hpp"
+
 #include <array>
 #include <utility>
 #include <vector>
@@ -204,12 +206,14 @@ tk::Element timeline_filter_view(const TimelineFilterState& state) {
     const bool shown = !state.hidden[i];
     const corvane::Rgba rgba = corvane::event_group_color(kGroups[i]);
     const tk::Color color{rgba.r, rgba.g, rgba.b, rgba.a};
-    const float alpha = shown ? rgba.a : 0.25f;
     tk::Container swatch =
         tk::container(tk::Space(tk::fixed(8), tk::fixed(8)))
             .width(tk::fixed(8))
             .height(tk::fixed(8))
-            .style([color, alpha](const tk::Theme& theme) { return tinted_box_style(theme, color, alpha); });
+            .style([color, shown](const tk::Theme& theme) {
+              const float alpha = shown ? color.a : off_swatch_alpha(theme);
+              return tinted_box_style(theme, swatch_colour(theme, color), alpha);
+            });
     std::string label = lookup_text(std::string("style.") + std::string(corvane::event_color_group_word(kGroups[i])));
     rows.push_back(tk::element(
         tk::button(tk::row({std::move(swatch), sized_text(std::move(label), 12)}).spacing(4).align_y(tk::Alignment::Center))
