@@ -208,7 +208,7 @@ TEST(Imports, TheMergeResultListsWhatWasNotKeptAndWhereTheFileDiffers) {
   const auto* done = last_of<m::MergeImportDone>(merged);
   ASSERT_TRUE(done && done->v0) << (done ? done->v0.error() : "no result");
   EXPECT_EQ(status_text(d.app()),
-            "Imported: 1 merged, 0 added. · not kept, the archive has no place for them: 1 (BIRT.TYPE) · "
+            "Imported: 1 merged, 0 added. · not kept, the archive has no place for them: 1 (BIRT.TYPE 1) · "
             "1 fact kept as in the vault where the file differs");
   tk::testing::Simulator& view = d.view({1024, 768});
   ASSERT_TRUE(view.click(lookup_text("error.details")));
