@@ -315,8 +315,16 @@ void drop_relations_held_by_stem(const FamilyTree& tree, const Person& kept, Per
 // import wrote the note's title and the links' words from the file's whole
 // name; when the file names the person with the same parts, that whole
 // name stays, so that a merge of the file again retitles nothing.
-void keep_written_full_name(PersonName& kept, const PersonName& incoming) {
+void keep_written_full_name(Person& kept_person, const PersonName& incoming) {
+  PersonName& kept = kept_person.name;
   if (text::absent_or_blank(incoming.full)) return;
+  // Only the whole name the note was written with: the one its parts give,
+  // or one its aliases keep. Another whole name is the file's new name.
+  const std::string whole(text::trim(*incoming.full));
+  const auto& aliases = kept_person.aliases;
+  if (whole != join_name_parts(kept.given, kept.surname_or_maiden()).value_or(std::string()) &&
+      std::find(aliases.begin(), aliases.end(), whole) == aliases.end())
+    return;
   auto same = [](const OptionalText& a, const OptionalText& b) {
     return (a ? text::trim(*a) : std::string_view()) == (b ? text::trim(*b) : std::string_view());
   };
@@ -396,10 +404,16 @@ void weigh_against_vault(Person& kept, Person& incoming, std::vector<MergeDisagr
     out.push_back({kept.id, shown_name(kept), std::move(fact), std::move(vault), std::move(file)});
   };
   if (has_name(kept.name) && has_name(incoming.name)) {
-    if (name_identity(kept.name) != name_identity(incoming.name)) {
-      std::string file_name = shown_name(incoming);
+    const std::string file_whole = shown_name(incoming);
+    const bool whole_differs = file_whole != shown_name(kept) &&
+                               std::find(kept.aliases.begin(), kept.aliases.end(), file_whole) == kept.aliases.end();
+    if (name_identity(kept.name) != name_identity(incoming.name) || whole_differs) {
+      std::string file_name = file_whole;
       disagree("name", shown_name(kept), file_name);
-      if (!file_name.empty() && file_name != shown_name(kept) &&
+      // Only a name of other parts becomes an alias: a whole name of the
+      // same parts among the aliases would read as the note's own title.
+      if (name_identity(kept.name) != name_identity(incoming.name) && !file_name.empty() &&
+          file_name != shown_name(kept) &&
           std::find(kept.aliases.begin(), kept.aliases.end(), file_name) == kept.aliases.end())
         kept.aliases.push_back(std::move(file_name));
     }
@@ -785,7 +799,7 @@ ImportMergeReport merge_imported_tree(FamilyTree& tree, FamilyTree imported) {
     const std::string& vault_id = persons.at(id);
     if (auto it = tree.persons.find(vault_id); it != tree.persons.end()) {
       drop_relations_held_by_stem(tree, it->second, p);
-      keep_written_full_name(it->second.name, p.name);
+      keep_written_full_name(it->second, p.name);
       weigh_against_vault(it->second, p, report.disagreements);
       merge_duplicate_persons(it->second, std::move(p));
       ++report.merged;

@@ -199,6 +199,21 @@ TEST_F(MergeUpdate, ANameIsNotHalfApplied) {
   EXPECT_NE(note.find("- Martin Smyth\n"), std::string::npos) << note;
 }
 
+// A whole name changed on the NAME line while its GIVN and SURN stay, as
+// the GEDCOM 5.5.5 sample's update gives it: the note keeps its title and
+// the file's name is said.
+TEST_F(MergeUpdate, AWholeNameChangedBesideItsPartsIsNotHalfApplied) {
+  const std::string original = "0 HEAD\n1 CHAR UTF-8\n0 @I2@ INDI\n1 NAME Mary Ann /Wilson/\n2 SURN Wilson\n"
+                               "2 GIVN Mary Ann\n1 SEX F\n0 TRLR\n";
+  const ImportMergeReport report =
+      import_then_merge(original, replaced(original, "1 NAME Mary Ann /Wilson/", "1 NAME Mary Anne /Wilson/"));
+  EXPECT_EQ(merge_report_lines(report),
+            Strings{"kept the vault's name of Mary Ann Wilson (@I2@): vault Mary Ann Wilson, file Mary Anne Wilson"});
+  const std::string note = slurp(vault_ / "Persons" / "I2.md");
+  EXPECT_NE(note.find("aliases:\n- Mary Ann Wilson\n"), std::string::npos) << note;
+  expect_merge_writes_nothing(base_ / "in" / "updated.ged");
+}
+
 // Two Jan Kowalski born the same day, sons of Adam and of Piotr, from a
 // file with other record ids: each merges into the son of his own father,
 // and the fathers, undated, are known through their sons.

@@ -158,8 +158,11 @@ TEST(Imports, ReplaceThenMergeBackOnAGitVault) {
   question = confirmation(d.app());
   ASSERT_TRUE(question);
   EXPECT_EQ(question->title, lookup_text("confirm.merge_import_title"));
-  EXPECT_EQ(question->body,
-            lookup_text_with_args("confirm.merge_import_body", {{"backup", vault_backup_folder_name()}}));
+  EXPECT_EQ(question->body, lookup_text_with_args("confirm.merge_import_body", {{"backup", vault_backup_folder_name()},
+                                                                              {"file", bundle.filename().string()}}));
+  // The question names the file and says what the merge does.
+  EXPECT_NE(question->body.find(bundle.filename().string()), std::string::npos) << question->body;
+  EXPECT_EQ(question->body.find("replace"), std::string::npos) << question->body;
   std::vector<Message> merged = d.send(m::ConfirmAccept{});
   const auto* done = last_of<m::MergeImportDone>(merged);
   ASSERT_TRUE(done);
@@ -179,6 +182,45 @@ TEST(Imports, ReplaceThenMergeBackOnAGitVault) {
   EXPECT_TRUE(git_subjects(vault).starts_with("Import & merge\nSnapshot before Import & merge\n"))
       << git_subjects(vault);
   EXPECT_EQ(d.app().workspace()->tree->persons.size(), kBundlePersons + report.added);
+}
+
+// The merge's result in the window says what the file held that the vault
+// has no place for, and what the vault kept against the file; its detail,
+// opened from the status line as a person clicks it, lists those facts as
+// the command line prints them.
+TEST(Imports, TheMergeResultListsWhatWasNotKeptAndWhereTheFileDiffers) {
+  const fs::path notes = corvane::testing::fresh_test_dir("merge-result-notes");
+  corvane::testing::spit(notes / "Persons" / "I1.md",
+                         "---\ntype: person\ngiven: Anna\nsurname: Nowak\ngedcom_id: '@I1@'\nsex: female\n"
+                         "born: 1900-06-15\n---\n");
+  testing::GitVaultImport at(notes);
+  ASSERT_NO_FATAL_FAILURE(at.open());
+  testing::Driver& d = at.d;
+  const fs::path file = d.home().root() / "incoming" / "newer.ged";
+  corvane::testing::spit(file, "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Anna /Nowak/\n1 SEX F\n"
+                               "1 BIRT\n2 DATE 16 JUN 1900\n2 TYPE Normal\n0 TRLR\n");
+  d.tasks().dialog_answers.push_back({file});
+  d.send(m::OpenMergeImport{"gedcom"});
+  const ConfirmOverlay* question = confirmation(d.app());
+  ASSERT_TRUE(question);
+  EXPECT_NE(question->body.find("newer.ged"), std::string::npos) << question->body;
+  std::vector<Message> merged = d.send(m::ConfirmAccept{});
+  const auto* done = last_of<m::MergeImportDone>(merged);
+  ASSERT_TRUE(done && done->v0) << (done ? done->v0.error() : "no result");
+  EXPECT_EQ(status_text(d.app()),
+            "Imported: 1 merged, 0 added. · not kept, the archive has no place for them: 1 (BIRT.TYPE 1) · "
+            "1 fact kept as in the vault where the file differs");
+  tk::testing::Simulator& view = d.view({1024, 768});
+  ASSERT_TRUE(view.click(lookup_text("error.details")));
+  const VaultWorkspace* ws = d.app().workspace();
+  ASSERT_TRUE(ws && ws->overlay);
+  const auto* shown = std::get_if<ErrorDetailsOverlay>(&*ws->overlay);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->title, "What the merge kept");
+  EXPECT_NE(shown->text.find("\n\nkept the vault's birth of Anna Nowak (@I1@): vault 1900-06-15, file 1900-06-16"),
+            std::string::npos)
+      << shown->text;
+  std::filesystem::remove_all(notes);
 }
 
 // A commit that fails (git cannot take its index lock: a folder stands in

@@ -121,7 +121,11 @@ Result<MergeImportResult> merge_import_job(const MergeImportRequest& request, co
   if (!outcome) return std::unexpected(std::move(outcome.error()));
   if (outcome->place_mirror_error)
     LOG_WARN(kImportJobsLog, "rewrite: the place notes did not land: {}", *outcome->place_mirror_error);
-  return MergeImportResult{outcome->import_merge, std::move(outcome->media), request.vault_root,
+  return MergeImportResult{outcome->import_merge,
+                           std::move(outcome->media),
+                           imported->outcome.not_kept,
+                           std::move(imported->outcome.not_kept_tags),
+                           request.vault_root,
                            std::move(outcome->history_error)};
 }
 
@@ -149,7 +153,7 @@ tk::Task merge_import_task(MergeImportRequest request, MergeImportJob job) {
         return m::MergeImportDone{MergeImportReports{
             std::make_shared<const ImportMergeReport>(result->report),
             std::make_shared<const MediaReport>(std::move(result->media)), std::move(result->vault_root),
-            std::move(result->history_error)}};
+            std::move(result->history_error), result->not_kept, std::move(result->not_kept_tags)}};
       },
       [](std::string) { return m::MergeImportDone{std::unexpected(crash_text())}; });
 }

@@ -76,6 +76,10 @@ struct MergeImportRequest {
 struct MergeImportResult {
   ImportMergeReport report;
   MediaReport media;
+  // What the file held and the vault has no place for, as the replacing
+  // import counts it.
+  std::uint64_t not_kept = 0;
+  std::string not_kept_tags;
   std::filesystem::path vault_root;  // the vault merged into
   // The snapshot or the commit did not complete (RewriteOutcome).
   std::optional<std::string> history_error;

@@ -121,6 +121,13 @@ std::optional<tk::Task> frame_arm(App& app, Message& message) {
 
 std::optional<tk::Task> status_arm(App& app, Message& message) {
   if (message.get_if<m::ShowErrorDetails>()) {
+    // The detail of an ordinary line is the whole of what it has to say.
+    if (app.status && !app.status->is_error() && app.status->detail) {
+      if (VaultWorkspace* ws = app.workspace())
+        ws->overlay = ErrorDetailsOverlay{app.status->text + "\n\n" + *app.status->detail,
+                                          lookup_text("status.import_merge_details_title")};
+      return tk::Task{};
+    }
     std::string body;
     if (app.status) {
       body += app.status->text;

@@ -4,6 +4,7 @@
 #include <variant>
 #include <vector>
 
+#include "duplicates/import_merge.hpp"
 #include "gui/app/app.hpp"
 #include "gui/app/profile.hpp"
 #include "gui/app/status.hpp"
@@ -44,8 +45,10 @@ bool graph_empty(const App& app) {
   return ws && vault_person_count(*ws->tree) == 0 && ws->tree->families.empty() && ws->tree->sources.empty();
 }
 
-std::string confirm_body(std::string_view with_git, std::string_view without_git) {
-  return lookup_text_with_args(git_available() ? with_git : without_git, {{"backup", vault_backup_folder_name()}});
+// `file`: the chosen file, which the merge's question names.
+std::string confirm_body(std::string_view with_git, std::string_view without_git, const fs::path& file = {}) {
+  return lookup_text_with_args(git_available() ? with_git : without_git,
+                               {{"backup", vault_backup_folder_name()}, {"file", file.filename().string()}});
 }
 
 // The imports end in a reopen that drops every edit form: unsaved edits
@@ -62,7 +65,7 @@ tk::Task file_picked(App& app, BuiltinId id, const OptPath& file, bool replace) 
   if (!file || !app.vault_open()) return {};
   if (replace && graph_empty(app)) return message_now_task(m::ImportConfirmed{id, *file});
   std::string body = replace ? confirm_body("confirm.import_body", "confirm.import_body_nogit")
-                             : confirm_body("confirm.merge_import_body", "confirm.merge_import_body_nogit");
+                             : confirm_body("confirm.merge_import_body", "confirm.merge_import_body_nogit", *file);
   if (offer_import_in_settings(app, ImportOverlay{*file, id, replace, body})) return {};
   if (replace)
     return app.open_confirm_overlay(lookup_text("confirm.import_title"), std::move(body), m::ImportConfirmed{id, *file});
@@ -158,6 +161,38 @@ tk::Task data_imported(App& app, const Res<Shared<ImportResult>>& outcome) {
   return app.begin_vault_reload(ws->vault_root, lookup_text("status.reloading"));
 }
 
+void append(std::string& text, std::string_view piece) {
+  text += kSeparator;
+  text += piece;
+}
+
+// The merge's summary, with what the file held and the vault has no place
+// for, and how many facts the vault kept against the file; the list of
+// those facts and of the possible duplicates, line for line as the command
+// line gives them, is the line's detail.
+StatusLine merge_result_status(const ImportMergeReport& report, const MediaReport& media, std::uint64_t not_kept,
+                               const std::string& not_kept_tags) {
+  std::string text = lookup_text_with_args(
+      "status.import_merged", {{"merged", format_count(report.merged)}, {"added", format_count(report.added)}});
+  if (not_kept != 0)
+    append(text, lookup_text_with_args("status.imported_not_kept", {{"n", format_count(not_kept)}, {"tags", not_kept_tags}}));
+  if (!report.disagreements.empty())
+    append(text, lookup_plural_text("status.import_merge_differs", report.disagreements.size()));
+  if (!report.possible_duplicates.empty())
+    append(text, lookup_plural_text("status.import_merge_duplicates", report.possible_duplicates.size()));
+  StatusLine line = StatusLine::ordinary(merge_import_status_text(std::move(text), media));
+  std::string detail;
+  for (const auto& entry : merge_report_lines(report)) {
+    if (!detail.empty()) detail += '\n';
+    detail += entry;
+  }
+  if (!detail.empty()) {
+    line.detail = std::move(detail);
+    line.persistent = true;  // stays until read or closed
+  }
+  return line;
+}
+
 tk::Task merge_import_done(App& app, const Res<MergeImportReports>& outcome) {
   if (!outcome || !outcome->v0 || !outcome->v1) {
     app.import_progress = {};
@@ -173,16 +208,9 @@ tk::Task merge_import_done(App& app, const Res<MergeImportReports>& outcome) {
   if (outcome->v3) {
     app.set_status(status_line_error(lookup_text_with_args("status.history_failed", {{"err", *outcome->v3}})));
   } else {
-    std::string text = lookup_text_with_args(
-        "status.import_merged", {{"merged", format_count(report.merged)}, {"added", format_count(report.added)}});
-    app.set_status(StatusLine::ordinary(merge_import_status_text(std::move(text), *outcome->v1)));
+    app.set_status(merge_result_status(report, *outcome->v1, outcome->v4, outcome->v5));
   }
   return app.begin_vault_reload(outcome->v2, lookup_text("status.reloading"));
-}
-
-void append(std::string& text, std::string_view piece) {
-  text += kSeparator;
-  text += piece;
 }
 
 }  // namespace

@@ -19,8 +19,10 @@ CV_REC_N(ReloadFailure, (QuietMark, mark), (std::string, error))
 using ReloadResult = std::expected<ReloadRead, ReloadFailure>;
 
 // What a merging import reports: the merge and the media it carried over,
-// the vault it merged into, and the snapshot or commit that did not complete.
-CV_REC_P(MergeImportReports, Shared<ImportMergeReport>, Shared<MediaReport>, std::filesystem::path, OptText)
+// the vault it merged into, the snapshot or commit that did not complete,
+// and how much of the file the vault had no place for (count, tags).
+CV_REC_P(MergeImportReports, Shared<ImportMergeReport>, Shared<MediaReport>, std::filesystem::path, OptText,
+         std::uint64_t, std::string)
 
 #define CORVANE_MSGS_VAULT_ARCHIVE(U, P, N)                                                                    \
   U(SwitchArchive)                                                                                             \

@@ -26,7 +26,9 @@ tk::Button small_ghost(std::string label, Message message) {
 tk::Element status_banner(const StatusLine& status) {
   std::vector<tk::Element> parts;
   parts.push_back(tk::element(tk::text(status.text).size(13).width(tk::fill())));
-  if (status.is_error()) parts.push_back(tk::element(small_ghost(lookup_text("error.details"), m::ShowErrorDetails{})));
+  // An ordinary line with a detail (what a merge kept against the file) opens it too.
+  if (status.is_error() || status.detail)
+    parts.push_back(tk::element(small_ghost(lookup_text("error.details"), m::ShowErrorDetails{})));
   parts.push_back(tk::element(small_ghost("✕", m::ClearStatus{})));
   const bool error = status.is_error();
   return tk::element(tk::container(tk::row(std::move(parts)).align_y(tk::Alignment::Center))
