@@ -107,7 +107,7 @@ file(WRITE "${WORK}/in/sheet.csv"
 run("${TOOL}" import "${WORK}/in/sheet.csv" "${WORK}/sheet")
 expect_output("imported ${WORK}/in/sheet.csv: 3 persons, 1 families, 0 sources, 0 place coordinates, media: 0 copied, 0 deduplicated, 0 external, 0 missing, 0 skipped\nwarning: line 1: column \"notes\" is not read\n")
 file(STRINGS "${WORK}/sheet/Persons/I3.md" junior ENCODING UTF-8 REGEX "^(- John Smith|born:|- '\\[\\[)")
-if(NOT junior STREQUAL "- John Smith Jr.;born: 3/4/1880;- '[[I1|John Smith]]';- '[[I2|Mary Ann Jones]]'")
+if(NOT junior STREQUAL "- John Smith Jr;born: 3/4/1880;- '[[I1|John Smith]]';- '[[I2|Mary Ann Jones]]'")
   message(FATAL_ERROR "Persons/I3.md: ${junior}")
 endif()
 

@@ -52,8 +52,8 @@ file(WRITE "${WORK}/in/junior.csv" "name,born\n\"Smith, Jr., John\",1850\n\"Lee,
 expect_import("${WORK}/in/junior.csv"
               "2 persons, 0 families, ${counts_tail}; rows not read: 1\nwarning: line 4: no name — skipped\n"
               "born: '1850';given: John;maiden_name: Smith\nborn: '1880';given: Bo;maiden_name: Lee\n")
-file(STRINGS "${WORK}/junior/Persons/I1.md" suffix ENCODING UTF-8 REGEX "^suffix: ")
-if(NOT suffix STREQUAL "suffix: Jr.")
+file(STRINGS "${WORK}/junior/Persons/I1.md" suffix ENCODING UTF-8 REGEX "^name_suffix: ")
+if(NOT suffix STREQUAL "name_suffix: Jr.")
   message(FATAL_ERROR "junior/Persons/I1.md: ${suffix}")
 endif()
 
