@@ -91,13 +91,12 @@ int run_import(int argc, char** argv) {
   const MediaReport& media = report->rewrite.media;
   // What the file held and the vault has no place for is said on the same
   // line: "0 skipped" alone would read as if everything was kept.
+  // Rows of a table that gave no person are said the same way.
   std::string kept;
-  if (report->not_kept == 0)
+  if (media.skipped > 0 || (report->not_kept == 0 && report->rows_not_read == 0))
     kept = fmt::format(", {} skipped", media.skipped);
-  else if (media.skipped > 0)
-    kept = fmt::format(", {} skipped; not kept: {} ({})", media.skipped, report->not_kept, report->not_kept_tags);
-  else
-    kept = fmt::format("; not kept: {} ({})", report->not_kept, report->not_kept_tags);
+  if (report->not_kept > 0) kept += fmt::format("; not kept: {} ({})", report->not_kept, report->not_kept_tags);
+  if (report->rows_not_read > 0) kept += fmt::format("; rows not read: {}", report->rows_not_read);
   fmt::print("imported {}: {} persons, {} families, {} sources, {} place coordinates, media: {} copied, {} "
              "deduplicated, {} external, {} missing{}\n",
              argv[2], report->persons, report->families, report->sources, report->place_coordinates, media.copied,

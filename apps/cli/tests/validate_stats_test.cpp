@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "cli_run.hpp"
 #include "vault/journal.hpp"
@@ -65,6 +66,41 @@ TEST(CliValidate, CommentsBesideTheIdKeysChangeNothing) {
   EXPECT_FALSE(vault_needs_migration(vault));
   for (const char* rel : {"Persons/I7.md", "Persons/I3.md"})
     EXPECT_FALSE(note_awaits_migration(vault, vault / rel, slurp(vault / rel))) << rel;
+}
+
+// Dates a GEDCOM file wrote in the Hebrew or the French republican calendar
+// are compared with the others in the Gregorian calendar: 13 Tishri 5758 is
+// in 1997, 1 Vendémiaire an XII in 1803.
+TEST(CliValidate, DatesOfOtherCalendarsAreComparedInTheGregorianOne) {
+  CliHome home;
+  const fs::path vault = home.copy_fixture_vault();
+  struct Case {
+    const char* id;
+    const char* born;
+    const char* died;
+    const char* event;
+    const char* date;
+  };
+  const std::vector<Case> cases = {
+      {"I31", "1920", "1999", "census", "@#DHEBREW@ 13 TSH 5758"},
+      {"I32", "1920", "1998", "residence", "ABT @#DHEBREW@ SVN 5758"},
+      {"I33", "1750", "1800", "census", "@#DFRENCH R@ 1 VEND 12"},
+      {"I34", "1750", "1800", "residence", "@#DFRENCH R@ 4"},
+  };
+  for (const Case& c : cases)
+    spit(vault / "Persons" / fmt::format("{}.md", c.id),
+         fmt::format("---\ntype: person\ngiven: Calendar{}\nsex: female\nborn: '{}'\ndied: '{}'\nevents:\n"
+                     "- kind: {}\n  date: '{}'\ngedcom_id: '@{}@'\n---\n",
+                     c.id, c.born, c.died, c.event, c.date, c.id));
+  const CliRun run = home.run({"vault", "validate"});
+  std::string ours;
+  for (std::size_t at = 0, end; at < run.out.size(); at = end + 1) {
+    end = run.out.find('\n', at);
+    if (end == std::string::npos) end = run.out.size();
+    const std::string line = run.out.substr(at, end - at);
+    if (line.find("Calendar") != std::string::npos) ours += line + "\n";
+  }
+  EXPECT_EQ(ours, "warn  [event_after_death] CalendarI33: Census in 1803 postdates their death (1800) (@I33@)\n");
 }
 
 TEST(CliValidate, EmptyVaultPrintsOnlyTheTotal) {

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "dates/gedcom_calendars.hpp"
 #include "dates/historical.hpp"
 #include "dates/month_names.hpp"
 #include "dates/date_tokens.hpp"
@@ -334,6 +335,8 @@ std::optional<std::int32_t> date_text_year_read_in_full(std::string_view input) 
   if (is_date_text_too_long(text::trim(input))) return std::nullopt;
   // Every way to a year goes through an ASCII digit; most free texts have none.
   if (std::none_of(input.begin(), input.end(), text::is_ascii_digit)) return std::nullopt;
+  // A year of another calendar is no year of the common era.
+  if (auto escaped = calendar_escape_year(input)) return escaped->year;
   if (auto dd = double_dated_year(input)) return dd->year;
   const std::string_view trimmed = text::trim(input);
   if (trimmed.find('-') != std::string_view::npos || trimmed.find("\u2013") != std::string_view::npos ||

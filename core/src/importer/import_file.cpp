@@ -327,6 +327,7 @@ Result<ImportReport> replace_import(const std::filesystem::path& path, const std
   report.warnings = std::move(imported->outcome.warnings);
   report.not_kept = imported->outcome.not_kept;
   report.not_kept_tags = std::move(imported->outcome.not_kept_tags);
+  report.rows_not_read = imported->outcome.rows_not_read;
   // Held from before the vault is read to the end of the pass: a vault
   // read while another pass writes it is half that pass's.
   std::optional<PassLock> held;

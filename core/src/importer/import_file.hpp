@@ -84,6 +84,8 @@ struct ImportReport {
   // The structures of the file that were not kept (ImportOutcome).
   std::uint64_t not_kept = 0;
   std::string not_kept_tags;
+  // The rows of a table that gave no person (ImportOutcome).
+  std::uint64_t rows_not_read = 0;
   // Media, places, research notes kept and the merge counts.
   RewriteOutcome rewrite;
   // Set when a Replace was refused for what it would lose: nothing was

@@ -16,6 +16,8 @@ struct ImportOutcome {
   // by tag and count ("FAMC.NOTE 2, REPO.PHON 1"); a warning says the same.
   std::uint64_t not_kept = 0;
   std::string not_kept_tags = {};
+  // The rows of a table that gave no person (each has its warning).
+  std::uint64_t rows_not_read = 0;
 };
 
 // The persons a replacing import would set aside against those it brings

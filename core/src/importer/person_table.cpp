@@ -24,22 +24,66 @@ struct TableRecord {
   std::uint64_t line = 0;
 };
 
-// Reads the records of a table as spreadsheets write them (RFC 4180). A cell
-// whose first character after white space is a double quote is quoted: it
-// runs to the next lone quote and may hold commas and line breaks, and two
-// quotes inside it stand for one; what follows the closing quote up to the
-// next comma is kept. A quote anywhere else is an ordinary character, so a
-// table without quoted cells reads line by line, every comma separating two
-// cells. A quote that is never closed leaves its line read as if it had no
-// quoting. Lines end at LF; a CR before the LF belongs to the line break,
-// inside a quoted cell too. Blank lines outside quoted cells are skipped.
+// The text with every line break as LF: spreadsheets write CR LF, LF, or
+// (the old Macintosh form) CR alone.
+std::string with_lf_line_ends(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out.push_back(text[i]);
+      continue;
+    }
+    out.push_back('\n');
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+// The separator of a table, as its header row shows it: the one of comma,
+// semicolon (the spreadsheets of countries with a decimal comma) and tab
+// that the row holds most often outside quoted cells; a comma on a tie.
+char header_separator(std::string_view text) {
+  std::size_t start = 0;
+  std::string_view line;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    line = text.substr(start, end - start);
+    if (!text::is_blank(line)) break;
+    start = end + 1;
+  }
+  std::size_t commas = 0, semicolons = 0, tabs = 0;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    commas += c == ',';
+    semicolons += c == ';';
+    tabs += c == '\t';
+  }
+  if (semicolons > commas && semicolons >= tabs) return ';';
+  if (tabs > commas && tabs > semicolons) return '\t';
+  return ',';
+}
+
+// Reads the records of a table as spreadsheets write them (RFC 4180), the
+// text's line breaks already LF. A cell whose first character after white
+// space is a double quote is quoted: it runs to the next lone quote and may
+// hold separators and line breaks, and two quotes inside it stand for one;
+// only white space may follow the closing quote before the next separator,
+// anything else is an error (a cell such as "Ann"x has no one reading). A
+// quote anywhere else is an ordinary character, so a table without quoted
+// cells reads line by line, every separator separating two cells. A quote
+// that is never closed leaves its line read as if it had no quoting. Blank
+// lines outside quoted cells are skipped.
 class TableReader {
  public:
-  TableReader(std::string_view text, std::vector<std::string>& warnings) : text_(text), warnings_(warnings) {}
+  TableReader(std::string_view text, char separator, std::vector<std::string>& warnings)
+      : text_(text), separator_(separator), warnings_(warnings) {}
 
-  // The next record, or none at the end of the text.
+  // The next record, or none at the end of the text or at an error.
   std::optional<TableRecord> next() {
-    while (pos_ <= text_.size() && !done_) {
+    while (pos_ <= text_.size() && !done_ && !error_) {
       const std::size_t start = pos_;
       const std::uint64_t first_line = ++line_;
       std::string_view line = line_at(start);
@@ -50,6 +94,7 @@ class TableReader {
       TableRecord record;
       record.line = first_line;
       if (line.find('"') == std::string_view::npos || !read_quoted(start, record)) {
+        if (error_) return std::nullopt;
         record.cells = plain_cells(line);
         line_ = first_line;
         step_past_line(start, line);
@@ -59,13 +104,14 @@ class TableReader {
     return std::nullopt;
   }
 
+  // Why reading stopped before the end, for the user.
+  const std::optional<std::string>& error() const { return error_; }
+
  private:
   // The line that starts at `start`, without its line break.
   std::string_view line_at(std::size_t start) const {
     std::size_t end = text_.find('\n', start);
-    std::string_view line = text_.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    return line;
+    return text_.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
   }
 
   void step_past_line(std::size_t start, std::string_view line) {
@@ -78,20 +124,20 @@ class TableReader {
     }
   }
 
-  // Every comma separates two cells.
-  static std::vector<std::string> plain_cells(std::string_view line) {
+  // Every separator separates two cells.
+  std::vector<std::string> plain_cells(std::string_view line) const {
     std::vector<std::string> cells;
     std::size_t start = 0;
     while (true) {
-      std::size_t comma = line.find(',', start);
-      cells.emplace_back(text::trim(line.substr(start, comma - start)));
-      if (comma == std::string_view::npos) return cells;
-      start = comma + 1;
+      std::size_t at = line.find(separator_, start);
+      cells.emplace_back(text::trim(line.substr(start, at - start)));
+      if (at == std::string_view::npos) return cells;
+      start = at + 1;
     }
   }
 
   // The record from `start` with its quoted cells; false (nothing read)
-  // when a quote is not closed before the end of the text.
+  // when a quote is not closed before the end of the text, or at an error.
   bool read_quoted(std::size_t start, TableRecord& record) {
     std::size_t at = start;
     std::uint64_t breaks = 0;
@@ -100,8 +146,9 @@ class TableReader {
       std::string cell;
       // Up to the first character that is no white space.
       std::size_t lead = at;
-      while (lead < text_.size() && (text_[lead] == ' ' || text_[lead] == '\t')) ++lead;
-      if (lead < text_.size() && text_[lead] == '"') {
+      while (lead < text_.size() && (text_[lead] == ' ' || text_[lead] == '\t') && text_[lead] != separator_) ++lead;
+      const bool quoted = lead < text_.size() && text_[lead] == '"';
+      if (quoted) {
         std::size_t scan = lead + 1;
         while (true) {
           std::size_t quote = text_.find('"', scan);
@@ -120,14 +167,20 @@ class TableReader {
           break;
         }
       }
-      // The rest of the cell, as written, to the next comma or line end.
+      // The rest of the cell, as written, to the next separator or line end.
       std::size_t end = at;
-      while (end < text_.size() && text_[end] != ',' && text_[end] != '\n') ++end;
+      while (end < text_.size() && text_[end] != separator_ && text_[end] != '\n') ++end;
       std::string_view rest = text_.substr(at, end - at);
-      if (end < text_.size() && text_[end] == '\n' && rest.ends_with('\r')) rest.remove_suffix(1);
-      cell += rest;
+      if (quoted && !text::is_blank(rest)) {
+        error_ = fmt::format(
+            "line {}: text after the closing quote of a cell ({}) — a quoted cell ends at its closing quote; "
+            "write a quote inside a cell as two quotes",
+            line_ + breaks, text::trim(text_.substr(lead, end - lead)));
+        return false;
+      }
+      if (!quoted) cell += rest;
       cells.emplace_back(text::trim(cell));
-      if (end < text_.size() && text_[end] == ',') {
+      if (end < text_.size() && text_[end] == separator_) {
         at = end + 1;
         continue;
       }
@@ -140,21 +193,76 @@ class TableReader {
     return true;
   }
 
-  // A quoted cell's text: its line breaks as LF, counted.
+  // A quoted cell's text, its line breaks counted.
   static void append_unquoted(std::string& cell, std::string_view part, std::uint64_t& breaks) {
-    for (std::size_t i = 0; i < part.size(); ++i) {
-      if (part[i] == '\r' && i + 1 < part.size() && part[i + 1] == '\n') continue;
-      if (part[i] == '\n') ++breaks;
-      cell.push_back(part[i]);
+    for (char c : part) {
+      if (c == '\n') ++breaks;
+      cell.push_back(c);
     }
   }
 
   std::string_view text_;
+  char separator_;
   std::vector<std::string>& warnings_;
   std::size_t pos_ = 0;
   std::uint64_t line_ = 0;
   bool done_ = false;
+  std::optional<std::string> error_;
 };
+
+// The words of column headings of tables of people, places and families;
+// a row whose cells are such headings starts a table of its own.
+bool is_heading_word(std::string_view word) {
+  static constexpr std::string_view kWords[] = {
+      "#",         "id",        "no",         "nr",        "number",   "ref",       "reference", "key",
+      "name",      "names",     "surname",    "surnames",  "given",    "first",     "last",      "middle",
+      "maiden",    "married",   "forename",   "forenames", "full",     "nickname",  "title",     "prefix",
+      "suffix",    "sex",       "gender",     "born",      "birth",    "birthdate", "birthplace", "died",
+      "death",     "deathdate", "deathplace", "buried",    "burial",   "christening", "baptism", "father",
+      "mother",    "parent",    "parents",    "spouse",    "spouses",  "husband",   "wife",      "partner",
+      "child",     "children",  "family",     "families",  "marriage", "marriages", "divorce",   "date",
+      "dates",     "place",     "places",     "location",  "latitude", "longitude", "lat",       "lon",
+      "long",      "type",      "kind",       "note",      "notes",    "source",    "sources",   "citation",
+      "occupation", "residence", "species",   "age",       "event",    "events",    "person",    "persons",
+      "people",    "individual", "individuals", "record",  "county",   "state",     "country",   "region",
+      "city",      "town",      "parish",     "address",   "description", "relationship", "of",    "and",
+      "the",       "in",        "at",         "year",      "ids",
+  };
+  return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
+bool is_heading_cell(std::string_view cell) {
+  std::string words = text::to_lower(cell);
+  for (char& c : words)
+    if (c == '_' || c == '-' || c == '/' || c == '.' || c == '(' || c == ')' || c == ':') c = ' ';
+  const std::vector<std::string_view> parts = text::split_white_space(words);
+  return !parts.empty() && std::all_of(parts.begin(), parts.end(), is_heading_word);
+}
+
+// A row that reads as the header of a further table: two or more of its
+// cells, and at least half of those not empty, are column headings.
+bool looks_like_header(const std::vector<std::string>& cells) {
+  std::size_t filled = 0, headings = 0;
+  for (const std::string& cell : cells) {
+    if (cell.empty()) continue;
+    ++filled;
+    headings += is_heading_cell(cell);
+  }
+  return headings >= 2 && headings * 2 >= filled;
+}
+
+std::string second_table_error(const TableRecord& record) {
+  std::string shown;
+  for (const std::string& cell : record.cells) {
+    if (cell.empty()) continue;
+    if (!shown.empty()) shown += ", ";
+    shown += cell;
+  }
+  return fmt::format(
+      "line {}: a second table starts here with a header of its own ({}); the file holds several tables one after "
+      "another, and one table of persons is read: save the persons' table as a file of its own and import that",
+      record.line, shown);
+}
 
 struct Columns {
   std::size_t name = 0;
@@ -230,9 +338,60 @@ class LinkPass {
   std::unordered_map<CoupleKey, std::string, CoupleKeyHash> couples_;
 };
 
+// The name of a row. A name with a comma is in the "Surname, Given" form of
+// registers and spreadsheets ("Smith, John", "Smith, Jr., John", "Smith,
+// John, Jr."): the first part is the birth surname, a part such as "Jr." a
+// suffix, the rest the given names, and the full name is in the order they
+// are spoken. Otherwise the first word is the given name and the rest the
+// birth surname.
+PersonName table_person_name(std::string_view cell_text) {
+  PersonName name;
+  if (cell_text.find(',') == std::string_view::npos) {
+    name.full = std::string(cell_text);
+    auto [given, maiden] = split_full_name(cell_text);
+    name.given = std::move(given);
+    name.maiden = std::move(maiden);
+    return name;
+  }
+  static constexpr std::string_view kSuffixes[] = {"jr", "sr", "jun", "sen", "ii", "iii", "iv", "v", "vi"};
+  auto is_suffix = [](std::string_view part) {
+    std::string key = text::to_lower(part);
+    while (key.ends_with('.')) key.pop_back();
+    return std::find(std::begin(kSuffixes), std::end(kSuffixes), key) != std::end(kSuffixes);
+  };
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = cell_text.find(',', start);
+    const std::string_view part = text::trim(cell_text.substr(start, comma - start));
+    if (!part.empty()) parts.push_back(part);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  std::string given, suffix;
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    std::string& into = is_suffix(parts[i]) ? suffix : given;
+    if (!into.empty()) into += ' ';
+    into += parts[i];
+  }
+  std::string full;
+  for (std::string_view part : {std::string_view(given), parts.empty() ? std::string_view() : parts.front(),
+                                std::string_view(suffix)}) {
+    if (part.empty()) continue;
+    if (!full.empty()) full += ' ';
+    full += part;
+  }
+  name.full = full.empty() ? std::string(cell_text) : full;
+  if (!parts.empty()) name.maiden = std::string(parts.front());
+  if (!given.empty()) name.given = std::move(given);
+  if (!suffix.empty()) name.suffix = std::move(suffix);
+  return name;
+}
+
 }  // namespace
 
-Result<ImportOutcome> import_person_table(std::string_view text) {
+Result<ImportOutcome> import_person_table(std::string_view input) {
+  const std::string lf_text = input.find('\r') == std::string_view::npos ? std::string() : with_lf_line_ends(input);
+  const std::string_view text = input.find('\r') == std::string_view::npos ? input : std::string_view(lf_text);
   std::optional<Columns> columns;
   bool header_without_name = false;
   ImportOutcome outcome{FamilyTree::new_empty(), {}};
@@ -243,11 +402,17 @@ Result<ImportOutcome> import_person_table(std::string_view text) {
   // A running number: asking the graph for the next free id each row would
   // be quadratic in the rows.
   std::uint64_t next_person = 1;
+  std::uint64_t rows = 0;
 
-  TableReader reader(text, warnings);
+  TableReader reader(text, header_separator(text), warnings);
   while (auto record = reader.next()) {
     const std::vector<std::string>& cells = record->cells;
     const std::uint64_t number = record->line;
+    if (header_without_name) {
+      // Only to tell the user why: a later table may be the persons'.
+      if (looks_like_header(cells)) return fail(second_table_error(*record));
+      continue;
+    }
     if (!columns) {
       Columns found;
       std::optional<std::size_t> name;
@@ -276,7 +441,7 @@ Result<ImportOutcome> import_person_table(std::string_view text) {
       }
       if (!name) {
         header_without_name = true;
-        break;
+        continue;
       }
       // A column left out loses its cells: the user is told which.
       for (const auto& [header, repeated] : unread)
@@ -287,16 +452,18 @@ Result<ImportOutcome> import_person_table(std::string_view text) {
       columns = found;
       continue;
     }
+    // Tables written one after another (places, then persons, then
+    // families) would otherwise come in as persons made of other records.
+    if (looks_like_header(cells)) return fail(second_table_error(*record));
+    ++rows;
     const std::string_view name = cell(cells, columns->name);
     if (name.empty()) {
       warnings.push_back(fmt::format("line {}: no name — skipped", number));
+      ++outcome.rows_not_read;
       continue;
     }
     Person person = Person::create(fmt::format("@I{}@", next_person++));
-    person.name.full = std::string(name);
-    auto [given, maiden] = split_full_name(name);
-    person.name.given = std::move(given);
-    person.name.maiden = std::move(maiden);
+    person.name = table_person_name(name);
     const std::string sex = text::to_lower(cell(cells, columns->sex));
     if (sex == "male" || sex == "m") person.sex = Sex::Male;
     if (sex == "female" || sex == "f") person.sex = Sex::Female;
@@ -321,8 +488,12 @@ Result<ImportOutcome> import_person_table(std::string_view text) {
     std::string id = person.id;
     tree.persons.emplace(std::move(id), std::move(person));
   }
+  if (reader.error()) return fail(*reader.error());
   if (header_without_name) return fail("the header row must have a `name` column");
   if (!columns) return fail("empty file");
+  // Rows there were, and none could be read: this is no table of persons.
+  if (rows > 0 && tree.persons.empty())
+    return fail(fmt::format("none of the table's {} rows has a name in its `name` column: no person was read", rows));
 
   LinkPass links(tree, names, warnings);
   for (const PendingLinks& row : pending) links.link(row);

@@ -20,7 +20,8 @@ constexpr const char* kPersonPlaceRefsLog = "corvane_core::places";
 
 class PlanBuilder {
  public:
-  PlanBuilder(const Gazetteer& g, std::size_t texts, NewPlaceLevels levels) : g_(g), levels_(levels), by_text_(texts) {}
+  PlanBuilder(const Gazetteer& g, const std::vector<PlaceRefText>& texts, NewPlaceLevels levels)
+      : g_(g), levels_(levels), texts_(texts), by_text_(texts.size()) {}
 
   // The answer depends only on the text and the (unchanged) gazetteer, so
   // a text met again reuses it.
@@ -44,11 +45,12 @@ class PlanBuilder {
     if (!key) return std::nullopt;
     auto [it, inserted] = new_places_.try_emplace(std::move(*key), plan.new_places.size());
     if (inserted) {
-      // A text that ends with a region gets its country: the built-in
-      // tables are read only for a text of more than one piece.
+      // A text that ends with a region gets its country, read where need be
+      // in the country of the graph's other places: the built-in tables are
+      // read only for a text of more than one piece.
       PlaceQuery q = levels_ == NewPlaceLevels::AsWritten || split_place_text(text).size() < 2
                          ? split_place_text_levels(text)
-                         : split_place_text_levels_with_country(text, builtin_region_names());
+                         : split_place_text_levels_with_country(text, builtin_region_names(), context());
       PlaceNote note;
       note.name = std::move(q.name);
       note.county = std::move(q.hierarchy.county);
@@ -60,8 +62,21 @@ class PlanBuilder {
     return PlaceRefTarget{PlaceRefTarget::Kind::New, {}, it->second};
   }
 
+  // The countries of all the graph's place texts, counted once.
+  const CountryContext& context() {
+    if (!context_) {
+      std::vector<std::string_view> texts;
+      texts.reserve(texts_.size());
+      for (const PlaceRefText& text : texts_) texts.push_back(text.text);
+      context_ = country_context_of(texts, builtin_region_names());
+    }
+    return *context_;
+  }
+
   const Gazetteer& g_;
   NewPlaceLevels levels_;
+  const std::vector<PlaceRefText>& texts_;
+  std::optional<CountryContext> context_;
   std::map<NewPlaceKey, std::size_t> new_places_;
   // Per text of the table: unset until met, then the target or none.
   std::vector<std::optional<std::optional<PlaceRefTarget>>> by_text_;
@@ -117,7 +132,7 @@ PlaceRefPlan collect_person_place_refs(const FamilyTree& tree, const Gazetteer& 
 }
 
 PlaceRefPlan collect_person_place_refs(const PlaceRefTable& table, NewPlaceLevels levels) {
-  PlanBuilder b(table.gazetteer, table.texts.size(), levels);
+  PlanBuilder b(table.gazetteer, table.texts, levels);
   b.plan.links.reserve(table.rows.size());
   using Owner = PlaceRefOwner::Kind;
   for (const PlaceRefRow& row : table.rows) {
