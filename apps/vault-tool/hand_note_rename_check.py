@@ -104,7 +104,7 @@ for what, command in passes:
     dangling = [t for t in links if not leads_somewhere(t, stems, paths)]
     check(not dangling, f"{what}: every link of the person's note leads to a note ({dangling})")
     cited = re.search(r"- source: '\[\[([^\]|]+)\|My book\]\]'", text)
-    check(cited is not None and leads_somewhere(cited.group(1), stems, paths) and "Mine" not in (cited.group(1) if cited else ""),
+    check(cited is not None and leads_somewhere(cited.group(1), stems, paths) and cited.group(1) != "Sources/Mine",
           f"{what}: the citation follows the source's note ({cited.group(0) if cited else text[:0]!r})")
 
 if failures:

@@ -10,6 +10,8 @@
 #include "logging.hpp"
 #include "product_profile.hpp"
 #include "support/scratch_home.hpp"
+#include "vault/git.hpp"
+#include "vault/write_registry.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -135,14 +137,22 @@ TEST_F(HistoryJobs, TheAutomaticSnapshotCommitsWhatChangedAndReportsAFailureAsIt
   ASSERT_TRUE(nothing);
   EXPECT_FALSE(*nothing) << "nothing was staged";
 
+  // Written as the program writes a note, beside another editor's change
+  // to another note, which the commit leaves out.
   spit(vault / "Persons" / "I1.md", person_note("I1", "Anna Nowak"));
+  note_vault_note_changed(vault, "Persons/I1.md");
+  spit(vault / "Persons" / "I3.md", person_note("I3", "Ewa Lis"));
   const AutoSnapshotResult made = auto_snapshot_job(vault, "Renamed Anna");
   ASSERT_TRUE(made && *made && **made);
   EXPECT_EQ((**made)->log, commits_of(vault));
   ASSERT_EQ((**made)->log.size(), 2u);
   EXPECT_EQ((**made)->log.front().subject, "Renamed Anna");
+  auto untracked = git_output(vault, {"status", "--porcelain"});
+  ASSERT_TRUE(untracked);
+  EXPECT_EQ(*untracked, "?? Persons/I3.md\n") << "the other editor's note is not committed";
 
   spit(vault / "Persons" / "I1.md", person_note("I1", "Anna Wolf"));
+  note_vault_note_changed(vault, "Persons/I1.md");
   break_repository();
   log::Capture capture;
   const AutoSnapshotResult failed = auto_snapshot_job(vault, "edit");

@@ -57,9 +57,11 @@ struct HistoryVault : ::testing::Test {
   VaultWorkspace& ws() { return *d->app().workspace(); }
 
   // A note written as the window writes: through the vault's write guard.
+  // A note written as the program writes one: its automatic commit takes it.
   void guarded_write(const std::string& path, std::string_view text) {
     VaultWriteSession session = begin_vault_write(vault);
     spit(vault / path, text);
+    note_vault_note_changed(vault, path);
     end_vault_write(std::move(session));
   }
   // .git becomes a file that points elsewhere; the core refuses it.

@@ -207,6 +207,9 @@ TEST_F(DerivedLists, BaselinesFollowTheStoredPersonAndADeletedOneGetsAnEmptyOne)
     EditState state;
     state.draft = PersonDraft::from_person(jan, *ws().tree);
     state.baseline = state.draft;
+    // Opened on the person's own note: I1's form holds typing (an untyped
+    // form follows its note instead).
+    state.opened = PersonDraft::from_person(ws().tree->persons.at(id), *ws().tree);
     ws().edit_states[id] = std::move(state);
   }
   const PersonDraft working = ws().edit_states.at("@I1@").draft;
