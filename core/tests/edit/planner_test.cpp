@@ -155,12 +155,16 @@ TEST(FamilyEvents, SetFamilyEvent) {
   EXPECT_EQ(f.events[0].date, "1900");
   EXPECT_FALSE(f.events[0].place);
 
-  // Clearing both fields: kept while it carries a note, removed otherwise.
+  // Clearing both fields: kept while it carries a note, removed otherwise;
+  // an event with nothing to clear is left as it is.
   f.events[0].texts_mut().note = "by banns";
   set_family_event(f, EventKind::Marriage, " ", "", std::nullopt);
   ASSERT_EQ(f.events.size(), 1u);
   EXPECT_FALSE(f.events[0].date);
   f.events[0].texts_mut().note.reset();
+  set_family_event(f, EventKind::Marriage, "", "", std::nullopt);
+  ASSERT_EQ(f.events.size(), 1u);
+  set_family_event(f, EventKind::Marriage, "1900", "", std::nullopt);
   set_family_event(f, EventKind::Marriage, "", "", std::nullopt);
   EXPECT_TRUE(f.events.empty());
 

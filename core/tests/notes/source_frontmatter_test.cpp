@@ -85,7 +85,8 @@ TEST(SourceFrontmatter, WritesTheExampleNoteAndReadsItBack) {
   ASSERT_TRUE(note.has_value());
   EXPECT_EQ(*note,
             "---\ntype: source\ntitle: Census 1921\naliases:\n- Census 1921\n- Spis 1921\nauthor: Jan\n"
-            "gedcom_id: ''\nAlpha: a\nbeta: true\nzeta: 1\n---\n\nBody text\n");
+            "gedcom_id: ''\nAlpha: a\nbeta: true\nzeta: 1\n---\n\n  Body text\n")
+      << "the body loses its leading blank line and trailing spaces; its first line keeps its indent";
   fs::remove_all(dir);
 }
 

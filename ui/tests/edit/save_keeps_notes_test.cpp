@@ -933,5 +933,117 @@ TEST_F(SaveKeepsNotes, AFormNobodyTypedInFollowsTheFileChangedOutside) {
   }
 }
 
+// Person notes as other editors leave them. The custom keys of `hand`:
+// block scalars with each chomping and an indentation indicator, padded
+// texts, a known fact padded and one with its blank lines, numbers and
+// nulls spelt otherwise, a tagged text, an anchor and its alias.
+constexpr std::string_view kHandKeys =
+    "story: |\n  first line\n  second line\n"
+    "keep: |+\n  kept\n\n"
+    "ind: |2\n    four spaces\n  two\n"
+    "pad: '  two leading'\n"
+    "blank: '   '\n"
+    "occupation: '  padded occ  '\n"
+    "religion: |+\n  Catholic\n\n"
+    "height: 1.50\n"
+    "nothing: ~\n"
+    "code: !!str 123\n"
+    "base: &b Kraków\n"
+    "again: *b\n";
+
+std::string with_body(const std::string& note, std::string_view body, std::string_view keys = {},
+                      std::string_view closing = "---\n") {
+  const std::size_t end = note.find("\n---\n");
+  EXPECT_NE(end, std::string::npos);
+  return note.substr(0, end + 1) + std::string(keys) + std::string(closing) + std::string(body);
+}
+
+struct HandShape {
+  const char* what;
+  const char* id;
+  std::function<std::string(const std::string&)> shape;
+};
+
+const std::vector<HandShape>& hand_shapes() {
+  static const std::vector<HandShape> shapes = {
+      {"custom values of every shape, an indented first body line, trailing blank lines", "@I1@",
+       [](const std::string& note) {
+         return with_body(note, "    indented first line (code)\nmore\n\n\n", kHandKeys);
+       }},
+      {"CRLF line ends with a comment", "@I3@",
+       [](const std::string& note) {
+         return all_replaced(with_body(all_replaced(note, "type: person\n", "type: person\n# kept by hand\n"),
+                                       "\n  Body line\n\nsecond\n\n"),
+                             "\n", "\r\n");
+       }},
+      {"a byte-order mark", "@I4@",
+       [](const std::string& note) {
+         return "\xEF\xBB\xBF" + with_body(all_replaced(note, "sex: ", "# by hand\nsex: "), "\nBody\n");
+       }},
+      {"front matter closed by \"...\"", "@I5@",
+       [](const std::string& note) { return with_body(note, "Body after the end of the document\n", {}, "...\n"); }},
+      {"a body without its last line end", "@I7@",
+       [](const std::string& note) { return with_body(note, "\nLast line without its end"); }},
+  };
+  return shapes;
+}
+
+fs::path person_rel(std::string_view id) { return fs::path("Persons") / (std::string(id.substr(1, id.size() - 2)) + ".md"); }
+
+// A nickname typed and saved in the form of each hand-shaped note: the
+// note gains that one line, in its own line ends, and every other byte
+// stays, the custom values, the padded facts and the body among them.
+TEST_F(SaveKeepsNotes, ANicknameSaveOfAHandShapedNoteAddsThatLineAndKeepsEveryOtherByte) {
+  shape = [](const fs::path& root) {
+    for (const HandShape& s : hand_shapes()) spit(root / person_rel(s.id), s.shape(slurp(root / person_rel(s.id))));
+  };
+  open();
+  for (const HandShape& s : hand_shapes()) {
+    SCOPED_TRACE(s.what);
+    const fs::path rel = person_rel(s.id);
+    const std::string before = note(rel);
+    tk::testing::Simulator* sim = &edit(s.id);
+    click(*sim, lookup_text("section.identity"));
+    sim = &d->view({1280, 4000});
+    type_under(*sim, lookup_text("field.nickname"), "Nick");
+    save_by_keys(*sim);
+    d->advance(std::chrono::seconds(2));
+    EXPECT_EQ(status(), "Saved.");
+    const bool crlf = before.find("\r\n") != std::string::npos;
+    const std::string eol = crlf ? "\r\n" : "\n";
+    const std::size_t married = before.find("married_name: ");
+    ASSERT_NE(married, std::string::npos);
+    std::string expected = before;
+    expected.insert(before.find('\n', married) + 1, "nickname: Nick" + eol);
+    EXPECT_EQ(note(rel), expected);
+    d->advance(std::chrono::seconds(7));
+  }
+}
+
+// A marriage that the importer wrote with a type and no date stays in both
+// partners' notes when a partner's nickname is saved.
+TEST_F(SaveKeepsNotes, ANicknameSaveKeepsAMarriageThatHasATypeButNoDate) {
+  const std::string dated =
+      "  - kind: marriage\n    date: 1862-10-12\n    place: '[[L1|Lipowiec]]'\n    sources:\n"
+      "    - source: '[[S1|Parish register of Lipowiec, baptisms and marriages 1830–1900]]'\n      page: '3'\n";
+  const std::string typed = "  - kind: marriage\n    type: Marriage of Wrona, Wojciech and Sowa, Katarzyna\n";
+  shape = [&](const fs::path& root) {
+    for (const char* rel : {"Persons/I1.md", "Persons/I2.md"}) spit(root / rel, all_replaced(slurp(root / rel), dated, typed));
+  };
+  open();
+  const std::string husband = note("Persons/I1.md"), wife = note("Persons/I2.md");
+  ASSERT_NE(husband.find(typed), std::string::npos);
+  ASSERT_NE(wife.find(typed), std::string::npos);
+  tk::testing::Simulator* sim = &edit("@I1@");
+  click(*sim, lookup_text("section.identity"));
+  sim = &d->view({1280, 4000});
+  type_under(*sim, lookup_text("field.nickname"), "Wojtek");
+  save_by_keys(*sim);
+  d->advance(std::chrono::seconds(2));
+  EXPECT_EQ(status(), "Saved.");
+  EXPECT_EQ(note("Persons/I1.md"), all_replaced(husband, "married_name: Wrona\n", "married_name: Wrona\nnickname: Wojtek\n"));
+  EXPECT_EQ(note("Persons/I2.md"), wife);
+}
+
 }  // namespace
 }  // namespace corvane::ui
