@@ -81,7 +81,7 @@ constexpr SectionCount kSections[] = {
     {"hint", 10},
     {"msg", 10},
     {"confirm", 23},
-    {"status", 175},
+    {"status", 180},
     {"place", 4},
     {"map", 269},
     {"mappacks", 15},
@@ -389,8 +389,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1941u);
-    EXPECT_EQ(doc.entries.size(), 1941u);
+    EXPECT_EQ(total, 1946u);
+    EXPECT_EQ(doc.entries.size(), 1946u);
   }
 }
 
