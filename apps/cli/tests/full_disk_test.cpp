@@ -68,15 +68,14 @@ TEST(CliFullDisk, AMergeThatRunsOutOfRoomEndsAsBeforeOrAfterOrIsPutBackAtTheNext
   for (int free_kib : {0, 8, 16, 24, 32, 48, 64, 96, 128}) {
     SCOPED_TRACE(free_kib);
     const std::string script = fmt::format(
-        "set -u; M=$(mktemp -d '{home}/mnt.XXXXXX'); mount -t tmpfs -o size=2m tmpfs \"$M\" || exit 90; "
+        "M=$(mktemp -d '{home}/mnt.XXXXXX'); mount -t tmpfs -o size=2m tmpfs \"$M\" || exit 90; "
         "cp -a '{vault}' \"$M/v\" || exit 91; "
-        "dd if=/dev/zero of=\"$M/fill\" bs=4096 2>/dev/null; "
-        "dd if=/dev/zero of=\"$M/spare\" bs=1024 count={kib} 2>/dev/null; rm -f \"$M/fill\"; "
+        "dd if=/dev/zero of=\"$M/spare\" bs=1024 count={kib} 2>/dev/null; "
         "dd if=/dev/zero of=\"$M/fill\" bs=4096 2>/dev/null; rm -f \"$M/spare\"; "
         "'{tool}' import '{home}/edited.ged' \"$M/v\" --merge > '{home}/merge.out' 2>&1; echo \"merge=$?\"; "
         "rm -f \"$M/fill\"; "
         "'{tool}' stats \"$M/v\" > /dev/null 2> '{home}/open.err'; "
-        "echo \"digest=$({digest})\"; "
+        "D=$( {digest} ); echo \"digest=$D\"; "
         "test -e \"$M/v/.corvane-family-backup/pass-journal\" && echo journal-left; "
         "git -C \"$M/v\" status --porcelain | grep -v '^?? .corvane-family-backup' | head -5; "
         "umount \"$M\"",

@@ -143,7 +143,9 @@ TEST(PassBeside, EveryWritingCommandBesideAReplaceEndsAsOneOfTheTwoOrdersOrIsRef
         EXPECT_NE(beside.err.find("another change is being written"), std::string::npos) << beside.err;
       }
       EXPECT_EQ(fs::exists(vault / ".corvane-family-backup/pass-journal"), false);
-      if (command.args.front() != "rewrite") EXPECT_EQ(uncommitted(vault), "");
+      if (command.args.front() != "rewrite") {
+        EXPECT_EQ(uncommitted(vault), "");
+      }
     }
   }
 }

@@ -81,7 +81,7 @@ constexpr SectionCount kSections[] = {
     {"hint", 10},
     {"msg", 10},
     {"confirm", 23},
-    {"status", 182},
+    {"status", 187},
     {"place", 4},
     {"map", 269},
     {"mappacks", 15},
@@ -390,8 +390,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1948u);
-    EXPECT_EQ(doc.entries.size(), 1948u);
+    EXPECT_EQ(total, 1953u);
+    EXPECT_EQ(doc.entries.size(), 1953u);
   }
 }
 

@@ -229,7 +229,7 @@ TEST_F(JournalTest, APassOverAJournalItCannotFollowSaysWhichFileAndWhatToDo) {
   put(vault_ / vault_backup_folder_name(), "a file");
   auto pass = JournaledPass::begin(vault_, plan);
   ASSERT_FALSE(pass.has_value());
-  EXPECT_NE(pass.error().message.find("cannot create " + display_path(vault_ / vault_backup_folder_name())),
+  EXPECT_NE(pass.error().message.find(display_path(vault_ / vault_backup_folder_name()) + " is a link or not a folder"),
             std::string::npos)
       << pass.error().message;
   EXPECT_EQ(pass.error().message.find("No such file"), std::string::npos) << pass.error().message;
@@ -337,7 +337,10 @@ TEST_F(JournalTest, AnOpeningPassJournalsOnlyNamesWhereNothingIsThere) {
     EXPECT_EQ(opening->looked_up, c.looked_up);
     auto journal = parse_pass_journal(slurp(pass_journal_path(vault_)));
     ASSERT_TRUE(journal.has_value());
-    EXPECT_EQ(journal->created, c.journaled);
+    // The counters the pass raises at its end are journaled beside the notes.
+    std::vector<std::string> created = journal->created;
+    std::erase(created, std::string("counters.toml"));
+    EXPECT_EQ(created, c.journaled);
     // Cut off here, the pass is undone: the files there are as they were.
     opening->pass->roll_back();
     EXPECT_EQ(vault_state(vault_), before);

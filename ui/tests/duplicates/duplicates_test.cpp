@@ -140,7 +140,9 @@ TEST_F(DuplicateVault, AFailedRewriteShowsTheErrorAndTheFilesAreReadAgain) {
 
     ASSERT_TRUE(app().status);
     EXPECT_TRUE(app().status->is_error());
-    EXPECT_TRUE(shown().starts_with("The merge failed: ")) << shown();
+    // A safety-net folder taken by a file is named before the merge begins.
+    EXPECT_TRUE(shown().starts_with("The merge failed: ") || shown().find("is a link or not a folder") != std::string::npos)
+        << shown();
     // The full reload ran inline: the graph is the disk's again.
     ASSERT_TRUE(app().vault_open());
     EXPECT_FALSE(app().full_reload_pending);

@@ -73,8 +73,23 @@ VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
   NoteWriteOutcome outcome;
   std::optional<JournaledPass> given = std::move(input.pass);
 
+  // Committed before the pass lets go of the vault: a pass of another
+  // process that takes the lock next finds these files committed, and its
+  // own commits hold only its own files.
+  const auto commit = [&] {
+    if (!input.history_enabled) return;
+    std::vector<std::string> paths{std::string(kVocabFileName)};
+    for (std::string& path : note_write_report_paths(outcome)) paths.push_back(std::move(path));
+    const GitStatus committed = git_commit_files(root, paths, input.commit_message);
+    if (!committed && committed.error().kind != GitErrorKind::NotFound) {
+      LOG_WARN(kVocabRenameGitLog, "git ({}) did not complete: {}", "vocabulary rename", committed.error().display());
+      // One sentence for the user; git's own text is in the log.
+      result.git_warning = lookup_text_with_args("status.git_failed", {{"err", committed.error().display_line()}});
+    }
+  };
   if (input.persons.empty() && input.sources.empty()) {
     // The dictionary alone changed: it stays as written.
+    commit();
     if (given) given->close(false);
   } else {
     // Every note is kept first under the pass journal, so a kill half way
@@ -139,21 +154,8 @@ VocabRenameOutcome vocab_rename_job(VocabRenameInput input) {
     if (result.notes_untouched) {
       pass->roll_back();
     } else {
-      // Committed before the pass lets go of the vault: a pass of another
-      // process that takes the lock next finds these notes committed, and
-      // its own commits hold only its own files.
       (void)pass->mark_finished();
-      if (input.history_enabled) {
-        std::vector<std::string> paths{std::string(kVocabFileName)};
-        for (std::string& path : note_write_report_paths(outcome)) paths.push_back(std::move(path));
-        const GitStatus committed = git_commit_files(root, paths, input.commit_message);
-        if (!committed && committed.error().kind != GitErrorKind::NotFound) {
-          LOG_WARN(kVocabRenameGitLog, "git ({}) did not complete: {}", "vocabulary rename",
-                   committed.error().display());
-          // One sentence for the user; git's own text is in the log.
-          result.git_warning = lookup_text_with_args("status.git_failed", {{"err", committed.error().display_line()}});
-        }
-      }
+      commit();
       pass->close(false);
     }
   }
