@@ -31,6 +31,12 @@ rm -rf "$disk/site"
 list > "$work/after-new"
 exit 0
 ]=])
+# A machine that gives no user namespace cannot run the check at all.
+execute_process(COMMAND unshare -r -m true RESULT_VARIABLE probe OUTPUT_QUIET ERROR_VARIABLE probe_errors)
+if(NOT probe EQUAL 0)
+  message("no namespace of our own here (${probe}): ${probe_errors}")
+  cmake_language(EXIT 77)
+endif()
 execute_process(COMMAND unshare -r -m sh -c "${script}" "${TOOL}" "${WORK}/small" "${WORK}/large" "${WORK}/disk" "${WORK}"
                 OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(status EQUAL 77 OR NOT status MATCHES "^[0-9]+$")

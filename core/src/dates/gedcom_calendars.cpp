@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dates/historical.hpp"
+#include "dates/floor_division.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -16,12 +17,8 @@ namespace corvane {
 namespace gedcom_calendars {
 namespace {
 
-constexpr std::int64_t fdiv(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-constexpr std::int64_t fmod(std::int64_t a, std::int64_t b) { return a - fdiv(a, b) * b; }
+using dates::fdiv;
+using dates::fmod;
 
 // --- Hebrew calendar (the arithmetic of the fixed calendar: molad of
 // Tishri and the four postponements) ---

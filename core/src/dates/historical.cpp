@@ -9,19 +9,14 @@
 #include "dates/month_names.hpp"
 #include "dates/date_tokens.hpp"
 #include "dates/imprecise_date.hpp"
+#include "dates/floor_division.hpp"
 #include "text.hpp"
 
 namespace corvane {
 namespace {
 
-// Floor division and modulo: years before the common era must reckon like
-// the years after it, which C++'s truncating / and % do not.
-constexpr std::int64_t fdiv(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-constexpr std::int64_t fmod(std::int64_t a, std::int64_t b) { return a - fdiv(a, b) * b; }
+using dates::fdiv;
+using dates::fmod;
 
 // Digits with an optional leading "+"; saturates long digit strings.
 std::optional<std::uint64_t> unsigned_with_plus(std::string_view s) {

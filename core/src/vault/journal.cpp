@@ -103,17 +103,6 @@ std::vector<fs::path> folder_files(const fs::path& root, bool vault_notes) {
 // What is wrong with a path a journal names.
 enum class PathProblem { None, Outside, BehindLink, IntoHistory, OwnFile };
 
-bool same_name_folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool is_safety_net_name(std::string_view name) {
   if (name == vault_backup_folder_name()) return true;
   for (const auto& older : older_backup_folder_names())
@@ -161,7 +150,7 @@ std::optional<fs::path> journal_join(const fs::path& vault, std::string_view rel
   auto names = journal_path_names(rel);
   if (!names) return say(PathProblem::Outside);
   for (const auto& name : *names)
-    if (same_name_folded(name, ".git")) return say(PathProblem::IntoHistory);
+    if (text::ascii_equal_ignoring_case(name, ".git")) return say(PathProblem::IntoHistory);
   if (names->size() == 2 && is_safety_net_name(names->front()) &&
       ((*names)[1] == "pass-journal" || (*names)[1] == "pass-journal.lock"))
     return say(PathProblem::OwnFile);
