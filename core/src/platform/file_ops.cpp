@@ -242,10 +242,6 @@ Status flush_folder(const fs::path&) { return {}; }
 
 void start_file_write_back(const fs::path&) {}
 
-Status flush_file_system(const fs::path& folder) {
-  return fail(fmt::format("{}: no file-system flush on this system", folder.string()));
-}
-
 Status flush_existing_file(const fs::path& path) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -529,14 +525,6 @@ Status flush_through_folder(const fs::path& folder, Flush flush, bool folder_may
 }
 
 }  // namespace
-
-Status flush_file_system(const fs::path& folder) {
-#ifdef __linux__
-  return flush_through_folder(folder, [](int fd) { return ::syncfs(fd); }, false, "the file system of");
-#else
-  return fail(fmt::format("{}: no file-system flush on this system", folder.string()));
-#endif
-}
 
 Status flush_folder(const fs::path& folder) {
   return flush_through_folder(folder, [](int fd) { return ::fsync(fd); }, true, "folder");

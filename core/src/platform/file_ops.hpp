@@ -167,10 +167,6 @@ void start_file_write_back(const std::filesystem::path& path);
 // power cut. A no-op where the system does this itself.
 Status flush_folder(const std::filesystem::path& folder);
 
-// Flushes everything written to the file system that holds `folder` to the
-// disk in one call. Fails where the system has no such call.
-Status flush_file_system(const std::filesystem::path& folder);
-
 // The listed entry's own type (a link is a symlink, never its target),
 // taken from the listing where the file system reports it: a walk over a
 // large vault then costs no stat per file.
