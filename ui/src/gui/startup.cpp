@@ -10,6 +10,7 @@
 #include <oneapi/tbb/task_group.h>
 
 #include "gui/app/messages/vault.hpp"
+#include "gui/app/status.hpp"
 #include "gui/background/spawn.hpp"
 #include "gui/jobs/opened_lists.hpp"
 #include "gui/views/map/basemap/overlay_file.hpp"
@@ -80,6 +81,7 @@ std::expected<LoadedVault, std::string> open_vault_job(const fs::path& vault) {
 std::expected<LoadedVault, std::string> open_vault_job(
     const fs::path& vault, std::vector<const std::pair<const std::string, Person>*>& persons_in_id_order) {
   std::lock_guard body(open_job_lock());
+  const RecoveriesToldHere told_with_the_vault;
   LoadedVault out;
   out.vault_path = vault;
 

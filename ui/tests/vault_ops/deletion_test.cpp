@@ -21,6 +21,8 @@
 #include "gui/jobs/vault_load.hpp"
 #include "gui/state/panels.hpp"
 #include "gui/vault_ops/reload.hpp"
+#include "i18n/locale.hpp"
+#include "i18n/text_args.hpp"
 #include "load/vault_load.hpp"
 #include "logging.hpp"
 #include "notes/writer.hpp"
@@ -29,6 +31,7 @@
 #include "support/driver.hpp"
 #include "vault/git.hpp"
 #include "vault/git_commit.hpp"
+#include "vault/journal.hpp"
 #include "vault/journal_kill_support.hpp"
 #include "vault/write_registry.hpp"
 #include "vault_ops_support.hpp"
@@ -313,6 +316,56 @@ TEST_F(Deletion, TheFocusWaitingForTheReloadNeedsThePersonInTheNewGraph) {
 }
 
 // The job alone, on the vault the window has open.
+// A pass of an earlier run cut off half way (its journal left with our
+// marks, its process gone) is put right by the deletion's job when it
+// takes the vault's lock: the window says so in the words of the open,
+// clicked through as a person deletes someone.
+struct DeletionOverACutOffPass : ::testing::Test {
+  fs::path vault;
+  testing::Driver d{[this](testing::ScratchHome& home) {
+    vault = home.root() / "Nowak family";
+    write_git_vault(vault);
+    home.write_settings(nowak_settings(vault) + fmt::format("[archives.\"{}\"]\nlast_person = \"@I3@\"\n",
+                                                            vault.string()));
+  }};
+};
+
+TEST_F(DeletionOverACutOffPass, TheRecoveryTheJobMadeIsToldAsTheOpenTellsIt) {
+  const auto status = [this] { return testing::status_text(d.app()); };
+  const auto ws = [this]() -> VaultWorkspace& { return *d.app().workspace(); };
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  // Left by a merge of another run: Jan's note half written (its copy in
+  // the entry) and one note made anew.
+  const std::string jan = slurp(vault / "Persons/I1.md");
+  PassJournal journal;
+  journal.pass = "merge";
+  journal.pid = 999999999;  // past any process id of the system
+  journal.locked = true;
+  journal.started = "00000000-0000-0000-0000-000000000000/1";
+  journal.entry = vault_backup_folder_name() + "/5-merge";
+  journal.created.push_back("Persons/I99.md");
+  spit(vault / journal.entry / "Persons/I1.md", jan);
+  spit(vault / "Persons/I1.md", "half written");
+  spit(vault / "Persons/I99.md", "---\ntype: person\n---\n");
+  spit(pass_journal_path(vault), pass_journal_text(journal));
+
+  // A tall window: the inspector shows its last button without scrolling.
+  d.advance(std::chrono::seconds(2));  // the inspector has eased in
+  ASSERT_TRUE(d.view({1280, 8000}).click(lookup_text("action.delete_person")));
+  ASSERT_TRUE(ws().overlay.has_value()) << "the question is asked; the status: " << status();
+  ASSERT_TRUE(d.view({1280, 8000}).click(lookup_text("confirm.yes")));
+  EXPECT_EQ(status(), lookup_text_with_args("status.pass_recovered",
+                                            {{"pass", lookup_text("pass.merge")}, {"restored", "1"}, {"removed", "1"}}));
+  EXPECT_TRUE(d.app().status && d.app().status->persistent);
+  EXPECT_EQ(slurp(vault / "Persons/I1.md"), jan);
+  EXPECT_FALSE(fs::exists(vault / "Persons/I99.md"));
+  EXPECT_FALSE(fs::exists(pass_journal_path(vault)));
+  // The deletion itself went through after it.
+  EXPECT_FALSE(fs::exists(vault / "Persons/I3.md"));
+  EXPECT_EQ(git_in(vault, {"log", "-1", "--format=%s"}), "Delete @I3@\n");
+}
+
 struct DeletionJob : Deletion {
   PersonDeletionInput input(DeletionRendering after) {
     return PersonDeletionInput{begin_vault_write(vault), vault, std::move(after), DeletionRendering{}, {},

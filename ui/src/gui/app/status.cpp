@@ -1,6 +1,9 @@
 #include "gui/app/status.hpp"
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -133,17 +136,52 @@ std::string pass_recovery_status_text(const PassRecovery& recovered) {
                                                          {"removed", fmt::format("{}", recovered.removed)}});
 }
 
+namespace {
+
+thread_local bool recoveries_kept = true;
+std::mutex kept_recoveries_mutex;
+std::vector<PassRecovery> kept_recoveries;
+
+}  // namespace
+
+void keep_pass_recoveries_for_the_window() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    set_pass_recovery_teller([](const PassRecovery& recovery) {
+      if (!recoveries_kept) return;
+      std::lock_guard guard(kept_recoveries_mutex);
+      kept_recoveries.push_back(recovery);
+    });
+  });
+}
+
+std::vector<PassRecovery> take_kept_pass_recoveries() {
+  std::lock_guard guard(kept_recoveries_mutex);
+  return std::exchange(kept_recoveries, {});
+}
+
+RecoveriesToldHere::RecoveriesToldHere() : was_(recoveries_kept) { recoveries_kept = false; }
+RecoveriesToldHere::~RecoveriesToldHere() { recoveries_kept = was_; }
+
+StatusLine pass_recovery_status_line(const PassRecovery& recovered) {
+  StatusLine line = StatusLine::ordinary(pass_recovery_status_text(recovered));
+  // A refused journal is left alone: every later pass meets it until the
+  // user removes it.
+  if (recovered.refused != JournalRefusal::None) line.kind = StatusKind::Error;
+  line.persistent = true;
+  return line;
+}
+
 std::optional<PassLock> take_pass_lock_or_refuse(App& app, std::optional<std::string> person) {
   const VaultWorkspace* ws = app.workspace();
   if (!ws) return std::nullopt;
-  auto taken = PassLock::take(ws->vault_root);
+  auto taken = [&] {
+    const RecoveriesToldHere shown_here;
+    return PassLock::take(ws->vault_root);
+  }();
   if (taken) {
     // A pass cut off before, put right as the lock was taken, is told.
-    if (const auto& recovered = taken->recovered()) {
-      StatusLine line = StatusLine::ordinary(pass_recovery_status_text(*recovered));
-      line.persistent = true;
-      app.set_status(std::move(line));
-    }
+    if (const auto& recovered = taken->recovered()) app.set_status(pass_recovery_status_line(*recovered));
     return std::move(*taken);
   }
   // A lock that cannot be taken for another reason says which file and why.

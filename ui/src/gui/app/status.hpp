@@ -124,6 +124,31 @@ void show_error(App& app, std::string text);
 // The window's words for what the open, or the taking of a pass lock, did
 // with a pass cut off before (or with a journal it refused).
 std::string pass_recovery_status_text(const PassRecovery& recovered);
+// That text as the status line that stays until the user acts: an error
+// line for a journal refused.
+StatusLine pass_recovery_status_line(const PassRecovery& recovered);
+
+// What the taking of a vault's pass lock put right (a pass of an earlier
+// run cut off half way), in a background job or on the GUI thread, is kept
+// from the moment this is first called: the core tells it from the thread
+// that took the lock, and the window's next update shows it as the open
+// does. Taken away in the order it was made.
+void keep_pass_recoveries_for_the_window();
+std::vector<PassRecovery> take_kept_pass_recoveries();
+
+// Inside it, the thread's recoveries are told by the code that made them
+// (the open hands its recovery over with the vault it read; the window's
+// own taking of the lock shows it at once): they are not kept.
+class RecoveriesToldHere {
+ public:
+  RecoveriesToldHere();
+  ~RecoveriesToldHere();
+  RecoveriesToldHere(const RecoveriesToldHere&) = delete;
+  RecoveriesToldHere& operator=(const RecoveriesToldHere&) = delete;
+
+ private:
+  bool was_;
+};
 // A settings change that could not be saved says so ("status.save_failed"
 // with the error); a saved one shows nothing.
 void report_settings_save(App& app, const Status& saved);

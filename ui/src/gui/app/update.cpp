@@ -157,6 +157,17 @@ void stamp_status(App& app, const std::optional<StatusLine>& before) {
   app.status_pinned = false;
 }
 
+// A pass cut off before that a background job (or a pass begun on this
+// thread) put right as it took the vault's lock is told as the open tells
+// one; a line already shown is not told twice.
+void show_kept_pass_recoveries(App& app) {
+  for (const PassRecovery& recovered : take_kept_pass_recoveries()) {
+    StatusLine line = pass_recovery_status_line(recovered);
+    if (app.status && app.status->text == line.text) continue;
+    app.set_status(std::move(line));
+  }
+}
+
 void show_update_notice(App& app) {
   if (!app.update_notice || !app.vault_open() || app.status) return;
   std::string version = std::move(*app.update_notice);
@@ -251,6 +262,7 @@ tk::Task App::update(Message message) {
   }
 
   // Post-steps, in this order, after every message.
+  show_kept_pass_recoveries(*this);
   stamp_status(*this, status_before);                 // A
   if (rereads_settings && settings_page_open(*this) && settings_snapshots_taken() == snapshots_before)
     refresh_settings_snapshot();

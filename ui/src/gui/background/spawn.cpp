@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "gui/app/job_token.hpp"
+#include "gui/app/status.hpp"
 #include "gui/app/messages/vault.hpp"
 #include "logging.hpp"
 
@@ -73,6 +74,7 @@ tk::Task spawn_tk_job(std::function<tk::Message()> work, std::function<tk::Messa
   const std::uint64_t run = next_run_number();
   std::string site = fmt::format("{}:{}:{}", where.file_name(), where.line(), where.column());
   auto crash = std::make_shared<std::function<tk::Message(std::string)>>(std::move(on_crash));
+  keep_pass_recoveries_for_the_window();
   auto body = [run, site = std::move(site), work = std::move(work), crash]() -> tk::Message {
     try {
       return work();
@@ -94,6 +96,7 @@ tk::Task spawn_tk_progress_job(std::function<tk::Message(const ProgressSender&)>
                                std::function<tk::Message(std::string)> on_crash, std::source_location where) {
   const std::uint64_t run = next_run_number();
   std::string site = fmt::format("{}:{}:{}", where.file_name(), where.line(), where.column());
+  keep_pass_recoveries_for_the_window();
   return tk::Task::stream([run, site = std::move(site), work = std::move(work),
                            on_crash = std::move(on_crash)](tk::Sink& sink) {
     const ProgressSender send = [&sink](std::uint8_t stage) {

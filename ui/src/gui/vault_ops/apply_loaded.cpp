@@ -297,14 +297,7 @@ tk::Task apply_loaded_vault(App& app, LoadedVault vault) {
     app.set_status(std::move(line));
   }
   keep_drift_place(app);
-  if (recovered) {
-    // A refused journal is left alone: every later pass meets it until the
-    // user removes it.
-    StatusLine line = StatusLine::ordinary(pass_recovery_status_text(*recovered));
-    if (recovered->refused != JournalRefusal::None) line.kind = StatusKind::Error;
-    line.persistent = true;
-    app.set_status(std::move(line));
-  }
+  if (recovered) app.set_status(pass_recovery_status_line(*recovered));
   if (watcher_error) {
     StatusLine line = StatusLine::ordinary(lookup_text_with_args("status.no_watcher", {{"err", *watcher_error}}));
     line.persistent = true;
