@@ -216,6 +216,45 @@ TEST(CliPlantedVault, ARealInterruptedPassIsStillUndoneAndToldWhatItRemoved) {
   EXPECT_FALSE(fs::exists(pass_journal_path(vault)));
 }
 
+// A pass cut off is put right where its journal lies, under the program's
+// safety-net folder or the older name of it, and the folder it leaves
+// empty goes with it; a folder that still holds something of the user's
+// stays, with it.
+TEST(CliPlantedVault, AnInterruptedPassLeavesNoEmptySafetyNetFolderBehind) {
+  struct FolderCase {
+    const char* folder;  // as the program names it
+    bool users_file;     // a file of the user's beside the journal
+  };
+  for (const FolderCase& c : {FolderCase{".corvane-backup", false}, FolderCase{".corvane-backup", true},
+                              FolderCase{".corvane-family-backup", false}, FolderCase{".corvane-family-backup", true}}) {
+    SCOPED_TRACE(fmt::format("{}{}", c.folder, c.users_file ? " with a file of the user's" : ""));
+    CliHome home;
+    const fs::path vault = home.copy_fixture_vault();
+    git(vault, {"init", "-q"});
+    git(vault, {"add", "-A"});
+    git(vault, {"commit", "-q", "-m", "clone"});
+    const std::string i1 = slurp(vault / "Persons/I1.md");
+    auto journal = our_journal();
+    journal.entry = std::string(c.folder) + "/5-merge";
+    spit(vault / journal.entry / "Persons/I1.md", i1);
+    spit(vault / "Persons/I1.md", "half written");
+    spit(vault / c.folder / "pass-journal", pass_journal_text(journal));
+    if (c.users_file) spit(vault / c.folder / "mine.txt", "kept");
+
+    const CliRun run = home.run({"vault", "validate"});
+    EXPECT_NE(run.err.find("An interrupted import was undone: 1 file(s) put back, 0 removed."), std::string::npos)
+        << run.err;
+    EXPECT_EQ(slurp(vault / "Persons/I1.md"), i1);
+    if (c.users_file) {
+      EXPECT_EQ(tree_of(vault / c.folder), (std::map<std::string, std::string>{{"mine.txt", "kept"}}));
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(vault / c.folder))) << "the emptied safety net is left";
+    }
+    for (const char* other : {".corvane-backup", ".corvane-family-backup"})
+      if (std::string_view(other) != c.folder) EXPECT_FALSE(fs::exists(fs::symlink_status(vault / other))) << other;
+  }
+}
+
 // A save cut off by a kill leaves its temporary file beside the note; the
 // killed program may not be reaped yet when the vault is opened again.
 TEST(CliPlantedVault, TheOpenRemovesATemporaryFileOfAKilledWriterAndNoOtherFile) {

@@ -329,6 +329,15 @@ bool remove_file(const fs::path& path) {
   return !ec;
 }
 
+// A safety-net folder that a recovery left empty is taken away: only a
+// real folder (never one reached through a link) and only when nothing is
+// left in it.
+void remove_folder_if_left_empty(const fs::path& folder) {
+  std::error_code ec;
+  if (fs::symlink_status(folder, ec).type() != fs::file_type::directory) return;
+  if (fs::is_empty(folder, ec) && !ec) fs::remove(folder, ec);
+}
+
 // The files git tracks in the vault (vault-relative), or nothing when it
 // is no repository or git cannot tell.
 std::optional<std::set<std::string>> git_tracked_files(const fs::path& vault) {
@@ -794,7 +803,12 @@ static std::optional<PassRecovery> recover_pass_left(const fs::path& vault) {
   struct LetGo {
     const fs::path& vault;
     std::optional<platform::HeldLock>& lock;
-    ~LetGo() { drop_lock(vault, lock); }
+    ~LetGo() {
+      if (!lock) return;
+      drop_lock(vault, lock);
+      // The lock was the last thing in a safety net the recovery emptied.
+      remove_folder_if_left_empty(pass_lock_path(vault).parent_path());
+    }
   } let_go{vault, lock};
   if (take == platform::HeldLock::Take::Taken) {
     // The owner may have ended between the first read and the lock.
@@ -866,6 +880,9 @@ static std::optional<PassRecovery> put_right_pass(const fs::path& vault, const f
       remove_entry(vault, *journal);
     }
   }
+  // The journal's folder (the older name's too) goes when it holds nothing
+  // more; the lock of a pass that takes over keeps the current one.
+  remove_folder_if_left_empty(path.parent_path());
   recovery.journal = display_path(path);
   LOG_WARN(kJournalLog, "{}", pass_recovery_text(recovery));
   return recovery;
