@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include "vault_tool_history.hpp"
+
 #include "duplicates/import_merge.hpp"
 
 #include "app_identity.hpp"
@@ -112,7 +114,7 @@ int run_import(int argc, char** argv) {
   for (const auto& warning : report->warnings) fmt::print("warning: {}\n", warning);
   for (const auto& [record, link] : media.missing) fmt::print("missing media: {}: {}\n", record, link);
   if (report->rewrite.history_error) {
-    fmt::print(stderr, "warning: the history was not recorded: {}\n", *report->rewrite.history_error);
+    bench::print_history_warning(*report->rewrite.history_error);
     return 3;
   }
   return 0;

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "vault_tool_history.hpp"
+
 #include "duplicates/person_merge.hpp"
 #include "i18n/text_args.hpp"
 #include "load/vault_load.hpp"
@@ -63,7 +65,7 @@ int merge_duplicate_command(const std::filesystem::path& vault, std::string keep
   }
   fmt::print("{}\n", message);
   if (outcome->history_error) {
-    fmt::print(stderr, "warning: the history was not recorded: {}\n", *outcome->history_error);
+    print_history_warning(*outcome->history_error);
     return 3;
   }
   return 0;
