@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
   // The commands that rewrite a vault's notes keep their copies where the
   // windowed program does: one safety-net folder (import, export and demo
   // install the identity themselves).
-  if (command == "merge-duplicate" || command == "queries-resave")
+  if (command == "merge-duplicate" || command == "queries-resave" || command == "generate")
     install_app_identity(desktop::product_profile()->app_identity());
   if (command == "audit" && argc == 3) return run_audit_command(argv[2]);
   if (command == "export") return export_command(argc, argv);
@@ -306,6 +306,15 @@ int main(int argc, char** argv) {
     bench::SyntheticVaultShape shape;
     shape.persons = number(argv[3], 1000);
     shape.seed = argc > 4 ? number(argv[4], 1) : 1;
+    // Into a vault that holds notes already, it writes beside nobody: under
+    // the pass lock, as every command that writes many notes.
+    std::error_code made;
+    std::filesystem::create_directories(argv[2], made);
+    auto held = PassLock::take(argv[2], std::chrono::minutes(10));
+    if (!held) {
+      fmt::print(stderr, "{}\n", held.error().message);
+      return 1;
+    }
     std::string error = bench::write_synthetic_vault(argv[2], shape);
     if (!error.empty()) {
       fmt::print(stderr, "{}\n", error);

@@ -4,6 +4,8 @@
 // before or after it, never woven into it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <string>
@@ -69,6 +71,7 @@ std::string uncommitted(const fs::path& vault) {
 struct Command {
   const char* name;
   std::vector<std::string> args;  // "V" stands for the vault
+  bool commits = true;            // what it writes is committed
 };
 
 std::vector<std::string> with_vault(std::vector<std::string> args, const fs::path& vault) {
@@ -77,34 +80,60 @@ std::vector<std::string> with_vault(std::vector<std::string> args, const fs::pat
   return args;
 }
 
+void commit_everything(const fs::path& vault, const char* message) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"init", "-q"}, {"add", "-A"},
+        {"-c", "user.name=T", "-c", "user.email=t@example.org", "commit", "-q", "--allow-empty", "-m", message}}) {
+    args.insert(args.begin(), {"-C", vault.string()});
+    auto run = platform::run_process("git", args);
+    ASSERT_TRUE(run && run->exit_code == 0) << (run ? run->stderr_text : run.error().message);
+  }
+}
+
+// The notes and the settings files a command may write, by path.
+std::map<std::string, std::string> state_of(const fs::path& vault) {
+  auto out = notes_of(vault);
+  for (const char* file : {"queries.toml", "vocab.toml"})
+    if (fs::exists(vault / file)) out[file] = slurp(vault / file);
+  return out;
+}
+
+// Every command of the tool that writes into a vault (its usage lists
+// them; the command-line program only reads), each beside a real replace
+// of the whole vault at ten timings spread over the replace's run: each
+// ends as one of the two sequential orders, or refused in words with the
+// replace's vault as it made it. `export`, `reports`, `site`, `tree-svg`
+// and the map commands write outside the vault only.
 TEST(PassBeside, EveryWritingCommandBesideAReplaceEndsAsOneOfTheTwoOrdersOrIsRefused) {
   CliHome home;
   const fs::path base = home.dir / "base";
   const fs::path other = home.dir / "other";
-  ASSERT_EQ(tool(home, {"generate", base.string(), "1500", "1"}).exit_code, 0);
-  ASSERT_EQ(tool(home, {"generate", other.string(), "1500", "2"}).exit_code, 0);
+  ASSERT_EQ(tool(home, {"generate", base.string(), "400", "1"}).exit_code, 0);
+  ASSERT_EQ(tool(home, {"generate", other.string(), "400", "2"}).exit_code, 0);
   const fs::path incoming = home.dir / "new.ged";
   ASSERT_EQ(tool(home, {"export", other.string(), incoming.string(), "--keep-living"}).exit_code, 0);
   const fs::path small = home.dir / "old.ged";
   ASSERT_EQ(tool(home, {"export", base.string(), small.string(), "--keep-living"}).exit_code, 0);
-  // The base vault as the history knows it.
+  // The base vault as the history knows it, with saved queries as the
+  // tool writes them.
   ASSERT_EQ(tool(home, {"rewrite", base.string()}).exit_code, 0);
-  {
-    auto init = platform::run_process("git", {"-C", base.string(), "init", "-q"});
-    ASSERT_TRUE(init && init->exit_code == 0);
-    auto add = platform::run_process("git", {"-C", base.string(), "add", "-A"});
-    ASSERT_TRUE(add && add->exit_code == 0);
-    auto commit = platform::run_process(
-        "git", {"-C", base.string(), "-c", "user.name=T", "-c", "user.email=t@example.org", "commit", "-q", "-m", "base"});
-    ASSERT_TRUE(commit && commit->exit_code == 0);
-  }
+  spit(base / "queries.toml",
+       "[[query]]\nname = \"Born somewhere with an a\"\nentity = \"people\"\ncolumns = [\"birth_place\"]\n\n"
+       "[[query.root.children]]\nleaf = { field = \"birth_place\", op = \"contains\", value = \"a\" }\n");
+  ASSERT_EQ(tool(home, {"queries-resave", base.string()}).exit_code, 0);
+  commit_everything(base, "base");
+
   const std::vector<std::string> replace{"import", incoming.string(), "V", "--replace", "--force"};
   const Command commands[] = {
-      {"rewrite", {"rewrite", "V"}},
+      {"rewrite", {"rewrite", "V"}, false},
       {"merge", {"import", small.string(), "V", "--merge"}},
+      {"replace", {"import", small.string(), "V", "--replace", "--force"}},
       {"merge-duplicate", {"merge-duplicate", "V", "I1", "I2"}},
+      {"queries-resave", {"queries-resave", "V"}},
+      {"generate", {"generate", "V", "60", "9"}, false},
+      {"demo", {"demo", "V"}},
   };
-  int copy_number = 0;
+  std::atomic<int> copy_number{0};
   auto fresh_copy = [&] {
     const fs::path copy = home.dir / fmt::format("v{}", copy_number++);
     fs::copy(base, copy, fs::copy_options::recursive);
@@ -112,40 +141,56 @@ TEST(PassBeside, EveryWritingCommandBesideAReplaceEndsAsOneOfTheTwoOrdersOrIsRef
   };
   for (const Command& command : commands) {
     SCOPED_TRACE(command.name);
-    // The two sequential orders, each on its own copy.
+    // The two sequential orders, each on its own copy; the replace alone
+    // is timed to spread the timings over its run.
     std::vector<std::map<std::string, std::string>> orders;
-    {
-      const fs::path first = fresh_copy();
-      tool(home, with_vault(replace, first));
-      tool(home, with_vault(command.args, first));
-      orders.push_back(notes_of(first));
-      const fs::path second = fresh_copy();
-      tool(home, with_vault(command.args, second));
-      tool(home, with_vault(replace, second));
-      orders.push_back(notes_of(second));
-    }
-    for (int delay_ms : {0, 150, 400, 800}) {
-      SCOPED_TRACE(delay_ms);
-      const fs::path vault = fresh_copy();
-      ToolRun replaced;
-      std::thread replacing([&] { replaced = tool(home, with_vault(replace, vault)); });
-      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-      const ToolRun beside = tool(home, with_vault(command.args, vault));
-      replacing.join();
-      EXPECT_EQ(replaced.exit_code, 0) << replaced.err;
-      const auto notes = notes_of(vault);
-      if (beside.exit_code == 0) {
-        EXPECT_TRUE(notes == orders[0] || notes == orders[1])
-            << "the vault is neither order's; " << notes.size() << " notes against " << orders[0].size() << " and "
-            << orders[1].size() << "\n" << beside.err;
-      } else {
-        // Refused in words, the replace's vault as it made it.
-        EXPECT_NE(beside.err.find("another change is being written"), std::string::npos) << beside.err;
+    const fs::path first = fresh_copy();
+    const auto start = std::chrono::steady_clock::now();
+    tool(home, with_vault(replace, first));
+    const auto replace_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    tool(home, with_vault(command.args, first));
+    orders.push_back(state_of(first));
+    const fs::path second = fresh_copy();
+    tool(home, with_vault(command.args, second));
+    tool(home, with_vault(replace, second));
+    orders.push_back(state_of(second));
+
+    // Ten timings from the replace's start to a little past its end, five
+    // pairs of processes at a time (each on its own copy).
+    constexpr int kTimings = 10;
+    constexpr int kAtOnce = 5;
+    for (int batch = 0; batch < kTimings; batch += kAtOnce) {
+      std::vector<std::thread> runs;
+      for (int timing = batch; timing < std::min(kTimings, batch + kAtOnce); ++timing) {
+        const long delay_ms = replace_ms * 11 / 10 * timing / (kTimings - 1);
+        const fs::path vault = fresh_copy();
+        runs.emplace_back([&, delay_ms, vault] {
+          SCOPED_TRACE(command.name);
+          SCOPED_TRACE(fmt::format("{} ms after the replace began (it takes {} ms)", delay_ms, replace_ms));
+          ToolRun replaced;
+          std::thread replacing([&] { replaced = tool(home, with_vault(replace, vault)); });
+          std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+          const ToolRun beside = tool(home, with_vault(command.args, vault));
+          replacing.join();
+          EXPECT_EQ(replaced.exit_code, 0) << replaced.err;
+          const auto state = state_of(vault);
+          if (beside.exit_code == 0) {
+            EXPECT_TRUE(state == orders[0] || state == orders[1])
+                << "the vault is neither order's; " << state.size() << " files against " << orders[0].size()
+                << " and " << orders[1].size() << "\n"
+                << beside.err;
+          } else {
+            // Refused in words, the replace's vault as it made it.
+            EXPECT_NE(beside.err.find("another change is being written"), std::string::npos) << beside.err;
+          }
+          EXPECT_EQ(fs::exists(vault / ".corvane-family-backup/pass-journal"), false);
+          if (command.commits) {
+            EXPECT_EQ(uncommitted(vault), "");
+          }
+        });
       }
-      EXPECT_EQ(fs::exists(vault / ".corvane-family-backup/pass-journal"), false);
-      if (command.args.front() != "rewrite") {
-        EXPECT_EQ(uncommitted(vault), "");
-      }
+      for (std::thread& run : runs) run.join();
     }
   }
 }
@@ -167,6 +212,49 @@ TEST(PassBeside, AMergeIntoTheExampleVaultLeavesNothingUncommitted) {
   const ToolRun merged = tool(home, {"import", own.string(), vault.string(), "--merge"});
   EXPECT_EQ(merged.exit_code, 0) << merged.err;
   EXPECT_EQ(uncommitted(vault), "");
+}
+
+// A history git cannot write (its index lock a folder, which git never
+// takes away) is told in one sentence: git's own lines of advice stay out.
+TEST(ToolHistoryWarning, AHistoryThatCannotBeRecordedIsToldInOneLine) {
+  CliHome home;
+  const fs::path base = home.dir / "base";
+  ASSERT_EQ(tool(home, {"generate", base.string(), "40", "3"}).exit_code, 0);
+  ASSERT_EQ(tool(home, {"rewrite", base.string()}).exit_code, 0);
+  const fs::path own = home.dir / "own.ged";
+  ASSERT_EQ(tool(home, {"export", base.string(), own.string(), "--keep-living"}).exit_code, 0);
+  std::string ged = slurp(own);
+  const auto trailer = ged.rfind("0 TRLR");
+  ASSERT_NE(trailer, std::string::npos);
+  ged.insert(trailer, "0 @I900@ INDI\n1 NAME Added /Person/\n1 SEX F\n1 OCCU weaver\n");
+  spit(home.dir / "edited.ged", ged);
+  for (std::vector<std::string> args : {std::vector<std::string>{"init", "-q"}, {"add", "-A"},
+                                        {"-c", "user.name=T", "-c", "user.email=t@example.org", "commit", "-q", "-m", "c"}}) {
+    args.insert(args.begin(), {"-C", base.string()});
+    auto run = platform::run_process("git", args);
+    ASSERT_TRUE(run && run->exit_code == 0);
+  }
+  const Command commands[] = {
+      {"merge", {"import", (home.dir / "edited.ged").string(), "V", "--merge"}},
+      {"merge-duplicate", {"merge-duplicate", "V", "I1", "I2"}},
+      {"replace", {"import", (home.dir / "edited.ged").string(), "V", "--replace", "--force"}},
+  };
+  int copy_number = 0;
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.name);
+    const fs::path vault = home.dir / fmt::format("h{}", copy_number++);
+    fs::copy(base, vault, fs::copy_options::recursive);
+    fs::create_directories(vault / ".git/index.lock");
+    const ToolRun run = tool(home, with_vault(command.args, vault));
+    EXPECT_EQ(run.exit_code, 3) << run.out << run.err;
+    const auto said = run.err.find("warning: the history was not recorded");
+    ASSERT_NE(said, std::string::npos) << run.err;
+    const std::string line = run.err.substr(said, run.err.find('\n', said) - said);
+    EXPECT_NE(line.find("index.lock"), std::string::npos) << line;
+    // Nothing of git's follows the line: no advice, no blank line.
+    EXPECT_EQ(run.err.find("Another git process"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("\n\n"), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace
