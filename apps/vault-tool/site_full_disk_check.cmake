@@ -51,6 +51,11 @@ file(READ "${WORK}/large-error" large_error)
 if(NOT large_error MATCHES "No space left on device")
   message(FATAL_ERROR "the full disk was not told: ${large_error}")
 endif()
+# The folder named is the one asked for, not the one the run put the site
+# together in.
+if(large_error MATCHES "site-writing" OR NOT large_error MATCHES "/disk/site/")
+  message(FATAL_ERROR "the full disk's message does not name the output folder: ${large_error}")
+endif()
 file(READ "${WORK}/with-small" with_small)
 file(READ "${WORK}/after-large" after_large)
 if(NOT with_small MATCHES "index.html" OR NOT with_small MATCHES "persons/")

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -379,7 +380,36 @@ class Staging {
 
 }  // namespace
 
+namespace {
+
+Result<std::string> export_site_staged(SiteExportRequest request);
+
+// A failure below the folder the run puts the site together in is told at
+// the place the file was to have in the output folder: that folder is the
+// one the user chose, the other one is gone again.
+std::string named_in_the_output_folder(std::string message, const fs::path& output) {
+  const fs::path stage = output / kStagingName;
+  for (const auto& [from, to] : {std::pair{display_path(stage), display_path(output)},
+                                 std::pair{stage.string(), output.string()}}) {
+    if (from.empty()) continue;
+    for (std::size_t at = message.find(from); at != std::string::npos; at = message.find(from, at + to.size()))
+      message.replace(at, from.size(), to);
+  }
+  return message;
+}
+
+}  // namespace
+
 Result<std::string> export_site(SiteExportRequest request) {
+  const fs::path output = request.output_folder;
+  auto exported = export_site_staged(std::move(request));
+  if (!exported) exported.error().message = named_in_the_output_folder(std::move(exported.error().message), output);
+  return exported;
+}
+
+namespace {
+
+Result<std::string> export_site_staged(SiteExportRequest request) {
   const fs::path& output = request.output_folder;
   if (auto refused = refuse_vault_overlap(request.vault_folder, output); !refused) return std::unexpected(refused.error());
 
@@ -504,5 +534,7 @@ Result<std::string> export_site(SiteExportRequest request) {
 
   return display_path(output);
 }
+
+}  // namespace
 
 }  // namespace corvane

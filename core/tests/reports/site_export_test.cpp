@@ -502,11 +502,19 @@ TEST(SiteExport, AFullDiskLeavesTheOutputFolderAsItWas) {
     auto failed = export_site(request(large, disk / "site"));
     check(!failed.has_value() && failed.error().message.find("No space left on device") != std::string::npos,
           "the large site did not fail on the full disk");
+    // It names the folder the user chose, not the one the run put the site
+    // together in.
+    check(!failed.has_value() && failed.error().message.find(".site-writing") == std::string::npos &&
+              failed.error().message.find((disk / "site").string() + "/") != std::string::npos,
+          "the full disk's message does not name the output folder");
     check(listing(disk) == before, "a failed export changed the site it was to replace");
     check(names_of_entries(disk / "site") == std::set<std::string>{".site-files", "index.html", "persons", "style.css"},
           "a failed export left a folder of its own");
     fs::remove_all(disk / "site");
-    check(!export_site(request(large, disk / "new/site")).has_value(), "the large site fitted");
+    auto failed_new = export_site(request(large, disk / "new/site"));
+    check(!failed_new.has_value(), "the large site fitted");
+    check(!failed_new.has_value() && failed_new.error().message.find(".site-writing") == std::string::npos,
+          "the full disk's message names the folder the site was put together in");
     check(names_of_entries(disk).empty(), "a failed export into a new folder left something");
     ::_exit(failures == 0 ? 0 : 1);
   }
