@@ -1,8 +1,10 @@
 #include "gui/app/update.hpp"
 
 #include <utility>
+#include <vector>
 
 #include "config/panel_layout.hpp"
+#include "files.hpp"
 #include "gui/app/status.hpp"
 #include "gui/handlers/map_options.hpp"
 #include "gui/handlers/map_playback.hpp"
@@ -159,9 +161,15 @@ void stamp_status(App& app, const std::optional<StatusLine>& before) {
 
 // A pass cut off before that a background job (or a pass begun on this
 // thread) put right as it took the vault's lock is told as the open tells
-// one; a line already shown is not told twice.
+// one; a line already shown is not told twice, and one of a vault no
+// longer open is not told at all.
 void show_kept_pass_recoveries(App& app) {
-  for (const PassRecovery& recovered : take_kept_pass_recoveries()) {
+  std::vector<PassRecovery> kept = take_kept_pass_recoveries();
+  const VaultWorkspace* ws = app.workspace();
+  if (!ws) return;
+  const std::string vault = display_path(ws->vault_root) + "/";
+  for (const PassRecovery& recovered : kept) {
+    if (!recovered.journal.starts_with(vault)) continue;
     StatusLine line = pass_recovery_status_line(recovered);
     if (app.status && app.status->text == line.text) continue;
     app.set_status(std::move(line));
