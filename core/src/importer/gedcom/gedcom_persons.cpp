@@ -119,8 +119,14 @@ void take_adoption_links(const GedcomNode& individual, Person& person, std::vect
     if (adop.tag != "ADOP") continue;
     for (const GedcomNode& famc : adop.children) {
       const std::string_view family = text::trim(famc.value);
-      if (famc.tag == "FAMC" && is_gedcom_pointer(family))
-        child_kinds.push_back({person.id, std::string(family), ChildKind::Adopted});
+      if (famc.tag != "FAMC" || !is_gedcom_pointer(family)) continue;
+      auto partners = PendingChildKind::Partners::Both;
+      if (const GedcomNode* by = famc.child("ADOP")) {
+        const std::string_view who = text::trim(by->value);
+        if (ascii_equal_ignoring_case(who, "HUSB")) partners = PendingChildKind::Partners::Husband;
+        else if (ascii_equal_ignoring_case(who, "WIFE")) partners = PendingChildKind::Partners::Wife;
+      }
+      child_kinds.push_back({person.id, std::string(family), ChildKind::Adopted, partners});
     }
   }
   Event bare;
