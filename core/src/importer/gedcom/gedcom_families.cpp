@@ -122,8 +122,11 @@ void build_imported_families(const GedcomRecords& records, const EventMarks& mar
     count_media_link_details(record, left_out);
     family.notes = joined_notes(record, "\n\n");
     family.media = media_paths_for(media, family.id);
-    if (auto titles = media_titles_for(media, family.id); !titles.empty())
+    keep_described_web_links(media, family.id, family.media, family.custom_fields);
+    std::size_t other_titles = 0;
+    if (auto titles = media_titles_for(media, family.id, &other_titles); !titles.empty())
       tree.media_titles.insert_or_assign(family.id, std::move(titles));
+    if (other_titles > 0) left_out.add("OBJE", "TITL", other_titles);  // a second title of one file
     std::string id = family.id;
     tree.families.insert_or_assign(std::move(id), std::move(family));
   }

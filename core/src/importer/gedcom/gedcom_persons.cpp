@@ -180,8 +180,11 @@ void build_imported_person(const GedcomNode& individual, const PersonPhaseInput&
     keep_further_names(individual, person, left_out);
     person.restriction = child_text(individual, "RESN");
     person.media = media_paths_for(input.media, person.id);
-    if (auto titles = media_titles_for(input.media, person.id); !titles.empty())
+    keep_described_web_links(input.media, person.id, person.media, person.custom_fields);
+    std::size_t other_titles = 0;
+    if (auto titles = media_titles_for(input.media, person.id, &other_titles); !titles.empty())
       tree.media_titles.insert_or_assign(person.id, std::move(titles));
+    if (other_titles > 0) left_out.add("OBJE", "TITL", other_titles);  // a second title of one file
     std::string id = person.id;
     tree.persons.insert_or_assign(std::move(id), std::move(person));
   }
