@@ -480,6 +480,7 @@ bool union_order_less(const Family& a, const Family& b) {
 struct MappedMembers {
   std::optional<std::string> partner1, partner2;
   std::vector<std::pair<std::string, ChildKind>> children;
+  std::vector<Family::PartnerKind> partner_kinds;  // in the vault's ids
 };
 
 MappedMembers map_members(const PersonIdMap& persons, const Family& f) {
@@ -494,7 +495,27 @@ MappedMembers map_members(const PersonIdMap& persons, const Family& f) {
   m.partner2 = map_one(f.partner2);
   for (const auto& child : f.children)
     if (auto it = persons.find(child); it != persons.end()) m.children.emplace_back(it->second, f.child_kind(child));
+  for (const Family::PartnerKind& k : f.partner_kinds) {
+    auto child = persons.find(k.child);
+    auto partner = persons.find(k.partner);
+    if (child != persons.end() && partner != persons.end())
+      m.partner_kinds.push_back({child->second, partner->second, k.kind});
+  }
   return m;
+}
+
+// The partners' own kinds of the file's children whose kind the family now
+// has as the file gave it, unless the vault gave the child kinds of its own.
+void take_partner_kinds(Family& family, const MappedMembers& m) {
+  const std::vector<Family::PartnerKind> vaults = family.partner_kinds;
+  for (const Family::PartnerKind& k : m.partner_kinds) {
+    const auto incoming = std::find_if(m.children.begin(), m.children.end(),
+                                       [&](const auto& child) { return child.first == k.child; });
+    if (incoming == m.children.end() || family.child_kind(k.child) != incoming->second) continue;
+    if (family.partner1 != k.partner && family.partner2 != k.partner) continue;
+    if (std::any_of(vaults.begin(), vaults.end(), [&](const auto& have) { return have.child == k.child; })) continue;
+    family.set_child_kind_to(k.child, k.partner, k.kind);
+  }
 }
 
 std::optional<CoupleKey> couple_key_of_members(const MappedMembers& m) {
@@ -513,6 +534,7 @@ void absorb_into_match(Family& home, Family imported, const MappedMembers& m) {
       home.set_child_kind(child, kind);
     }
   }
+  take_partner_kinds(home, m);
   for (auto& e : imported.events) merge_event_into_list(home.events, std::move(e), couple_events_match);
   if (!home.union_kind) home.union_kind = imported.union_kind;
   home.absorb_attachments(imported);
@@ -580,10 +602,11 @@ std::uint64_t merge_families(FamilyTree& tree, FamilyTree& imported, const Perso
     if (same_couple && !same_couple->empty()) f.union_id = UnionId{next_union_number(tree)};
     f.partner1 = std::move(m.partner1);
     f.partner2 = std::move(m.partner2);
-    for (auto& [child, kind] : m.children) {
+    for (const auto& [child, kind] : m.children) {
       f.set_child_kind(child, kind);
-      f.children.push_back(std::move(child));
+      f.children.push_back(child);
     }
+    take_partner_kinds(f, m);
     f.union_kind = incoming.union_kind;
     f.events = std::move(incoming.events);
     f.sources = std::move(incoming.sources);

@@ -258,12 +258,20 @@ void rewrite_families(FamilyTree& tree, const std::string& keep, const std::stri
         named = true;
       }
     if (!named) continue;
+    // The kinds of a child's links to one partner follow both ids.
+    std::vector<Family::PartnerKind> partner_kinds = std::move(f.partner_kinds);
+    f.partner_kinds.clear();
+    for (Family::PartnerKind& k : partner_kinds) {
+      if (k.child == drop) k.child = keep;
+      if (k.partner == drop) k.partner = keep;
+    }
     if (auto it = f.child_kinds.find(drop); it != f.child_kinds.end()) {
       // The higher kind wins, as when two links of one child meet.
       ChildKind kind = std::max(it->second, f.child_kind(keep));
       f.child_kinds.erase(it);
       f.set_child_kind(keep, kind);
     }
+    for (const Family::PartnerKind& k : partner_kinds) f.set_child_kind_to(k.child, k.partner, k.kind);
     dedupe_id_list(f.children);
     if (f.partner1 && f.partner1 == f.partner2) {
       f.partner2.reset();

@@ -97,6 +97,7 @@ DeletionPlan plan_deletion_edits(const FamilyTree& tree, const std::string& pers
     Family c = *f;
     std::erase(c.children, person_id);
     c.child_kinds.erase(person_id);
+    c.drop_partner_kinds(person_id);
     // A one-parent family of nothing but this child was there for it alone:
     // kept, it would be written as a marriage with no spouse.
     const bool one_parent_shell = c.children.empty() && (!c.partner1 || !c.partner2) && !c.union_kind &&

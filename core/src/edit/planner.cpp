@@ -327,6 +327,7 @@ void plan_parent_couples(ReconcileContext& context, const Person& person, const 
         if (!is_bare(source)) {
           erase_all(source.children, me);
           source.child_kinds.erase(me);
+          source.drop_partner_kinds(me);
         } else {
           move_children(source, dest);
           source.partner1.reset();
@@ -361,6 +362,7 @@ void plan_parent_couples(ReconcileContext& context, const Person& person, const 
     Family f = take_family(context, fid);
     erase_all(f.children, me);
     f.child_kinds.erase(me);
+    f.drop_partner_kinds(me);
     if (f.children.empty() && is_bare(f)) {
       bool clear = !f.partner1 || !f.partner2;
       if (!clear) {
@@ -440,7 +442,10 @@ void reconcile_person_children(ReconcileContext& context, const Person& person,
       }
     Family w = take_family(context, fid);
     w.children = kept;
-    for (const auto& c : removed) w.child_kinds.erase(c);
+    for (const auto& c : removed) {
+      w.child_kinds.erase(c);
+      w.drop_partner_kinds(c);
+    }
     if (w.children.empty() && !family_other_partner(w, me)) {
       w.partner1.reset();
       w.partner2.reset();

@@ -326,6 +326,7 @@ ReconcileOutcome reconcile_person_relations(const FamilyTree& tree, const Person
       Family f = take_family(context, id);
       std::erase(f.children, child);
       f.child_kinds.erase(child);
+      f.drop_partner_kinds(child);
       if (f.children.empty() && f.events.empty() && !f.union_kind) {
         f.partner1.reset();
         f.partner2.reset();

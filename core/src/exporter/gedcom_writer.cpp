@@ -119,6 +119,46 @@ const Person* exported_person(const FamilyTree& tree, const std::string& id) {
   return it == tree.persons.end() || it->second.research ? nullptr : &it->second;
 }
 
+// The child's kinds to the family's partners as the family record writes
+// them, husband first (the child's kind here for a partner it lacks).
+struct KindsToPartners {
+  PartnerPair partners;
+  ChildKind to_husband = ChildKind::Birth;
+  ChildKind to_wife = ChildKind::Birth;
+};
+
+KindsToPartners kinds_to_partners(const FamilyTree& tree, const Family& family, const std::string& child) {
+  KindsToPartners out{order_partners_male_first(tree, family.partner1, family.partner2)};
+  const ChildKind kind = family.child_kind(child);
+  out.to_husband = out.partners.first ? family.child_kind_to(child, *out.partners.first) : kind;
+  out.to_wife = out.partners.second ? family.child_kind_to(child, *out.partners.second) : kind;
+  return out;
+}
+
+// Who of the couple adopted the child, as ADOP under an adoption's FAMC
+// says it; empty when neither did.
+std::string_view adopted_by_word(const FamilyTree& tree, const Family& family, const std::string& child) {
+  if (!family.has_partner_kinds(child)) return family.child_kind(child) == ChildKind::Adopted ? "BOTH" : "";
+  const KindsToPartners k = kinds_to_partners(tree, family, child);
+  const bool husband = k.partners.first && k.to_husband == ChildKind::Adopted;
+  const bool wife = k.partners.second && k.to_wife == ChildKind::Adopted;
+  if (husband && wife) return "BOTH";
+  if (husband) return "HUSB";
+  if (wife) return "WIFE";
+  return "";
+}
+
+// A child's relation to a parent as _FREL and _MREL give it.
+std::string_view relation_word(ChildKind kind) {
+  switch (kind) {
+    case ChildKind::Birth: return "Natural";
+    case ChildKind::Adopted: return "Adopted";
+    case ChildKind::Step: return "Step";
+    case ChildKind::Foster: return "Foster";
+  }
+  return "Natural";
+}
+
 // An event's lines and, under it, its participants as associations, so
 // that a file read back (the merge of the vault's own export) has the
 // same fact; participants that are not written are left out, as relations.
@@ -142,16 +182,18 @@ void write_person(std::string& out, const FamilyTree& tree, const Person& person
   // The families that adopted the person are named by an adoption (ADOP /
   // FAMC / ADOP), as other programs read it: under the first adoption the
   // person has, else under one of its own.
-  std::vector<const std::string*> adopted_by;
+  // An adoption by one partner alone names that one (HUSB or WIFE).
+  std::vector<std::pair<const std::string*, std::string_view>> adopted_by;
   for (const auto& family_id : person.families_as_child) {
     auto family = tree.families.find(family_id);
-    if (family != tree.families.end() && family->second.child_kind(person.id) == ChildKind::Adopted)
-      adopted_by.push_back(&family_id);
+    if (family == tree.families.end()) continue;
+    if (std::string_view by = adopted_by_word(tree, family->second, person.id); !by.empty())
+      adopted_by.emplace_back(&family_id, by);
   }
   auto write_adopting_families = [&] {
-    for (const std::string* family_id : adopted_by) {
+    for (const auto& [family_id, by] : adopted_by) {
       write_gedcom_line(out, 2, "FAMC", *family_id);
-      write_gedcom_line(out, 3, "ADOP", "BOTH");
+      write_gedcom_line(out, 3, "ADOP", by);
     }
   };
   bool adoption_written = adopted_by.empty();
@@ -215,7 +257,15 @@ void write_family(std::string& out, const FamilyTree& tree, const Family& family
   const PartnerPair partners = order_partners_male_first(tree, family.partner1, family.partner2);
   if (exported_partner(partners.first)) write_gedcom_line(out, 1, "HUSB", *partners.first);
   if (exported_partner(partners.second)) write_gedcom_line(out, 1, "WIFE", *partners.second);
-  for (const auto* child : children) write_gedcom_line(out, 1, "CHIL", *child);
+  for (const auto* child : children) {
+    write_gedcom_line(out, 1, "CHIL", *child);
+    // Links of two kinds (a stepfather beside the birth mother): each
+    // partner's, as other programs write them.
+    if (!family.has_partner_kinds(*child)) continue;
+    const KindsToPartners k = kinds_to_partners(tree, family, *child);
+    if (exported_partner(k.partners.first)) write_gedcom_line(out, 2, "_FREL", relation_word(k.to_husband));
+    if (exported_partner(k.partners.second)) write_gedcom_line(out, 2, "_MREL", relation_word(k.to_wife));
+  }
   for (const auto& event : family.events) write_event_with_participants(out, tree, event.kind, event, context, true);
   if (!text::absent_or_blank(family.notes)) write_folded_text(out, 1, "NOTE", *family.notes);
   write_gedcom_citations(out, family.sources, 1);

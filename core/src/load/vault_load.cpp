@@ -26,6 +26,7 @@
 #include "load/id_numbers.hpp"
 #include "notes/note_parsers.hpp"
 #include "notes/note_paths.hpp"
+#include "load/partner_kinds.hpp"
 #include "note_stem.hpp"
 #include "load/refs.hpp"
 #include "load/text_order.hpp"
@@ -622,6 +623,7 @@ std::expected<FamilyTree, NoteReadError> read_tree(const fs::path& vault, VaultR
     record_numbers = finisher.maxima();
   }
   beside.wait();
+  take_parent_kinds(persons_by_id, tree.families, stem_table);
   if (answers) {
     const bool whole = placed_in_id_order.size() == tree.persons.size() &&
                        std::find(placed_in_id_order.begin(), placed_in_id_order.end(), nullptr) == placed_in_id_order.end();

@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "dates/comparison.hpp"
@@ -62,8 +63,28 @@ bool is_bare(const Family& f) { return !f.union_kind && f.events.empty(); }
 }  // namespace
 
 void Family::set_child_kind(const std::string& child, ChildKind kind) {
+  if (kind != child_kind(child)) drop_partner_kinds(child);
   if (kind == ChildKind::Birth) child_kinds.erase(child);
   else child_kinds[child] = kind;
+}
+
+void Family::set_child_kind_to(const std::string& child, const std::string& partner, ChildKind kind) {
+  auto at = std::lower_bound(partner_kinds.begin(), partner_kinds.end(), std::pair(&child, &partner),
+                             [](const PartnerKind& k, const auto& key) {
+                               return std::tie(k.child, k.partner) < std::tie(*key.first, *key.second);
+                             });
+  const bool found = at != partner_kinds.end() && at->child == child && at->partner == partner;
+  if (kind == child_kind(child)) {
+    if (found) partner_kinds.erase(at);
+  } else if (found) {
+    at->kind = kind;
+  } else {
+    partner_kinds.insert(at, PartnerKind{child, partner, kind});
+  }
+}
+
+void Family::drop_partner_kinds(std::string_view child) {
+  std::erase_if(partner_kinds, [&](const PartnerKind& k) { return k.child == child; });
 }
 
 void Family::absorb_attachments(Family& other) {
@@ -93,9 +114,12 @@ void Family::absorb(Family& other) {
     } else {
       children.push_back(child);
       set_child_kind(child, theirs);
+      for (const PartnerKind& k : other.partner_kinds)
+        if (k.child == child) set_child_kind_to(child, k.partner, k.kind);
     }
   }
   other.child_kinds.clear();
+  other.partner_kinds.clear();
   if (!union_kind) union_kind = other.union_kind;
   other.union_kind.reset();
   std::vector<Event> events_in = std::move(other.events);

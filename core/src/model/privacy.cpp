@@ -171,6 +171,7 @@ SharedTree build_privacy_view_by_full_copy(SharedTree tree, std::optional<std::i
     if ((f.partner1 && living.contains(*f.partner1)) || (f.partner2 && living.contains(*f.partner2)))
       redact(f);
     std::erase_if(f.child_kinds, [&](const auto& entry) { return living.contains(entry.first); });
+    std::erase_if(f.partner_kinds, [&](const Family::PartnerKind& k) { return living.contains(k.child); });
   }
   return view;
 }
@@ -218,6 +219,7 @@ SharedTree build_privacy_view(SharedTree tree, std::optional<std::int32_t> refer
           const bool redacted = living_partner(f.partner1) || living_partner(f.partner2);
           Family& kept = v.families.emplace(id, family_in_view(f, redacted)).first->second;
           std::erase_if(kept.child_kinds, [&](const auto& entry) { return living_id(entry.first); });
+          std::erase_if(kept.partner_kinds, [&](const Family::PartnerKind& k) { return living_id(k.child); });
         }
       },
       [&] {

@@ -1,5 +1,6 @@
 #include "model/records.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -163,6 +164,16 @@ std::optional<std::int32_t> FamilyTree::person_birth_year(std::string_view id) c
 ChildKind Family::child_kind(std::string_view child) const {
   auto it = child_kinds.find(std::string(child));
   return it == child_kinds.end() ? ChildKind::Birth : it->second;
+}
+
+ChildKind Family::child_kind_to(std::string_view child, std::string_view partner) const {
+  for (const PartnerKind& k : partner_kinds)
+    if (k.child == child && k.partner == partner) return k.kind;
+  return child_kind(child);
+}
+
+bool Family::has_partner_kinds(std::string_view child) const {
+  return std::any_of(partner_kinds.begin(), partner_kinds.end(), [&](const PartnerKind& k) { return k.child == child; });
 }
 
 // The sizes a large vault pays for every record, on 64-bit libstdc++ (the

@@ -450,6 +450,16 @@ struct Family {
   std::optional<std::string> partner2;
   std::vector<std::string> children;
   std::map<std::string, ChildKind> child_kinds;  // never holds Birth
+  // A child whose link to one partner is of another kind than its link to
+  // the couple (a stepfather beside the birth mother): that partner's kind.
+  // Sorted by child then partner; none equals the child's kind here.
+  struct PartnerKind {
+    std::string child;
+    std::string partner;
+    ChildKind kind = ChildKind::Birth;
+    bool operator==(const PartnerKind&) const = default;
+  };
+  std::vector<PartnerKind> partner_kinds;
   std::optional<UnionKind> union_kind;
   std::vector<Event> events;
   std::vector<SourceCitation> sources;
@@ -460,6 +470,11 @@ struct Family {
 
   // The kind of a child's link here (Birth when there is no entry).
   ChildKind child_kind(std::string_view child) const;
+  // The kind of a child's link to one partner: its own where it has one,
+  // else the child's kind here.
+  ChildKind child_kind_to(std::string_view child, std::string_view partner) const;
+  // Whether the child's links to the partners are of more than one kind.
+  bool has_partner_kinds(std::string_view child) const;
 
   // model/ids.cpp
   std::optional<CoupleKey> couple_key() const;
@@ -467,7 +482,14 @@ struct Family {
 
   // model/couple.cpp
   // Stores a non-birth kind; Birth removes the child's entry. `children` is untouched.
+  // A kind that changes sets the child's links to both partners: their own
+  // kinds go; setting the kind the child has keeps them.
   void set_child_kind(const std::string& child, ChildKind kind);
+  // The kind of the child's link to one partner; the child's kind here
+  // removes the partner's own.
+  void set_child_kind_to(const std::string& child, const std::string& partner, ChildKind kind);
+  // Drops the child's partner kinds (the child left the family).
+  void drop_partner_kinds(std::string_view child);
   // Moves the content of `other` into this record; `other` keeps only its id.
   void absorb(Family& other);
   // Union number, sources, notes, media and custom fields of `other` into this one.

@@ -503,6 +503,27 @@ NoteTextResult render_person_note(const Person& person, std::string_view title,
   write_link_groups(e, "adoptive_parents", lists.adoptive_parents);
   write_link_groups(e, "step_parents", lists.step_parents);
   write_link_groups(e, "foster_parents", lists.foster_parents);
+  // The parents' own kinds, with those the note named that matched no
+  // parent when it was read (kept as written).
+  CustomFields custom = person.custom_fields;
+  if (!lists.parent_kinds.empty()) {
+    e.text(kParentKindsKey);
+    e.begin_mapping();
+    for (const auto& [link, word] : lists.parent_kinds) {
+      e.text(link);
+      e.text(word);
+    }
+    if (auto kept = custom.find(std::string(kParentKindsKey)); kept != custom.end()) {
+      if (const YamlValue::Mapping* entries = kept->second.as_mapping()) {
+        for (const auto& [link, value] : *entries) {
+          e.text(link);
+          fm::emit_value(e, value);
+        }
+        custom.erase(kept);
+      }
+    }
+    e.end_mapping();
+  }
   if (!lists.marriages.empty()) write_marriage_entries(e, "marriages", lists.marriages);
   if (!lists.remarriages.empty()) write_marriage_entries(e, "remarriages", lists.remarriages);
   write_text_list(e, "parent_unions", lists.parent_unions);
@@ -563,7 +584,6 @@ NoteTextResult render_person_note(const Person& person, std::string_view title,
   true_key(e, "died_highlight", death && death->highlight);
   e.text("gedcom_id");
   e.text(person.id);
-  CustomFields custom = person.custom_fields;
   if (birth && birth->no_evidence) custom.erase("born_no_evidence");
   if (death && death->no_evidence) custom.erase("died_no_evidence");
   // A highlight key is written from the event's flag; a custom value under

@@ -117,6 +117,8 @@ struct PersonRelationLists {
   std::vector<MarriageFmOut> remarriages;
   std::vector<std::string> parent_unions;
   std::vector<MarriageFmOut> parent_union_details;
+  // `parent_kinds`: a parent's link text and the word of its own kind.
+  std::vector<std::pair<std::string, std::string>> parent_kinds;
   std::unordered_map<std::string, std::string> person_links;  // person id -> link text
   bool operator==(const PersonRelationLists&) const = default;
 };

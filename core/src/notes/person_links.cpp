@@ -250,6 +250,17 @@ ChildKind child_kind_from_word(std::string_view word) {
   return ChildKind::Birth;
 }
 
+std::string_view parent_kind_word(ChildKind kind) {
+  return kind == ChildKind::Birth ? std::string_view("birth") : child_kind_word(kind);
+}
+
+std::optional<ChildKind> parent_kind_from_word(std::string_view word) {
+  word = text::trim(word);
+  for (ChildKind kind : {ChildKind::Birth, ChildKind::Adopted, ChildKind::Step, ChildKind::Foster})
+    if (word == parent_kind_word(kind)) return kind;
+  return std::nullopt;
+}
+
 namespace {
 
 // A union entry's details (its spouse aside), the entry's texts moved from.

@@ -310,5 +310,13 @@ inline constexpr std::string_view kChildKindKey = "child_kind";
 std::string_view child_kind_word(ChildKind kind);
 ChildKind child_kind_from_word(std::string_view word);
 
+// A person note's `parent_kinds`: the parents whose link to the person is
+// of another kind than the list naming them says (a stepfather beside the
+// birth mother), a mapping from the parent's link text to the word of its
+// kind ("birth", "adoptive", "step", "foster"); nothing for another word.
+inline constexpr std::string_view kParentKindsKey = "parent_kinds";
+std::string_view parent_kind_word(ChildKind kind);
+std::optional<ChildKind> parent_kind_from_word(std::string_view word);
+
 
 }  // namespace corvane

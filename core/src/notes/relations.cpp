@@ -120,6 +120,21 @@ NoteRelations person_relations_for_note(const Person& person, const std::unorder
     current.by_kind[kind].push_back(std::move(g));
   }
 
+  // The parents whose link is of another kind than their couple's, each
+  // once, in the order of the families.
+  std::vector<const std::string*> kinded;
+  for (const auto& fid : person.families_as_child) {
+    auto it = families.find(fid);
+    if (it == families.end()) continue;
+    const Family& f = it->second;
+    for (const Family::PartnerKind& k : f.partner_kinds) {
+      if (k.child != person.id || (f.partner1 != k.partner && f.partner2 != k.partner)) continue;
+      if (std::any_of(kinded.begin(), kinded.end(), [&](const std::string* p) { return *p == k.partner; })) continue;
+      kinded.push_back(&k.partner);
+      out.parent_kinds.emplace_back(person_link_text(k.partner, titles), std::string(parent_kind_word(k.kind)));
+    }
+  }
+
   // 2. Reconciliation; 3. parent entries.
   UnresolvedLinks reconciled = reconcile_unresolved_parent_links(person.unresolved_links(), current);
   LinkGroups* lists[] = {&out.parents, &out.adoptive_parents, &out.step_parents, &out.foster_parents};

@@ -19,6 +19,7 @@
 #include "model/record_persons.hpp"
 #include "note_stem.hpp"
 #include "notes/note_paths.hpp"
+#include "notes/person_links.hpp"
 #include "notes/titles.hpp"
 #include "notes/walk.hpp"
 #include "notes/wikilink_scan.hpp"
@@ -63,7 +64,16 @@ constexpr std::array<std::pair<std::string_view, std::vector<UnresolvedCouple> U
     {"foster_parents", &UnresolvedLinks::foster_parents},
 }};
 
+// The `parent_kinds` entries the load could not take (a link that names
+// no parent of the person, a word that is no kind): kept as written.
+const YamlValue::Mapping* untaken_parent_kinds(const Person& person) {
+  if (person.custom_fields.empty()) return nullptr;
+  auto field = person.custom_fields.find(std::string(kParentKindsKey));
+  return field == person.custom_fields.end() ? nullptr : field->second.as_mapping();
+}
+
 bool has_unresolved_link(const Person& person) {
+  if (const YamlValue::Mapping* kinds = untaken_parent_kinds(person); kinds && !kinds->empty()) return true;
   const UnresolvedLinks& links = person.unresolved_links();
   if (!links.marriages.empty()) return true;
   for (const auto& [key, list] : kParentLists)
@@ -136,6 +146,8 @@ void check_unresolved_links(const FamilyTree& tree, std::vector<Issue>& out) {
       for (const UnresolvedCouple& couple : links.*list)
         for (const auto& link : couple.links) report(*person, key, link);
     for (const UnresolvedUnion& u : links.marriages) report(*person, "marriages", u.spouse);
+    if (const YamlValue::Mapping* kinds = untaken_parent_kinds(*person))
+      for (const auto& [link, word] : *kinds) report(*person, kParentKindsKey, link);
   }
 }
 

@@ -276,6 +276,38 @@ TEST(MergeDuplicatePair, FoldsTheDroppedPersonIntoTheGraph) {
   EXPECT_EQ(t.persons.at("@I5@").families_as_child, Strings{"@F1@"});
 }
 
+// A stepchild's link of its own kind to one partner follows the merge of
+// that partner and of the child itself.
+TEST(MergeDuplicatePair, AChildsKindToOnePartnerFollowsTheKeptIds) {
+  struct Case {
+    const char* what;
+    const char* keep;
+    const char* drop;
+  };
+  for (const Case& c : {Case{"the father merged", "@I1@", "@I2@"}, Case{"the child merged", "@I4@", "@I5@"}}) {
+    SCOPED_TRACE(c.what);
+    FamilyTree t;
+    add(t, person("@I1@", "Jan", "Wrona", "1850"));
+    add(t, person("@I2@", "Jan", "Wrona", "1850"));
+    add(t, person("@I3@", "Anna", "Nowak"));
+    add(t, person("@I4@", "Piotr", "Wrona"));
+    add(t, person("@I5@", "Piotr", "Wrona"));
+    // Anna is the stepmother; Jan the father.
+    Family f = family("@F1@", std::string(c.drop) == "@I2@" ? "@I2@" : "@I1@", "@I3@",
+                      {std::string(c.drop) == "@I5@" ? "@I5@" : "@I4@"});
+    const std::string child = f.children.front();
+    f.set_child_kind(child, ChildKind::Step);
+    f.set_child_kind_to(child, *f.partner1, ChildKind::Birth);
+    add(t, f);
+    t.rebuild_family_memberships();
+    ASSERT_TRUE(merge_duplicate_pair(t, c.keep, c.drop));
+    const Family& kept = t.families.at("@F1@");
+    EXPECT_EQ(kept.child_kind_to("@I4@", "@I1@"), ChildKind::Birth);
+    EXPECT_EQ(kept.child_kind_to("@I4@", "@I3@"), ChildKind::Step);
+    EXPECT_EQ(kept.partner_kinds.size(), 1u);
+  }
+}
+
 TEST(MergeDuplicatePair, LeavesTheTreeAloneWithoutTwoPersons) {
   using Ids = std::pair<std::string, std::string>;
   for (const auto& [keep, drop] : {Ids{"@I1@", "@I1@"}, Ids{"@I1@", "@I99@"}, Ids{"@I99@", "@I2@"}}) {

@@ -139,6 +139,14 @@ TEST(GedcomImportOthers, StepAndAdoptedChildrenInTheFormsOtherProgramsWrite) {
   EXPECT_EQ(family.child_kind("@I4@"), ChildKind::Adopted);  // _FREL Adopted
   EXPECT_EQ(family.child_kind("@I5@"), ChildKind::Adopted);  // ADOP / FAMC / ADOP WIFE
   EXPECT_EQ(family.child_kind("@I6@"), ChildKind::Birth);
+  // Each parent keeps the kind of its own link: Bob was adopted by his
+  // father (_MREL Natural), Carl by the wife alone.
+  EXPECT_EQ(family.child_kind_to("@I4@", "@I1@"), ChildKind::Adopted);
+  EXPECT_EQ(family.child_kind_to("@I4@", "@I2@"), ChildKind::Birth);
+  EXPECT_EQ(family.child_kind_to("@I5@", "@I1@"), ChildKind::Birth);
+  EXPECT_EQ(family.child_kind_to("@I5@", "@I2@"), ChildKind::Adopted);
+  EXPECT_EQ(family.child_kind_to("@I3@", "@I1@"), ChildKind::Step);
+  EXPECT_EQ(family.child_kind_to("@I3@", "@I2@"), ChildKind::Step);
   // The adoption said nothing but the family: it is the link, not a fact.
   EXPECT_EQ(out.tree.persons.at("@I5@").events, std::vector<Event>{});
 
@@ -146,8 +154,13 @@ TEST(GedcomImportOthers, StepAndAdoptedChildrenInTheFormsOtherProgramsWrite) {
   EXPECT_NE(exported.find("0 @I3@ INDI\n1 NAME Ann /Garner/\n2 GIVN Ann\n2 SURN Garner\n1 FAMC @F1@\n2 PEDI step\n"),
             std::string::npos)
       << exported;
-  EXPECT_NE(exported.find("1 ADOP\n2 FAMC @F1@\n3 ADOP BOTH\n1 FAMC @F1@\n2 PEDI adopted\n"), std::string::npos)
+  // An adoption by one partner names that partner.
+  EXPECT_NE(exported.find("1 ADOP\n2 FAMC @F1@\n3 ADOP HUSB\n1 FAMC @F1@\n2 PEDI adopted\n"), std::string::npos)
       << exported;
+  EXPECT_NE(exported.find("1 ADOP\n2 FAMC @F1@\n3 ADOP WIFE\n1 FAMC @F1@\n2 PEDI adopted\n"), std::string::npos)
+      << exported;
+  EXPECT_EQ(exported.find("3 ADOP BOTH"), std::string::npos) << exported;
+  EXPECT_NE(exported.find("1 CHIL @I4@\n2 _FREL Adopted\n2 _MREL Natural\n"), std::string::npos) << exported;
 }
 
 // The file into a vault folder, exported, imported into another and

@@ -124,6 +124,36 @@ TEST_F(GedcomMeaning, FactsKeepTheirMeaningThroughTheVault) {
   EXPECT_EQ(through_vault("again.ged", exported), exported);
 }
 
+// Links to web addresses as the torture-test file writes them (FORM and
+// TITL beside FILE) and as GEDCOM 5.5.1 does (under FILE): their titles and
+// formats are kept, not listed, and written back where they stood.
+TEST_F(GedcomMeaning, AWebLinkKeepsItsTitleAndFormat) {
+  const std::string file =
+      "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Joseph /Torture/\n"
+      "1 OBJE\n2 FORM URL\n2 TITL GEDCOM 5.5 documentation web site\n"
+      "2 FILE http://homepages.rootsweb.com/~pmcbride/gedcom/55gctoc.htm\n"
+      "1 OBJE\n2 FORM URL\n2 TITL Email comments on this GEDCOM file to here\n2 FILE mailto:support@@geditcom.com\n"
+      "1 OBJE\n2 FILE https://example.org/parish\n3 FORM URL\n3 TITL The parish pages\n"
+      "0 TRLR\n";
+  spit(base_ / "in" / "web.ged", file);
+  auto report = replace_import(base_ / "in" / "web.ged", base_ / "web", ImportMode::Fresh, {});
+  ASSERT_TRUE(report) << report.error().message;
+  EXPECT_EQ(report->not_kept_tags.find("OBJE"), std::string::npos) << report->not_kept_tags;
+  const std::string exported = export_vault(base_ / "web");
+  const auto joseph = record_lines(exported, "@I1@");
+  for (const std::vector<std::string>& run : std::vector<std::vector<std::string>>{
+           {"1 OBJE", "2 FILE http://homepages.rootsweb.com/~pmcbride/gedcom/55gctoc.htm", "2 FORM URL",
+            "2 TITL GEDCOM 5.5 documentation web site"},
+           {"1 OBJE", "2 FILE mailto:support@@geditcom.com", "2 FORM URL",
+            "2 TITL Email comments on this GEDCOM file to here"},
+           {"1 OBJE", "2 FILE https://example.org/parish", "3 FORM URL", "3 TITL The parish pages"}})
+    EXPECT_NE(std::search(joseph.begin(), joseph.end(), run.begin(), run.end()), joseph.end())
+        << run[1] << "\n" << exported;
+  // Each link once.
+  EXPECT_EQ(std::count(joseph.begin(), joseph.end(), "1 OBJE"), 3) << exported;
+  EXPECT_EQ(through_vault("again.ged", exported), exported);
+}
+
 // The exports of the public sample and torture-test files point only at
 // records they write.
 TEST_F(GedcomMeaning, EveryPointerOfAnExportResolves) {

@@ -262,8 +262,19 @@ TEST_F(MergeUpdate, NamesakesNothingTellsApartAreAddedAndListed) {
 
 // Files merged into the vault made from them write nothing and commit
 // nothing: names with nothing between the slashes, events whose line ends
-// in spaces, the torture-test records, the royal excerpt, the 5.5.5 sample.
+// in spaces, the torture-test records and the whole file in its three
+// line-end forms, the royal excerpt, the 5.5.5 sample, parents whose links
+// are of two kinds.
 TEST_F(MergeUpdate, AFileMergedAgainWritesNothing) {
+  const std::string torture = slurp(corvane::testing::import_fixture("TGC551LF.ged"));
+  auto with_line_ends = [](const std::string& text, std::string_view end) {
+    std::string out;
+    for (char c : text) {
+      if (c == '\n') out += end;
+      else out += c;
+    }
+    return out;
+  };
   struct Case {
     const char* what;
     std::string text;
@@ -280,6 +291,15 @@ TEST_F(MergeUpdate, AFileMergedAgainWritesNothing) {
       {"the torture-test records", slurp(merge_fixture("torture_excerpt.ged"))},
       {"the royal excerpt", slurp(merge_fixture("royal_excerpt.ged"))},
       {"the GEDCOM 5.5.5 sample", slurp(merge_fixture("555SAMPLE.GED"))},
+      // The whole torture-test file in the line ends it is published with.
+      {"the torture-test file", torture},
+      {"the torture-test file with CR LF", with_line_ends(torture, "\r\n")},
+      {"the torture-test file with CR", with_line_ends(torture, "\r")},
+      {"a stepfather and an adoption by the wife alone",
+       "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME John /Hale/\n1 SEX M\n1 FAMS @F1@\n"
+       "0 @I2@ INDI\n1 NAME Mary /Hale/\n1 SEX F\n1 FAMS @F1@\n0 @I3@ INDI\n1 NAME Tom /Hale/\n1 FAMC @F1@\n"
+       "0 @I4@ INDI\n1 NAME Ann /Hale/\n1 FAMC @F1@\n1 ADOP\n2 FAMC @F1@\n3 ADOP WIFE\n"
+       "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n2 _FREL Step\n2 _MREL Birth\n1 CHIL @I4@\n0 TRLR\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

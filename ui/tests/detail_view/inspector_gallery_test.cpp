@@ -2,7 +2,8 @@
 // build/gallery/ for a person to look at: the side panel's face of a rich
 // person (portrait, a strip with a picture, a PDF and a text file, every
 // section), the same person in plain mode as the add-relative screen shows
-// it, the not-found card and the comparison screen. It runs in a child
+// it, the not-found card, the comparison screen and her son, whose links to
+// his mother and his stepfather are of two kinds. It runs in a child
 // process, as it registers the window's fonts.
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kInspectorSheets[] = {"inspector_person", "inspector_plain", "inspector_not_found",
-                                            "inspector_compare"};
+                                            "inspector_compare", "inspector_stepchild"};
 
 // A picture made by the toolkit itself: a warm rectangle with a darker band.
 void write_picture(const fs::path& path, tk::Size size, tk::Color top, tk::Color bottom) {
@@ -118,6 +119,9 @@ struct InspectorGalleryChild : detail_testing::DetailFixture {
     wedding.place = PlaceRef{std::nullopt, "Lublin"};
     marriage.events = {wedding};
     marriage.media = {"media/wedding.png"};
+    // Piotr is Anna's son and Jan's stepson.
+    marriage.set_child_kind("@C1@", ChildKind::Step);
+    marriage.set_child_kind_to("@C1@", "@I1@", ChildKind::Birth);
     Source parish;
     parish.id = "S1";
     parish.title = "Parish book of St. Michael";
@@ -163,6 +167,7 @@ TEST_F(InspectorGalleryChild, RenderAll) {
         {kInspectorSheets[1], person_detail_view(tree, "@I1@", root, dashboard), {720, 2000}},
         {kInspectorSheets[2], person_not_found_card(), {400, 200}},
         {kInspectorSheets[3], compare_screen_view(pair, tree, root, dashboard), {1280, 1400}},
+        {kInspectorSheets[4], person_detail_view(tree, "@C1@", root, dashboard), {720, 700}},
     };
     for (Sheet& sheet : sheets) {
       const tk::Snapshot shot = tk::render_element(std::move(sheet.element), sheet.size, theme);

@@ -190,6 +190,37 @@ TEST_F(Sections, Family) {
   EXPECT_EQ(std::count(all.begin(), all.end(), std::string("\xC2\xB7 married")), 1);
 }
 
+// A stepfather beside the birth mother: each parent under the kind of its
+// own link, and the mother's children of another union are half-siblings.
+TEST_F(Sections, ParentsWhoseLinksDifferShowEachWithItsOwnKind) {
+  add("@I1@", "Tom");
+  add("@P1@", "John");
+  add("@P2@", "Mary");
+  add("@P3@", "Earlier");
+  add("@H1@", "Half");
+  Family& step = family("@F1@", "@P1@", "@P2@", {"@I1@"});
+  step.set_child_kind("@I1@", ChildKind::Step);
+  step.set_child_kind_to("@I1@", "@P2@", ChildKind::Birth);
+  family("@F2@", "@P3@", "@P2@", {"@H1@"});
+  const PersonLinkMaker link = go_to_detail_link;
+  tk::testing::Simulator sim(
+      [&] { return tk::element(tk::column(person_relations_section(tree, tree.persons.at("@I1@"), link, root))); },
+      tk::Size{900, 2000});
+  EXPECT_EQ(texts(sim), (std::vector<std::string>{"Parents:", "Mary", "Parents:", "John", "\xC2\xB7 Step",
+                                                   "Half-siblings:", "Half"}));
+  // Tom is John's stepson and Mary's own son.
+  auto children_of = [&](const char* parent) {
+    tk::testing::Simulator shown(
+        [&] {
+          return tk::element(tk::column(person_relations_section(tree, tree.persons.at(parent), link, root)));
+        },
+        tk::Size{900, 2000});
+    return texts(shown);
+  };
+  EXPECT_TRUE(ui::testing::has(children_of("@P1@"), "(Step)"));
+  EXPECT_FALSE(ui::testing::has(children_of("@P2@"), "(Step)"));
+}
+
 // In an inspector's width the names wrap: a second parent or child goes
 // under the first name, never under the label column, and each "·" stays on
 // the line of the name before it, at that name's height.

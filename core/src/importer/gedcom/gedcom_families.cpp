@@ -42,21 +42,42 @@ constexpr std::array<std::string_view, 8> kFamilyFieldTags = {"HUSB", "WIFE",   
 constexpr std::array<std::string_view, 2> kChildRelationTags = {"_FREL", "_MREL"};
 constexpr std::array<std::string_view, 0> kNoPartnerTags = {};
 
-// The kind of a child's link that its relation to the father and to the
-// mother give (_FREL, _MREL: "Natural", "Adopted", "Step", "Foster" ...):
-// the family holds one kind, so the one that is not by birth wins.
-ChildKind child_relation_kind(const GedcomNode& chil) {
-  ChildKind kind = ChildKind::Birth;
+ChildKind relation_word_kind(std::string_view word) {
+  word = text::trim(word);
+  if (ascii_equal_ignoring_case(word, "adopted")) return ChildKind::Adopted;
+  if (ascii_equal_ignoring_case(word, "step") || ascii_equal_ignoring_case(word, "stepchild")) return ChildKind::Step;
+  if (ascii_equal_ignoring_case(word, "foster")) return ChildKind::Foster;
+  return ChildKind::Birth;  // "Natural", "Birth", ...
+}
+
+// A child's relation to the father and to the mother (_FREL, _MREL:
+// "Natural", "Adopted", "Step", "Foster" ...), Birth where not said.
+struct ChildRelations {
+  std::string child;
+  ChildKind to_father = ChildKind::Birth;
+  ChildKind to_mother = ChildKind::Birth;
+};
+
+ChildRelations child_relations(const GedcomNode& chil) {
+  ChildRelations out{std::string(chil.value)};
   for (const GedcomNode& rel : chil.children) {
-    if (!ascii_equal_ignoring_case(rel.tag, "_FREL") && !ascii_equal_ignoring_case(rel.tag, "_MREL")) continue;
-    const std::string_view word = text::trim(rel.value);
-    ChildKind said = ChildKind::Birth;
-    if (ascii_equal_ignoring_case(word, "adopted")) said = ChildKind::Adopted;
-    else if (ascii_equal_ignoring_case(word, "step") || ascii_equal_ignoring_case(word, "stepchild")) said = ChildKind::Step;
-    else if (ascii_equal_ignoring_case(word, "foster")) said = ChildKind::Foster;
-    if (said != ChildKind::Birth && kind == ChildKind::Birth) kind = said;
+    if (ascii_equal_ignoring_case(rel.tag, "_FREL")) out.to_father = relation_word_kind(rel.value);
+    else if (ascii_equal_ignoring_case(rel.tag, "_MREL")) out.to_mother = relation_word_kind(rel.value);
   }
-  return kind;
+  return out;
+}
+
+// The child's kind in the family is the higher of its kinds to the partners
+// the family has; a partner whose kind differs keeps it as its own.
+void set_child_relations(Family& family, const ChildRelations& rel) {
+  if (rel.to_father == ChildKind::Birth && rel.to_mother == ChildKind::Birth) return;
+  ChildKind kind = ChildKind::Birth;
+  if (family.partner1) kind = std::max(kind, rel.to_father);
+  if (family.partner2) kind = std::max(kind, rel.to_mother);
+  if (!family.partner1 && !family.partner2) kind = std::max(rel.to_father, rel.to_mother);
+  family.set_child_kind(rel.child, kind);
+  if (family.partner1) family.set_child_kind_to(rel.child, *family.partner1, rel.to_father);
+  if (family.partner2) family.set_child_kind_to(rel.child, *family.partner2, rel.to_mother);
 }
 
 }  // namespace
@@ -68,6 +89,7 @@ void build_imported_families(const GedcomRecords& records, const EventMarks& mar
     Family family;
     family.id = record.xref;
     EventMarkCursor cursor{marks, record.xref, {}};
+    std::vector<ChildRelations> relations;  // applied once the partners are known
     for (const GedcomNode& c : record.children) {
       if (c.tag == "HUSB") {
         family.partner1 = c.value;
@@ -77,8 +99,7 @@ void build_imported_families(const GedcomRecords& records, const EventMarks& mar
         count_unread_children(c, kNoPartnerTags, left_out);
       } else if (c.tag == "CHIL") {
         family.children.emplace_back(c.value);
-        if (ChildKind kind = child_relation_kind(c); kind != ChildKind::Birth)
-          family.set_child_kind(std::string(c.value), kind);
+        relations.push_back(child_relations(c));
         count_unread_children(c, kChildRelationTags, left_out);
       } else if (is_family_event_tag(c.tag)) {
         Event event = convert_gedcom_event(c, event_mark_for(cursor, c.tag), left_out);
@@ -92,6 +113,7 @@ void build_imported_families(const GedcomRecords& records, const EventMarks& mar
         insert_custom_tag(family.custom_fields, std::string(c.tag), custom_tag_value(c));
       }
     }
+    for (const ChildRelations& rel : relations) set_child_relations(family, rel);
     family.union_kind = union_kind_of(record, family.events);
     if (const GedcomNode* tag = first_user_tag(record, "_UNION_ID"); tag != nullptr) {
       if (auto number = parse_union_number(tag->value)) family.union_id = UnionId{*number};
@@ -100,8 +122,11 @@ void build_imported_families(const GedcomRecords& records, const EventMarks& mar
     count_media_link_details(record, left_out);
     family.notes = joined_notes(record, "\n\n");
     family.media = media_paths_for(media, family.id);
-    if (auto titles = media_titles_for(media, family.id); !titles.empty())
+    keep_described_web_links(media, family.id, family.media, family.custom_fields);
+    std::size_t other_titles = 0;
+    if (auto titles = media_titles_for(media, family.id, &other_titles); !titles.empty())
       tree.media_titles.insert_or_assign(family.id, std::move(titles));
+    if (other_titles > 0) left_out.add("OBJE", "TITL", other_titles);  // a second title of one file
     std::string id = family.id;
     tree.families.insert_or_assign(std::move(id), std::move(family));
   }

@@ -16,7 +16,18 @@ void apply_pending_child_kinds(FamilyTree& tree, const std::vector<PendingChildK
     if (family == tree.families.end()) continue;
     const auto& children = family->second.children;
     if (std::find(children.begin(), children.end(), pending.person) == children.end()) continue;
-    family->second.set_child_kind(pending.person, pending.kind);
+    Family& f = family->second;
+    // An adoption by the husband or the wife alone: the other partner's
+    // link stays as it was.
+    const std::optional<std::string>* other = nullptr;
+    if (pending.partners == PendingChildKind::Partners::Husband && f.partner2) other = &f.partner2;
+    if (pending.partners == PendingChildKind::Partners::Wife && f.partner1) other = &f.partner1;
+    // The other's link: its own kind where the family gave one, else by birth.
+    ChildKind others_kind = ChildKind::Birth;
+    for (const Family::PartnerKind& k : f.partner_kinds)
+      if (other && k.child == pending.person && k.partner == **other) others_kind = k.kind;
+    f.set_child_kind(pending.person, pending.kind);
+    if (other) f.set_child_kind_to(pending.person, **other, others_kind);
   }
 }
 

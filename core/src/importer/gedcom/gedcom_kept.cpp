@@ -70,18 +70,20 @@ void count_unread_children(const GedcomNode& node, TagList read, LeftOutTags& le
 }
 
 void count_media_link_details(const GedcomNode& record, LeftOutTags& left_out) {
-  // The format of a link is not kept: the export names it by the file's
-  // extension. Nor is the title of a link to a web address, which has no
-  // media note to hold it.
+  // The format of a link to a file is not kept: the export names it by the
+  // file's extension. A link to a web address keeps its title and format
+  // beside the record (keep_described_web_links).
   static constexpr std::array<std::string_view, 3> kLinkTags = {"FILE", "TITL", "_PRIM"};
-  static constexpr std::array<std::string_view, 2> kUrlLinkTags = {"FILE", "_PRIM"};
+  static constexpr std::array<std::string_view, 4> kUrlLinkTags = {"FILE", "_PRIM", "TITL", "FORM"};
   static constexpr std::array<std::string_view, 2> kFileTags = {"FORM", "TITL"};
   static constexpr std::array<std::string_view, 0> kFormTags = {};
   for (const GedcomNode& obje : record.children) {
     if (obje.tag != "OBJE") continue;
     const GedcomNode* file = obje.child("FILE");
     const std::string_view path = file ? text::trim(file->value) : std::string_view();
-    const bool web = path.find("://") != std::string_view::npos || path.starts_with("mailto:");
+    const bool one_file = std::count_if(obje.children.begin(), obje.children.end(),
+                                        [](const GedcomNode& c) { return c.tag == "FILE"; }) == 1;
+    const bool web = one_file && is_web_media_link(path);
     if (web) count_unread_children(obje, kUrlLinkTags, left_out);
     else count_unread_children(obje, kLinkTags, left_out);
     for (const GedcomNode& part : obje.children) {

@@ -1,5 +1,7 @@
 #include "importer/gedcom/gedcom_media.hpp"
 
+#include <algorithm>
+
 #include "exporter/gedcom_text.hpp"
 #include "importer/gedcom/gedcom_lines.hpp"
 #include "text.hpp"
@@ -15,7 +17,9 @@ void finish_media_object(MediaIndex& index, PendingMedia media) {
     return;
   }
   MediaLink link = media.pointer ? MediaLink(MediaPointer{std::move(*media.pointer), media.primary})
-                                 : MediaLink(InlineMedia{std::move(media.files), primary, std::move(media.title)});
+                                 : MediaLink(InlineMedia{std::move(media.files), primary, std::move(media.title),
+                                                         std::move(media.form), media.form_under_file,
+                                                         media.title_under_file});
   auto& links = media.under_citation ? index.by_cited_source : index.by_owner;
   links[std::move(media.owner)].push_back(std::move(link));
 }
@@ -73,10 +77,17 @@ MediaIndex scan_media_objects(std::string_view text) {
           pending->primary = v && is_yes(*v) ? MediaPrimary::Yes : MediaPrimary::No;
         } else if (line->second == "TITL" && pending->title.empty()) {
           pending->title = std::string(line->value().value_or(""));
+        } else if (line->second == "FORM" && pending->form.empty()) {
+          pending->form = std::string(line->value().value_or(""));
         }
+      } else if (level == pending->level + 2u && line->second == "FORM" && pending->in_file &&
+                 pending->form.empty()) {
+        pending->form = std::string(line->value().value_or(""));
+        pending->form_under_file = true;
       } else if (level == pending->level + 2u && line->second == "TITL" && pending->in_file &&
                  pending->title.empty()) {
         pending->title = std::string(line->value().value_or(""));  // 5.5.1: the title under FILE
+        pending->title_under_file = true;
       } else if (level == pending->level + 2u && line->second == "CONC" && pending->in_file &&
                  !pending->files.empty()) {
         // A path continued on the next line: leading spaces belong to it.
@@ -107,7 +118,8 @@ MediaIndex scan_media_objects(std::string_view text) {
   return index;
 }
 
-std::map<std::string, std::string> media_titles_for(const MediaIndex& index, const std::string& id) {
+std::map<std::string, std::string> media_titles_for(const MediaIndex& index, const std::string& id,
+                                                    std::size_t* others) {
   std::map<std::string, std::string> titles;
   for (const auto* links : {&index.by_owner, &index.by_cited_source}) {
     auto entry = links->find(id);
@@ -123,10 +135,48 @@ std::map<std::string, std::string> media_titles_for(const MediaIndex& index, con
         title = &object->second.title;
       }
       if (files == nullptr || text::is_blank(*title)) continue;
-      for (const std::string& path : *files) titles.try_emplace(path, *title);
+      for (const std::string& path : *files) {
+        auto [at, first] = titles.try_emplace(path, *title);
+        if (!first && at->second != *title && others != nullptr) ++*others;
+      }
     }
   }
   return titles;
+}
+
+bool is_web_media_link(std::string_view path) {
+  path = text::trim(path);
+  return path.find("://") != std::string_view::npos || path.starts_with("mailto:");
+}
+
+void keep_described_web_links(const MediaIndex& index, const std::string& id, std::vector<std::string>& media,
+                              CustomFields& fields) {
+  auto entry = index.by_owner.find(id);
+  if (entry == index.by_owner.end()) return;
+  for (const MediaLink& link : entry->second) {
+    const auto* own = std::get_if<InlineMedia>(&link);
+    if (own == nullptr || own->files.size() != 1 || !is_web_media_link(own->files.front())) continue;
+    if (text::is_blank(own->title) && text::is_blank(own->form)) continue;
+    const std::string& path = own->files.front();
+    auto at = std::find(media.begin(), media.end(), path);
+    if (at == media.end()) continue;  // a second link to it: the first one speaks
+    media.erase(at);
+    YamlValue::Mapping kept;
+    // Each where the file put it: beside FILE (5.5) or under it (5.5.1).
+    YamlValue::Mapping beside, under;
+    if (!text::is_blank(own->form))
+      (own->form_under_file ? under : beside).emplace_back("FORM", YamlValue::string(own->form));
+    if (!text::is_blank(own->title))
+      (own->title_under_file ? under : beside).emplace_back("TITL", YamlValue::string(own->title));
+    if (under.empty()) {
+      kept.emplace_back("FILE", YamlValue::string(path));
+    } else {
+      under.insert(under.begin(), {"value", YamlValue::string(path)});
+      kept.emplace_back("FILE", YamlValue::mapping(std::move(under)));
+    }
+    for (auto& item : beside) kept.push_back(std::move(item));
+    insert_custom_tag(fields, "OBJE", YamlValue::mapping(std::move(kept)));
+  }
 }
 
 std::vector<std::string> media_paths_for(const MediaIndex& index, const std::string& id) {

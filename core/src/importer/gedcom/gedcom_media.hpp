@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "yaml/yaml_value.hpp"
+
 namespace corvane {
 
 enum class MediaPrimary : std::uint8_t { Unspecified, No, Yes };
@@ -28,6 +30,9 @@ struct InlineMedia {
   std::vector<std::string> files;
   bool primary = false;
   std::string title;
+  std::string form;              // the first FORM, or empty
+  bool form_under_file = false;  // 5.5.1: FORM under FILE; 5.5: beside it
+  bool title_under_file = false;
 };
 struct MediaPointer {
   std::string target;  // "@M1@"
@@ -52,6 +57,9 @@ struct PendingMedia {
   MediaPrimary primary = MediaPrimary::Unspecified;
   std::uint8_t level = 0;
   std::string title;  // the first TITL, under OBJE or under a FILE
+  std::string form;   // the first FORM, likewise
+  bool form_under_file = false;
+  bool title_under_file = false;
 };
 
 // Files one finished OBJE structure into the index (blank paths dropped).
@@ -64,7 +72,19 @@ MediaIndex scan_media_objects(std::string_view text);
 std::vector<std::string> media_paths_for(const MediaIndex& index, const std::string& id);
 
 // The titles of the record's media files: path -> the title of the link
-// (or of the object it points to) that first names it with one.
-std::map<std::string, std::string> media_titles_for(const MediaIndex& index, const std::string& id);
+// (or of the object it points to) that first names it with one. `others`,
+// when given, counts the other titles later links give a path: not kept.
+std::map<std::string, std::string> media_titles_for(const MediaIndex& index, const std::string& id,
+                                                    std::size_t* others = nullptr);
+
+// Whether a media path is a web or mail address, which no file answers.
+bool is_web_media_link(std::string_view path);
+
+// A link of the record's own to a web address with a title or a format
+// (one file, not under a citation) leaves `media` for an `OBJE` entry of
+// `fields` with its FILE, FORM and TITL as the file wrote them: a web link
+// has no media note to hold them. The export writes the entry back.
+void keep_described_web_links(const MediaIndex& index, const std::string& id, std::vector<std::string>& media,
+                              CustomFields& fields);
 
 }  // namespace corvane

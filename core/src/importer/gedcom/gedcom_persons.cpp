@@ -119,8 +119,14 @@ void take_adoption_links(const GedcomNode& individual, Person& person, std::vect
     if (adop.tag != "ADOP") continue;
     for (const GedcomNode& famc : adop.children) {
       const std::string_view family = text::trim(famc.value);
-      if (famc.tag == "FAMC" && is_gedcom_pointer(family))
-        child_kinds.push_back({person.id, std::string(family), ChildKind::Adopted});
+      if (famc.tag != "FAMC" || !is_gedcom_pointer(family)) continue;
+      auto partners = PendingChildKind::Partners::Both;
+      if (const GedcomNode* by = famc.child("ADOP")) {
+        const std::string_view who = text::trim(by->value);
+        if (ascii_equal_ignoring_case(who, "HUSB")) partners = PendingChildKind::Partners::Husband;
+        else if (ascii_equal_ignoring_case(who, "WIFE")) partners = PendingChildKind::Partners::Wife;
+      }
+      child_kinds.push_back({person.id, std::string(family), ChildKind::Adopted, partners});
     }
   }
   Event bare;
@@ -174,8 +180,11 @@ void build_imported_person(const GedcomNode& individual, const PersonPhaseInput&
     keep_further_names(individual, person, left_out);
     person.restriction = child_text(individual, "RESN");
     person.media = media_paths_for(input.media, person.id);
-    if (auto titles = media_titles_for(input.media, person.id); !titles.empty())
+    keep_described_web_links(input.media, person.id, person.media, person.custom_fields);
+    std::size_t other_titles = 0;
+    if (auto titles = media_titles_for(input.media, person.id, &other_titles); !titles.empty())
       tree.media_titles.insert_or_assign(person.id, std::move(titles));
+    if (other_titles > 0) left_out.add("OBJE", "TITL", other_titles);  // a second title of one file
     std::string id = person.id;
     tree.persons.insert_or_assign(std::move(id), std::move(person));
   }

@@ -2,6 +2,7 @@
 // The individuals of a GEDCOM file as persons of the new tree, with the
 // non-birth child links that wait for the families, and the conversion of
 // user-defined tags into custom fields.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,13 @@ namespace corvane {
 // _STEP sub-tag), or an adoption (ADOP) naming the family; applied once
 // the families exist (ids as written).
 struct PendingChildKind {
+  // Which partners the kind is the child's link to: an adoption by one of
+  // them (ADOP HUSB, ADOP WIFE) leaves the other's link as it is by birth.
+  enum class Partners : std::uint8_t { Both, Husband, Wife };
   std::string person;
   std::string family;
   ChildKind kind = ChildKind::Birth;
+  Partners partners = Partners::Both;
 };
 
 // A user tag as a YAML value: its value as a string without sub-tags;

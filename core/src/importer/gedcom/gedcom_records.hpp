@@ -19,7 +19,8 @@ void build_imported_sources(const GedcomRecords& records, const MediaIndex& medi
 
 // Every FAM record with an id into `tree.families`: partners and children
 // as written, events merged per couple, the union kind and number, the
-// kind of a child its _FREL / _MREL give (adopted, step, foster). A later
+// kinds of a child's links to the father and the mother its _FREL / _MREL
+// give (adopted, step, foster; each partner's own where they differ). A later
 // record with the same id replaces the earlier one. The family's other
 // structures (NCHI, REFN, SLGS ...) go into its custom fields.
 void build_imported_families(const GedcomRecords& records, const EventMarks& marks, const MediaIndex& media,

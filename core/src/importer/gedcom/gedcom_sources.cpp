@@ -59,8 +59,11 @@ void build_imported_sources(const GedcomRecords& records, const MediaIndex& medi
     count_media_link_details(record, left_out);
     source.notes = joined_notes(record, "\n");
     source.media = media_paths_for(media, source.id);
-    if (auto titles = media_titles_for(media, source.id); !titles.empty())
+    keep_described_web_links(media, source.id, source.media, source.custom_fields);
+    std::size_t other_titles = 0;
+    if (auto titles = media_titles_for(media, source.id, &other_titles); !titles.empty())
       tree.media_titles.insert_or_assign(source.id, std::move(titles));
+    if (other_titles > 0) left_out.add("OBJE", "TITL", other_titles);  // a second title of one file
     std::string id = source.id;
     tree.sources.insert_or_assign(std::move(id), std::move(source));
   }

@@ -137,8 +137,25 @@ void relatives_parent_rows(const RelativeLinkContext& context, const Person& per
     const Family& family = it->second;
     const ChildKind kind = family.child_kind(person.id);
     std::vector<std::string> parents = present_partners(family);
-    if (kind == ChildKind::Birth) birth_parents.insert(birth_parents.end(), parents.begin(), parents.end());
-    else groups.emplace_back(std::move(parents), kind);
+    if (!family.has_partner_kinds(person.id)) {
+      if (kind == ChildKind::Birth) birth_parents.insert(birth_parents.end(), parents.begin(), parents.end());
+      else groups.emplace_back(std::move(parents), kind);
+      continue;
+    }
+    // Links of two kinds (a stepfather beside the birth mother): each
+    // parent is shown with the kind of its own link.
+    const std::size_t first_own = groups.size();
+    for (std::string& parent : parents) {
+      const ChildKind own = family.child_kind_to(person.id, parent);
+      if (own == ChildKind::Birth) {
+        birth_parents.push_back(std::move(parent));
+        continue;
+      }
+      auto group = std::find_if(groups.begin() + static_cast<std::ptrdiff_t>(first_own), groups.end(),
+                                [&](const auto& g) { return g.second == own; });
+      if (group == groups.end()) groups.emplace_back(std::vector<std::string>{std::move(parent)}, own);
+      else group->first.push_back(std::move(parent));
+    }
   }
   relation_group_row(context, rows, lookup_text("relation.parents"), birth_parents);
   for (const auto& [parents, kind] : groups) {
@@ -164,8 +181,9 @@ void relatives_sibling_rows(const RelativeLinkContext& context, const Person& sh
     const Family& family = it->second;
     for (const std::string& child : family.children)
       if (seen.insert(child).second) full.push_back(child);
+    for (std::string& p : present_partners(family))
+      if (family.child_kind_to(person.id, p) == ChildKind::Birth) birth_parents.push_back(std::move(p));
     if (family.child_kind(person.id) != ChildKind::Birth) continue;
-    for (std::string& p : present_partners(family)) birth_parents.push_back(std::move(p));
     if (std::optional<CoupleKey> key = family.couple_key()) own_keys.push_back(*key);
   }
   for (const std::string& parent_id : birth_parents) {
@@ -263,7 +281,9 @@ std::vector<tk::Element> person_relations_section(const FamilyTree& tree, const 
                                             13)
                                      .style(danger_text_style)));
     if (std::optional<tk::Element> media = media_tiles_row(family.media, vault_root, 56)) rows.push_back(std::move(*media));
-    for (const std::string& child : family.children) children.push_back({child, family.child_kind(child)});
+    // The kind of each child's link to this parent (a stepchild of the
+    // husband may be the wife's own).
+    for (const std::string& child : family.children) children.push_back({child, family.child_kind_to(child, person.id)});
   }
 
   if (!children.empty()) {
