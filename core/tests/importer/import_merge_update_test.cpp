@@ -326,5 +326,23 @@ TEST_F(MergeUpdate, TheLoadKeepsTheWholeNameANoteIsTitledWith) {
   EXPECT_EQ(draft.apply(john).name.full.value_or(""), "Jon Smith");
 }
 
+// A line the vault's user wrote under a note the file brought: the file's
+// note, which the body still holds, is not added to it again by a merge of
+// the file, nor by the next one.
+TEST_F(MergeUpdate, ANoteTheUserWroteMoreUnderIsNotAddedAgain) {
+  const fs::path file = base_ / "in" / "noted.ged";
+  spit(file, "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Mordecai /Lincoln/\n1 SEX M\n1 NOTE CATEGORY:Lincoln\n0 TRLR\n");
+  auto fresh = replace_import(file, vault_, ImportMode::Fresh, {});
+  ASSERT_TRUE(fresh) << fresh.error().message;
+  const fs::path note = vault_ / "Persons" / "I1.md";
+  spit(note, slurp(note) + "\nA line the vault's user wrote.\n");
+  testing_git::raw_git(vault_, {"commit", "-qam", "my line"});
+  expect_merge_writes_nothing(file);
+  expect_merge_writes_nothing(file);
+  const std::string body = slurp(note);
+  EXPECT_EQ(body.find("CATEGORY:Lincoln"), body.rfind("CATEGORY:Lincoln")) << body;
+  EXPECT_NE(body.find("A line the vault's user wrote."), std::string::npos) << body;
+}
+
 }  // namespace
 }  // namespace corvane::import_merge_update_test
