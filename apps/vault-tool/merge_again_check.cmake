@@ -164,4 +164,63 @@ merge_changes_nothing("${WORK}/in/divorce.ged" "${divorce}" "0 persons added, 3 
 run("${TOOL}" export "${divorce}" "${WORK}/in/divorce_exported.ged")
 merge_changes_nothing("${WORK}/in/divorce_exported.ged" "${divorce}" "0 persons added, 3 merged, 0 families added")
 
+# The torture-test file's vault: a merge of two persons it does not hold
+# writes their two notes and nothing else.
+set(torture "${WORK}/torture")
+set(torture_file "${FIXTURE}/../gedcom_import/TGC551LF.ged")
+run("${TOOL}" import "${torture_file}" "${torture}")
+file(WRITE "${WORK}/in/two.ged"
+  "0 HEAD\n1 CHAR UTF-8\n0 @X1@ INDI\n1 NAME Ada /Quill/\n1 SEX F\n1 BIRT\n2 DATE 1901\n"
+  "0 @X2@ INDI\n1 NAME Bo /Quill/\n1 SEX M\n1 BIRT\n2 DATE 1903\n0 TRLR\n")
+run("${TOOL}" import "${WORK}/in/two.ged" "${torture}" --merge)
+expect_match("\nmerged: 2 persons added, 0 merged, 0 families added\n")
+run("${GIT}" -C "${torture}" diff --name-only HEAD~1 HEAD)
+if(NOT out STREQUAL "Persons/X1.md\nPersons/X2.md\n")
+  message(FATAL_ERROR "merging two unrelated persons changed:\n${out}")
+endif()
+merge_changes_nothing("${WORK}/in/two.ged" "${torture}" "0 persons added, 2 merged, 0 families added")
+
+# PERSON1's note is titled with the whole name "Joseph Tag Torture", its
+# given name is "Joseph". A newer file that names him "Joseph /Torture/"
+# and gives him an occupation changes his note by that occupation: the
+# vault's name and title stay, the links to him keep their words, and the
+# tool says where the file differs.
+file(READ "${torture_file}" text)
+string(REPLACE "0 @PERSON1@ INDI\n1 NAME Joseph Tag /Torture/\n" "0 @PERSON1@ INDI\n1 OCCU Tester\n1 NAME Joseph /Torture/\n"
+       text "${text}")
+file(WRITE "${WORK}/in/torture_renamed.ged" "${text}")
+run("${TOOL}" import "${WORK}/in/torture_renamed.ged" "${torture}" --merge)
+expect_match("\nkept the vault's name of Joseph Tag Torture \\(@PERSON1@\\): vault Joseph Tag Torture, file Joseph Torture\n")
+run("${GIT}" -C "${torture}" diff --name-only HEAD~1 HEAD)
+if(NOT out STREQUAL "Persons/PERSON1.md\n")
+  message(FATAL_ERROR "the occupation of PERSON1 changed:\n${out}")
+endif()
+file(STRINGS "${torture}/Persons/PERSON1.md" lines ENCODING UTF-8)
+list(GET lines 3 title)
+if(NOT title STREQUAL "- Joseph Tag Torture")
+  message(FATAL_ERROR "PERSON1 is titled ${title}")
+endif()
+merge_changes_nothing("${WORK}/in/torture_renamed.ged" "${torture}" "0 persons added, 15 merged, 0 families added")
+
+# Persons a merge adds keep the file's record ids: a newer copy of the file
+# that corrects the birth year of one of them by two merges it.
+file(WRITE "${WORK}/in/base.ged" "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Jan /Wrona/\n1 SEX M\n1 BIRT\n2 DATE 1848\n0 TRLR\n")
+set(grown "${WORK}/grown")
+run("${TOOL}" import "${WORK}/in/base.ged" "${grown}")
+file(WRITE "${WORK}/in/grown1.ged" "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Jan /Wrona/\n1 SEX M\n1 BIRT\n2 DATE 1848\n"
+  "0 @I7@ INDI\n1 NAME Ewa /Wrona/\n1 SEX F\n1 BIRT\n2 DATE 1880\n0 TRLR\n")
+run("${TOOL}" import "${WORK}/in/grown1.ged" "${grown}" --merge)
+expect_match("\nmerged: 1 persons added, 1 merged, 0 families added\n")
+string(REPLACE "2 DATE 1880" "2 DATE 1882" text2 "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Jan /Wrona/\n1 SEX M\n1 BIRT\n2 DATE 1848\n0 @I7@ INDI\n1 NAME Ewa /Wrona/\n1 SEX F\n1 BIRT\n2 DATE 1880\n0 TRLR\n")
+file(WRITE "${WORK}/in/grown2.ged" "${text2}")
+run("${TOOL}" import "${WORK}/in/grown2.ged" "${grown}" --merge)
+expect_match("\nmerged: 0 persons added, 2 merged, 0 families added\n")
+expect_match("\nkept the vault's birth of Ewa Wrona \\(@I7@\\): vault 1880, file 1882\n")
+merge_changes_nothing("${WORK}/in/grown2.ged" "${grown}" "0 persons added, 2 merged, 0 families added")
+# The counter stands above the kept id: a person made next gets another.
+file(READ "${grown}/counters.toml" counters)
+if(NOT counters MATCHES "person = 7\n")
+  message(FATAL_ERROR "counters.toml:\n${counters}")
+endif()
+
 file(REMOVE_RECURSE "${WORK}")

@@ -78,5 +78,24 @@ run("${TOOL}" import "${WORK}/in/open.ged" "${WORK}/open")
 expect_places("${WORK}/open" "name: Georgetown|region: Washington D.C.
 name: Osborne House|region: Isle of Wight
 name: Savannah|region: Georgia")
+# Savannah is found in the place tables, but its note holds no country: its
+# display name claims none either, where a settled one keeps its code.
+function(expect_display vault name want)
+  file(STRINGS "${vault}/Places/${name}" shown ENCODING UTF-8 REGEX "^display_name: ")
+  if(NOT shown STREQUAL "display_name: ${want}")
+    message(FATAL_ERROR "${vault}/Places/${name}: '${shown}', expected the display name ${want}")
+  endif()
+endfunction()
+foreach(folder IN ITEMS open us)
+  file(GLOB notes RELATIVE "${WORK}/${folder}/Places" "${WORK}/${folder}/Places/*.md")
+  foreach(note IN LISTS notes)
+    file(STRINGS "${WORK}/${folder}/Places/${note}" named ENCODING UTF-8 REGEX "^name: Savannah$")
+    if(named)
+      set(savannah_${folder} "${note}")
+    endif()
+  endforeach()
+endforeach()
+expect_display("${WORK}/open" "${savannah_open}" "Savannah")
+expect_display("${WORK}/us" "${savannah_us}" "Savannah, US")
 
 file(REMOVE_RECURSE "${WORK}")

@@ -78,6 +78,9 @@ file(WRITE "${WORK}/in/after_quote.csv" "name,sex\nBob,M\n\"Ann\"x Person,F\n")
 expect_refused("${WORK}/in/after_quote.csv" "line 3: text after the closing quote of a cell \\(\"Ann\"x Person\\)")
 file(WRITE "${WORK}/in/nameless.csv" "name,born\n,1850\n,1851\n")
 expect_refused("${WORK}/in/nameless.csv" "none of the table's 2 rows has a name")
+# Saved as Windows-1252 though read as UTF-8: the place of the first letter
+# that is not, as an editor shows it.
+expect_refused("${FIXTURE}/windows_1252.csv" ".*windows_1252.csv: Unrecognized character encoding .* \\(Invalid UTF-8 in line 3, column 4\\)")
 file(WRITE "${WORK}/in/gedcom.csv" "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ann /Lee/\n0 TRLR\n")
 expect_refused("${WORK}/in/gedcom.csv" "the header row must have a `name` column")
 

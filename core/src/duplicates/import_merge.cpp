@@ -318,6 +318,11 @@ void drop_relations_held_by_stem(const FamilyTree& tree, const Person& kept, Per
 void keep_written_full_name(Person& kept_person, const PersonName& incoming) {
   PersonName& kept = kept_person.name;
   if (text::absent_or_blank(incoming.full)) return;
+  // A whole name the load took from the note's title is the vault's own,
+  // and stays whatever the file writes.
+  if (!text::absent_or_blank(kept.full) &&
+      text::trim(*kept.full) != join_name_parts(kept.given, kept.surname_or_maiden()).value_or(std::string()))
+    return;
   // Only the whole name the note was written with: the one its parts give,
   // or one its aliases keep. Another whole name is the file's new name.
   const std::string whole(text::trim(*incoming.full));
@@ -764,14 +769,33 @@ ImportMergeReport merge_imported_tree(FamilyTree& tree, FamilyTree imported) {
       found = true;
     }
   }
+  // A person the vault gains keeps the file's record id where the vault
+  // holds nobody under it, so that the next merge of a newer copy of the
+  // file knows the person by it; the others get the next free ids. An id
+  // of the vault's own form at or below its counter is not taken: it may
+  // be a deleted record's, and those are never given again.
+  std::unordered_set<std::string> kept_ids;
+  std::uint64_t highest_kept = 0;
+  const std::uint64_t first_fresh = n;
+  for (const auto& id : person_ids) {
+    if (persons.contains(id) || tree.persons.contains(id) || id.size() < 3) continue;
+    const std::optional<std::uint64_t> number = id.starts_with("@I") ? issued_number(id) : std::nullopt;
+    if (number && *number < first_fresh) continue;
+    kept_ids.insert(id);
+    persons.emplace(id, id);
+    if (number) highest_kept = std::max(highest_kept, *number);
+  }
   for (const auto& id : person_ids) {
     if (persons.contains(id)) continue;
-    persons.emplace(id, format_note_id(IdKind::Person, n++));
+    std::string fresh = format_note_id(IdKind::Person, n++);
+    while (kept_ids.contains(fresh) || tree.persons.contains(fresh)) fresh = format_note_id(IdKind::Person, n++);
+    persons.emplace(id, std::move(fresh));
+  }
+  for (const auto& id : person_ids)
     if (auto it = tied.find(id); it != tied.end())
       report.possible_duplicates.push_back(
           {persons.at(id), shown_name(imported.persons.at(id)), std::move(it->second)});
-  }
-  if (tree.counters_vault) reserve_id_number(*tree.counters_vault, IdKind::Person, n - 1);
+  if (tree.counters_vault) reserve_id_number(*tree.counters_vault, IdKind::Person, std::max(n - 1, highest_kept));
 
   for (auto& [id, p] : imported.persons) map_participants(persons, p);
   for (auto& [id, f] : imported.families)

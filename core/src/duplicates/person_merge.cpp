@@ -110,6 +110,20 @@ void complete_full_name(PersonName& name) {
   name.full = join_name_parts(name.given, *second);
 }
 
+// Whether `notes` holds `text` (trimmed) whole, as one of its paragraphs
+// or as the whole.
+bool notes_hold(std::string_view notes, std::string_view text) {
+  text = text::trim(text);
+  if (text.empty()) return true;
+  for (std::size_t at = notes.find(text); at != std::string_view::npos; at = notes.find(text, at + 1)) {
+    const std::string_view before = notes.substr(0, at), after = notes.substr(at + text.size());
+    const bool starts = text::trim(before).empty() || before.ends_with("\n\n");
+    const bool ends = text::trim(after).empty() || after.starts_with("\n\n");
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool relation_list_contains(const std::vector<Relation>& list, const Relation& probe) {
@@ -145,8 +159,10 @@ void merge_duplicate_persons(Person& kept, Person dropped) {
   if (!dropped.photo_tags().empty()) append_missing(kept.photo_tags_mut(), dropped.photo_tags_mut());
   append_missing(kept.relations.mut(), dropped.relations.mut(), relation_list_contains);
 
+  // A text the kept notes already hold (a file's note the vault's user
+  // wrote more beside) is not added again.
   if (!kept.notes) kept.notes = std::move(dropped.notes);
-  else if (dropped.notes && *dropped.notes != *kept.notes)
+  else if (dropped.notes && !notes_hold(*kept.notes, *dropped.notes))
     kept.notes = fmt::format("{}\n\n{}", *kept.notes, *dropped.notes);
   fill_if_absent(kept.restriction, dropped.restriction);
   kept.research = kept.research && dropped.research;

@@ -453,7 +453,11 @@ Person PersonDraft::apply(const Person& stored) const {
   } else if (!text::trim(maiden).empty()) {
     second = std::string(text::trim(maiden));
   }
-  p.name.full = join_name_parts(p.name.given, second);
+  // The whole name the note was titled with stays while its parts do.
+  const bool same_parts = text::same_bytes_or_unset(p.name.given, stored.name.given) &&
+                          text::same_bytes_or_unset(p.name.surname, stored.name.surname) &&
+                          text::same_bytes_or_unset(p.name.maiden, stored.name.maiden);
+  if (!same_parts || text::absent_or_blank(stored.name.full)) p.name.full = join_name_parts(p.name.given, second);
   p.sex = sex;
 
   p.birth = build_vital_event(stored.birth, birth_date, birth_place, birth_place_link, EventKind::Birth,

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <optional>
@@ -132,6 +133,61 @@ std::size_t append_person_note_title_candidates(const Person& person, std::strin
     variant(place, {}, {});
   }
   return count;
+}
+
+namespace {
+
+// `title` is `candidate`, or `candidate` numbered ("{candidate} {digits}").
+bool title_of_candidate(std::string_view title, std::string_view candidate) {
+  if (!title.starts_with(candidate)) return false;
+  std::string_view rest = title.substr(candidate.size());
+  if (rest.empty()) return true;
+  if (rest.size() < 2 || rest.front() != ' ') return false;
+  return rest.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The whole name a title was made of: without its number, then without
+// the years or place in brackets after it.
+std::string_view name_of_title(std::string_view title) {
+  std::size_t end = title.size();
+  while (end > 0 && title[end - 1] >= '0' && title[end - 1] <= '9') --end;
+  if (end < title.size() && end > 1 && title[end - 1] == ' ') title = title.substr(0, end - 1);
+  if (title.ends_with(')'))
+    if (std::size_t open = title.rfind(" ("); open != std::string_view::npos && open > 0) title = title.substr(0, open);
+  return title;
+}
+
+}  // namespace
+
+void take_whole_name_from_title(Person& person) {
+  if (person.aliases.empty()) return;
+  const std::string_view title = text::trim(person.aliases.front());
+  std::string scratch;
+  const std::string_view joined = surname_display_name(person.name, scratch);
+  if (joined.empty()) return;  // a name of no parts has nothing to be whole of
+  // The usual note: its title is the parts' own (a base, a variant or a
+  // number of it).
+  const std::string base = sanitize_note_stem(joined);
+  const std::string_view whole = name_of_title(title);
+  if (whole.empty() || whole == base) return;
+  // Every word of the parts is a word of the whole name.
+  const auto words = text::split_white_space(whole);
+  for (const OptionalText* part : {&person.name.given, &person.name.surname, &person.name.maiden}) {
+    if (part == &person.name.maiden && usable(person.name.surname)) continue;
+    auto text = usable(*part);
+    if (!text) continue;
+    for (std::string_view word : text::split_white_space(sanitize_note_stem(*text)))
+      if (std::find(words.begin(), words.end(), word) == words.end()) return;
+  }
+  Person probe;
+  probe.name.full = std::string(whole);
+  probe.birth = person.birth;
+  probe.death = person.death;
+  const auto candidates = person_note_title_candidates(probe);
+  if (std::none_of(candidates.begin(), candidates.end(),
+                   [&](const std::string& c) { return title_of_candidate(title, c); }))
+    return;
+  person.name.full = std::string(whole);
 }
 
 std::vector<std::string> person_note_title_candidates(const Person& person) {

@@ -27,4 +27,12 @@ std::vector<std::string> person_note_title_candidates(const Person& person);
 using TitleCandidateEnds = std::array<std::size_t, 4>;
 std::size_t append_person_note_title_candidates(const Person& person, std::string& out, TitleCandidateEnds& ends);
 
+// A person note keeps the parts of a name, and its title (the first alias)
+// the whole name it was written from ("Joseph Tag Torture" beside the given
+// name "Joseph"). A loaded person whose parts joined would give another
+// title takes that whole name again when the title is made of it and holds
+// every word of the parts, so that the note is retitled only when its name
+// changes. Any other person is left as it is.
+void take_whole_name_from_title(Person& person);
+
 }  // namespace corvane

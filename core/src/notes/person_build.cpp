@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "notes/frontmatter_out.hpp"
+#include "model/names.hpp"
 #include "notes/links.hpp"
 #include "notes/source_frontmatter.hpp"
 #include "wikilink.hpp"
@@ -375,6 +376,7 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
   p.media = std::move(fm.media);
   p.custom_fields = std::move(custom);
   p.aliases = take_string_list(fm.aliases);
+  take_whole_name_from_title(p);
 }
 
 }  // namespace corvane

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/ids.hpp"
+#include "model/names.hpp"
 #include "model/union_words.hpp"
 #include "notes/person_keys.hpp"
 #include "notes/reader.hpp"
@@ -826,6 +827,7 @@ void build_person(Fields& f, Person& p) {
       if (!t.empty()) aliases.emplace_back(t);
     }
     p.aliases = std::move(aliases);
+    take_whole_name_from_title(p);
   }
 }
 

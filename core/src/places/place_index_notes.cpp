@@ -69,6 +69,16 @@ DeclaredAliases declared_aliases(const Gazetteer& index) {
   return out;
 }
 
+// "Savannah, US" -> "Savannah": a display name without the two capital
+// letters of a country's code after its last comma; any other text as it is.
+std::string without_country_code(std::string_view shown) {
+  const std::size_t comma = shown.rfind(", ");
+  if (comma == std::string_view::npos || comma == 0 || shown.size() != comma + 4) return std::string(shown);
+  const std::string_view code = shown.substr(comma + 2);
+  const bool capitals = std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  return std::string(capitals ? shown.substr(0, comma) : shown);
+}
+
 PlaceNote planned_record(const std::string& key, const GazetteerEntry& entry, const ExistingNote* existing,
                          const DeclaredAliases& aliases) {
   static const PlaceNote none;
@@ -104,6 +114,12 @@ PlaceNote planned_record(const std::string& key, const GazetteerEntry& entry, co
   note.display_name = first_of<std::string>({coord ? &coord->display_name : &absent, &old.display_name});
   note.region = first_of<std::string>({coord ? &coord->region : &absent, &old.region, &hierarchy.region});
   note.country = first_of<std::string>({coord ? &coord->country : &absent, &old.country, &hierarchy.country});
+  // A place the tables found is shown with its country's code after its
+  // name ("Savannah, US"); a note whose region no country was settled for
+  // ("Georgia" of "Savannah, Georgia") claims none.
+  if (note.source == CoordSource::GeoNames && note.display_name && text::absent_or_blank(note.country) &&
+      !text::absent_or_blank(note.region))
+    note.display_name = without_country_code(*note.display_name);
   note.parish = first_of<std::string>({&old.parish, &hierarchy.parish});
   note.county = first_of<std::string>({&old.county, &hierarchy.county});
   note.historical_names = entry.historical_names.empty() ? old.historical_names : entry.historical_names;

@@ -53,18 +53,18 @@ TEST(MergeImportedTree, PersonsMatchOrAreAdded) {
        {person("@I1@", "jan", "KOWALSKI", "1851")},
        {imported_person("@P1@", "Jan", "Kowalski", "1850")},
        {{"@P1@", "@I1@"}}},
-      {"two years apart: 72, added",
+      {"two years apart: 72, added under the file's own id",
        {person("@I1@", "jan", "kowalski", "1852")},
        {imported_person("@P1@", "Jan", "Kowalski", "1850")},
-       {{"@P1@", "@I2@"}}},
+       {{"@P1@", "@P1@"}}},
       {"same first word, same year: 85, merged; one year apart: 73, added",
        {person("@I1@", "Jan Maria", "Kowalski", "1850"), person("@I2@", "Jan Maria", "Nowak", "1851")},
        {imported_person("@P1@", "Jan", "Kowalski", "1850"), imported_person("@P2@", "Jan", "Nowak", "1850")},
-       {{"@P1@", "@I1@"}, {"@P2@", "@I3@"}}},
+       {{"@P1@", "@I1@"}, {"@P2@", "@P2@"}}},
       {"two imported persons match one vault person: the first in id order merges",
        {person("@I1@", "Jan", "Kowalski", "1850")},
        {imported_person("@P2@", "Jan", "Kowalski", "1850"), imported_person("@P1@", "Jan", "Kowalski", "1850")},
-       {{"@P1@", "@I1@"}, {"@P2@", "@I2@"}}},
+       {{"@P1@", "@I1@"}, {"@P2@", "@P2@"}}},
       {"the second is still compared with the other vault persons",
        {person("@I1@", "Jan", "Kowalski", "1850"), person("@I5@", "Jan", "Kowalski", "1851")},
        {imported_person("@P1@", "Jan", "Kowalski", "1850"), imported_person("@P2@", "Jan", "Kowalski", "1850")},
@@ -72,15 +72,24 @@ TEST(MergeImportedTree, PersonsMatchOrAreAdded) {
       {"equal best scores that nothing tells apart: added, never merged by a guess",
        {person("@I1@", "Jan", "Kowalski", "1849"), person("@I2@", "Jan", "Kowalski", "1851")},
        {imported_person("@P1@", "Jan", "Kowalski", "1850")},
-       {{"@P1@", "@I3@"}}},
-      {"no name, or a surname the vault lacks: added under the next ids",
+       {{"@P1@", "@P1@"}}},
+      {"no name, or a surname the vault lacks: added under the file's own ids",
        {person("@I7@", "Jan", "Kowalski", "1850")},
        {imported_person("@P1@", std::nullopt, std::nullopt), imported_person("@P2@", "Jan", "Zieliński", "1850")},
-       {{"@P1@", "@I8@"}, {"@P2@", "@I9@"}}},
+       {{"@P1@", "@P1@"}, {"@P2@", "@P2@"}}},
+      {"a file id of the vault's own form: kept above the vault's numbers, else the next ids",
+       {person("@I7@", "Jan", "Kowalski", "1850")},
+       {imported_person("@I3@", "Ewa", "Lis"), imported_person("@I8@", "Olga", "Lis"),
+        imported_person("@I12@", "Zofia", "Lis"), imported_person("@X1@", "Anna", "Lis")},
+       {{"@I3@", "@I9@"}, {"@I8@", "@I8@"}, {"@I12@", "@I12@"}, {"@X1@", "@X1@"}}},
+      {"a file id the vault holds for somebody else: the next id",
+       {person("@I1@", "Jan", "Kowalski", "1850")},
+       {imported_person("@I1@", "Ewa", "Lis", "1920")},
+       {{"@I1@", "@I2@"}}},
       {"no birth year never reaches 85",
        {person("@I1@", "Jan", "Kowalski")},
        {imported_person("@P1@", "Jan", "Kowalski")},
-       {{"@P1@", "@I2@"}}},
+       {{"@P1@", "@P1@"}}},
       {"equal best scores: the vault person of the imported person's own id wins",
        {person("@I1@", "Jan", "Kowalski", "1849"), person("@I2@", "Jan", "Kowalski", "1851")},
        {imported_person("@I1@", "Jan", "Kowalski", "1850")},
@@ -153,7 +162,7 @@ TEST(MergeImportedTree, SourcesMatchByTitle) {
   EXPECT_EQ(tree.sources.at("@S5@").title, "");
   EXPECT_EQ(tree.sources.size(), 5u);
 
-  const Person& added = tree.persons.at("@I1@");
+  const Person& added = tree.persons.at("@P1@");
   ASSERT_EQ(added.sources.size(), 4u);
   EXPECT_EQ(added.sources[0].target, CitationTarget(SourceId{"S1"}));
   EXPECT_EQ(added.sources[1].target, CitationTarget(SourceId{"S4"}));
@@ -201,7 +210,7 @@ TEST(MergeImportedTree, FamiliesMatchByCoupleAndUnion) {
   ImportMergeReport report = merge_imported_tree(tree, imported);
   EXPECT_EQ(report, (ImportMergeReport{2, 3, 3}));
   const Family& home = tree.families.at("@F2@");
-  EXPECT_EQ(home.children, (Strings{"@I3@", "@I4@"}));
+  EXPECT_EQ(home.children, (Strings{"@I3@", "@P4@"}));
   EXPECT_EQ(home.child_kind("@I3@"), ChildKind::Adopted);
   ASSERT_EQ(home.events.size(), 2u);
   EXPECT_EQ(home.events[0].date, "1875");
@@ -211,11 +220,11 @@ TEST(MergeImportedTree, FamiliesMatchByCoupleAndUnion) {
   // New ids above F10, in union order then id order: A2, A3, A4.
   const Family& second = tree.families.at("@F11@");
   EXPECT_EQ(second.partner1, "@I1@");
-  EXPECT_EQ(second.children, Strings{"@I5@"});
+  EXPECT_EQ(second.children, Strings{"@P5@"});
   EXPECT_EQ(second.union_id, UnionId{5});
   EXPECT_EQ(second.custom_fields.at("k"), YamlValue::integer(1));  // kept, as a matched family's are
   const Family& new_couple = tree.families.at("@F12@");
-  EXPECT_EQ(new_couple.partner1, "@I4@");
+  EXPECT_EQ(new_couple.partner1, "@P4@");
   EXPECT_EQ(new_couple.partner2, "@I3@");
   EXPECT_FALSE(new_couple.union_id.has_value());
   const Family& nobody = tree.families.at("@F13@");
@@ -223,7 +232,7 @@ TEST(MergeImportedTree, FamiliesMatchByCoupleAndUnion) {
   EXPECT_TRUE(nobody.children.empty());
 
   EXPECT_EQ(tree.persons.at("@I1@").families_as_spouse, (Strings{"@F2@", "@F11@"}));
-  EXPECT_EQ(tree.persons.at("@I4@").families_as_child, Strings{"@F2@"});
+  EXPECT_EQ(tree.persons.at("@P4@").families_as_child, Strings{"@F2@"});
 }
 
 // What our own export writes is known again: a living person's
@@ -313,7 +322,7 @@ TEST(MergeImportedTree, ReferencesToNoImportedPersonAreDropped) {
 
 // The person match through the buckets picks what a scan of every vault
 // person of the surname (in id order) picks: the highest score from 85, and
-// nobody on ties. Random small vaults with few names and close years.
+// nobody on ties; a person matched by nobody keeps the file's id. Random small vaults with few names and close years.
 TEST(MergeImportedTree, BucketMatchEqualsTheWholeSurnameScan) {
   std::mt19937 rng(17);
   const char* givens[] = {"Jan", "Jan Maria", "Anna", "jan", "Maria", ""};
@@ -344,7 +353,6 @@ TEST(MergeImportedTree, BucketMatchEqualsTheWholeSurnameScan) {
     std::vector<std::string> imported_ids;
     for (const auto& [id, p] : imported.persons) imported_ids.push_back(id);
     std::sort(imported_ids.begin(), imported_ids.end());
-    std::uint64_t next = static_cast<std::uint64_t>(vault_size) * 2 + 1;
     for (const auto& id : imported_ids) {
       const Person& p = imported.persons.at(id);
       auto keys = person_name_keys(p);
@@ -364,7 +372,7 @@ TEST(MergeImportedTree, BucketMatchEqualsTheWholeSurnameScan) {
       }
       if (tie) winner.reset();  // nothing (no relatives here) tells them apart
       if (winner) taken.insert(*winner);
-      expected[id] = winner ? *winner : fmt::format("@I{}@", next++);
+      expected[id] = winner ? *winner : id;
     }
     merge_imported_tree(tree, imported);
     ASSERT_EQ(where_imported_went(tree), expected) << "round " << round;

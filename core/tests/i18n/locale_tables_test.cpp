@@ -81,7 +81,7 @@ constexpr SectionCount kSections[] = {
     {"hint", 10},
     {"msg", 10},
     {"confirm", 23},
-    {"status", 187},
+    {"status", 190},
     {"place", 4},
     {"map", 269},
     {"mappacks", 15},
@@ -148,7 +148,7 @@ constexpr std::string_view kPluralBases[] = {
     "research_log.count", "research_log.steps", "history.restore_snapshot",
     "edit.link_parent_too_young", "edit.link_parent_too_old", "edit.link_spouse_gap",
     "edit.link_child_parent_age", "confirm.remove_union_body", "status.copy_done",
-    "status.copy_stale", "status.couples_fused", "status.import_merge_differs",
+    "status.copy_stale", "status.couples_fused", "status.imported_rows_not_read", "status.import_merge_differs",
     "status.import_merge_duplicates", "status.drift_detected",
     "status.place_data_installed", "status.places_rechecked", "status.geocode_skipped_namesakes",
     "status.imported_research_kept", "status.imported_media", "status.imported_media_missing",
@@ -390,8 +390,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1953u);
-    EXPECT_EQ(doc.entries.size(), 1953u);
+    EXPECT_EQ(total, 1956u);
+    EXPECT_EQ(doc.entries.size(), 1956u);
   }
 }
 

@@ -15,10 +15,12 @@
 #include <fmt/format.h>
 
 #include "duplicates/import_merge.hpp"
+#include "edit/draft.hpp"
 #include "git_test_support.hpp"
 #include "import_test_support.hpp"
 #include "importer/import_file.hpp"
 #include "load/vault_load.hpp"
+#include "model/names.hpp"
 
 namespace corvane::import_merge_update_test {
 namespace {
@@ -246,7 +248,8 @@ TEST_F(MergeUpdate, NamesakesAreToldApartByTheirRelatives) {
 }
 
 // Namesakes that nothing tells apart: the file's person is added and
-// listed as a possible duplicate of both, never merged into one by a guess.
+// listed as a possible duplicate of both, never merged into one by a guess,
+// and a merge of the file again adds nobody.
 TEST_F(MergeUpdate, NamesakesNothingTellsApartAreAddedAndListed) {
   const std::string vault_file =
       "0 HEAD\n1 CHAR UTF-8\n"
@@ -257,7 +260,9 @@ TEST_F(MergeUpdate, NamesakesNothingTellsApartAreAddedAndListed) {
   EXPECT_EQ(report.added, 1u);
   EXPECT_EQ(report.merged, 0u);
   EXPECT_EQ(merge_report_lines(report),
-            Strings{"possible duplicate: Jan Kowalski (@I3@) added beside @I1@, @I2@"});
+            Strings{"possible duplicate: Jan Kowalski (@P1@) added beside @I1@, @I2@"});
+  // Added under the file's record id, it is known by it the next time.
+  expect_merge_writes_nothing(base_ / "in" / "updated.ged");
 }
 
 // Files merged into the vault made from them write nothing and commit
@@ -313,6 +318,50 @@ TEST_F(MergeUpdate, AFileMergedAgainWritesNothing) {
     expect_merge_writes_nothing(file);
     EXPECT_EQ(loaded().persons.size(), persons);
   }
+}
+
+// Notes titled with a whole name their parts do not give ("John Smith Jr"
+// of given name "John", surname "Smith" and suffix "Jr."; "史 鼐", surname
+// first) are read back with that name, so that what is written of them next
+// keeps their titles; an edit of a nickname keeps it, one of a given name
+// does not.
+TEST_F(MergeUpdate, TheLoadKeepsTheWholeNameANoteIsTitledWith) {
+  const fs::path file = base_ / "in" / "names.ged";
+  spit(file, "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME John /Smith/ Jr.\n1 SEX M\n"
+             "0 @I2@ INDI\n1 NAME /史/ 鼐\n1 SEX M\n0 TRLR\n");
+  auto fresh = replace_import(file, vault_, ImportMode::Fresh, {});
+  ASSERT_TRUE(fresh) << fresh.error().message;
+  const FamilyTree tree = loaded();
+  for (const auto& [id, title] : std::map<std::string, std::string>{{"@I1@", "John Smith Jr"}, {"@I2@", "史 鼐"}}) {
+    SCOPED_TRACE(id);
+    const Person& p = tree.persons.at(id);
+    EXPECT_EQ(p.name.full.value_or(""), title);
+    EXPECT_EQ(person_note_title_candidates(p).front(), title);
+  }
+  const Person& john = tree.persons.at("@I1@");
+  PersonDraft draft = PersonDraft::from_person(john, tree);
+  draft.nickname = "Jack";
+  EXPECT_EQ(draft.apply(john).name.full.value_or(""), "John Smith Jr");
+  draft.given = "Jon";
+  EXPECT_EQ(draft.apply(john).name.full.value_or(""), "Jon Smith");
+}
+
+// A line the vault's user wrote under a note the file brought: the file's
+// note, which the body still holds, is not added to it again by a merge of
+// the file, nor by the next one.
+TEST_F(MergeUpdate, ANoteTheUserWroteMoreUnderIsNotAddedAgain) {
+  const fs::path file = base_ / "in" / "noted.ged";
+  spit(file, "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Mordecai /Lincoln/\n1 SEX M\n1 NOTE CATEGORY:Lincoln\n0 TRLR\n");
+  auto fresh = replace_import(file, vault_, ImportMode::Fresh, {});
+  ASSERT_TRUE(fresh) << fresh.error().message;
+  const fs::path note = vault_ / "Persons" / "I1.md";
+  spit(note, slurp(note) + "\nA line the vault's user wrote.\n");
+  testing_git::raw_git(vault_, {"commit", "-qam", "my line"});
+  expect_merge_writes_nothing(file);
+  expect_merge_writes_nothing(file);
+  const std::string body = slurp(note);
+  EXPECT_EQ(body.find("CATEGORY:Lincoln"), body.rfind("CATEGORY:Lincoln")) << body;
+  EXPECT_NE(body.find("A line the vault's user wrote."), std::string::npos) << body;
 }
 
 }  // namespace

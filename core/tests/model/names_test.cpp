@@ -225,5 +225,45 @@ TEST(MarkdownWikilink, RandomLinksPartAsTheDefinitionParts) {
   }
 }
 
+// A loaded person (its full name the parts joined) takes the whole name its
+// note's title was made of, when the title holds every word of the parts;
+// any other first alias leaves it as it was.
+TEST(MarkdownNames, TheWholeNameComesBackFromTheNotesTitle) {
+  struct Case {
+    const char* what;
+    O given, surname, maiden;
+    Strings aliases;
+    O birth;
+    const char* full;
+  };
+  const Case cases[] = {
+      {"a middle name the parts leave out", "Joseph", "Torture", {}, {"Joseph Tag Torture"}, {}, "Joseph Tag Torture"},
+      {"the same, with its birth year and a number", "Jan", "Lis", {}, {"Jan Maria Lis (1850) 2"}, "1850",
+       "Jan Maria Lis"},
+      {"numbered only", "Jan", "Lis", {}, {"Jan Maria Lis 3", "JM"}, {}, "Jan Maria Lis"},
+      {"surname first", "鼐", "史", {}, {"史 鼐"}, {}, "史 鼐"},
+      {"a maiden name without a surname", "Anna", {}, "Nowak", {"Anna Maria Nowak"}, {}, "Anna Maria Nowak"},
+      {"the title the parts give", "Jan", "Lis", {}, {"Jan Lis (1850)"}, "1850", "Jan Lis"},
+      {"a nickname as the first alias", "John", "Smith", {}, {"Jack"}, {}, "John Smith"},
+      {"a title without the surname", "Joseph", "Torture", {}, {"Joseph Tag"}, {}, "Joseph Torture"},
+      {"a title of another birth year", "Jan", "Lis", {}, {"Jan Maria Lis (1851)"}, "1850", "Jan Lis"},
+      {"no aliases", "Jan", "Lis", {}, {}, {}, "Jan Lis"},
+      {"no name", {}, {}, {}, {"Unknown 4"}, {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Person p = named(join_name_parts(c.given, c.surname ? c.surname : c.maiden), c.given, c.surname, c.maiden);
+    p.aliases = c.aliases;
+    if (c.birth) {
+      Event birth;
+      birth.kind = EventKind::Birth;
+      birth.date = c.birth;
+      p.birth = birth;
+    }
+    take_whole_name_from_title(p);
+    EXPECT_EQ(p.name.full, c.full ? O(c.full) : O());
+  }
+}
+
 }  // namespace
 }  // namespace corvane::names_test

@@ -64,18 +64,22 @@ TEST(ModelSmallServices, DecodeCsvText) {
   EXPECT_EQ(decode_csv_text("\xEF\xBB\xBF"), std::string());
   EXPECT_EQ(decode_csv_text("\xEF\xBB\xBFname;year\n"), "name;year\n");
   // A file that is not UTF-8 gets the words of a GEDCOM file that does not
-  // decode, naming the first bad byte.
+  // decode, naming the line and the character of the first bad byte as an
+  // editor counts them.
   const struct {
     std::string_view bytes, detail;
   } bad[] = {
-      {"\xEF\xBBx", "invalid utf-8 sequence of 2 bytes from index 0"},
-      {"caf\xE9", "incomplete utf-8 byte sequence from index 3"},
-      {"caf\xE9!", "invalid utf-8 sequence of 1 bytes from index 3"},
-      {"\xEF\xBB\xBF\xE9!", "invalid utf-8 sequence of 1 bytes from index 0"},
+      {"\xEF\xBBx", "Invalid UTF-8 in line 1, column 1"},
+      {"caf\xE9", "Invalid UTF-8 in line 1, column 4"},
+      {"caf\xE9!", "Invalid UTF-8 in line 1, column 4"},
+      {"\xEF\xBB\xBF\xE9!", "Invalid UTF-8 in line 1, column 1"},
+      {"name,born\nJos\xC3\xA9,1900\nRen\xE9" "e,1901\n", "Invalid UTF-8 in line 3, column 4"},
+      {"name,born\r\nA,1\r\n\xE9,2\r\n", "Invalid UTF-8 in line 3, column 1"},
+      {"name,born\rA,1\rB,\x96\r", "Invalid UTF-8 in line 3, column 3"},
   };
   for (const auto& [bytes, detail] : bad) {
     const std::string expected =
-        lookup_text_with_args("status.encoding_unreadable", {{"err", "Invalid UTF-8: " + std::string(detail)}});
+        lookup_text_with_args("status.encoding_unreadable", {{"err", std::string(detail)}});
     EXPECT_EQ(decode_csv_text(bytes).error().message, expected) << detail;
   }
 }

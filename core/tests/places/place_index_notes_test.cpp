@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include <fmt/format.h>
+
 #include "places/gazetteer.hpp"
 #include "places_test_support.hpp"
 #include "vault/write_registry.hpp"
@@ -143,6 +145,38 @@ TEST(PlaceIndexNotes, MergesTheEntryIntoTheNote) {
   EXPECT_EQ(place_note_within(*note), std::nullopt);  // a coordinate clears `within`
   EXPECT_TRUE(place_note_off_map(*note));
   EXPECT_TRUE(note->custom_fields.contains("note_key"));
+}
+
+// A coordinate from the place tables names the country's code after the
+// place ("Savannah, US"); a note whose region was settled in no country
+// does not show one, a note with a country or without a region keeps it.
+TEST(PlaceIndexNotes, ADisplayNameClaimsNoCountryTheNoteDoesNotHold) {
+  struct Case {
+    const char* what;
+    const char* fields;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"a region, no country", "region: Georgia\n", "Savannah"},
+      {"a region and its country", "region: Georgia\ncountry: United States of America\n", "Savannah, US"},
+      {"neither", "", "Savannah, US"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path vault = corvane::testing::fresh_test_dir("place-notes-shown") / "vault";
+    spit(vault / "Places/L1.md", fmt::format("---\ntype: place\nid: L1\nname: Savannah\n{}---\n", c.fields));
+    Gazetteer index = load_place_index(vault);
+    PlaceCoord coord;
+    coord.lat = 32.08;
+    coord.lon = -81.1;
+    coord.source = CoordSource::GeoNames;
+    coord.display_name = "Savannah, US";
+    index.set_entry_coord("L1", coord);
+    write_notes(vault, index);
+    auto note = parse_place_note(slurp(vault / "Places/L1.md"));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->display_name, c.shown);
+  }
 }
 
 }  // namespace place_index_notes_test

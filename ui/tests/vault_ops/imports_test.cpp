@@ -297,6 +297,23 @@ TEST(Imports, AnEmptyVaultImportsWithoutAsking) {
   EXPECT_EQ(d.app().workspace()->tree->persons.size(), kBundlePersons);
 }
 
+// A table whose rows have no name: the window's result says how many rows
+// were not read, as the command line does on its counts' line.
+TEST(Imports, ATablesRowsNotReadAreSaid) {
+  testing::GitVaultImport at;
+  ASSERT_NO_FATAL_FAILURE(at.open());
+  testing::Driver& d = at.d;
+  const fs::path file = d.home().root() / "incoming" / "persons.csv";
+  corvane::testing::spit(file, "name,born\nAnna Nowak,1900\n,1901\nJan Lis,1902\n,1903\n");
+  d.tasks().dialog_answers.push_back({file});
+  std::vector<Message> handled = d.send(m::OpenImport{"csv"});
+  ASSERT_TRUE(last_of<m::DataImported>(handled));
+  EXPECT_EQ(d.app().workspace()->tree->persons.size(), 2u);
+  EXPECT_NE(status_text(d.app()).find(" · 2 table rows not read (no name)"),
+            std::string::npos)
+      << status_text(d.app());
+}
+
 // The question inside Settings → Import and export, driven by clicks at
 // window sizes where the card is narrow: its Confirm and Cancel show whole
 // inside the window (they go below the question's text), and Confirm starts
@@ -515,7 +532,12 @@ TEST(Imports, SummaryText) {
   lossy.warnings = 1;
   lossy.not_kept = 3;
   lossy.not_kept_tags = "FAMC.NOTE 2, REPO.PHON 1";
+  ImportResult table;
+  table.persons = 2;
+  table.rows_not_read = 3;
   const Case cases[] = {
+      {table, false,
+       "Imported: persons — 2, families — 0. · 3 table rows not read (no name) · places: 0 new, 0 linked"},
       {lossy, false,
        "Imported: persons — 3, families — 1; skipped unsupported lines: 1 (see the log). · not kept, the archive has "
        "no place for them: 3 (FAMC.NOTE 2, REPO.PHON 1) · places: 0 new, 0 linked"},

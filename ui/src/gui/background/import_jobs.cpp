@@ -86,6 +86,7 @@ Result<ImportResult> replace_import_job(const ReplaceImportRequest& request, con
   result.warnings = imported->outcome.warnings.size();
   result.not_kept = imported->outcome.not_kept;
   result.not_kept_tags = imported->outcome.not_kept_tags;
+  result.rows_not_read = imported->outcome.rows_not_read;
   result.places_created = outcome->places_created;
   result.places_bound = outcome->places_bound;
   result.place_conflicts = outcome->place_conflicts;

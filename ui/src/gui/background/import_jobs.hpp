@@ -39,6 +39,8 @@ struct ImportResult {
   // The structures of the file the vault has no place for, and which.
   std::uint64_t not_kept = 0;
   std::string not_kept_tags;
+  // Rows of a table that gave no person (they have no name).
+  std::uint64_t rows_not_read = 0;
   std::uint64_t places_created = 0;
   std::uint64_t places_bound = 0;
   std::uint64_t place_conflicts = 0;

@@ -243,6 +243,8 @@ std::string import_summary_text(const ImportResult& result, bool pick_yourself) 
   if (result.not_kept != 0)
     append(text, lookup_text_with_args("status.imported_not_kept",
                                        {{"n", format_count(result.not_kept)}, {"tags", result.not_kept_tags}}));
+  // As the command line says it on its counts' line.
+  if (result.rows_not_read != 0) append(text, lookup_plural_text("status.imported_rows_not_read", result.rows_not_read));
   append(text, lookup_text_with_args("status.imported_places", {{"created", format_count(result.places_created)},
                                                                 {"bound", format_count(result.places_bound)}}));
   if (result.research_kept != 0) append(text, lookup_plural_text("status.imported_research_kept", result.research_kept));
