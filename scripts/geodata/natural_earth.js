@@ -12,7 +12,9 @@
 //   feature names  oceans and seas (bays, gulfs, straits, channels and
 //                sounds count as seas) from the 1:50m waters; ranges,
 //                deserts, plateaus and peninsulas from the 1:50m land
-//                regions; rivers by their names from the rivers layer
+//                regions; rivers by their names from the rivers layer,
+//                each with one English name, as prominent as it is long;
+//                an area's name inside the area (on its water or its land)
 'use strict';
 
 const fs = require('fs');
