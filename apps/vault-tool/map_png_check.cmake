@@ -60,3 +60,25 @@ foreach(bad "--size;0x10" "--size;big" "--zoom;-1" "--centre;north" "--nonsense"
     message(FATAL_ERROR "map-png ${bad} gave ${status}, not 2")
   endif()
 endforeach()
+
+# The map starts as the window's canvas does, with rivers and cities drawn:
+# the default is `--base rivers,cities`, and `--base none` draws neither.
+run_png(start.png --size 480x320 --centre 52,13 --zoom 8)
+run_png(start-named.png --size 480x320 --centre 52,13 --zoom 8 --base rivers,cities)
+run_png(start-bare.png --size 480x320 --centre 52,13 --zoom 8 --base none)
+file(SHA256 "${WORK}/start.png" start)
+file(SHA256 "${WORK}/start-named.png" start_named)
+file(SHA256 "${WORK}/start-bare.png" start_bare)
+if(NOT start STREQUAL start_named)
+  message(FATAL_ERROR "map-png does not start with rivers and cities as the window does")
+endif()
+if(start STREQUAL start_bare)
+  message(FATAL_ERROR "--base none still draws rivers and cities")
+endif()
+
+# A word it does not know is named, with the words it knows.
+execute_process(COMMAND "${TOOL}" map-png "${VAULT}" "${WORK}/bad.png" --base rivers,lakes
+                OUTPUT_QUIET ERROR_VARIABLE said RESULT_VARIABLE status)
+if(NOT status EQUAL 2 OR NOT said MATCHES "unknown base layer 'lakes'; known: rivers, urban, provinces, cities, none")
+  message(FATAL_ERROR "map-png --base rivers,lakes gave ${status}: ${said}")
+endif()

@@ -37,9 +37,12 @@ endif()
 
 # The built-in world's lakes and the names of its oceans and seas, among
 # them some from Natural Earth that no hand wrote (the Labrador Sea, the Sea
-# of Okhotsk), as the look's lakes and names switches have them.
+# of Okhotsk), as the look's lakes and names switches have them; the oceans
+# and the larger seas keep their place beside the country names.
 file(READ "${WORK}/map.svg" full)
-foreach(drawn "class=\"lakes\"" ">Labrador Sea</text>" ">Sea of Okhotsk</text>" ">Pacific Ocean</text>")
+foreach(drawn "class=\"lakes\"" ">Labrador Sea</text>" ">Sea of Okhotsk</text>" ">Pacific Ocean</text>"
+              ">Atlantic Ocean</text>" ">Mediterranean Sea</text>" ">Black Sea</text>" ">Baltic Sea</text>"
+              ">Caspian Sea</text>" ">Gulf of Mexico</text>")
   string(FIND "${full}" "${drawn}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the map lacks ${drawn}")
@@ -57,6 +60,22 @@ if(no_names MATCHES "<text" OR NOT no_names MATCHES "class=\"lakes\"")
   message(FATAL_ERROR "with names off and lakes on: names drawn or lakes missing")
 endif()
 run_svg(year.svg --year 1900 --month 6 --keep-living --layers trails,places)
+
+# A word it does not know is named, with the words it knows.
+foreach(wrong "--look|rivers|unknown look 'rivers'; known: waterlines, lakes, graticule, names, none"
+              "--layers|trails,roads|unknown layer 'roads'; known: trails, places, provinces, countries, historical, annotations, none"
+              "--points|nowhere|unknown points 'nowhere'; known: places, people")
+  string(REPLACE "|" ";" parts "${wrong}")
+  list(GET parts 0 option)
+  list(GET parts 1 value)
+  list(GET parts 2 message)
+  execute_process(COMMAND "${TOOL}" map-svg "${VAULT}" "${WORK}/bad.svg" ${option} ${value}
+                  OUTPUT_QUIET ERROR_VARIABLE said RESULT_VARIABLE status)
+  string(FIND "${said}" "${message}" at)
+  if(NOT status EQUAL 2 OR at LESS 0)
+    message(FATAL_ERROR "map-svg ${option} ${value} gave ${status}: ${said}")
+  endif()
+endforeach()
 
 foreach(bad "--points;nowhere" "--look;sparkles" "--layers;x" "--year")
   execute_process(COMMAND "${TOOL}" map-svg "${VAULT}" "${WORK}/bad.svg" ${bad} RESULT_VARIABLE status

@@ -8,7 +8,8 @@
 // canvas, and the centre moves as far as needed for the world to keep
 // covering it. --labels-json writes the person labels placed, with their boxes.
 // --base names the base layers drawn besides the country names (rivers,
-// urban, provinces, cities; default none, as the canvas starts).
+// urban, provinces, cities, or none; default rivers and cities, as the
+// window's map starts).
 #include <algorithm>
 #include <cstdlib>
 #include <any>
@@ -42,7 +43,8 @@ int map_png_usage() {
   fmt::print(stderr,
              "usage: corvane-vault-tool map-png <vault> <out.png> [map-layout options] [--size WxH] "
              "[--centre LAT,LON] [--zoom Z] [--dark] [--places-only] [--group] [--clusters on|off|auto] "
-             "[--crowd-labels] [--highlight ID] [--hover X,Y] [--labels-json FILE] [--base LIST]\n");
+             "[--crowd-labels] [--highlight ID] [--hover X,Y] [--labels-json FILE] [--base LIST]\n"
+             "  --base: rivers,urban,provinces,cities or none; default rivers,cities, as the window's map starts\n");
   return 2;
 }
 
@@ -93,8 +95,10 @@ int map_png_command(int argc, char** argv) {
   std::optional<std::string> highlight;
   std::optional<std::pair<double, double>> hover;
   std::optional<std::filesystem::path> labels_json;
-  bool base_rivers = false, base_urban = false, base_provinces = false, base_cities = false;
+  // As the window's map starts: rivers and cities, no provinces or built-up areas.
+  bool base_rivers = true, base_urban = false, base_provinces = false, base_cities = true;
   bool bad = false;
+  std::string wrong;  // a word of a list that is not known, with the known ones
   const bool parsed = parse_map_tool_args(argc, argv, 4, args, [&](int i) -> int {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
@@ -133,6 +137,7 @@ int map_png_command(int argc, char** argv) {
     }
     if (arg == "--labels-json") return labels_json = std::filesystem::path(value), 2;
     if (arg == "--base") {
+      base_rivers = base_urban = base_provinces = base_cities = false;
       for (std::string_view rest = value; !rest.empty();) {
         const std::size_t comma = rest.find(',');
         const std::string_view word = rest.substr(0, comma);
@@ -140,13 +145,16 @@ int map_png_command(int argc, char** argv) {
         else if (word == "urban") base_urban = true;
         else if (word == "provinces") base_provinces = true;
         else if (word == "cities") base_cities = true;
-        else if (word != "none") bad = true;
+        else if (word != "none" && wrong.empty())
+          wrong = fmt::format("unknown base layer '{}'; known: rivers, urban, provinces, cities, none", word);
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
       }
+      bad |= !wrong.empty();
       return 2;
     }
     return 0;
   });
+  if (!wrong.empty()) fmt::print(stderr, "error: {}\n", wrong);
   if (!parsed || bad) return map_png_usage();
   auto built = map_tool_layout(vault, args);
   if (!built) return 1;

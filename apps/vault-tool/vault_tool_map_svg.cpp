@@ -29,9 +29,11 @@ int map_svg_usage() {
   return 2;
 }
 
-// Sets the named switches on and every other of `names` off; false on a
-// name it does not know.
-bool map_svg_switches(std::string_view list, std::initializer_list<std::pair<std::string_view, bool*>> names) {
+// Sets the named switches on and every other of `names` off; on a word it
+// does not know, says which, with the words it knows ("unknown look
+// 'rivers'; known: …"), and gives false.
+bool map_svg_switches(std::string_view what, std::string_view list,
+                      std::initializer_list<std::pair<std::string_view, bool*>> names) {
   for (auto& [name, flag] : names) *flag = false;
   while (!list.empty()) {
     const std::size_t comma = list.find(',');
@@ -39,7 +41,12 @@ bool map_svg_switches(std::string_view list, std::initializer_list<std::pair<std
     bool known = word.empty() || word == "none";
     for (auto& [name, flag] : names)
       if (word == name) *flag = known = true;
-    if (!known) return false;
+    if (!known) {
+      std::string all;
+      for (auto& [name, flag] : names) all += fmt::format("{}, ", name);
+      fmt::print(stderr, "error: unknown {} '{}'; known: {}none\n", what, word, all);
+      return false;
+    }
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
   }
   return true;
@@ -65,16 +72,16 @@ int map_svg_command(int argc, char** argv) {
     if (arg == "--points") {
       if (value == "places") points_at_places = true;
       else if (value == "people") points_at_places = false;
-      else bad = true;
+      else fmt::print(stderr, "error: unknown points '{}'; known: places, people\n", value), bad = true;
       return 2;
     }
     if (arg == "--look") {
-      bad |= !map_svg_switches(value, {{"waterlines", &v.look.waterlines}, {"lakes", &v.look.lakes},
+      bad |= !map_svg_switches("look", value, {{"waterlines", &v.look.waterlines}, {"lakes", &v.look.lakes},
                                        {"graticule", &v.look.graticule}, {"names", &v.look.names}});
       return 2;
     }
     if (arg == "--layers") {
-      bad |= !map_svg_switches(value, {{"trails", &v.trails}, {"places", &v.places}, {"provinces", &v.provinces},
+      bad |= !map_svg_switches("layer", value, {{"trails", &v.trails}, {"places", &v.places}, {"provinces", &v.provinces},
                                        {"countries", &v.countries}, {"historical", &v.historical_names},
                                        {"annotations", &v.annotations}});
       return 2;

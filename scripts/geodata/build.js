@@ -279,12 +279,13 @@ function cities() {
 
 function main() {
   // Every source is read before the first table is written.
-  const earth = naturalEarthTables(handFeatureLabels, { round, simplify, anchorOf });
-  fs.mkdirSync(out, { recursive: true });
   const { shapes, rings } = countryShapes();
+  const cityRows = cities();
+  const earth = naturalEarthTables(handFeatureLabels, rings, cityRows, { round, simplify, anchorOf });
+  fs.mkdirSync(out, { recursive: true });
   write('countries.json.gz', rings);
   write('country_labels.json.gz', countryLabels(shapes));
-  write('cities.json.gz', cities());
+  write('cities.json.gz', cityRows);
   write('feature_labels.json.gz', earth.featureLabels);
   const regions = regionShapes();
   write('regions.json.gz', regions);

@@ -12,7 +12,9 @@
 //   feature names  oceans and seas (bays, gulfs, straits, channels and
 //                sounds count as seas) from the 1:50m waters; ranges,
 //                deserts, plateaus and peninsulas from the 1:50m land
-//                regions; rivers by their names from the rivers layer
+//                regions; rivers by their names from the rivers layer,
+//                each with one English name, as prominent as it is long;
+//                an area's name inside the area (on its water or its land)
 'use strict';
 
 const fs = require('fs');
@@ -87,14 +89,64 @@ function titleCase(text) {
     .join(' ');
 }
 
+// Names the layers carry with a letter lost or replaced by "?" in an
+// earlier conversion of the data, as the places spell them.
+const MENDED_SPELLINGS = {
+  'Kiz?lirmak': 'Kızılırmak',
+  'Ro Grande de Santiago': 'Río Grande de Santiago',
+  'Ro Grande de Matagalpa': 'Río Grande de Matagalpa',
+  Mio: 'Miño',
+};
+
 function cleanName(raw) {
   if (typeof raw !== 'string') return '';
   let name = raw.replace(/\s+/g, ' ').trim();
   if (!name) return '';
+  if (MENDED_SPELLINGS[name]) name = MENDED_SPELLINGS[name];
   if (!/\p{Ll}/u.test(name)) name = titleCase(name);
   for (const [pattern, long] of ABBREVIATIONS) name = name.replace(pattern, long);
+  // A "?" inside a word is a letter the data lost: mend it above.
+  if (/\p{L}\?|\?\p{L}/u.test(name) || name.includes('\uFFFD')) throw new Error(`feature names: "${name}" has a lost letter; add it to MENDED_SPELLINGS`);
   return name;
 }
+
+// The English names of rivers that the layer names in a local language
+// (its name_en repeats the local name), so that a river cut into parts
+// named in two languages carries one name: the Rhine is "Rhein" above
+// Basel, "Rhin" along Alsace and "Rhine" below.
+const RIVER_ENGLISH = {
+  Rhein: 'Rhine',
+  Rhin: 'Rhine',
+  Tajo: 'Tagus',
+  Dnepre: 'Dnieper',
+  Bénoué: 'Benue',
+  Sénégal: 'Senegal',
+  Corantijn: 'Courantyne',
+  Shabeelle: 'Shebelle',
+  Shebele: 'Shebelle',
+  Miño: 'Minho',
+};
+
+// The English names of seas and land regions that the layers name only in
+// a local language (they carry no English name field), with the language
+// slot the local name belongs in.
+const AREA_ENGLISH = {
+  'Bahía de Campeche': ['Bay of Campeche', 'es'],
+  'Golfo de California': ['Gulf of California', 'es'],
+  'Golfe du Lion': ['Gulf of Lion', 'fr'],
+  'Golfo San Jorge': ['San Jorge Gulf', 'es'],
+  'Golfo de Panamá': ['Gulf of Panama', 'es'],
+  'Chaîne Annamitique': ['Annamite Range', 'fr'],
+  'Cordillera Cantábrica': ['Cantabrian Mountains', 'es'],
+  'Desierto de Atacama': ['Atacama Desert', 'es'],
+  'Planalto do Mato Grosso': ['Mato Grosso Plateau', ''],
+  'Planalto Central': ['Brazilian Central Plateau', ''],
+  'Península de Yucatán': ['Yucatán Peninsula', 'es'],
+  'Península Valdés': ['Valdés Peninsula', 'es'],
+  'Péninsule d’Ungava': ['Ungava Peninsula', 'fr'],
+  'Péninsule de Gaspé': ['Gaspé Peninsula', 'fr'],
+};
+const SLOTS = ['en', 'pl', 'de', 'fr', 'es'];
 
 // Data names that stand for a hand-written row under another name; the row
 // keeps its own name, translations and place.
@@ -145,6 +197,52 @@ function midpointAlong(points) {
     walked += step;
   }
   return points[Math.floor(points.length / 2)];
+}
+
+// The point a given share of the way along a line, and the points of the
+// line between two shares.
+function pointAlong(points, share) {
+  const goal = lineLength(points) * share;
+  let walked = 0;
+  for (let i = 1; i < points.length; i++) {
+    const a = points[i - 1];
+    const b = points[i];
+    const step = Math.hypot(b[0] - a[0], b[1] - a[1]);
+    if (walked + step >= goal && step > 0) {
+      const t = (goal - walked) / step;
+      return { at: [a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])], index: i };
+    }
+    walked += step;
+  }
+  return { at: points[points.length - 1], index: points.length - 1 };
+}
+
+// Where a river's name goes on its longest line, and its angle: half way
+// along, unless a city of the map lies within CITY_ROOM of it (the Seine's
+// half way is Paris, the Elbe's Prague), then the point of the middle half
+// of the line farthest from the cities; the angle follows the line's
+// stretch around that point.
+const CITY_ROOM = 1.2;
+function riverAnchor(points, cities) {
+  const room = (p) => cities.reduce((best, c) => Math.min(best, Math.hypot(c[0] - p[0], c[1] - p[1])), Infinity);
+  let share = 0.5;
+  if (room(pointAlong(points, 0.5).at) < CITY_ROOM) {
+    let best = -1;
+    for (let k = 0; k <= 20; k++) {
+      const s = 0.25 + k * 0.025;
+      const r = Math.min(room(pointAlong(points, s).at), CITY_ROOM);
+      // Nearer the middle wins among points with room enough.
+      if (r > best + 1e-9 || (Math.abs(r - best) <= 1e-9 && Math.abs(s - 0.5) < Math.abs(share - 0.5))) {
+        best = r;
+        share = s;
+      }
+    }
+  }
+  const at = share === 0.5 ? midpointAlong(points) : pointAlong(points, share).at;
+  if (share === 0.5) return [at, longAxisAngle(points)];
+  const from = pointAlong(points, Math.max(0, share - 0.2)).index - 1;
+  const to = pointAlong(points, Math.min(1, share + 0.2)).index;
+  return [at, longAxisAngle(points.slice(Math.max(0, from), to + 1))];
 }
 
 // The direction of the long axis of a set of points (their principal
@@ -198,6 +296,173 @@ function boxOf(rings) {
   return box;
 }
 
+// Even-odd: inside an odd number of the rings.
+function insideRings(rings, [x, y]) {
+  let inside = false;
+  for (const ring of rings)
+    for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) {
+      const [xi, yi] = ring[i];
+      const [xj, yj] = ring[j];
+      if (yi > y !== yj > y && x < ((xj - xi) * (y - yi)) / (yj - yi) + xi) inside = !inside;
+    }
+  return inside;
+}
+
+// Distance to the nearest edge, negative outside.
+function signedEdgeDistance(rings, p) {
+  let best = Infinity;
+  for (const ring of rings)
+    for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) best = Math.min(best, distanceToSegment(p, ring[j], ring[i]));
+  return insideRings(rings, p) ? best : -best;
+}
+
+function distanceToSegment(p, a, b) {
+  const dx = b[0] - a[0];
+  const dy = b[1] - a[1];
+  const length2 = dx * dx + dy * dy;
+  let t = length2 === 0 ? 0 : ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / length2;
+  t = Math.max(0, Math.min(1, t));
+  return Math.hypot(a[0] + t * dx - p[0], a[1] + t * dy - p[1]);
+}
+
+// The pole of inaccessibility of a shape given by its signed distance
+// (positive inside): the point inside farthest from its edges, found to
+// `precision` degrees within `box` by splitting square cells, the most
+// promising first (a cell can hold no point farther than its centre's
+// distance plus its half diagonal).
+function poleOfInaccessibility(box, signedDistance, precision = 0.01) {
+  const width = box.e - box.w;
+  const height = box.n - box.s;
+  const size = Math.min(width, height);
+  if (!(size > 0)) return [box.w, box.s];
+  const cell = (x, y, h) => {
+    const d = signedDistance([x, y]);
+    return { x, y, h, d, max: d + h * Math.SQRT2 };
+  };
+  const queue = [];
+  for (let x = box.w; x < box.e; x += size) for (let y = box.s; y < box.n; y += size) queue.push(cell(x + size / 2, y + size / 2, size / 2));
+  let best = cell(box.w + width / 2, box.s + height / 2, 0);
+  for (const c of queue) if (c.d > best.d) best = c;
+  while (queue.length) {
+    let at = 0;
+    for (let i = 1; i < queue.length; i++) if (queue[i].max > queue[at].max) at = i;
+    const c = queue[at];
+    queue[at] = queue[queue.length - 1];
+    queue.pop();
+    if (c.d > best.d) best = c;
+    if (c.max - best.d <= precision) continue;
+    const h = c.h / 2;
+    for (const [dx, dy] of [[-h, -h], [h, -h], [-h, h], [h, h]]) {
+      const child = cell(c.x + dx, c.y + dy, h);
+      if (child.d > best.d) best = child;
+      if (child.max - best.d > precision) queue.push(child);
+    }
+  }
+  return [best.x, best.y];
+}
+
+// A ring that crosses the date line, unwrapped eastwards; one that then
+// runs once round the globe (Antarctica's coast) closed over its pole.
+function unwrapRing(ring) {
+  const box = boxOf([ring]);
+  if (box.e - box.w <= 180) return ring;
+  const out = [];
+  let shift = 0;
+  ring.forEach((p, i) => {
+    if (i > 0) {
+      const step = p[0] - ring[i - 1][0];
+      if (step > 180) shift -= 360;
+      else if (step < -180) shift += 360;
+    }
+    out.push([p[0] + shift, p[1]]);
+  });
+  const first = out[0];
+  const last = out[out.length - 1];
+  if (Math.abs(last[0] - first[0]) > 180) {
+    const pole = out.reduce((sum, p) => sum + p[1], 0) < 0 ? -90 : 90;
+    out.push([last[0], pole], [first[0], pole]);
+  }
+  return out;
+}
+
+// The land and the lakes, to keep a land region's name on the land and off
+// its lakes, and a sea's name off the land (each ring unwrapped with its
+// box); the cities' positions, to keep river names off them.
+function worldOf(landRings, lakeRings, cityRows) {
+  const withBox = (ring) => {
+    const r = unwrapRing(ring);
+    return { ring: r, box: boxOf([r]) };
+  };
+  return { land: landRings.map(withBox), lakes: lakeRings.map(withBox), cities: cityRows.map((row) => [row[1], row[2]]) };
+}
+
+// The rings of a set near a box, shifted by whole turns to lie over it.
+function ringsNear(set, box) {
+  const out = [];
+  for (const { ring, box: b } of set)
+    for (const shift of [-360, 0, 360])
+      if (b.w + shift <= box.e + 1 && box.w <= b.e + shift + 1 && b.s <= box.n + 1 && box.s <= b.n + 1)
+        out.push(shift ? ring.map(([x, y]) => [x + shift, y]) : ring);
+  return out;
+}
+
+// Signed distance to a union of rings (each even-odd on its own), positive
+// inside one of them.
+function unionDistance(rings, p) {
+  let nearest = Infinity;
+  let inside = false;
+  for (const ring of rings) {
+    nearest = Math.min(nearest, Math.abs(signedEdgeDistance([ring], p)));
+    inside = inside || insideRings([ring], p);
+  }
+  return inside ? nearest : -nearest;
+}
+
+// An area's label goes at the centroid of its largest ring (the rule of
+// the country names), or, where that falls outside the area, at the pole
+// of inaccessibility of what the area means on the map: a sea's water, or
+// a land region's land without its lakes (the layer's regions are drawn
+// loosely over coasts and lakes: the Superior Upland round Lake Superior,
+// the Annamite Range into the South China Sea). The rounded point must lie
+// inside. Some of the layer's straits and passages are only slivers along
+// their coasts with no room inside (Luzon Strait is three points): they
+// keep the centroid.
+function areaAnchor(c, anchorOf, round, world) {
+  const local = c.rings.filter((r) => boxOf([r]).e - boxOf([r]).w <= 180);
+  const rings = local.length ? local : c.rings;
+  const box = boxOf(rings);
+  const water = c.kind === 'ocean' || c.kind === 'sea';
+  const land = ringsNear(world.land, box);
+  const lakes = water ? [] : ringsNear(world.lakes, box);
+  const signed = (p) => {
+    let d = signedEdgeDistance(rings, p);
+    const onLand = unionDistance(land, p);
+    d = Math.min(d, water ? -onLand : onLand);
+    if (lakes.length) d = Math.min(d, -signedEdgeDistance(lakes, p));
+    return d;
+  };
+  const rounded = (p) => [round(p[0], 2), round(p[1], 2)];
+  const at = anchorOf(c.rings);
+  if (signed(rounded(at)) > 0) return at;
+  const pole = poleOfInaccessibility(box, signed);
+  if (signed(rounded(pole)) > 0) {
+    areaAnchor.moved = (areaAnchor.moved || 0) + 1;
+    return pole;
+  }
+  areaAnchor.slivers = [...(areaAnchor.slivers || []), c.name];
+  return at;
+}
+
+// Prominence of a river by its length in degrees, in the program's river
+// tiers: 0 to 2 are named from zoom 6 (the Elbe, 11°), 3 and 4 from 8,
+// 5 and 6 from 12 (the IJssel, 1.2°), 7 and 8 from 20, the rest from 40;
+// within a zoom the longer river wins the room.
+function riverProminence(length) {
+  const bands = [20, 12, 8, 5, 3, 2, 1.2, 0.8, 0.5];
+  const at = bands.findIndex((b) => length >= b);
+  return at < 0 ? bands.length : at;
+}
+
 // --- Tables ---------------------------------------------------------------------
 
 function rivers(features, { round, simplify }) {
@@ -239,6 +504,7 @@ function areaCandidates(features, kinds) {
     const p = f.properties;
     const kind = kinds[p.featurecla];
     const name = cleanName(p.name);
+    if (name && /[?]/.test(name)) throw new Error(`feature names: "${name}" has a lost letter`);
     const rings = geometryParts(f.geometry).filter((r) => r.length >= 3);
     if (!kind || !name || !rings.length) return;
     const box = boxOf(rings);
@@ -265,7 +531,8 @@ function riverCandidates(features) {
   features.forEach((f, order) => {
     const p = f.properties;
     if (p.featurecla !== 'River') return;
-    const name = cleanName(p.name_en || p.name);
+    const local = cleanName(p.name_en || p.name);
+    const name = RIVER_ENGLISH[local] || local;
     if (!name) return;
     const rank = Number(p.scalerank) || 0;
     for (const line of geometryParts(f.geometry))
@@ -301,7 +568,7 @@ function riverCandidates(features) {
   return groups;
 }
 
-function featureLabels(handRows, marine, regions, riverLayer, { round, anchorOf }) {
+function featureLabels(handRows, marine, regions, riverLayer, world, { round, anchorOf }) {
   const hand = new Map(handRows.map((row) => [row[0], row]));
   const used = new Set();
   const candidates = [...areaCandidates(marine, WATER_KINDS), ...areaCandidates(regions, LAND_KINDS), ...riverCandidates(riverLayer)];
@@ -323,37 +590,53 @@ function featureLabels(handRows, marine, regions, riverLayer, { round, anchorOf 
     const list = byKind[kind];
     // The most prominent first; rivers of one rank by their length.
     list.sort((a, b) => a.rank - b.rank || (b.length || 0) - (a.length || 0) || a.order - b.order || (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
-    for (const c of list.slice(0, room)) {
+    const kept = list.slice(0, room);
+    // A kept river is as prominent as it is long: the layer's scale ranks
+    // put the IJssel and the Lek before the Elbe and the Vistula.
+    if (kind === 'river') for (const c of kept) c.rank = riverProminence(c.length);
+    for (const c of kept) {
       let at;
       let angle;
+      let names = [c.name, c.name, c.name, c.french || c.name, c.name];
       if (kind === 'river') {
         const longest = c.lines.reduce((best, l) => (lineLength(l) > lineLength(best) ? l : best));
-        at = midpointAlong(longest);
-        angle = longAxisAngle(longest);
+        [at, angle] = riverAnchor(longest, world.cities);
       } else {
-        at = anchorOf(c.rings);
+        at = areaAnchor(c, anchorOf, round, world);
         const largest = c.rings.reduce((best, r) => (r.length > best.length ? r : best));
         angle = kind === 'ocean' || kind === 'sea' ? 0 : longAxisAngle(largest);
+        const english = AREA_ENGLISH[c.name];
+        if (english) {
+          names = names.map((n, slot) => (slot === 3 && c.french ? c.french : n));
+          names[0] = english[0];
+          const own = SLOTS.indexOf(english[1]);
+          if (own > 0) names[own] = c.name;
+        }
       }
-      const names = [c.name, c.name, c.name, c.french || c.name, c.name];
       rows.push([...names, round(at[0], 2), round(at[1], 2), kind, Math.min(255, c.rank), angle]);
     }
     if (list.length > room) console.log(`feature names: ${list.length - room} ${kind} names over the ${KIND_LIMITS[kind]} left out`);
   }
+  console.log(`feature names: ${areaAnchor.moved || 0} area names moved inside their area; slivers kept at their centroid: ${(areaAnchor.slivers || []).join(', ')}`);
   return rows;
 }
 
-module.exports = function naturalEarthTables(handRows, helpers) {
+// `landRings`: the country shapes as shipped, to keep names on the right
+// side of the coast; `cityRows`: the city table as shipped.
+module.exports = function naturalEarthTables(handRows, landRings, cityRows, helpers) {
   const riverLayer = readLayer('ne_10m_rivers_lake_centerlines.geojson.gz');
+  const lakeRows = lakes(readLayer('ne_50m_lakes.geojson.gz'), helpers);
+  const world = worldOf(landRings, lakeRows.map((row) => row[1]), cityRows);
   return {
     rivers: rivers(riverLayer, helpers),
-    lakes: lakes(readLayer('ne_50m_lakes.geojson.gz'), helpers),
+    lakes: lakeRows,
     urbanAreas: urbanAreas(readLayer('ne_50m_urban_areas.geojson.gz'), helpers),
     featureLabels: featureLabels(
       handRows,
       readLayer('ne_50m_geography_marine_polys.geojson.gz'),
       readLayer('ne_50m_geography_regions_polys.geojson.gz'),
       riverLayer,
+      world,
       helpers,
     ),
   };

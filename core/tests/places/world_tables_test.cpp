@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <barrier>
+#include <cmath>
 #include <map>
 #include <set>
 #include <thread>
@@ -134,6 +136,159 @@ TEST(WorldTables, AsShipped) {
            });
   });
   EXPECT_TRUE(baikal);
+}
+
+const FeatureLabel* feature_named(std::string_view en) {
+  const auto& features = builtin_feature_labels();
+  auto it = std::find_if(features.begin(), features.end(), [&](const auto& f) { return f.names[0] == en; });
+  return it == features.end() ? nullptr : &*it;
+}
+
+// The names read as the places are named: no letter lost to a "?", an
+// English name in the English slot where a local one was written there,
+// and a river cut into parts named in two languages under one name.
+TEST(WorldTables, FeatureNamesReadAsThePlacesAreNamed) {
+  const auto& features = builtin_feature_labels();
+  const auto is_letter = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+  };
+  for (const FeatureLabel& f : features)
+    for (const std::string& name : f.names) {
+      for (std::size_t i = 0; i < name.size(); ++i)
+        if (name[i] == '?') {
+          EXPECT_FALSE((i > 0 && is_letter(name[i - 1])) || (i + 1 < name.size() && is_letter(name[i + 1])))
+              << "a lost letter in " << name;
+        }
+      EXPECT_EQ(name.find("\xEF\xBF\xBD"), std::string::npos) << name;
+    }
+  // Spellings the data had lost a letter of.
+  for (std::string_view mended : {"Kızılırmak", "Río Grande de Santiago"}) EXPECT_TRUE(feature_named(mended)) << mended;
+  // Local names that stood in the English slot: the English one is there,
+  // the local one in its own language's slot.
+  struct Local {
+    std::string_view english, local;
+    std::size_t slot;
+  } locals[] = {
+      {"Gulf of Lion", "Golfe du Lion", 3},
+      {"Gulf of California", "Golfo de California", 4},
+      {"Bay of Campeche", "Bahía de Campeche", 4},
+      {"Yucatán Peninsula", "Península de Yucatán", 4},
+      {"Ungava Peninsula", "Péninsule d’Ungava", 3},
+      {"Atacama Desert", "Desierto de Atacama", 4},
+  };
+  for (const Local& l : locals) {
+    const FeatureLabel* f = feature_named(l.english);
+    ASSERT_TRUE(f) << l.english;
+    EXPECT_EQ(f->names[l.slot], l.local);
+  }
+  // No English name begins with another language's word for a gulf, a bay,
+  // a peninsula, a desert, a plateau or a chain.
+  for (const FeatureLabel& f : features)
+    for (std::string_view word : {"Golfo ", "Golfe ", "Bahía ", "Baie ", "Península ", "Péninsule ", "Desierto ",
+                                  "Désert ", "Planalto ", "Chaîne "})
+      EXPECT_FALSE(f.names[0].starts_with(word)) << f.names[0];
+  // One river, one name: of each river's names in several languages at
+  // most one is in the table, and it is the English one.
+  struct River {
+    std::string_view english;
+    std::vector<std::string_view> others;
+  } rivers[] = {
+      {"Rhine", {"Rhein", "Rhin"}},
+      {"Tagus", {"Tajo", "Tejo"}},
+      {"Dnieper", {"Dnepre", "Dnipro"}},
+      {"Benue", {"Bénoué"}},
+      {"Courantyne", {"Corantijn"}},
+      {"Shebelle", {"Shabeelle", "Shebele"}},
+  };
+  for (const River& r : rivers) {
+    std::size_t rows = 0;
+    for (const FeatureLabel& f : features) {
+      if (f.kind != FeatureKind::River) continue;
+      rows += f.names[0] == r.english;
+      for (std::string_view other : r.others) EXPECT_NE(f.names[0], other) << "the " << r.english;
+    }
+    EXPECT_EQ(rows, 1u) << r.english;
+  }
+}
+
+// Even-odd over a set of rings.
+bool inside_rings(const std::vector<const Ring*>& rings, LatLon p) {
+  bool inside = false;
+  for (const Ring* ring : rings)
+    for (std::size_t i = 0, j = ring->size() - 1; i < ring->size(); j = i++) {
+      const LatLon a = (*ring)[i], b = (*ring)[j];
+      if ((a.lat > p.lat) != (b.lat > p.lat) && p.lon < (b.lon - a.lon) * (p.lat - a.lat) / (b.lat - a.lat) + a.lon)
+        inside = !inside;
+    }
+  return inside;
+}
+
+// A ring that crosses the date line (Russia's, Antarctica's), unwrapped
+// eastwards; one that then runs round the globe closed over its pole.
+Ring unwrapped_ring(const Ring& ring) {
+  Ring out;
+  double shift = 0;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    if (i > 0) {
+      const double step = ring[i].lon - ring[i - 1].lon;
+      if (step > 180) shift -= 360;
+      if (step < -180) shift += 360;
+    }
+    out.push_back({ring[i].lat, ring[i].lon + shift});
+  }
+  if (!out.empty() && std::abs(out.back().lon - out.front().lon) > 180) {
+    const double pole = out.front().lat < 0 ? -90 : 90;
+    out.push_back({pole, out.back().lon});
+    out.push_back({pole, out.front().lon});
+  }
+  return out;
+}
+
+// An area's name lies in its area: a sea's on the water, a range's,
+// desert's, plateau's or peninsula's on the land and not on a lake. The
+// data's slivers (areas drawn as a few points along a coast, with no
+// inside) are left at their centroid.
+TEST(WorldTables, AreaNamesLieInTheirArea) {
+  std::vector<Ring> land;
+  for (const Ring& r : builtin_country_shapes()) land.push_back(unwrapped_ring(r));
+  std::vector<const Ring*> lakes;
+  for (const LakeShape& l : builtin_lakes()) lakes.push_back(&l.ring);
+  const std::set<std::string_view> slivers = {
+      "Luzon Strait",  "Drake Passage",         "Korea Strait",      "Strait of Gibraltar",
+      "Anti Atlas",    "Prince Charles Mountains", "American Highland", "Cumberland Plateau",
+      "Cumberland Peninsula", "Annamite Range", "Queen Maude Mountains", "Kathiawar Peninsula"};
+  const auto on_land = [&](LatLon p) {
+    return std::ranges::any_of(land, [&](const Ring& r) {
+      return std::ranges::any_of(std::array{-360.0, 0.0, 360.0},
+                                 [&](double shift) { return inside_rings({&r}, {p.lat, p.lon + shift}); });
+    });
+  };
+  std::size_t areas = 0;
+  std::vector<std::string> outside;
+  for (const FeatureLabel& f : builtin_feature_labels()) {
+    if (f.kind == FeatureKind::River || slivers.contains(f.names[0])) continue;
+    ++areas;
+    const bool water = f.kind == FeatureKind::Ocean || f.kind == FeatureKind::Sea;
+    const bool fits = water ? !on_land(f.position) : on_land(f.position) && !inside_rings(lakes, f.position);
+    if (!fits) outside.push_back(f.names[0]);
+  }
+  EXPECT_GT(areas, 300u);
+  EXPECT_EQ(outside, std::vector<std::string>{});
+  for (std::string_view moved : {"Superior Upland", "Indochina Peninsula", "Western Plateau"})
+    EXPECT_TRUE(feature_named(moved)) << moved;
+}
+
+// A river is as prominent as it is long: the Elbe and the Vistula before
+// the IJssel and the Lek.
+TEST(WorldTables, RiversAreAsProminentAsTheyAreLong) {
+  for (std::string_view long_one : {"Elbe", "Vistula", "Rhine", "Danube"})
+    for (std::string_view short_one : {"IJssel", "Lek"}) {
+      const FeatureLabel* a = feature_named(long_one);
+      const FeatureLabel* b = feature_named(short_one);
+      ASSERT_TRUE(a && b) << long_one << " " << short_one;
+      EXPECT_LT(a->prominence, b->prominence) << long_one << " and " << short_one;
+    }
 }
 
 TEST(WorldTables, RowFormats) {

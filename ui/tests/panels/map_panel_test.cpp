@@ -21,6 +21,7 @@
 #include "gui/panels/map_cinema.hpp"
 #include "gui/views/map/layout.hpp"
 #include "i18n/locale.hpp"
+#include "tk/render.hpp"
 #include "tk/testing.hpp"
 
 namespace corvane::ui {
@@ -206,6 +207,67 @@ TEST_F(MapPanelView, BaseMapTabLooksLayersAndTheReliefDownload) {
   draw();
   EXPECT_FALSE(shows("Download terrain relief (5 MB)"));
   EXPECT_TRUE(click(lookup_text("map.look_relief_busy")).empty());
+}
+
+// The relief switch cannot be used until a relief is installed: its box
+// reads as not ticked and not to be used, in both themes, whatever the
+// stored switch says (on by default). Read from the drawn pixels: a ticked
+// box holds a mark that stands out from its fill; the disabled box has
+// none, and its fill is not that of a box one can tick.
+TEST_F(MapPanelView, TheReliefBoxReadsUntickedUntilAReliefIsInstalled) {
+  in.tab = MapFiltersSection::Basemap;
+  in.relief = ReliefState::NotInstalled;
+  view.look.relief = true;
+  view.countries = true;
+  view.provinces = false;
+  in.filters = &filters;
+  in.view = &view;
+  in.layout = &layout;
+  for (bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const tk::Theme theme = tk::Theme::custom(dark ? "dark" : "light", app_palette(dark, {}));
+    tk::testing::Simulator s([this] { return map_panel_view(in); }, tk::Size{420, 1200}, theme);
+    const tk::Snapshot shot = tk::render(s.ui(), theme);
+    struct Box {
+      tk::Color fill;
+      float mark;  // the largest difference of a pixel inside from the fill
+    };
+    // The boxes drawn: the 16 px squares of the checkboxes.
+    tk::DrawList list;
+    s.ui().draw(list, theme);
+    std::vector<tk::Rect> squares;
+    for (const auto& op : list.ops())
+      if (const auto* q = std::get_if<tk::op::Quad>(&op); q && q->bounds.width == 16 && q->bounds.height == 16)
+        squares.push_back(q->bounds);
+    auto box_of = [&](std::string_view key) {
+      const tk::Rect label = s.find_text(lookup_text(key))->bounds;
+      const float middle = label.y + label.height / 2;
+      const auto square = std::ranges::find_if(squares, [&](const tk::Rect& r) {
+        return std::abs(r.y + 8 - middle) < 4 && r.x >= label.x - 1 && r.x <= label.x + 4;
+      });
+      EXPECT_NE(square, squares.end()) << key;
+      if (square == squares.end()) return Box{};
+      const float x0 = square->x, y0 = square->y;
+      std::vector<tk::Color> inside;
+      for (int y = 3; y < 13; ++y)
+        for (int x = 3; x < 13; ++x) inside.push_back(shot.at({x0 + x + 0.5f, y0 + y + 0.5f}));
+      // The fill is what most of the inside shows: the corner pixels.
+      const tk::Color fill = shot.at({x0 + 2.5f, y0 + 2.5f});
+      float mark = 0;
+      for (const tk::Color& c : inside)
+        mark = std::max(mark, std::abs(c.r - fill.r) + std::abs(c.g - fill.g) + std::abs(c.b - fill.b));
+      return Box{fill, mark};
+    };
+    const Box ticked = box_of("map.countries");
+    const Box unticked = box_of("map.provinces");
+    const Box relief = box_of("map.look_relief");
+    EXPECT_GT(ticked.mark, 0.9f) << "the ticked box shows its mark";
+    EXPECT_LT(unticked.mark, 0.1f);
+    EXPECT_LT(relief.mark, 0.1f) << "the relief box shows no mark";
+    const float apart = std::abs(relief.fill.r - unticked.fill.r) + std::abs(relief.fill.g - unticked.fill.g) +
+                        std::abs(relief.fill.b - unticked.fill.b);
+    EXPECT_GT(apart, 0.02f) << "the relief box looks disabled";
+  }
 }
 
 TEST_F(MapPanelView, LayersTabPerKindOfMap) {

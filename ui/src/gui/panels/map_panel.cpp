@@ -167,7 +167,9 @@ tk::Element map_basemap_body(const MapViewState& v, const MapPanelInputs& in) {
                            .padding(tk::Padding(3, 8))
                            .style(primary_pill_style);
       if (in.relief == ReliefState::NotInstalled) get.on_press(msg(m::MapInstallRelief{}));
-      rows.push_back(map_panel_column({labelled_checkbox(on, key, std::nullopt), tk::element(std::move(get))}, 4));
+      // Without a relief the switch can do nothing: its box reads unticked
+      // (and disabled) whatever the stored switch says.
+      rows.push_back(map_panel_column({labelled_checkbox(false, key, std::nullopt), tk::element(std::move(get))}, 4));
       continue;
     }
     rows.push_back(labelled_checkbox(on, key, toggle));

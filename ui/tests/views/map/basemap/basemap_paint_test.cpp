@@ -3,10 +3,12 @@
 // overlay points and symbols; and the real world painted to PNGs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <variant>
 
 #include <fmt/format.h>
@@ -14,6 +16,7 @@
 #include "../../../gallery/gallery_support.hpp"
 #include "gui/views/map/basemap/map_labels.hpp"
 #include "gui/views/map/basemap/paint.hpp"
+#include "places/world_tables.hpp"
 #include "tk/render.hpp"
 #include "tk/text.hpp"
 
@@ -408,6 +411,117 @@ TEST(BasemapLabels, DrawnInsideTheViewWithTheirAlphas) {
     EXPECT_EQ(pops, 1);
     EXPECT_EQ(std::find(texts.begin(), texts.end(), "Edge"), texts.end());
   }
+}
+
+// What a frame drew for a reader: each text's box and each city dot, in
+// canvas pixels, following the frame's translations and rotations.
+struct DrawnName {
+  std::string text;
+  std::array<tk::Point, 4> corners;
+};
+struct DrawnNames {
+  std::vector<DrawnName> names;
+  std::vector<DrawnName> dots;
+};
+
+DrawnNames drawn_names(const tk::DrawList& list) {
+  struct Affine {
+    float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;  // x' = a x + c y + e, y' = b x + d y + f
+    tk::Point apply(tk::Point p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
+  };
+  std::vector<Affine> stack{Affine{}};
+  DrawnNames out;
+  const auto quad = [&](float x0, float y0, float w, float h) {
+    const Affine& m = stack.back();
+    return std::array<tk::Point, 4>{m.apply({x0, y0}), m.apply({x0 + w, y0}), m.apply({x0 + w, y0 + h}),
+                                    m.apply({x0, y0 + h})};
+  };
+  for (const tk::DrawOp& op : list.ops()) {
+    Affine& m = stack.back();
+    if (std::holds_alternative<tk::op::PushTransform>(op)) stack.push_back(stack.back());
+    else if (std::holds_alternative<tk::op::PopTransform>(op)) stack.pop_back();
+    else if (const auto* t = std::get_if<tk::op::Translate>(&op)) m.e += m.a * t->v.x + m.c * t->v.y, m.f += m.b * t->v.x + m.d * t->v.y;
+    else if (const auto* r = std::get_if<tk::op::Rotate>(&op)) {
+      const float cs = std::cos(r->radians), sn = std::sin(r->radians);
+      m = {m.a * cs + m.c * sn, m.b * cs + m.d * sn, -m.a * sn + m.c * cs, -m.b * sn + m.d * cs, m.e, m.f};
+    } else if (const auto* t = std::get_if<tk::op::Text>(&op)) {
+      const tk::TextPrimitive& p = t->text;
+      const tk::Size size = tk::measure_line(p.content, p.font, p.size, p.line_height);
+      const float x = p.align_x == tk::Alignment::End      ? p.anchor.x - size.width
+                      : p.align_x == tk::Alignment::Center ? p.anchor.x - size.width / 2
+                                                           : p.anchor.x;
+      const float y = p.align_y == tk::Alignment::Center ? p.anchor.y - size.height / 2 : p.anchor.y;
+      out.names.push_back({p.content, quad(x, y, size.width, size.height)});
+    } else if (const auto* fl = std::get_if<tk::op::FillPath>(&op)) {
+      if (fl->path.commands().size() != 1 || !same_rgb(fl->fill.style.color, map_palette::city_dot)) continue;
+      if (const auto* c = std::get_if<tk::Path::Circle>(&fl->path.commands()[0]))
+        out.dots.push_back({"dot", quad(c->center.x - c->radius, c->center.y - c->radius, 2 * c->radius, 2 * c->radius)});
+    }
+  }
+  return out;
+}
+
+// Two convex quadrilaterals overlap by more than `slack` px: no axis of
+// their edges separates them.
+bool quads_overlap(const std::array<tk::Point, 4>& p, const std::array<tk::Point, 4>& q, float slack = 0.5f) {
+  for (const auto* shape : {&p, &q})
+    for (int i = 0; i < 4; ++i) {
+      const tk::Point a = (*shape)[i], b = (*shape)[(i + 1) % 4];
+      const float nx = -(b.y - a.y), ny = b.x - a.x, len = std::hypot(nx, ny);
+      if (len == 0) continue;
+      float p0 = INFINITY, p1 = -INFINITY, q0 = INFINITY, q1 = -INFINITY;
+      for (const tk::Point& v : p) p0 = std::min(p0, (v.x * nx + v.y * ny) / len), p1 = std::max(p1, (v.x * nx + v.y * ny) / len);
+      for (const tk::Point& v : q) q0 = std::min(q0, (v.x * nx + v.y * ny) / len), q1 = std::max(q1, (v.x * nx + v.y * ny) / len);
+      if (p1 - slack <= q0 || q1 - slack <= p0) return false;
+    }
+  return true;
+}
+
+// Every name the base layer draws keeps clear of every other, cities'
+// names and dots included: over Europe at the zooms a reader goes through,
+// no two names' boxes overlap and no name but a country's lies on a dot.
+// The Elbe and the Vistula are named at zoom 9.
+TEST(BasemapNames, NoTwoDrawnNamesOverlapOverEurope) {
+  const WorldBasemap& m = world_basemap();
+  struct View {
+    const char* where;
+    double lat, lon;
+    float zoom;
+  } views[] = {
+      {"Europe", 50, 12, 4},     {"Paris", 48.86, 2.35, 6},   {"Paris", 48.86, 2.35, 9},
+      {"Amsterdam", 52.37, 4.9, 9}, {"Amsterdam", 52.37, 4.9, 12}, {"Poland", 51.5, 17.5, 9},
+      {"Vienna", 48.2, 16.37, 16}, {"Istanbul", 41, 29, 9},
+  };
+  std::set<std::string> at_nine;
+  for (const View& view : views) {
+    SCOPED_TRACE(fmt::format("{} at zoom {}", view.where, view.zoom));
+    BaseLayerKey k;
+    k.size = {1024, 768};
+    k.zoom = view.zoom;
+    const tk::Point centre = project_point(view.lat, view.lon);
+    k.offset = {512 - centre.x * view.zoom, 384 - centre.y * view.zoom};
+    tk::canvas::Frame f(k.size);
+    paint_base_marks(f, m, k);
+    const DrawnNames drawn = drawn_names(f.list());
+    ASSERT_GT(drawn.names.size(), 5u);
+    const std::set<std::string> countries = [&] {
+      std::set<std::string> out;
+      for (const CountryLabel& c : builtin_country_labels()) out.insert(c.names[0]);
+      return out;
+    }();
+    for (std::size_t i = 0; i < drawn.names.size(); ++i) {
+      for (std::size_t j = i + 1; j < drawn.names.size(); ++j)
+        EXPECT_FALSE(quads_overlap(drawn.names[i].corners, drawn.names[j].corners))
+            << '"' << drawn.names[i].text << "\" and \"" << drawn.names[j].text << '"';
+      if (countries.contains(drawn.names[i].text)) continue;
+      for (const DrawnName& dot : drawn.dots)
+        EXPECT_FALSE(quads_overlap(drawn.names[i].corners, dot.corners, 0.2f))
+            << '"' << drawn.names[i].text << "\" on a city's dot at " << dot.corners[0].x << ", " << dot.corners[0].y;
+    }
+    if (view.zoom == 9 && std::string_view(view.where) == "Poland")
+      for (const DrawnName& n : drawn.names) at_nine.insert(n.text);
+  }
+  for (const char* river : {"Elbe", "Vistula"}) EXPECT_TRUE(at_nine.contains(river)) << river;
 }
 
 // The built-in world at three zooms, with two eras fading, a drawn country

@@ -134,6 +134,29 @@ TEST(MapSvg, LabelsKeepTwoUnitsApart) {
   EXPECT_LT(doc.find(">A<"), doc.find(">B<"));  // written in label order
 }
 
+// The oceans and seas keep their place beside the country names: where a
+// sea's name and a country's would meet, the sea's is written.
+TEST(MapSvg, OceansAndSeasKeepTheirPlaceBesideCountryNames) {
+  WorldBasemap m = svg_test_world();
+  OverlayStore o;
+  auto label = [](std::string name, float x, std::uint8_t kind) {
+    MapLabel l;
+    l.name = std::move(name);
+    l.pos = {x, 500};
+    l.kind = kind;
+    l.value_cache.get_or_fill([] { return 20.0f; });
+    return l;
+  };
+  o.labels = {label("Land", 1000, 0), label("Ocean", 1010, 1), label("Coast", 1200, 0), label("Bay", 1210, 2),
+              label("Range", 1400, 3), label("Inland", 1410, 0)};
+  m.overlay = std::make_shared<const OverlayStore>(std::move(o));
+  MapSvgView v = all_off();
+  v.annotations = true;
+  const std::string doc = render_map_svg(m, svg_test_layout(), v, 1900, true);
+  for (const char* kept : {">Ocean<", ">Bay<", ">Inland<"}) EXPECT_NE(doc.find(kept), std::string::npos) << kept;
+  for (const char* dropped : {">Land<", ">Coast<", ">Range<"}) EXPECT_EQ(doc.find(dropped), std::string::npos) << dropped;
+}
+
 TEST(MapSvg, DotsCountsPlacesAndPoints) {
   WorldBasemap m = svg_test_world();
   OverlayStore o;

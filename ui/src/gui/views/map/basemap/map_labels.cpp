@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 #include "gui/views/map/basemap/labels.hpp"
 #include "text.hpp"
+#include "tk/text.hpp"
 
 namespace corvane::ui {
 
@@ -67,8 +69,37 @@ const MapLabel* label_at(std::span<const MapLabel> a, std::span<const MapLabel> 
   return nullptr;
 }
 
+bool boxes_meet(const LabelBox& p, const LabelBox& c) {
+  return p.x < c.x + c.w + 2 && c.x < p.x + p.w + 2 && p.y < c.y + c.h + 2 && c.y < p.y + p.h + 2;
+}
+
+
+// A placed city is A + B + 8 x its index in the list + how: its name's
+// side (0 none, 1 right, 2 left), plus 4 where its dot keeps its room.
+enum class CityPlace : std::uint32_t { none, right, left };
+constexpr std::uint32_t kCitySlots = 8;
+constexpr std::uint32_t kCityDotKept = 4;
+
+// A city's dot and name, in canvas pixels at a zoom.
+float city_dot_radius(const CityLabel& c) { return c.capital ? 2.2f : 1.5f; }
+float city_text_size(const CityLabel& c) { return c.capital ? 11.0f : 10.0f; }
+tk::Font city_font() { return tk::Font::named("sans-serif"); }
+tk::Size city_text_extent(const CityLabel& c) {
+  return tk::measure_line(c.name, city_font(), city_text_size(c), tk::LineHeight::factor(1.2f));
+}
+LabelBox city_dot_box(const CityLabel& c, float zoom) {
+  const float r = city_dot_radius(c);
+  return {c.pos.x * zoom - r, c.pos.y * zoom - r, 2 * r, 2 * r};
+}
+LabelBox city_name_box(const CityLabel& c, float zoom, CityPlace side, tk::Size text) {
+  const float x = side == CityPlace::left ? c.pos.x * zoom - 4 - text.width : c.pos.x * zoom + 4;
+  return {x, c.pos.y * zoom - text.height / 2, text.width, text.height};
+}
+
+
+
 std::vector<std::uint32_t> compute_placement(std::span<const MapLabel> a, std::span<const MapLabel> b,
-                                             float zoom, std::int32_t step) {
+                                             std::span<const CityLabel> cities, float zoom, std::int32_t step) {
   const float snapped = std::exp2(static_cast<float>(step) / 4);
   const float zp = std::isnan(zoom) ? snapped : std::min(snapped, zoom);
   std::vector<std::uint32_t> candidates;
@@ -80,15 +111,47 @@ std::vector<std::uint32_t> compute_placement(std::span<const MapLabel> a, std::s
   });
   std::vector<LabelBox> boxes;
   std::vector<std::uint32_t> placed;
-  for (std::uint32_t i : candidates) {
+  const auto free_of = [&](const LabelBox& c) {
+    return std::ranges::none_of(boxes, [&](const LabelBox& p) { return boxes_meet(p, c); });
+  };
+  const auto place_label = [&](std::uint32_t i) {
     const LabelBox c = label_box(*label_at(a, b, i), zp);
-    const bool hit = std::ranges::any_of(boxes, [&](const LabelBox& p) {
-      return p.x < c.x + c.w + 2 && c.x < p.x + p.w + 2 && p.y < c.y + c.h + 2 && c.y < p.y + p.h + 2;
-    });
-    if (hit) continue;
+    if (!free_of(c)) return;
     boxes.push_back(c);
     placed.push_back(i);
+  };
+  // Country, ocean and sea names first; then the cities, which a reader
+  // looks for before a range or a river; then the land and river names.
+  const auto land = std::ranges::find_if(candidates, [&](std::uint32_t i) { return label_at(a, b, i)->kind >= 3; });
+  std::for_each(candidates.begin(), land, place_label);
+  // Every dot first, so that no city's name covers another city; then the
+  // names, right of their dots or else left.
+  const std::uint8_t limit = city_tier_limit(zoom);
+  std::vector<std::pair<std::uint32_t, std::size_t>> shown;  // slot, its dot's box (or none)
+  constexpr std::size_t kNoBox = static_cast<std::size_t>(-1);
+  for (std::uint32_t ci = 0; ci < cities.size(); ++ci) {
+    if (cities[ci].tier > limit) continue;
+    const LabelBox dot = city_dot_box(cities[ci], zp);
+    const bool room = free_of(dot);
+    shown.emplace_back(kCitySlots * ci + (room ? kCityDotKept : 0), room ? boxes.size() : kNoBox);
+    if (room) boxes.push_back(dot);
   }
+  for (auto& [slot, own] : shown) {
+    const CityLabel& c = cities[slot / kCitySlots];
+    const tk::Size text = city_text_extent(c);
+    for (CityPlace side : {CityPlace::right, CityPlace::left}) {
+      const LabelBox name = city_name_box(c, zp, side, text);
+      // The name sits 4 px from its own dot's centre, nearer than the gap.
+      bool free = true;
+      for (std::size_t k = 0; k < boxes.size() && free; ++k) free = k == own || !boxes_meet(boxes[k], name);
+      if (!free) continue;
+      boxes.push_back(name);
+      slot += static_cast<std::uint32_t>(side);
+      break;
+    }
+    placed.push_back(total + slot);
+  }
+  std::for_each(land, candidates.end(), place_label);
   return placed;
 }
 
@@ -118,12 +181,38 @@ tk::canvas::Text label_text(std::string content, tk::Point at, const MapLabel& l
 
 }  // namespace
 
+std::uint8_t city_tier_limit(float zoom) { return zoom < 3 ? 1 : zoom < 8 ? 3 : zoom < 25 ? 6 : 10; }
+
+namespace {
+
+std::uint64_t city_list_hash(std::span<const CityLabel> cities) {
+  std::uint64_t h = 14695981039346656037ull;
+  auto feed = [&](const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  for (const CityLabel& c : cities) {
+    feed(c.name.data(), c.name.size());
+    const std::uint32_t bits[] = {std::bit_cast<std::uint32_t>(c.pos.x), std::bit_cast<std::uint32_t>(c.pos.y)};
+    feed(bits, sizeof bits);
+    const unsigned char marks[] = {0xFF, static_cast<unsigned char>(c.capital), c.tier};
+    feed(marks, sizeof marks);
+  }
+  return h;
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> place_map_labels(PlacementCache& cache, std::span<const MapLabel> a,
-                                            std::span<const MapLabel> b, float zoom) {
-  if (a.empty() && b.empty()) return {};
+                                            std::span<const MapLabel> b, float zoom,
+                                            std::span<const CityLabel> cities) {
+  if (a.empty() && b.empty() && cities.empty()) return {};
   const std::uint64_t band = label_zoom_band(zoom);
   const std::int32_t step = label_scale_step(zoom);
-  const std::uint64_t ha = label_list_hash(a), hb = label_list_hash(b);
+  const std::uint64_t ha = label_list_hash(a);
+  std::uint64_t hb = label_list_hash(b);
+  // The cities placed with B count as part of it.
+  if (!cities.empty()) hb = (hb ^ city_list_hash(cities)) * 1099511628211ull + 0x9E3779B97F4A7C15ull;
   std::lock_guard lock(cache.lock);
   auto& entries = cache.entries;
   for (auto it = entries.begin(); it != entries.end(); ++it)
@@ -133,16 +222,88 @@ std::vector<std::uint32_t> place_map_labels(PlacementCache& cache, std::span<con
       entries.push_back(std::move(hit));
       return *entries.back().placed;
     }
-  auto placed = std::make_shared<const std::vector<std::uint32_t>>(compute_placement(a, b, zoom, step));
+  auto placed = std::make_shared<const std::vector<std::uint32_t>>(compute_placement(a, b, cities, zoom, step));
   if (entries.size() >= 4) entries.erase(entries.begin());
   entries.push_back({ha, hb, band, step, placed});
   return *placed;
 }
 
+namespace {
+
+// The cities placed with the names: each dot inside the view (bounds
+// inclusive), then its name read whole or not at all, on its placed side,
+// or on the other where the view cuts it and nothing placed is there.
+void draw_placed_cities(tk::canvas::Frame& frame, std::span<const std::uint32_t> placed,
+                        std::span<const MapLabel> a, std::span<const MapLabel> b,
+                        std::span<const CityLabel> cities, float zoom, const WorldView& v) {
+  const auto total = static_cast<std::uint32_t>(a.size() + b.size());
+  const float snapped = std::exp2(static_cast<float>(label_scale_step(zoom)) / 4);
+  const float zp = std::isnan(zoom) ? snapped : std::min(snapped, zoom);
+  std::optional<std::vector<std::pair<std::uint32_t, LabelBox>>> taken;  // made when first needed
+  const auto boxes_taken = [&]() -> const std::vector<std::pair<std::uint32_t, LabelBox>>& {
+    if (taken) return *taken;
+    taken.emplace();
+    for (std::uint32_t i : placed) {
+      if (i < total) {
+        taken->emplace_back(i, label_box(*label_at(a, b, i), zp));
+        continue;
+      }
+      const std::uint32_t ci = (i - total) / kCitySlots;
+      if (ci >= cities.size()) continue;
+      const CityLabel& c = cities[ci];
+      const auto how = static_cast<CityPlace>((i - total) % kCityDotKept);
+      if ((i - total) % kCitySlots >= kCityDotKept) taken->emplace_back(i, city_dot_box(c, zp));
+      if (how != CityPlace::none) taken->emplace_back(i, city_name_box(c, zp, how, city_text_extent(c)));
+    }
+    return *taken;
+  };
+  const auto in_view = [&](const LabelBox& box) {
+    return box.x >= v.min_x * zoom && box.x + box.w <= v.max_x * zoom && box.y >= v.min_y * zoom &&
+           box.y + box.h <= v.max_y * zoom;
+  };
+  for (std::uint32_t i : placed) {
+    if (i < total) continue;
+    const std::uint32_t ci = (i - total) / kCitySlots;
+    if (ci >= cities.size()) continue;
+    const auto how = static_cast<CityPlace>((i - total) % kCityDotKept);
+    const CityLabel& c = cities[ci];
+    if (!(c.pos.x >= v.min_x && c.pos.x <= v.max_x && c.pos.y >= v.min_y && c.pos.y <= v.max_y)) continue;
+    const tk::Point at{c.pos.x * zoom, c.pos.y * zoom};
+    frame.fill(tk::Path::make_circle(at, city_dot_radius(c)), map_palette::city_dot);
+    if (how != CityPlace::right && how != CityPlace::left) continue;
+    const tk::Size text = city_text_extent(c);
+    std::optional<CityPlace> side;
+    if (in_view(city_name_box(c, zoom, how, text))) {
+      side = how;
+    } else {
+      const CityPlace other = how == CityPlace::right ? CityPlace::left : CityPlace::right;
+      const LabelBox there = city_name_box(c, zp, other, text);
+      const bool free = std::ranges::none_of(boxes_taken(), [&](const auto& held) {
+        return held.first != i && boxes_meet(held.second, there);
+      });
+      if (free && in_view(city_name_box(c, zoom, other, text))) side = other;
+    }
+    if (!side) continue;
+    tk::canvas::Text t;
+    t.content = c.name;
+    t.position = {*side == CityPlace::left ? at.x - 4 : at.x + 4, at.y};
+    t.color = map_palette::city_text;
+    t.size = city_text_size(c);
+    t.line_height = tk::LineHeight::factor(1.2f);
+    t.font = city_font();
+    t.align_x = *side == CityPlace::left ? tk::Alignment::End : tk::Alignment::Start;
+    t.align_y = tk::Alignment::Center;
+    frame.fill_text(std::move(t));
+  }
+}
+
+}  // namespace
+
 void draw_map_labels(tk::canvas::Frame& frame, PlacementCache& cache, std::span<const MapLabel> a,
                      std::span<const MapLabel> b, float zoom, const WorldView& view, float alpha_a,
-                     float alpha_b) {
-  for (std::uint32_t i : place_map_labels(cache, a, b, zoom)) {
+                     float alpha_b, std::span<const CityLabel> cities, bool draw_cities) {
+  const std::vector<std::uint32_t> placed = place_map_labels(cache, a, b, zoom, cities);
+  for (std::uint32_t i : placed) {
     const MapLabel* l = label_at(a, b, i);
     if (!l) continue;
     const LabelBox box = label_box(*l, zoom);
@@ -175,6 +336,7 @@ void draw_map_labels(tk::canvas::Frame& frame, PlacementCache& cache, std::span<
       frame.pop_transform();
     }
   }
+  if (draw_cities && !cities.empty()) draw_placed_cities(frame, placed, a, b, cities, zoom, view);
 }
 
 }  // namespace corvane::ui

@@ -58,42 +58,6 @@ void paint_graticule(tk::canvas::Frame& frame, const WorldView& v, float z) {
   stroke_path(frame, major, map_palette::graticule, 0.8f);
 }
 
-tk::canvas::Text map_text(std::string content, tk::Point at, tk::Color color, float size, tk::Alignment ax,
-                          tk::Alignment ay) {
-  tk::canvas::Text t;
-  t.content = std::move(content);
-  t.position = at;
-  t.color = color;
-  t.size = size;
-  t.line_height = tk::LineHeight::factor(1.2f);
-  t.font = tk::Font::named("sans-serif");
-  t.align_x = ax;
-  t.align_y = ay;
-  return t;
-}
-
-void paint_cities(tk::canvas::Frame& frame, const WorldBasemap& map, const WorldView& v, float z) {
-  const std::uint8_t limit = z < 3 ? 1 : z < 8 ? 3 : z < 25 ? 6 : 10;
-  for (const CityLabel& c : map.city_labels) {
-    if (c.tier > limit) continue;
-    if (!(c.pos.x >= v.min_x && c.pos.x <= v.max_x && c.pos.y >= v.min_y && c.pos.y <= v.max_y)) continue;
-    const tk::Point at{c.pos.x * z, c.pos.y * z};
-    frame.fill(tk::Path::make_circle(at, c.capital ? 2.2f : 1.5f), map_palette::city_dot);
-    // The name is read whole or not at all: right of its dot, left of it
-    // where the view's right edge would cut it, left out (the dot stays)
-    // where neither side or the view's height has room.
-    const float size = c.capital ? 11.0f : 10.0f;
-    const tk::Size text = tk::measure_line(c.name, tk::Font::named("sans-serif"), size, tk::LineHeight::factor(1.2f));
-    if (at.y - text.height / 2 < v.min_y * z || at.y + text.height / 2 > v.max_y * z) continue;
-    if (at.x + 4 + text.width <= v.max_x * z)
-      frame.fill_text(
-          map_text(c.name, {at.x + 4, at.y}, map_palette::city_text, size, tk::Alignment::Start, tk::Alignment::Center));
-    else if (at.x - 4 - text.width >= v.min_x * z)
-      frame.fill_text(
-          map_text(c.name, {at.x - 4, at.y}, map_palette::city_text, size, tk::Alignment::End, tk::Alignment::Center));
-  }
-}
-
 // The country names of a selection: its era map's own (none when no era
 // map has its years), or for the built-in world the modern names.
 std::span<const MapLabel> selection_names(const EraStore* eras, std::uint8_t mode, std::int32_t from,
@@ -103,9 +67,14 @@ std::span<const MapLabel> selection_names(const EraStore* eras, std::uint8_t mod
   return {};
 }
 
+// The country, sea, land and river names and the cities, under one
+// collision test.
 void paint_base_names(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key,
                       const WorldView& v) {
-  if (!map.placement_cache) return;
+  PlacementCache uncached;
+  PlacementCache& cache = map.placement_cache ? *map.placement_cache : uncached;
+  const std::span<const CityLabel> cities = key.cities ? std::span<const CityLabel>(map.city_labels)
+                                                       : std::span<const CityLabel>{};
   LabelList countries, features;
   if (key.country_names && map.name_cache) countries = localized_country_labels(*map.name_cache, key.language);
   if (key.names && map.local_name_cache)
@@ -118,14 +87,15 @@ void paint_base_names(tk::canvas::Frame& frame, const WorldBasemap& map, const B
                                                   [](const MapLabel& l) { return l.kind < 4; });
     feature_names = feature_names.first(static_cast<std::size_t>(first_river - feature_names.begin()));
   }
-  PlacementCache& cache = *map.placement_cache;
   const auto current = selection_names(key_era_store(map, key), key.era, key.from, key.to, modern);
   if (key.second_era == 2) {
-    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, 1.0f, 1.0f);
+    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, 1.0f, 1.0f, cities);
   } else {
+    // The fading era's names keep clear of the cities too; the cities are
+    // drawn once, with the current era's names.
     draw_map_labels(frame, cache, selection_names(key_era_store(map, key), key.second_era, key.second_from, key.second_to, modern),
-                    feature_names, key.zoom, v, 1 - key.fade, 0.0f);
-    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, key.fade, 1.0f);
+                    feature_names, key.zoom, v, 1 - key.fade, 0.0f, cities, false);
+    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, key.fade, 1.0f, cities);
   }
 }
 
@@ -736,7 +706,6 @@ void paint_base_marks(tk::canvas::Frame& frame, const WorldBasemap& map, const B
       stroke_path(frame, build_ring_path(overlay->countries, z, v, 0.8f, 0.7f), map_palette::drawn_border, 1.0f);
     if (map.placement_cache) draw_map_labels(frame, *map.placement_cache, overlay->labels, {}, z, v, 1.0f, 1.0f);
   }
-  if (key.cities) paint_cities(frame, map, v, z);
   if (overlay) {
     const float wide = 300 / z;
     for (const OverlayPoi& p : overlay->pois) {

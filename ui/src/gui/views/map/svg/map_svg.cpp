@@ -102,8 +102,15 @@ void put_names(std::string& doc, const WorldBasemap& map, const MapSvgView& view
     for (const MapLabel& l : *features)
       if (l.min_zoom <= 2.0f) labels.push_back(&l);
   }
-  std::stable_sort(labels.begin(), labels.end(),
-                   [](const MapLabel* a, const MapLabel* b) { return label_order(*a, *b) < 0; });
+  // The oceans and seas keep their place: they are placed before the
+  // country names, which would otherwise cover the Atlantic, the
+  // Mediterranean and the Gulf of Mexico on the whole world; then the label
+  // order.
+  const auto water_first = [](const MapLabel& l) { return l.kind == 1 || l.kind == 2 ? 0 : 1; };
+  std::stable_sort(labels.begin(), labels.end(), [&](const MapLabel* a, const MapLabel* b) {
+    if (water_first(*a) != water_first(*b)) return water_first(*a) < water_first(*b);
+    return label_order(*a, *b) < 0;
+  });
   struct Box {
     float x0, y0, w, h;
   };
