@@ -333,8 +333,12 @@ std::size_t bench_events_in_view(const MapCanvas& c) {
 // the edge the world allows and back, uncovering new tiles of the kept
 // layers as it goes; a hand's drag (`hand`) holds the button and moves the
 // pointer 4 to 8 pixels a frame, the map following its pan messages.
+// A camera moving on its own (`resting`: a flight, the film) moves the pan
+// 4 to 8 pixels a frame the same way while the pointer rests on the dense
+// part, each frame asked for by the window's redraw, as it paints.
 // Counters p50_ms, p95_ms and worst_ms: the frames' own wall times.
-void map_frames(benchmark::State& state, MapCanvas canvas, bool pan, float drag = 0, bool hand = false) {
+void map_frames(benchmark::State& state, MapCanvas canvas, bool pan, float drag = 0, bool hand = false,
+                bool resting = false) {
   map_bench_platform();
   tk::UserInterface ui(tk_bench::kWindow);
   tk::Surface surface(tk_bench::kWindow);
@@ -346,7 +350,11 @@ void map_frames(benchmark::State& state, MapCanvas canvas, bool pan, float drag 
   for (auto _ : state) {
     const auto started = std::chrono::steady_clock::now();
     ++step;
-    if (drag != 0 && !hand) {
+    if (resting) {
+      // The camera's own move, as far a frame as a hand's drag.
+      if (step % 50 == 0) drag = -drag;
+      canvas.pan.x += std::copysign(static_cast<float>(4 + step % 5), drag);
+    } else if (drag != 0 && !hand) {
       const tk::Vector next =
           clamp_map_pan({canvas.pan.x + drag, canvas.pan.y}, canvas.zoom, tk_bench::kWindow, {2000, 1000});
       if (next.x == canvas.pan.x) drag = -drag;
@@ -355,7 +363,12 @@ void map_frames(benchmark::State& state, MapCanvas canvas, bool pan, float drag 
       canvas.pan.x += (step % 2 ? 1.0f : -1.0f);
     }
     ui.rebuild(tk::element(tk::canvas::Canvas(map_canvas_program(canvas)).width(tk::fill()).height(tk::fill())));
-    if (hand) {
+    if (resting) {
+      if (step == 1) ui.dispatch(tk::event::CursorMoved{grip});
+      for (const tk::Message& m : ui.dispatch(tk::event::RedrawRequested{tk::Clock::now()}).messages)
+        if (const Message* mine = message_of(m))
+          if (const auto* stage = mine->get_if<m::MapStage>()) canvas.stage = *stage->v0;
+    } else if (hand) {
       // The button held from the first frame on, the pointer moved by the
       // step: the canvas's own pan message moves the map, as in the window.
       if (step == 1) {
@@ -377,6 +390,9 @@ void map_frames(benchmark::State& state, MapCanvas canvas, bool pan, float drag 
     frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   }
   if (!frame_ms.empty()) {
+    // The first frame fills the kept layers (the trails' first picture):
+    // the worst of the others, the frames of a move under way.
+    if (frame_ms.size() > 1) state.counters["worst_later_ms"] = *std::max_element(frame_ms.begin() + 1, frame_ms.end());
     std::sort(frame_ms.begin(), frame_ms.end());
     const auto at = [&](double q) {
       return frame_ms[static_cast<std::size_t>(q * static_cast<double>(frame_ms.size() - 1))];
@@ -450,6 +466,62 @@ void BM_MapTrailsDragFrame(benchmark::State& state) {
 BENCHMARK(BM_MapTrailsDragFrame)->Unit(benchmark::kMillisecond)->Iterations(400);
 void BM_MapPinsDragFrame(benchmark::State& state) { map_frames(state, bench_pan_canvas(), true, 6, true); }
 BENCHMARK(BM_MapPinsDragFrame)->Unit(benchmark::kMillisecond)->Iterations(400);
+
+// The camera moving on its own under a pointer at rest over the dense part
+// (a flight to a place, the film's camera): the pins pass under it. With
+// the trails on (BM_MapTrailsCameraMoveFrame) and the pins alone
+// (BM_MapPinsCameraMoveFrame); argument 1 as the map screen fills the
+// canvas while its camera flies (camera_moving), 0 without it, which is
+// how every camera move was drawn before hover knew of them. Goal: no
+// frame of the trails' move over 3 x the pins frame's p95_ms of the same
+// run (its worst_ms against that).
+void BM_MapTrailsCameraMoveFrame(benchmark::State& state) {
+  MapCanvas c = bench_pan_canvas();
+  c.routes = true;
+  c.camera_moving = state.range(0) != 0;
+  map_frames(state, c, true, 6, false, true);
+}
+BENCHMARK(BM_MapTrailsCameraMoveFrame)->Unit(benchmark::kMillisecond)->Iterations(400)->Arg(0)->Arg(1);
+void BM_MapPinsCameraMoveFrame(benchmark::State& state) {
+  MapCanvas c = bench_pan_canvas();
+  c.camera_moving = state.range(0) != 0;
+  map_frames(state, c, true, 6, false, true);
+}
+BENCHMARK(BM_MapPinsCameraMoveFrame)->Unit(benchmark::kMillisecond)->Iterations(400)->Arg(0)->Arg(1);
+
+// The first frame with the trails on, after a few of the pins alone over
+// the pan view: the kept trails are built and their first picture painted
+// (manual time: that frame alone, a fresh canvas each iteration). Goal:
+// within 3 x BM_MapPinsDragFrame's worst_ms of the same run.
+void BM_MapTrailsFirstFrame(benchmark::State& state) {
+  map_bench_platform();
+  const tk::Theme theme = tk::Theme::light();
+  std::vector<double> frame_ms;
+  for (auto _ : state) {
+    MapCanvas c = bench_pan_canvas();
+    c.routes = false;
+    tk::UserInterface ui(tk_bench::kWindow);
+    tk::Surface surface(tk_bench::kWindow);
+    const auto frame = [&] {
+      ui.rebuild(tk::element(tk::canvas::Canvas(map_canvas_program(c)).width(tk::fill()).height(tk::fill())));
+      for (const tk::Message& m : ui.dispatch(tk::event::RedrawRequested{tk::Clock::now()}).messages)
+        if (const Message* mine = message_of(m))
+          if (const auto* stage = mine->get_if<m::MapStage>()) c.stage = *stage->v0;
+      tk::DrawList list;
+      ui.draw(list, theme);
+      surface.paint(list, theme.palette().background);
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    c.routes = true;
+    const auto started = std::chrono::steady_clock::now();
+    frame();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    state.SetIterationTime(took);
+    frame_ms.push_back(took * 1000);
+  }
+  if (!frame_ms.empty()) state.counters["worst_ms"] = *std::max_element(frame_ms.begin(), frame_ms.end());
+}
+BENCHMARK(BM_MapTrailsFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The trails' picture of the pan view, painted afresh as a frame paints a
 // new one: the view and its rim, the margin left for later.

@@ -47,7 +47,7 @@ TEST(Application, RunsBootUpdateViewAndClosesOnRequest) {
       .title([](const State& s) { return "Views " + std::to_string(s.views); })
       .theme([](const State&) { return Theme::dark(); })
       .window(WindowSettings{{320, 240}, std::nullopt, std::nullopt, true, true, true,
-                             WindowIcon{2, 2, std::vector<std::uint8_t>(16, 255)}});
+                             WindowIcon{2, 2, std::vector<std::uint8_t>(16, 255)}, std::nullopt});
   auto result = app.run();
   ASSERT_TRUE(result.has_value()) << result.error();
   ASSERT_NE(observed, nullptr);
@@ -90,7 +90,7 @@ TEST(Application, IdleTicksPaintNothingAndAChangedLineOnlyItsArea) {
         return element(column(std::move(rows)));
       });
   app.subscription([](const IdleState&) { return Subscription::every(40ms, [](Instant) { return msg(IdleMsg::Tick); }); })
-      .window(WindowSettings{{320, 560}, std::nullopt, std::nullopt, true, true, true, std::nullopt});
+      .window(WindowSettings{{320, 560}, std::nullopt, std::nullopt, true, true, true, std::nullopt, std::nullopt});
   auto result = app.run();
   ASSERT_TRUE(result.has_value()) << result.error();
   ASSERT_NE(observed, nullptr);
@@ -158,7 +158,7 @@ TEST(Application, KeysQueuedBeforeAnUpdateEachSeeTheTextTheOneBeforeMade) {
         return element(text_input("Name", s.value).id("field").on_input([](std::string t) { return msg(TypedMsg{std::move(t)}); }));
       });
   app.subscription([](const TypingState&) { return Subscription::every(20ms, [](Instant) { return msg(TypingTick{}); }); })
-      .window(WindowSettings{{320, 120}, std::nullopt, std::nullopt, true, true, true, std::nullopt});
+      .window(WindowSettings{{320, 120}, std::nullopt, std::nullopt, true, true, true, std::nullopt, std::nullopt});
   auto result = app.run();
   ASSERT_TRUE(result.has_value()) << result.error();
   ASSERT_NE(observed, nullptr);
@@ -219,11 +219,42 @@ TEST(Application, AFocusMoveAloneIsPaintedAtOnce) {
        if (!s.tab_sent) subs.push_back(Subscription::every(40ms, [](Instant) { return msg(TabTick{}); }));
        return Subscription::batch(std::move(subs));
      })
-      .window(WindowSettings{{320, 400}, std::nullopt, std::nullopt, true, true, true, std::nullopt});
+      .window(WindowSettings{{320, 400}, std::nullopt, std::nullopt, true, true, true, std::nullopt, std::nullopt});
   auto result = app.run();
   ASSERT_TRUE(result.has_value()) << result.error();
   ASSERT_NE(observed, nullptr);
   ASSERT_TRUE(observed->tab_sent);
   ASSERT_GT(observed->paints_before_tab, 0u) << "the window never painted";
   EXPECT_GT(paints_after_tab, observed->paints_before_tab) << "the focus moved but the window was not repainted";
+}
+
+// A window on a screen the system scales lays out in the least room it is
+// given, giving up only as much of the scale as it must, and never more
+// than down to one screen pixel per logical pixel.
+TEST(Application, AScaledWindowTooSmallForTheLeastLayoutGivesUpScale) {
+  const Size least{960, 540};
+  struct Case {
+    const char* what;
+    Size window;  // the system's logical pixels
+    float ratio;
+    float factor;
+  };
+  const Case cases[] = {
+      {"1024 x 768 screen at 1.25: laid out at 960 wide", {819.2f, 614.4f}, 1.25f, 819.2f / 960},
+      {"1024 x 768 screen at 1.5: laid out at 960 wide", {682.67f, 512}, 1.5f, 682.67f / 960},
+      {"room enough at 1.5", {1280, 720}, 1.5f, 1},
+      {"unscaled: a small window scrolls", {800, 500}, 1, 1},
+      {"too small for one screen pixel each", {200, 200}, 1.25f, 0.8f},
+      {"only too low", {1200, 480}, 1.5f, 480.0f / 540},
+      {"a ratio below 1", {500, 300}, 0.5f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const float f = fitted_window_scale(c.window, c.ratio, least);
+    EXPECT_NEAR(f, c.factor, 1e-4f);
+    if (c.factor < 1 && c.factor > 1 / c.ratio) {
+      EXPECT_GE(c.window.width / f, least.width - 0.01f);
+      EXPECT_GE(c.window.height / f, least.height - 0.01f);
+    }
+  }
 }

@@ -4,7 +4,9 @@ Run on an X display of that size (tools/own_display.py --screen=1024x768x24
 gives one): scaled_window_test.py <corvane-family> <source tree> <output folder>.
 On a scratch copy of examples/vault, with QT_SCALE_FACTOR at 1, 1.25 and 1.5,
 the window opens within the screen, as large as it allows, and lays out at
-that size. The screenshots stay in the output folder (scaled-1.png,
+that size; where the system's scale leaves it less room than the smallest
+layout, it gives up as much of the scale as it must, so that it never
+scrolls sideways. The screenshots stay in the output folder (scaled-1.png,
 scaled-1.25.png, scaled-1.5.png) for a person to see the rail, the tab row
 and the side panels whole.
 """
@@ -42,6 +44,28 @@ def window_size(wid, env):
         d.close()
 
 
+def bottom_strip(png):
+    """The pixels of the rows 3 to 6 from the window's foot, between the
+    left edge and the status line's close button."""
+    width, height, rgb = window_driver.read_ppm(png)
+    out = []
+    for y in range(height - 6, height - 2):
+        for x in range(8, width - 40):
+            i = (y * width + x) * 3
+            out.append(tuple(rgb[i:i + 3]))
+    return out
+
+
+def dominant(pixels):
+    counts = {}
+    for p in pixels:
+        counts[p] = counts.get(p, 0) + 1
+    return max(counts, key=counts.get)
+
+
+# The foot of the window as at scale 1, where the layout has its room: a
+# window laid out wider than it is shows a scroll bar there instead.
+unscaled_foot = None
 scratches = []
 for scale in ("1", "1.25", "1.5"):
     scratch, home, env, vault, config = example_vault_home(f"corvane-scaled-window-{scale}-", SOURCE, OUT)
@@ -65,6 +89,16 @@ for scale in ("1", "1.25", "1.5"):
                   f"scale {scale}: the window ({width} x {height}) fills the room it was given ({wanted[0]} x {wanted[1]})")
             shot = os.path.join(OUT, f"scaled-{scale}.png")
             window_driver.settled(wid, shot, env)
+            # Laid out whole, as at scale 1: no scroll bar across the foot of
+            # the window (the rail and the tab row would lie beyond it).
+            foot = bottom_strip(shot)
+            if scale == "1":
+                unscaled_foot = dominant(foot)
+            elif unscaled_foot is not None:
+                alike = sum(1 for p in foot if max(abs(p[k] - unscaled_foot[k]) for k in range(3)) <= 24)
+                check(alike >= 0.9 * len(foot),
+                      f"scale {scale}: the window's foot is as at scale 1, no sideways scroll bar "
+                      f"({alike} of {len(foot)} pixels alike)")
             window_driver.close_until_gone(wid, proc, seconds=120)
         proc.communicate(timeout=120)
     except Exception:

@@ -190,6 +190,13 @@ def grab(window_id, path, env=None):
         window = d.create_resource_object("window", window_id)
         geometry = window.get_geometry()
         width, height = geometry.width, geometry.height
+        # A window a pixel wider than its screen (a scale's rounding) is
+        # read as far as the screen shows it: the server refuses the rest.
+        root = d.screen().root
+        screen = root.get_geometry()
+        at = root.translate_coords(window, 0, 0)
+        width = max(1, min(width, screen.width - max(at.x, 0)))
+        height = max(1, min(height, screen.height - max(at.y, 0)))
         image = window.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF)
     except Exception:
         return path

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "model/year_span.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -56,12 +57,6 @@ Stats compute_vault_stats(const FamilyTree& tree) {
   std::unordered_map<std::int32_t, std::uint64_t> decades;
   TextCounts surnames;
   TextCounts birthplaces;
-  std::int32_t min_year = std::numeric_limits<std::int32_t>::max();
-  std::int32_t max_year = std::numeric_limits<std::int32_t>::min();
-  auto see_year = [&](std::int32_t y) {
-    min_year = std::min(min_year, y);
-    max_year = std::max(max_year, y);
-  };
 
   for (const auto& [id, person] : tree.persons) {
     if (person.research) continue;
@@ -80,10 +75,6 @@ Stats compute_vault_stats(const FamilyTree& tree) {
         ++lifespan_count;
       }
       ++decades[decade_of(*born)];
-      see_year(*born);
-      if (died) see_year(*died);
-    } else if (died) {
-      see_year(*died);
     }
 
     std::optional<std::string_view> surname = non_blank(person.name.surname);
@@ -105,7 +96,8 @@ Stats compute_vault_stats(const FamilyTree& tree) {
   stats.top_surnames = top_of(surnames);
   stats.top_birthplaces = top_of(birthplaces);
 
-  if (max_year >= min_year) stats.year_range = std::pair{min_year, max_year};
+  // The span the home screen shows too: one rule for the years a vault covers.
+  stats.year_range = vault_year_span(tree);
   return stats;
 }
 

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -155,7 +156,8 @@ class WindowHost : public InterfaceHost {
         break;
       case O::Maximize: op.flag ? window_->showMaximized() : window_->showNormal(); break;
       case O::Size: if (op.on_size) out.send(op.on_size(ui_.window_size())); break;
-      case O::ScaleFactor: if (op.on_scale) out.send(op.on_scale(float(window_->devicePixelRatio()))); break;
+      // Screen pixels per logical pixel: the system's ratio and the window's own scale.
+      case O::ScaleFactor: if (op.on_scale) out.send(op.on_scale(float(window_->devicePixelRatio()) * *scale_)); break;
       case O::MonitorSize:
         if (op.on_monitor) {
           QScreen* s = window_->screen();
@@ -217,6 +219,8 @@ class Window : public QRasterWindow {
     });
   }
   ~Window() override { frame_timer_.stop(); }
+
+  void set_least_layout(std::optional<Size> least) { least_layout_ = least; }
 
   void start(Task boot) {
     // The boot may show the window (maximised) before the first refresh:
@@ -300,7 +304,10 @@ class Window : public QRasterWindow {
     ui_.draw(list, theme_);
     if (std::optional<QRect> changed = window_damage(list); changed && !changed->isEmpty()) update(*changed);
   }
-  void resizeEvent(QResizeEvent*) override { dispatch(event::WindowResized{logical_size()}); }
+  void resizeEvent(QResizeEvent*) override {
+    refit_scale();
+    dispatch(event::WindowResized{logical_size()});
+  }
   Size logical_size() const { return {float(width()) / scale_, float(height()) / scale_}; }
   Point logical(QPointF p) const { return {float(p.x()) / scale_, float(p.y()) / scale_}; }
   void mouseMoveEvent(QMouseEvent* e) override {
@@ -411,10 +418,10 @@ class Window : public QRasterWindow {
   void rebuild() {
     if (theme_fn_) theme_ = theme_fn_();
     if (scale_fn_) {
-      float s = scale_fn_();
-      if (s > 0.05f && s < 20.f && s != scale_) {
-        scale_ = s;
-        ui_.resize(logical_size());
+      const float s = scale_fn_();
+      if (s > 0.05f && s < 20.f && s != own_scale_) {
+        own_scale_ = s;
+        if (refit_scale()) ui_.resize(logical_size());
       }
     }
     ui_.rebuild(view_());
@@ -433,8 +440,22 @@ class Window : public QRasterWindow {
   qreal painted_ratio_ = 0;
   bool exposed_ = true;
   Color painted_background_;
+  // The scale on the window: the application's own (scale_fn_), times
+  // what fits the least layout into a window the system scales.
+  bool refit_scale() {
+    float s = own_scale_;
+    if (least_layout_)
+      s *= fitted_window_scale({float(width()) / own_scale_, float(height()) / own_scale_},
+                               float(devicePixelRatio()), *least_layout_);
+    if (s == scale_) return false;
+    scale_ = s;
+    return true;
+  }
+
   std::function<float()> scale_fn_;
+  float own_scale_ = 1;
   float scale_ = 1;
+  std::optional<Size> least_layout_;
   Application::Update update_;
   Application::View view_;
   std::function<Subscription()> subs_;
@@ -451,6 +472,12 @@ class Window : public QRasterWindow {
 };
 
 }  // namespace
+
+float fitted_window_scale(Size window, float device_ratio, Size least) {
+  if (!(device_ratio > 1) || !(least.width > 0) || !(least.height > 0)) return 1;
+  const float room = std::min({1.0f, window.width / least.width, window.height / least.height});
+  return std::max(room, 1 / device_ratio);
+}
 
 std::expected<void, std::string> Application::run() {
   if (!QCoreApplication::instance()) {
@@ -488,6 +515,7 @@ std::expected<void, std::string> Application::run() {
     const QSize room = screen->availableGeometry().size();
     if (room.width() > 0 && room.height() > 0) opening = opening.boundedTo(room);
   }
+  w.set_least_layout(window_.least_layout);
   w.resize(opening);
   if (window_.min_size) w.setMinimumSize(QSize(int(window_.min_size->width), int(window_.min_size->height)));
   if (window_.max_size) w.setMaximumSize(QSize(int(window_.max_size->width), int(window_.max_size->height)));

@@ -27,7 +27,20 @@ struct WindowSettings {
   bool decorations = true;
   bool visible = true;
   std::optional<WindowIcon> icon;
+  // The least logical room the interface is laid out in: on a screen the
+  // system scales (QT_SCALE_FACTOR, a dense screen), a window smaller than
+  // this in logical pixels gives up as much of that scale as it must to lay
+  // out at this size, but never more than down to one screen pixel per
+  // logical pixel (a window smaller than that is laid out at its own size).
+  std::optional<Size> least_layout;
 };
+
+// The factor on the window's own scale that fits `least` into a window of
+// `window` (the system's logical pixels) on a screen of `device_ratio`
+// screen pixels to each: 1 when the window holds it or the screen is not
+// scaled, else the largest factor at which it does, no less than
+// 1 / device_ratio.
+float fitted_window_scale(Size window, float device_ratio, Size least);
 
 // What the window has painted so far: the number of paints and the bounds
 // (window pixels) of the last one's area. For tests and benches.

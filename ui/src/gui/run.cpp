@@ -6,6 +6,7 @@
 #include "gui/app/app.hpp"
 #include "gui/app/message.hpp"
 #include "gui/shell/home/art.hpp"
+#include "gui/shell/root/root.hpp"
 #include "gui/sound/sound_output.hpp"
 #include "gui/surface.hpp"
 #include "logging.hpp"
@@ -43,6 +44,9 @@ std::expected<void, std::string> run_window(const WindowOptions& options) {
   app.default_font("Inter");
   tk::WindowSettings window;
   window.size = tk::Size{1024, 768};
+  // On a scaled screen too small for it the layout keeps its smallest size
+  // rather than scrolling sideways.
+  window.least_layout = kSmallestLayout;
   window.icon = options.icon;
   app.window(std::move(window));
   return app.run();

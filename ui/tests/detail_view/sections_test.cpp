@@ -222,8 +222,9 @@ TEST_F(Sections, ParentsWhoseLinksDifferShowEachWithItsOwnKind) {
 }
 
 // In an inspector's width the names wrap: a second parent or child goes
-// under the first name, never under the label column, and each "·" stays on
-// the line of the name before it, at that name's height.
+// under the first name, never under the label column; a "·" stands only
+// between two names on one line, at their height, never at a line's end;
+// a note that starts a line ("· married …") starts where the names do.
 TEST_F(Sections, FamilyNamesWrapBesideTheirLabel) {
   add("@I1@", "Anna", "Wrona");
   add("@P1@", "Bartholomew", "Wrona-Kowalczyk");
@@ -233,8 +234,10 @@ TEST_F(Sections, FamilyNamesWrapBesideTheirLabel) {
   std::vector<std::string> children;
   for (int i = 0; i < 5; ++i) children.push_back(fmt::format("@C{}@", i));
   add("@M1@", "Marek", "Wrona");
-  family("@F2@", "@I1@", "@M1@", children);
+  family("@F2@", "@I1@", "@M1@", children).events = {dated_event(EventKind::Marriage, "1888-11-20", "Lipowiec")};
   const PersonLinkMaker link = go_to_detail_link;
+  int notes_on_their_own_line = 0;
+  int dots = 0;
   for (const float width : {240.0f, 300.0f, 420.0f}) {
     SCOPED_TRACE(width);
     tk::testing::Simulator sim(
@@ -251,15 +254,29 @@ TEST_F(Sections, FamilyNamesWrapBesideTheirLabel) {
     int lines = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
       if (all[i].text != "\xC2\xB7") continue;
+      ++dots;
       ASSERT_GT(i, 0u);
+      ASSERT_LT(i + 1, all.size()) << "a dot ends the list";
       const tk::testing::Found& name = all[i - 1];
+      const tk::testing::Found& next = all[i + 1];
       EXPECT_NEAR(all[i].bounds.center().y, name.bounds.center().y, 2.0f) << "the dot after " << name.text;
+      EXPECT_NEAR(all[i].bounds.center().y, next.bounds.center().y, 2.0f)
+          << "the dot after " << name.text << " ends its line; " << next.text << " starts the next";
       EXPECT_GE(all[i].bounds.x, name.bounds.right() - 0.5f) << "the dot after " << name.text;
+      EXPECT_LE(all[i].bounds.right(), next.bounds.x + 0.5f) << "the dot before " << next.text;
+    }
+    for (std::size_t i = 1; i < all.size(); ++i) {
+      if (!all[i].text.starts_with("\xC2\xB7 married")) continue;
+      if (std::abs(all[i].bounds.center().y - all[i - 1].bounds.center().y) < 2.0f) continue;
+      ++notes_on_their_own_line;
+      EXPECT_NEAR(all[i].bounds.x, names_x, 0.5f) << all[i].text << " starts a line left or right of the names";
     }
     for (const auto& f : all) lines += f.text == "Child4 Wrona";
     EXPECT_EQ(lines, 1);
     for (const auto& f : all) EXPECT_LE(f.bounds.right(), width + 0.5f) << f.text;
   }
+  EXPECT_GT(dots, 0) << "where two names share a line, a dot stands between them";
+  EXPECT_GT(notes_on_their_own_line, 0) << "in a narrow width the marriage goes to a line of its own";
 }
 
 TEST_F(Sections, RelativeOrder) {

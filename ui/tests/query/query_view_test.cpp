@@ -81,6 +81,39 @@ TEST_F(QueryViewFixture, ConditionsAreBuiltByClicksAndTyping) {
   EXPECT_TRUE(view.find_text("Group"));
 }
 
+// A condition built for people is there again when the people come back
+// after other kinds were looked at; each kind keeps its own query.
+TEST_F(QueryViewFixture, AConditionOutlivesAVisitToTheOtherKinds) {
+  auto& view = d.view({1400, 2400});
+  ASSERT_TRUE(view.click("+ Condition"));
+  view.rebuild();
+  ASSERT_TRUE(view.select("has", "contains"));
+  view.rebuild();
+  auto found = view.find_text("value");
+  ASSERT_TRUE(found);
+  view.click_at(found->bounds.center());
+  view.type("Given3");
+  view.rebuild();
+  ASSERT_TRUE(view.find_text("1 of 1"));
+  ASSERT_TRUE(view.click(lookup_text("query.entity.places")));
+  ASSERT_EQ(pane().query.entity, QueryEntityKind::Places);
+  view.rebuild();
+  EXPECT_FALSE(view.find_text("Given3")) << "the places start from their own blank query";
+  ASSERT_TRUE(view.click("+ Condition"));
+  view.rebuild();
+  ASSERT_TRUE(view.click(lookup_text("query.entity.sources")));
+  ASSERT_EQ(pane().query.entity, QueryEntityKind::Sources);
+  view.rebuild();
+  ASSERT_TRUE(view.click(lookup_text("query.entity.people")));
+  ASSERT_EQ(pane().query.entity, QueryEntityKind::People);
+  view.rebuild();
+  ASSERT_EQ(pane().query.root.children.size(), 1u);
+  EXPECT_EQ(std::get<Filter>(pane().query.root.children[0].value).value, "Given3");
+  EXPECT_TRUE(view.find_text("1 of 1")) << "the condition still filters the people";
+  ASSERT_TRUE(view.click(lookup_text("query.entity.places")));
+  EXPECT_EQ(pane().query.root.children.size(), 1u) << "and the places keep the condition added for them";
+}
+
 TEST_F(QueryViewFixture, TheExportButtonWorksOnlyForAFreshResultWithRows) {
   auto& view = d.view({1400, 2400});
   d.send(m::QueryAddCondition{{}});

@@ -25,6 +25,7 @@
 #include "gui/kit/text_helpers.hpp"
 #include "support/simulated_messages.hpp"
 #include "test_support.hpp"
+#include "text.hpp"
 #include "vault/write_registry.hpp"
 #include "tk/text.hpp"
 #include "tk/draw.hpp"
@@ -168,6 +169,42 @@ TEST(ResearchEditorView, ADateFieldShowsTheWholeDate) {
     }
     EXPECT_EQ(seen, 2);
   }
+}
+
+// A new log step's placeholder reads whole in a side panel's width, in
+// every language, and so does the search attempt's label over its date,
+// which stands capitalised as the labels beside it.
+TEST(ResearchEditorView, ANewStepsPlaceholderAndTheDateLabelReadWhole) {
+  FamilyTree tree;
+  ResearchDraft draft;
+  draft.title = "Steps";
+  AttemptRowDraft attempt;
+  attempt.date = "2026-12-30";
+  draft.attempts.push_back(attempt);
+  draft.log.push_back(LogRowDraft{"2024-03-02", "", {}});
+  for (const char* language : {"en", "de", "es", "fr", "pl"}) {
+    set_locale(language);
+    const std::string step = lookup_text("research_log.step");
+    const std::string date = lookup_text("research_log.date");
+    EXPECT_EQ(text::to_upper(date.substr(0, 1)), date.substr(0, 1)) << language << ": " << date;
+    for (const float width : {300.0f, 360.0f}) {
+      SCOPED_TRACE(fmt::format("{} at {}", language, width));
+      tk::testing::Simulator sim([&] { return research_question_editor({}, tree, draft, draft); }, {width, 4000});
+      tk::DrawList list;
+      sim.ui().draw(list, sim.theme());
+      int seen = 0;
+      for (const auto& op : list.ops()) {
+        const auto* t = std::get_if<tk::op::Text>(&op);
+        if (!t || t->text.content != step) continue;
+        ++seen;
+        const float need = tk::measure_line(t->text.content, t->text.font, t->text.size).width;
+        EXPECT_GE(t->text.bounds.x, t->clip.x - 0.5f);
+        EXPECT_LE(t->text.bounds.x + need, t->clip.right() + 0.5f) << step << " in " << t->clip.width << " px";
+      }
+      EXPECT_EQ(seen, 1) << "the placeholder \"" << step << "\" is drawn whole, not cut";
+    }
+  }
+  set_locale("en");
 }
 
 struct ResearchEditorWindow : testing::ExampleVaultWindow {

@@ -21,6 +21,7 @@
 #include "model/labels.hpp"
 #include "quality/audit.hpp"
 #include "text.hpp"
+#include "tk/joined_wrap.hpp"
 #include "tk/widgets.hpp"
 
 namespace corvane::ui {
@@ -48,35 +49,44 @@ tk::Element relatives_label(std::string label) {
 
 tk::Element relatives_separator() { return tk::element(sized_text(std::string(kRelativesDot), 14).style(faint_text_style)); }
 
-tk::Element relatives_note(std::string text) {
-  return tk::element(sized_text(std::move(text), 13).style(muted_text_style));
+// A link's text stands this far inside its button: a note or a plain name
+// is set in as far, so that a line it starts lines up with the names.
+constexpr float kRelativesLinkInset = 10;
+
+tk::Element relatives_inset(tk::Element text) {
+  return tk::element(tk::container(std::move(text)).padding(tk::Padding(0, 0, 0, kRelativesLinkInset)));
 }
+
+tk::Element relatives_note(std::string text) {
+  return relatives_inset(tk::element(sized_text(std::move(text), 13).style(muted_text_style)));
+}
+
+// The names and notes of a row, and which of them are the "·" between two
+// names.
+struct RelativesItems {
+  std::vector<tk::Element> items;
+  std::vector<bool> joiners;
+  void push(tk::Element e, bool joiner = false) {
+    items.push_back(std::move(e));
+    joiners.push_back(joiner);
+  }
+};
 
 // The label in its column, the names and notes wrapping beside it: a second
-// line starts under the first name, not under the label.
-tk::Element relatives_wrap(tk::Element label, std::vector<tk::Element> items) {
+// line starts under the first name, not under the label. A "·" between
+// two names stands only between names on one line, never at a line's end.
+tk::Element relatives_wrap(tk::Element label, RelativesItems items) {
   // The label's text stands on the names' line: a link's padding above it.
   tk::Element column = tk::element(tk::container(std::move(label)).padding(tk::Padding(5, 0, 0, 0)));
-  return tk::element(tk::row({std::move(column), tk::element(tk::wrapping_row(std::move(items))
-                                                                 .spacing(4)
-                                                                 .line_spacing(0)
-                                                                 .align_y(tk::Alignment::Center)
-                                                                 .width(tk::fill()))})
-                         .spacing(4)
-                         .width(tk::fill()));
+  tk::JoinedWrap names(std::move(items.items), std::move(items.joiners));
+  names.spacing(4).line_spacing(0).align_y(tk::Alignment::Center).width(tk::fill());
+  return tk::element(tk::row({std::move(column), tk::element(std::move(names))}).spacing(4).width(tk::fill()));
 }
 
-// A name with the "·" that follows it, kept on one line together: the
-// separator never starts a line of its own.
-tk::Element relatives_link_and_separator(tk::Element link) {
-  return tk::element(tk::row({std::move(link), relatives_separator()}).spacing(4).align_y(tk::Alignment::Center));
-}
-
-void push_links(const RelativeLinkContext& context, std::vector<tk::Element>& items,
-                const std::vector<std::string>& ids) {
+void push_links(const RelativeLinkContext& context, RelativesItems& items, const std::vector<std::string>& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    tk::Element link = tk::element(person_link_button(context, ids[i]));
-    items.push_back(i + 1 < ids.size() ? relatives_link_and_separator(std::move(link)) : std::move(link));
+    if (i > 0) items.push(relatives_separator(), true);
+    items.push(tk::element(person_link_button(context, ids[i])));
   }
 }
 
@@ -159,9 +169,9 @@ void relatives_parent_rows(const RelativeLinkContext& context, const Person& per
   }
   relation_group_row(context, rows, lookup_text("relation.parents"), birth_parents);
   for (const auto& [parents, kind] : groups) {
-    std::vector<tk::Element> items;
+    RelativesItems items;
     push_links(context, items, parents);
-    items.push_back(relatives_note("\xC2\xB7 " + lookup_text(parent_kind_key(kind))));
+    items.push(relatives_note("\xC2\xB7 " + lookup_text(parent_kind_key(kind))));
     rows.push_back(relatives_wrap(relatives_label(lookup_text("relation.parents")), std::move(items)));
   }
 }
@@ -241,7 +251,7 @@ tk::Button person_link_button(const RelativeLinkContext& context, std::string_vi
 void relation_group_row(const RelativeLinkContext& context, std::vector<tk::Element>& rows, std::string label,
                         const std::vector<std::string>& ids) {
   if (ids.empty()) return;
-  std::vector<tk::Element> items;
+  RelativesItems items;
   push_links(context, items, ids);
   rows.push_back(relatives_wrap(relatives_label(std::move(label)), std::move(items)));
 }
@@ -261,16 +271,16 @@ std::vector<tk::Element> person_relations_section(const FamilyTree& tree, const 
     std::vector<std::string> spouses;
     for (const auto* slot : {&family.partner1, &family.partner2})
       if (*slot && **slot != person.id) spouses.push_back(**slot);
-    std::vector<tk::Element> items;
-    if (spouses.empty()) items.push_back(tk::element(sized_text(lookup_text("relation.unknown"), 14)));
+    RelativesItems items;
+    if (spouses.empty()) items.push(relatives_inset(tk::element(sized_text(lookup_text("relation.unknown"), 14))));
     else push_links(context, items, spouses);
     if (std::optional<UnionOrdinal> ordinal = union_ordinal_of_couple(tree, family))
-      items.push_back(relatives_note("\xC2\xB7 " + union_ordinal_label(ordinal->ordinal, ordinal->year)));
+      items.push(relatives_note("\xC2\xB7 " + union_ordinal_label(ordinal->ordinal, ordinal->year)));
     if (family.union_kind)
-      items.push_back(relatives_note(
+      items.push(relatives_note(
           "\xC2\xB7 " + lookup_text(*family.union_kind == UnionKind::Civil ? "union.civil" : "union.partners")));
     for (const Event& event : family.events)
-      if (std::optional<std::string> line = couple_event_line(event)) items.push_back(relatives_note("\xC2\xB7 " + *line));
+      if (std::optional<std::string> line = couple_event_line(event)) items.push(relatives_note("\xC2\xB7 " + *line));
     rows.push_back(relatives_wrap(relatives_label(lookup_text("relation.spouse")), std::move(items)));
     // Each partner's note holds the union's facts; two that give different
     // wedding dates stay so until the user corrects one (a save keeps both).
@@ -293,17 +303,19 @@ std::vector<tk::Element> person_relations_section(const FamilyTree& tree, const 
       if (a.first != b.first) return a.first < b.first;
       return children[a.second].id < children[b.second].id;
     });
-    std::vector<tk::Element> items;
+    RelativesItems items;
     for (std::size_t at = 0; at < order.size(); ++at) {
       const ChildWithKind& child = children[order[at].second];
-      // The name, its mark and the "·" after it go to a line together.
-      std::vector<tk::Element> unit;
-      unit.push_back(tk::element(person_link_button(context, child.id)));
-      if (child.kind != ChildKind::Birth)
-        unit.push_back(relatives_note("(" + lookup_text(child_kind_mark_key(child.kind)) + ")"));
-      if (at + 1 < order.size()) unit.push_back(relatives_separator());
-      items.push_back(unit.size() == 1 ? std::move(unit[0])
-                                       : tk::element(tk::row(std::move(unit)).spacing(4).align_y(tk::Alignment::Center)));
+      if (at > 0) items.push(relatives_separator(), true);
+      // The name and its mark go to a line together.
+      tk::Element link = tk::element(person_link_button(context, child.id));
+      if (child.kind == ChildKind::Birth) {
+        items.push(std::move(link));
+        continue;
+      }
+      tk::Element mark = tk::element(
+          sized_text("(" + lookup_text(child_kind_mark_key(child.kind)) + ")", 13).style(muted_text_style));
+      items.push(tk::element(tk::row({std::move(link), std::move(mark)}).spacing(4).align_y(tk::Alignment::Center)));
     }
     rows.push_back(relatives_wrap(relatives_label(lookup_text("relation.children")), std::move(items)));
   }

@@ -1,6 +1,7 @@
 #include "gui/handlers/query.hpp"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -129,7 +130,21 @@ void edit_query_columns(App& app, Edit&& edit) {
 bool query_edit_arm(App& app, Message& message) {
   if (auto* m = message.get_if<m::QueryEntity>()) {
     const QueryEntityKind kind = m->v0;
-    edit_active_query(app, [&](SavedQuery& q) { q = SavedQuery::for_entity(kind); });
+    QueryPane* pane = active_query_pane(app);
+    if (!pane) return true;
+    if (pane->query.entity == kind) {
+      edit_active_query(app, [&](SavedQuery& q) { q = SavedQuery::for_entity(kind); });
+      return true;
+    }
+    // The query left is kept for its kind; the kind chosen takes back its own.
+    std::map<QueryEntityKind, SavedQuery>& kept = pane->other_kinds;
+    SavedQuery next = SavedQuery::for_entity(kind);
+    if (auto found = kept.find(kind); found != kept.end()) {
+      next = std::move(found->second);
+      kept.erase(found);
+    }
+    kept.insert_or_assign(pane->query.entity, pane->query);
+    edit_active_query(app, [&](SavedQuery& q) { q = std::move(next); });
     return true;
   }
   if (auto* m = message.get_if<m::QueryPreset>()) {

@@ -2,6 +2,7 @@
 // The query screen: side-by-side result panes, each with its saved query.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ struct QueryPane {
   // 1024 x 768 window.
   bool queries_collapsed = true;
   bool filters_collapsed = false;
+  // The queries of the other kinds as they were left: a kind chosen again
+  // comes back with its conditions, columns and order.
+  std::map<corvane::QueryEntityKind, corvane::SavedQuery> other_kinds;
 
   // Fresh, not stale, not waiting and not failed: what an export writes.
   bool result_ready() const { return job.result && !job.dirty && !job.running && !job.failed; }

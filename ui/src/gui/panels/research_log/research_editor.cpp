@@ -239,17 +239,24 @@ tk::Element research_question_editor(std::span<const PersonListRow> rows, const 
   body.push_back(icon_titled_card("research_log", lookup_text("research_log.searches"), attempt_count, std::move(attempts)));
 
   std::vector<tk::Element> steps;
-  for (std::size_t i = 0; i < draft.log.size(); ++i)
+  // The step's text beside its date while its placeholder reads whole
+  // there, else under it: in a side panel's width it kept "what was ch…".
+  const std::string step_hint = lookup_text("research_log.step");
+  const float step_room = std::ceil(tk::measure_line(step_hint, {}, 16).width) + 2 * 12 + 4;
+  for (std::size_t i = 0; i < draft.log.size(); ++i) {
+    std::vector<tk::Element> fields;
+    fields.push_back(tk::element(padded_text_input(lookup_text("research_log.date"), draft.log[i].date)
+                                     .id(research_log_date_id(i))
+                                     .on_input([i](std::string typed) { return msg(m::ResearchLogDate{i, std::move(typed)}); })
+                                     .width(research_date_width())));
+    fields.push_back(tk::element(padded_text_input(step_hint, draft.log[i].text)
+                                     .id(fmt::format("log-{}-text", i))
+                                     .on_input([i](std::string typed) { return msg(m::ResearchLogText{i, std::move(typed)}); })
+                                     .width(tk::fill())));
     steps.push_back(panel_header_with_close(
-        {tk::element(padded_text_input(lookup_text("research_log.date"), draft.log[i].date)
-                         .id(research_log_date_id(i))
-                         .on_input([i](std::string typed) { return msg(m::ResearchLogDate{i, std::move(typed)}); })
-                         .width(research_date_width())),
-         tk::element(padded_text_input(lookup_text("research_log.step"), draft.log[i].text)
-                         .id(fmt::format("log-{}-text", i))
-                         .on_input([i](std::string typed) { return msg(m::ResearchLogText{i, std::move(typed)}); })
-                         .width(tk::fill()))},
+        {tk::element(tk::wrapping_row(std::move(fields)).spacing(4).line_spacing(4).min_fill(step_room).width(tk::fill()))},
         m::ResearchRemoveLog{i}));
+  }
   steps.push_back(research_foot_button(lookup_text("research_log.add_step"), m::ResearchAddLog{}));
   std::optional<std::uint64_t> step_count;
   if (!draft.log.empty()) step_count = draft.log.size();

@@ -129,6 +129,9 @@ struct MapCanvas {
   // Persons.
   std::optional<std::string> pinned;
   std::optional<std::string> marked;
+  // The camera moves on its own (a flight to a place, the film's): the
+  // pins pass under a pointer at rest, and none is hovered.
+  bool camera_moving = false;
   // Playback: the film's route run and its film time now (both present
   // while a film plays); the year and month the film's clock shows (ageing
   // of routes and trails; absent outside playback).

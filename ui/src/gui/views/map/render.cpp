@@ -627,17 +627,26 @@ bool base_map_key_equal(const BaseLayerKey& a, const BaseLayerKey& b) {
          a.country_names == b.country_names && a.cities == b.cities && a.relief_elsewhere == b.relief_elsewhere;
 }
 
+namespace {
+
+bool pins_pass_under_pointer(const MapCanvas& canvas, const MapCanvasState& state) {
+  return canvas.camera_moving || state.pan_zoom.phase == PanZoomPhase::Dragging;
+}
+
+}  // namespace
+
 MapPaintContext map_paint_context(const MapCanvas& canvas, const MapCanvasState& state, const tk::Theme& theme,
                                   tk::Rect bounds, tk::Cursor cursor) {
   const tk::Size size = bounds.size();
   MapPaintContext ctx{canvas, state, size, false, std::nullopt, std::nullopt, {}, {}, false};
-  // While the map is dragged the pins pass under the grabbing hand: none
-  // is hovered or lit by it (each would light its person's trail and dim
-  // the rest, and paint the trails' picture afresh, frame after frame).
-  const bool dragging = state.pan_zoom.phase == PanZoomPhase::Dragging;
-  if (!dragging) ctx.hovered = hover_target_unless_clustered(canvas, cursor, bounds);
-  ctx.highlighted = dragging ? canvas.pinned
-                             : pick_highlighted_person(canvas, state.hover_target, bounds, cursor, ctx.hovered);
+  // While the map is dragged, or its camera moves on its own, the pins
+  // pass under the pointer: none is hovered or lit by it (each would light
+  // its person's trail and dim the rest, and paint the trails' picture
+  // afresh, frame after frame).
+  const bool passing = pins_pass_under_pointer(canvas, state);
+  if (!passing) ctx.hovered = hover_target_unless_clustered(canvas, cursor, bounds);
+  ctx.highlighted = passing ? canvas.pinned
+                            : pick_highlighted_person(canvas, state.hover_target, bounds, cursor, ctx.hovered);
   ctx.has_routes = canvas.layout && !canvas.layout->routes.empty();
   ctx.origin = map_view_origin(canvas, size);
   ctx.view = canvas.zoom > 0 ? visible_world_rect(canvas, size) : tk::Rect();
@@ -923,13 +932,17 @@ class MapCanvasProgram : public tk::canvas::Program {
     if (at) local = Point{at->x - bounds.x, at->y - bounds.y};
     // The event under the cursor: the hover gate's answer (none outside the
     // canvas and in cluster mode), also in places-only mode for the pick.
-    const std::optional<std::size_t> under = hover_target_unless_clustered(canvas_, cursor, bounds);
+    // While the camera moves on its own the pins pass under a resting
+    // pointer: nothing is hovered, no fan opens and no trail is lit.
+    const bool passing = canvas_.camera_moving;
+    const std::optional<std::size_t> under =
+        passing ? std::nullopt : hover_target_unless_clustered(canvas_, cursor, bounds);
     // Inside the canvas and out of cluster mode that answer is the hit test's.
-    if (at && !clusters_shown(canvas_, size)) hit_under = under;
+    if (at && !passing && !clusters_shown(canvas_, size)) hit_under = under;
     std::optional<std::size_t> hovered;
     if (!canvas_.places_only) hovered = under;
     std::optional<MapPlaceKey> target;
-    if (local && canvas_.place_grouping) {
+    if (local && !passing && canvas_.place_grouping) {
       if (s.hover_target && keeps_fan(s, *local, size)) {
         target = s.hover_target;
       } else if (const auto group = hit_place_group(canvas_, *local, size);

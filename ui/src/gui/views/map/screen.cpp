@@ -130,6 +130,7 @@ MapCanvas map_tab_canvas(const MapScreen& screen) {
   canvas.zoom = std::max(screen.zoom, canvas.min_zoom);
   if (canvas.zoom <= 0) canvas.zoom = 1;
   canvas.stage = screen.stage;
+  canvas.camera_moving = screen.camera_flying;
   if (screen.layout) canvas.year = screen.filters.year;
   if (screen.render_cache) canvas.cache = screen.render_cache;
   if (screen.last_bounds) canvas.last_bounds = screen.last_bounds;
