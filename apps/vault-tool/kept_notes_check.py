@@ -7,8 +7,13 @@ with spaces, a known fact padded and one kept with its blank lines, numbers
 and nulls spelt otherwise, a tagged text, an anchor and its alias, a body
 whose first line is indented and that ends in blank lines, one without a
 last line end, CRLF line ends, a byte-order mark, front matter closed by
-"...". `rewrite` and a merge of the vault's own export (which change
-nothing) leave each of those notes as it was.
+"...", words the reader reads through a block scalar ("sex: >") or does
+not know ("sex: M", a certainty it has no word for), texts padded inside
+lists, and a source whose id is a block scalar. `rewrite` and a merge of
+the vault's own export (which change nothing) leave each of those notes as
+it was; a note `rewrite` does change keeps its file's mode. Persons whose
+names carry a prefix or a suffix, imported from a GEDCOM file, come through
+`rewrite` unchanged.
 
     kept_notes_check.py <corvane-vault-tool> <source dir> <scratch dir>
 """
@@ -51,10 +56,48 @@ def shaped(name: str, note: str) -> bytes:
         return with_body(note, "Body after the end of the document\n", closing="...\n").encode()
     if name == "no-last-line-end":
         return with_body(note, "\nLast line without its end").encode()
+    if name == "words-in-blocks":
+        return replaced(note, ("sex: female\n", "sex: >\n  female\n"),
+                        ("gedcom_id: '@I8@'\n", "gedcom_id: |\n  @I8@\n")).encode()
+    if name == "unknown-words":
+        return replaced(note, ("sex: male\n", "sex: M\n"),
+                        ("  page: '64'\n", "  page: '64'\n  certainty: \"pri\\tmary\"\n")).encode()
+    if name == "tab":
+        return replaced(note, ("  certainty: primary\n", '  certainty: "primary\\t"\n')).encode()
+    if name == "padded-in-lists":
+        return replaced(note, ("  note: Called up in August.\n", "  note: '  Called up in August.  '\n"),
+                        ("  page: '2'\n", "  page: ' 2 '\n")).encode()
+    if name == "source-id-block":
+        return replaced(note, ("gedcom_id: '@S3@'\n", "gedcom_id: |\n  @S3@\n")).encode()
     raise ValueError(name)
 
 
-SHAPES = {"I1": "hand", "I3": "crlf", "I4": "bom", "I5": "dots", "I7": "no-last-line-end"}
+def replaced(note: str, *pairs) -> str:
+    for before, after in pairs:
+        if before not in note:
+            raise ValueError(f"{before!r} is not in the note")
+        note = note.replace(before, after, 1)
+    return note
+
+
+SHAPES = {"Persons/I1.md": "hand", "Persons/I3.md": "crlf", "Persons/I4.md": "bom", "Persons/I5.md": "dots",
+          "Persons/I7.md": "no-last-line-end", "Persons/I8.md": "words-in-blocks", "Persons/I9.md": "unknown-words",
+          "Persons/I26.md": "tab", "Persons/I13.md": "padded-in-lists", "Sources/S3.md": "source-id-block"}
+# Notes `rewrite` changes (their aliases taken out), each with a mode of
+# its own.
+MODES = {"Persons/I10.md": 0o600, "Persons/I14.md": 0o640, "Persons/I15.md": 0o604}
+
+
+AFFIXED_NAMES = (
+    "0 HEAD\n1 SOUR Check\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n"
+    "0 @I1@ INDI\n1 NAME John /Massey/ Sr\n1 SEX M\n1 FAMS @F1@\n"
+    "0 @I2@ INDI\n1 NAME Mary /Smith/\n1 SEX F\n1 FAMS @F1@\n"
+    "0 @I3@ INDI\n1 NAME Dr. William /Massey/ Jr.\n2 NPFX Dr.\n2 GIVN William\n2 SURN Massey\n2 NSFX Jr.\n"
+    "1 SEX M\n1 FAMC @F1@\n"
+    "0 @I4@ INDI\n1 NAME Henry /Massey/ Sr\n2 GIVN Henry\n2 SURN Massey\n2 NSFX Sr\n1 SEX M\n"
+    "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n1 MARR\n2 TYPE Marriage of Massey, John and Smith, Mary\n"
+    "0 TRLR\n"
+)
 
 
 def run(*args, cwd=None):
@@ -71,10 +114,18 @@ def main():
     vault = work / "V"
     shutil.copytree(source / "examples" / "vault", vault)
     notes = {}
-    for person, shape in SHAPES.items():
-        path = vault / "Persons" / f"{person}.md"
-        notes[person] = shaped(shape, path.read_text())
-        path.write_bytes(notes[person])
+    for rel, shape in SHAPES.items():
+        path = vault / rel
+        notes[rel] = shaped(shape, path.read_text())
+        path.write_bytes(notes[rel])
+    whole = {}
+    for rel, mode in MODES.items():
+        path = vault / rel
+        whole[rel] = path.read_bytes()
+        lines = whole[rel].decode().split("\n")
+        at = lines.index("aliases:")
+        path.write_text("\n".join(lines[:at] + lines[at + 2:]))
+        path.chmod(mode)
     run("git", "init", "-q", cwd=vault)
     run("git", "-c", "user.name=Check", "-c", "user.email=check@example.org", "add", "-A", cwd=vault)
     run("git", "-c", "user.name=Check", "-c", "user.email=check@example.org", "commit", "-qm", "shaped", cwd=vault)
@@ -82,10 +133,16 @@ def main():
     failures = []
 
     def check(step):
-        for person, before in notes.items():
-            after = (vault / "Persons" / f"{person}.md").read_bytes()
+        for rel, before in notes.items():
+            after = (vault / rel).read_bytes()
             if after != before:
-                failures.append(f"{step}: {person} ({SHAPES[person]}) changed:\n--- before\n{before!r}\n--- after\n{after!r}")
+                failures.append(f"{step}: {rel} ({SHAPES[rel]}) changed:\n--- before\n{before!r}\n--- after\n{after!r}")
+        for rel, mode in MODES.items():
+            path = vault / rel
+            if path.read_bytes() != whole[rel]:
+                failures.append(f"{step}: {rel} did not get its aliases back:\n{path.read_bytes()!r}")
+            if path.stat().st_mode & 0o7777 != mode:
+                failures.append(f"{step}: {rel} has mode {path.stat().st_mode & 0o7777:o}, not {mode:o}")
 
     run(tool, "rewrite", vault)
     check("rewrite")
@@ -94,9 +151,24 @@ def main():
     if "0 persons added" not in out:
         failures.append(f"the merge of the vault's own export added persons:\n{out}")
     check("merge of the own export")
+    # Names with a prefix or a suffix, imported: the notes are written under
+    # the titles they read back as, so that `rewrite` changes none of them
+    # (no alias of the name without "Sr" comes in, no link text changes).
+    (work / "affixed.ged").write_text(AFFIXED_NAMES)
+    imported = work / "A"
+    run(tool, "import", work / "affixed.ged", imported)
+    before = {p: p.read_bytes() for p in sorted((imported / "Persons").glob("*.md"))}
+    if len(before) != 4:
+        failures.append(f"the affixed names gave {len(before)} notes")
+    run(tool, "rewrite", imported)
+    for path, was in before.items():
+        if path.read_bytes() != was:
+            failures.append(f"rewrite of the imported affixed names changed {path.name}:\n--- before\n{was!r}\n"
+                            f"--- after\n{path.read_bytes()!r}")
     if failures:
         sys.exit("\n\n".join(failures))
     print("kept:", ", ".join(f"{p} ({s})" for p, s in SHAPES.items()))
+    print("modes kept:", ", ".join(f"{p} ({m:o})" for p, m in MODES.items()))
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "notes/note_parsers.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/relations.hpp"
 #include "notes/title.hpp"
@@ -535,8 +536,8 @@ NoteTextResult render_place_note(const PlaceNote& place) {
 NoteWriteResult write_place_note(const NoteWriterContext& context, const PlaceNote& place, std::string_view rel_path) {
   auto rendered = render_place_note(place);
   if (!rendered) return std::unexpected(rendered.error());
-  return write_note_keeping_layout(context.root / fs::path(std::string(rel_path)), *rendered,
-                               context.skip_flush);
+  return write_note_keeping_layout(context.root / fs::path(std::string(rel_path)), *rendered, context.skip_flush,
+                                   reads_as_written_note(*rendered, parse_place_note));
 }
 
 std::string join_citation_parts(const std::vector<std::string>& pieces, std::string_view separator) {

@@ -240,19 +240,43 @@ void layout_put(std::string& out, std::string_view line) {
   out += '\n';
 }
 
+// One line of a changed key as laid: a file's line lined up with the
+// writer's (or a comment), a writer's line, or a file's line the writer
+// has nothing for, which is left out unless `shown`. `run` numbers the
+// stretches between two lined-up lines: a writer's line may stand in for
+// a left-out file line of its own run only.
+struct LayoutLaidLine {
+  enum class From : std::uint8_t { File, Writer, Dropped };
+  std::string_view text;
+  From from = From::File;
+  std::size_t run = 0;
+  bool shown = true;
+  bool taken = false;  // a left-out file line whose text a writer's line took
+};
+
+using LayoutLaidBlock = std::vector<LayoutLaidLine>;
+
+std::string layout_joined(const LayoutLaidBlock& block) {
+  std::string out;
+  for (const LayoutLaidLine& line : block)
+    if (line.shown) layout_put(out, line.text);
+  return out;
+}
+
 // A changed key's lines: the writer's, with the file's lines where they
 // say the same (their comments kept) and the file's comment lines where
 // they stood among those. Lines are lined up as a longest common run.
-std::string layout_merged_block(const LayoutLines& old_lines, const LayoutEntry& old_entry, const LayoutLines& new_lines,
-                                const LayoutEntry& new_entry) {
+LayoutLaidBlock layout_merged_lines(const LayoutLines& old_lines, const LayoutEntry& old_entry,
+                                    const LayoutLines& new_lines, const LayoutEntry& new_entry) {
+  using From = LayoutLaidLine::From;
   std::vector<std::size_t> content;  // old line numbers of the lines that are no aside
   for (std::size_t i = old_entry.first; i < old_entry.last; ++i)
     if (!layout_is_aside(old_lines[i])) content.push_back(i);
   const std::size_t n = content.size(), m = new_entry.last - new_entry.first;
-  std::string out;
+  LayoutLaidBlock out;
   // A huge block is written as the writer has it rather than lined up.
   if (n * m > 4'000'000) {
-    for (std::size_t j = new_entry.first; j < new_entry.last; ++j) layout_put(out, new_lines[j]);
+    for (std::size_t j = new_entry.first; j < new_entry.last; ++j) out.push_back({new_lines[j], From::Writer});
     return out;
   }
   std::vector<std::string_view> cores(n);
@@ -267,22 +291,24 @@ std::string layout_merged_block(const LayoutLines& old_lines, const LayoutEntry&
   std::size_t next_old = old_entry.first;  // the first old line not yet passed
   const auto asides_up_to = [&](std::size_t line) {
     for (; next_old < line; ++next_old)
-      if (layout_is_aside(old_lines[next_old])) layout_put(out, old_lines[next_old]);
+      if (layout_is_aside(old_lines[next_old])) out.push_back({old_lines[next_old], From::File});
   };
-  std::size_t i = 0, j = 0;
+  std::size_t i = 0, j = 0, stretch = 0;
   while (i < n || j < m) {
     if (i < n && j < m && cores[i] == new_at(j)) {
       asides_up_to(content[i]);
-      layout_put(out, old_lines[content[i]]);
+      out.push_back({old_lines[content[i]], From::File});
       next_old = content[i] + 1;
       ++i;
       ++j;
+      ++stretch;
     } else if (i < n && (j == m || at(i + 1, j) >= at(i, j + 1))) {
       asides_up_to(content[i]);
+      out.push_back({old_lines[content[i]], From::Dropped, stretch, false});
       next_old = content[i] + 1;
       ++i;
     } else {
-      layout_put(out, new_lines[new_entry.first + j]);
+      out.push_back({new_lines[new_entry.first + j], From::Writer, stretch});
       ++j;
     }
   }
@@ -290,10 +316,16 @@ std::string layout_merged_block(const LayoutLines& old_lines, const LayoutEntry&
   return out;
 }
 
+std::string layout_merged_block(const LayoutLines& old_lines, const LayoutEntry& old_entry, const LayoutLines& new_lines,
+                                const LayoutEntry& new_entry) {
+  return layout_joined(layout_merged_lines(old_lines, old_entry, new_lines, new_entry));
+}
+
 // `text` reads as a mapping of exactly the keys of `expected`, each with
 // the same value.
-// Keys whose file value another test found to read as the writer's.
-using LayoutKept = std::unordered_set<std::string_view>;
+// Keys whose lines another test found to read as the writer's value, with
+// the lines to write for each (each ended by "\n").
+using LayoutKept = std::unordered_map<std::string_view, std::string>;
 
 bool layout_reads_as(std::string_view text, const std::vector<LayoutEntry>& expected, const LayoutKept& kept = {}) {
   auto doc = yaml::parse_document(text);
@@ -409,7 +441,9 @@ std::optional<std::string> layout_front(const LayoutLines& old_lines, const std:
       for (std::size_t j = old_entries[o - 1].last; j < old_entry.first; ++j) layout_put(out, old_lines[j]);
     if (const auto found = new_index.find(old_entry.key); found != new_index.end()) {
       const LayoutEntry& new_entry = new_entries[found->second];
-      if (kept.contains(old_entry.key) || layout_same_value(old_entry.value, new_entry.value, follow_aliases)) {
+      if (const auto held = kept.find(old_entry.key); held != kept.end()) {
+        out += held->second;
+      } else if (layout_same_value(old_entry.value, new_entry.value, follow_aliases)) {
         for (std::size_t j = old_entry.first; j < old_entry.last; ++j) layout_put(out, old_lines[j]);
       } else {
         std::string block = layout_block_scalar(old_lines, old_entry, new_entry);
@@ -430,10 +464,121 @@ std::optional<std::string> layout_front(const LayoutLines& old_lines, const std:
   return out;
 }
 
-// The keys whose file value differs from the writer's only by white space
-// at its ends, of a text at the top of the block, where the note with the
-// file's lines for that key reads as the writer's note (`reads_as_written`:
-// its reader trims that text).
+// The writer's note with `block` in place of the lines of `n`, each line
+// without a "\r" at its end.
+std::string layout_candidate(const LayoutLines& new_lines, const LayoutEntry& n, const LayoutLines& block,
+                             std::string_view new_rest) {
+  std::string candidate = "---\n";
+  const auto put = [&](std::string_view line) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    layout_put(candidate, line);
+  };
+  for (std::size_t j = 0; j < new_lines.size(); ++j) {
+    if (j == n.first)
+      for (const std::string_view line : block) put(line);
+    if (j >= n.first && j < n.last) continue;
+    put(new_lines[j]);
+  }
+  candidate += new_rest;
+  return candidate;
+}
+
+// The writer's note with the lines of every kept key in place of its own.
+std::string layout_with_kept(const LayoutLines& new_lines, const std::vector<LayoutEntry>& new_entries,
+                             const LayoutKept& kept, std::string_view new_rest) {
+  std::string candidate = "---\n";
+  const auto put = [&](std::string_view line) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    layout_put(candidate, line);
+  };
+  std::size_t j = 0;
+  for (const LayoutEntry& e : new_entries) {
+    for (; j < e.first; ++j) put(new_lines[j]);
+    const auto held = kept.find(e.key);
+    if (held == kept.end()) continue;
+    for (const std::string_view line : layout_split_lines(held->second)) put(line);
+    j = e.last;
+  }
+  for (; j < new_lines.size(); ++j) put(new_lines[j]);
+  candidate += new_rest;
+  return candidate;
+}
+
+// The start of a line up to its value: the indent, the list marks and a
+// plain key with its ": " ("  - page: "); the indent and the marks alone
+// for a list item without a key ("  - "). Empty for a line of neither
+// shape or without a value after it.
+std::string_view layout_line_key(std::string_view line) {
+  std::size_t i = layout_indent(line);
+  bool item = false;
+  while (i + 1 < line.size() && line[i] == '-' && line[i + 1] == ' ') {
+    item = true;
+    i += 2;
+    while (i < line.size() && line[i] == ' ') ++i;
+  }
+  if (i >= line.size()) return {};
+  const std::size_t colon = line.find(": ", i);
+  const std::string_view key = colon == std::string_view::npos ? std::string_view() : line.substr(i, colon - i);
+  const bool plain_key = !key.empty() && key.find_first_of("'\"#[]{},&*!|>") == std::string_view::npos;
+  if (plain_key) return colon + 2 < line.size() ? line.substr(0, colon + 2) : std::string_view();
+  return item ? line.substr(0, i) : std::string_view();
+}
+
+// The text of the one-line value after `key` (layout_line_key) in `line`,
+// at its ends trimmed; nothing when it is no scalar on that line.
+std::optional<std::string> layout_line_text(std::string_view line, std::string_view key) {
+  std::string fragment = "x: ";
+  fragment += layout_rtrim(line.substr(key.size()));
+  auto doc = yaml::parse_document(fragment);
+  if (!doc || !doc->root || doc->root->kind != yaml::Node::Kind::Mapping || doc->root->entries.size() != 1) return {};
+  const yaml::Node* value = doc->root->entries[0].second;
+  if (!value || value->kind != yaml::Node::Kind::Scalar) return {};
+  return std::string(text::trim(value->text));
+}
+
+// The file's value and the writer's differ only where a reader may read
+// them alike: texts alike but for white space at their ends, keys the
+// file has beside the writer's, any alias. Values that differ otherwise
+// are not read to find out.
+bool layout_loosely_same(const yaml::Node* file, const yaml::Node* writer, std::size_t depth = 0) {
+  if (!file || !writer) return file == writer;
+  if (file->kind == yaml::Node::Kind::Alias || writer->kind == yaml::Node::Kind::Alias) return true;
+  if (file->kind != writer->kind || depth > kLayoutAliasDepth) return false;
+  switch (file->kind) {
+    case yaml::Node::Kind::Scalar:
+      return text::trim(file->text) == text::trim(writer->text);
+    case yaml::Node::Kind::Sequence:
+      if (file->items.size() != writer->items.size()) return false;
+      for (std::size_t i = 0; i < file->items.size(); ++i)
+        if (!layout_loosely_same(file->items[i], writer->items[i], depth + 1)) return false;
+      return true;
+    case yaml::Node::Kind::Mapping:
+      for (const auto& [key, value] : writer->entries) {
+        const auto same_key = std::find_if(file->entries.begin(), file->entries.end(), [&](const auto& entry) {
+          return entry.first && key && entry.first->text == key->text;
+        });
+        if (same_key == file->entries.end() || !layout_loosely_same(same_key->second, value, depth + 1)) return false;
+      }
+      return true;
+    case yaml::Node::Kind::Alias:
+      return true;
+  }
+  return false;
+}
+
+// How many notes one write reads to find which of the file's lines read
+// as the writer's: a note with many such lines keeps the rest as the
+// writer has them.
+constexpr std::size_t kLayoutReaderTries = 256;
+
+// The keys whose file lines read as the writer's value although the two
+// differ as YAML (a text the reader trims, a word it does not know, a
+// block it reads as the writer's word), each with the lines to write:
+// the file's own where the note with them in place of the writer's reads
+// as the writer's note (`reads_as_written`); else, inside the key, each
+// writer's line that stands in place of a file's line of the same key
+// and indent gives way to that file line where the note then still reads
+// as the writer's.
 LayoutKept layout_kept_by_reader(const LayoutLines& old_lines, const std::vector<LayoutEntry>& old_entries,
                                  const LayoutLines& new_lines, const std::vector<LayoutEntry>& new_entries,
                                  std::string_view new_rest, const NoteReadsAs& reads_as_written) {
@@ -441,27 +586,109 @@ LayoutKept layout_kept_by_reader(const LayoutLines& old_lines, const std::vector
   if (!reads_as_written) return kept;
   std::unordered_map<std::string_view, const LayoutEntry*> old_index;
   for (const LayoutEntry& e : old_entries) old_index.emplace(e.key, &e);
+  std::size_t tries = 0;
+  const auto reads = [&](const LayoutEntry& n, const LayoutLines& block) {
+    if (++tries > kLayoutReaderTries) return false;
+    return reads_as_written(layout_candidate(new_lines, n, block, new_rest));
+  };
   for (const LayoutEntry& n : new_entries) {
     const auto found = old_index.find(n.key);
     if (found == old_index.end()) continue;
     const LayoutEntry& o = *found->second;
-    if (!o.value || !n.value || o.value->kind != yaml::Node::Kind::Scalar || n.value->kind != yaml::Node::Kind::Scalar)
+    if (layout_same_value(o.value, n.value)) continue;
+    // A word at the top the reader may not know is read; deeper, only
+    // values alike but for what a reader passes over.
+    const bool scalar = o.value && n.value && o.value->kind == yaml::Node::Kind::Scalar &&
+                        n.value->kind == yaml::Node::Kind::Scalar;
+    const LayoutLines file_block(old_lines.begin() + static_cast<std::ptrdiff_t>(o.first),
+                                 old_lines.begin() + static_cast<std::ptrdiff_t>(o.last));
+    if ((scalar || layout_loosely_same(o.value, n.value)) && reads(n, file_block)) {
+      std::string block;
+      for (const std::string_view line : file_block) layout_put(block, line);
+      kept.emplace(n.key, std::move(block));
       continue;
-    if (layout_reading(*o.value).kind != "text" || layout_reading(*n.value).kind != "text") continue;
-    if (o.value->text == n.value->text || text::trim(o.value->text) != n.value->text) continue;
-    std::string candidate = "---\n";
-    for (std::size_t j = 0; j < new_lines.size(); ++j) {
-      if (j == n.first)
-        for (std::size_t k = o.first; k < o.last; ++k) {
-          std::string_view line = old_lines[k];
-          if (line.ends_with('\r')) line.remove_suffix(1);
-          layout_put(candidate, line);
-        }
-      if (j >= n.first && j < n.last) continue;
-      layout_put(candidate, new_lines[j]);
     }
-    candidate += new_rest;
-    if (reads_as_written(candidate)) kept.insert(n.key);
+    LayoutLaidBlock laid = layout_merged_lines(old_lines, o, new_lines, n);
+    if (!layout_reads_as(layout_joined(laid), {n})) continue;
+    using From = LayoutLaidLine::From;
+    // In each run the writer's lines go first, so that a file line that
+    // takes a writer's place or comes back stands after the lines that
+    // were before it in the file (comments keep their places).
+    for (std::size_t first = 0; first < laid.size();) {
+      if (laid[first].from == From::File) {
+        ++first;
+        continue;
+      }
+      std::vector<std::size_t> slots;
+      std::size_t end = first;
+      for (; end < laid.size() && (laid[end].from == From::File || laid[end].run == laid[first].run); ++end)
+        if (laid[end].from != From::File) slots.push_back(end);
+      std::vector<LayoutLaidLine> ordered;
+      for (const std::size_t k : slots)
+        if (laid[k].from == From::Writer) ordered.push_back(laid[k]);
+      for (const std::size_t k : slots)
+        if (laid[k].from == From::Dropped) ordered.push_back(laid[k]);
+      for (std::size_t k = 0; k < slots.size(); ++k) laid[slots[k]] = ordered[k];
+      first = end;
+    }
+    const auto reads_laid = [&] {
+      LayoutLines block;
+      for (const LayoutLaidLine& l : laid)
+        if (l.shown) block.push_back(l.text);
+      return reads(n, block);
+    };
+    bool any = false;
+    // A writer's line gives way to a left-out file line of the same key
+    // and text but for what the reader passes over: one of its own run
+    // takes its place; one of another run (the writer puts keys in an
+    // order of its own) comes back where the file had it.
+    for (const bool same_run : {true, false}) {
+      for (LayoutLaidLine& line : laid) {
+        if (line.from != From::Writer || !line.shown || line.taken) continue;
+        const std::string_view key = layout_line_key(line.text);
+        if (key.empty()) continue;
+        const std::optional<std::string> writers = layout_line_text(line.text, key);
+        if (!writers) continue;
+        for (LayoutLaidLine& dropped : laid) {
+          if (dropped.from != From::Dropped || dropped.shown || dropped.taken || (dropped.run == line.run) != same_run ||
+              layout_line_key(dropped.text) != key || layout_line_text(dropped.text, key) != writers)
+            continue;
+          const std::string_view writer_text = line.text;
+          if (same_run) {
+            line.text = dropped.text;
+          } else {
+            line.shown = false;
+            dropped.shown = true;
+          }
+          if (reads_laid()) {
+            dropped.taken = same_run;
+            line.taken = true;
+            any = true;
+            break;
+          }
+          line.text = writer_text;
+          line.shown = true;
+          dropped.shown = false;
+        }
+      }
+    }
+    // A file line the writer has nothing for comes back where it reads so
+    // (a word the reader does not know and leaves out).
+    for (LayoutLaidLine& dropped : laid) {
+      if (dropped.from != From::Dropped || dropped.shown || dropped.taken) continue;
+      const std::string_view key = layout_line_key(dropped.text);
+      // A key the writer wrote in that stretch is the writer's own change.
+      if (key.empty() || std::any_of(laid.begin(), laid.end(), [&](const LayoutLaidLine& l) {
+            return l.from == From::Writer && l.run == dropped.run && layout_line_key(l.text) == key;
+          }))
+        continue;
+      dropped.shown = true;
+      if (reads_laid())
+        any = true;
+      else
+        dropped.shown = false;
+    }
+    if (any) kept.emplace(n.key, layout_joined(laid));
   }
   return kept;
 }
@@ -505,11 +732,18 @@ std::string note_over_disk_layout(std::string_view on_disk, std::string_view ren
     if (!old_entries || !new_entries) return std::nullopt;
     const LayoutKept kept =
         layout_kept_by_reader(old_lines, *old_entries, new_lines, *new_entries, new_frame->rest, reads_as_written);
-    for (const bool follow_aliases : {true, false})
-      for (const bool inner : {true, false})
-        if (auto front = layout_front(old_lines, *old_entries, new_lines, *new_entries, inner, follow_aliases, kept))
-          return front;
-    return std::nullopt;
+    const auto front_with = [&](const LayoutKept& held) -> std::optional<std::string> {
+      for (const bool follow_aliases : {true, false})
+        for (const bool inner : {true, false})
+          if (auto front = layout_front(old_lines, *old_entries, new_lines, *new_entries, inner, follow_aliases, held))
+            return front;
+      return std::nullopt;
+    };
+    // Each kept key was tried alone in the writer's note: with all of them
+    // in it, it must still read as the writer's, or none is kept.
+    if (!kept.empty() && reads_as_written(layout_with_kept(new_lines, *new_entries, kept, new_frame->rest)))
+      if (auto front = front_with(kept)) return front;
+    return front_with({});
   }();
   out += laid ? *laid : new_front;
   out += tail;

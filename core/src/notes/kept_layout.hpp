@@ -25,9 +25,13 @@ namespace corvane {
 // reader may read two texts alike (one it trims, say).
 using NoteReadsAs = std::function<bool(std::string_view note)>;
 
-// With `reads_as_written`, a top-level text of the file that differs from
-// the writer's only by white space at its ends keeps its bytes when the
-// note reads as the writer's with them.
+// With `reads_as_written`, the file's lines of a top-level key whose value
+// differs from the writer's as YAML keep their bytes when the note reads
+// as the writer's with them: a text the reader trims, a word it does not
+// know and takes as its default, a block it reads as the writer's word.
+// Inside a key that did change, a line of the file that the writer's line
+// of the same key stands in for stays where the note still reads so (a
+// padded page of one citation while another citation changed).
 std::string note_over_disk_layout(std::string_view on_disk, std::string_view rendered,
                                   const NoteReadsAs& reads_as_written = {});
 

@@ -48,13 +48,32 @@ NoteWriteResult write_changed_note(const fs::path& path, std::string_view text, 
     fs::create_directories(path.parent_path(), ec);
     if (ec) return std::unexpected(NoteWriteError{NoteWriteError::Kind::Io, ec.message()});
   }
-  if (auto written = write_file_atomically(path, text, skip_flush); !written) {
+  if (auto written = write_note_file_keeping_mode(path, text, skip_flush); !written) {
     return std::unexpected(NoteWriteError{NoteWriteError::Kind::Io, written.error().message});
   }
   return {NoteWriteStatus::Written};
 }
 
 }  // namespace
+
+Status write_note_file_keeping_mode(const fs::path& path, std::string_view bytes, bool skip_flush) {
+  std::error_code ec;
+  const fs::file_status before = fs::symlink_status(path, ec);
+  const bool kept = !ec && fs::is_regular_file(before);
+  if (auto written = write_file_atomically(path, bytes, skip_flush); !written) return written;
+  // The new file was made with the default mode; a note its owner closed
+  // to others (0600) or opened to a group stays so.
+  if (kept) {
+    const fs::perms mode = before.permissions() & fs::perms::mask;
+    const fs::file_status after = fs::symlink_status(path, ec);
+    if (!ec && (after.permissions() & fs::perms::mask) != mode) {
+      fs::permissions(path, mode, fs::perm_options::replace, ec);
+      if (ec)
+        return fail(fmt::format("cannot keep the mode of {}: {}", display_path(path), ec.message()));
+    }
+  }
+  return {};
+}
 
 NoteWriteResult write_note_if_changed(const fs::path& path, std::string_view text, bool skip_flush) {
   if (auto current = read_whole_file(path); current && *current == text) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "notes/note_errors.hpp"
+#include "result.hpp"
 #include "yaml/yaml.hpp"
 
 namespace corvane {
@@ -33,6 +34,10 @@ NoteWriteResult write_note_if_changed(const std::filesystem::path& path, std::st
 // rendered from (see note_over_disk_layout).
 NoteWriteResult write_note_keeping_layout(const std::filesystem::path& path, std::string_view text, bool skip_flush,
                                           const std::function<bool(std::string_view)>& reads_as_written = {});
+
+// The atomic write of a note file over one that is there, keeping that
+// file's mode bits (the new file is made with the default mode).
+Status write_note_file_keeping_mode(const std::filesystem::path& path, std::string_view bytes, bool skip_flush = false);
 
 // "---\n" + yaml + "---\n\n" + body: the body without its leading blank lines
 // and trailing white space (its first line keeps its indent) and, when not

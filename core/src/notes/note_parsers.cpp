@@ -65,7 +65,9 @@ std::optional<Source> parse_source_note(std::string_view note) {
   auto fm = read_source_front_matter(*block);
   if (!fm) return std::nullopt;
   Source s;
-  if (!fm->gedcom_id.empty()) s.id = "@" + strip_xref_at_signs(fm->gedcom_id) + "@";
+  // An id written as a block scalar ends in a line end: the id is the same.
+  if (const std::string_view id = text::trim(fm->gedcom_id); !id.empty())
+    s.id = "@" + strip_xref_at_signs(id) + "@";
   s.aliases = aliases_without_title(yaml_string_list(fm->aliases), fm->title);
   s.title = std::move(fm->title);
   s.media = std::move(fm->media);
@@ -89,7 +91,7 @@ std::optional<ResearchNote> parse_research_note(std::string_view note) {
   auto fm = deserialize_research_frontmatter(*block);
   if (!fm) return std::nullopt;
   ResearchNote r;
-  r.id = std::move(fm->gedcom_id);
+  r.id = std::string(text::trim(fm->gedcom_id));
   r.aliases = aliases_without_title(yaml_string_list(fm->aliases), fm->title);
   r.title = std::move(fm->title);
   r.question = std::move(fm->question);

@@ -2,6 +2,8 @@
 // Reading one note text as the record of one kind. Each parser gives
 // nothing for a text that is not a readable note of its kind; none of them
 // logs or touches the file system.
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,5 +46,18 @@ std::optional<std::string> parse_person_note(std::string_view note);
 std::optional<Source> parse_source_note(std::string_view note);
 std::optional<ResearchNote> parse_research_note(std::string_view note);
 std::optional<PlaceNote> parse_place_note(std::string_view note);
+
+// Whether a note text reads, by `parse`, as the record that the writer's
+// text `written` reads as; `written` is read once, at the first call, and
+// must outlive the test. For note_over_disk_layout.
+template <class Parse>
+std::function<bool(std::string_view)> reads_as_written_note(std::string_view written, Parse parse) {
+  auto record = std::make_shared<std::optional<decltype(parse(written))>>();
+  return [written, parse, record](std::string_view note) {
+    if (!*record) *record = parse(written);
+    const auto candidate = parse(note);
+    return **record && candidate && *candidate == ***record;
+  };
+}
 
 }  // namespace corvane

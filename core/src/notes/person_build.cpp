@@ -359,7 +359,8 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
   p.name.prefix = std::move(fm.name_prefix);
   p.name.suffix = std::move(fm.name_suffix);
   p.name.surname_prefix = std::move(fm.surname_prefix);
-  p.sex = sex_from_word(fm.sex);
+  // A block scalar ("sex: >") ends in a line end: the word is the same.
+  p.sex = sex_from_word(text::trim(fm.sex));
 
   if (!fm.photo_tags.empty()) p.photo_tags_mut().reserve(fm.photo_tags.size());
   for (auto& t : fm.photo_tags) {
@@ -367,7 +368,7 @@ void person_from_front_matter(PersonFrontmatter&& fm, std::optional<std::string>
     tag.custom_fields.erase("type");
     p.photo_tags_mut().push_back(std::move(tag));
   }
-  p.id = std::move(fm.gedcom_id);
+  p.id = std::string(text::trim(fm.gedcom_id));
   p.notes = std::move(body);
   p.set_tags(std::move(fm.tags));
   p.restriction = std::move(fm.restriction);

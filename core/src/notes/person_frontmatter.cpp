@@ -601,13 +601,23 @@ NoteTextResult render_person_note(const Person& person, std::string_view title,
 
 namespace {
 
-// The person a note's text reads as, or nothing when it does not read.
-std::optional<Person> person_of_note_text(std::string_view note) {
+// The person a note's text reads as, with the links it writes to its
+// relatives (the family graph is made from those), or nothing when it does
+// not read.
+using PersonReading = std::pair<Person, PersonNoteLinks>;
+std::optional<PersonReading> person_of_note_text(std::string_view note) {
   const auto block = split_front_matter(note);
   if (!block) return std::nullopt;
   auto fm = read_person_front_matter(*block);
   if (!fm) return std::nullopt;
-  return person_from_front_matter(std::move(*fm), note_body_after_block(note, *block)).first;
+  return person_from_front_matter(std::move(*fm), note_body_after_block(note, *block));
+}
+
+bool same_reading(const PersonReading& a, const PersonReading& b) {
+  const PersonNoteLinks &x = a.second, &y = b.second;
+  return a.first == b.first && x.parents == y.parents && x.adoptive_parents == y.adoptive_parents &&
+         x.step_parents == y.step_parents && x.foster_parents == y.foster_parents && x.marriages == y.marriages &&
+         x.parent_unions == y.parent_unions && x.parent_union_details == y.parent_union_details;
 }
 
 }  // namespace
@@ -630,11 +640,11 @@ NoteWriteResult write_person_note(const Person& person, std::string_view title, 
   }
   // The reader trims most texts: a text the file pads reads as the written
   // one and keeps its bytes.
-  std::optional<std::optional<Person>> written;
+  std::optional<std::optional<PersonReading>> written;
   const auto reads_as_written = [&](std::string_view note) {
     if (!written) written = person_of_note_text(*text);
-    const std::optional<Person> candidate = person_of_note_text(note);
-    return *written && candidate && *candidate == **written;
+    const std::optional<PersonReading> candidate = person_of_note_text(note);
+    return *written && candidate && same_reading(*candidate, **written);
   };
   return write_note_keeping_layout(path, *text, skip_flush, reads_as_written);
 }

@@ -811,9 +811,9 @@ void build_person(Fields& f, Person& p) {
   set_text(p.name.prefix, f.prefix);
   set_text(p.name.suffix, f.suffix);
   set_text(p.name.surname_prefix, f.surname_prefix);
-  p.sex = sex_from_word(f.sex);
+  p.sex = sex_from_word(text::trim(f.sex));
 
-  p.id.assign(f.id);
+  p.id.assign(text::trim(f.id));
   if (any_texts(f.tags)) p.set_tags(texts_of(f.tags));
   set_text(p.restriction, f.restriction);
   p.research = f.research.value_or(false);

@@ -429,13 +429,60 @@ std::optional<std::string> line_value(std::string_view line, std::string_view ke
   return line_scalar(line.substr(colon + 1));
 }
 
+// A value that is the header of a block scalar ("|", ">-", "|2"): its
+// text is on the lines below.
+bool block_scalar_header(std::string_view value) {
+  if (value.empty() || (value.front() != '|' && value.front() != '>')) return false;
+  return value.find_first_not_of("+-123456789", 1) == std::string_view::npos;
+}
+
+// The text of a block scalar whose header `header` ended the line before
+// `start` in `text`: its lines indented deeper than the key, without their
+// indent, joined by line breaks ('|') or spaces ('>'), trimmed; `start`
+// moves past them. Nothing when that text is empty.
+std::optional<std::string> block_scalar_text(std::string_view text, std::size_t& start, std::string_view header) {
+  std::string out;
+  std::size_t at = start;
+  std::string_view line;
+  std::size_t indent = 0;
+  while (true) {
+    const std::size_t before = at;
+    if (!next_line(text, at, line)) break;
+    const std::size_t spaces = line.find_first_not_of(' ');
+    if (spaces == std::string_view::npos) {  // a blank line belongs to the text
+      if (!out.empty()) out += '\n';
+      start = at;
+      continue;
+    }
+    if (spaces == 0 || (indent != 0 && spaces < indent)) {
+      at = before;
+      break;
+    }
+    if (indent == 0) indent = spaces;
+    if (!out.empty()) out += header.front() == '>' && out.back() != '\n' ? ' ' : '\n';
+    out += line.substr(indent);
+    start = at;
+  }
+  const std::string_view trimmed = text::trim(out);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
+// line_value, reading a block scalar's text from the lines after `line`.
+std::optional<std::string> line_value_at(std::string_view text, std::size_t& start, std::string_view line,
+                                         std::string_view key) {
+  auto value = line_value(line, key);
+  if (value && block_scalar_header(*value)) return block_scalar_text(text, start, *value);
+  return value;
+}
+
 }  // namespace
 
 std::optional<std::string> front_matter_line_value(std::string_view block, std::string_view key) {
   std::size_t start = 0;
   std::string_view line;
   while (next_line(block, start, line)) {
-    if (auto value = line_value(line, key)) return value;
+    if (auto value = line_value_at(block, start, line, key)) return value;
   }
   return std::nullopt;
 }
@@ -475,8 +522,9 @@ LenientLineValue front_matter_line_value_lenient(std::string_view note, std::str
       }
       continue;
     }
-    value = line_value(line, key);
-    if (!value && !fallback) fallback = line_value(line, fallback_key);
+    std::size_t next = at;
+    value = line_value_at(note, next, line, key);
+    if (!value && !fallback) fallback = line_value_at(note, next, line, fallback_key);
   }
   return out;
 }
@@ -487,8 +535,9 @@ std::optional<std::string> front_matter_line_value(std::string_view block, std::
   std::size_t start = 0;
   std::string_view line;
   while (next_line(block, start, line)) {
-    if (auto value = line_value(line, key)) return value;
-    if (!fallback) fallback = line_value(line, fallback_key);
+    std::size_t next = start;
+    if (auto value = line_value_at(block, next, line, key)) return value;
+    if (!fallback) fallback = line_value_at(block, next, line, fallback_key);
   }
   return fallback;
 }

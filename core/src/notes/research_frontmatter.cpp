@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "notes/note_parsers.hpp"
 #include "yaml/fm_read.hpp"
 #include "wikilink.hpp"
 #include "text.hpp"
@@ -349,7 +350,7 @@ NoteWriteResult write_research_note(const NoteWriteTarget& target, const Researc
   auto text = render_research_note(note, people, sources);
   if (!text) return std::unexpected(text.error());
   return write_note_keeping_layout(target.root / std::filesystem::path(std::string(rel_path)), *text,
-                               target.skip_flush);
+                                   target.skip_flush, reads_as_written_note(*text, parse_research_note));
 }
 
 }  // namespace corvane

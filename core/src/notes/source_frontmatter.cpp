@@ -4,6 +4,7 @@
 
 #include "yaml/fm_read.hpp"
 #include "notes/links.hpp"
+#include "notes/note_parsers.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -105,7 +106,7 @@ NoteWriteResult write_source_note(const NoteWriteTarget& target, const Source& s
   auto note = render_source_note(source);
   if (!note) return std::unexpected(note.error());
   return write_note_keeping_layout(target.root / std::filesystem::path(std::string(rel_path)), *note,
-                               target.skip_flush);
+                                   target.skip_flush, reads_as_written_note(*note, parse_source_note));
 }
 
 std::vector<std::string> yaml_string_list(const std::optional<YamlValue>& value) {

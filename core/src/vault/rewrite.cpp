@@ -167,7 +167,7 @@ void unlink_research_notes(const fs::path& vault) {
       return;
     }
     std::string text = "---\n" + *yaml_text + "---\n\n" + note_body_after_front_matter(*note).value_or("");
-    if (auto written = write_file_atomically(file, text); !written) {
+    if (auto written = write_note_file_keeping_mode(file, text); !written) {
       LOG_WARN(kRewriteLog, "rewrite: the research log kept its stale links: {}", io_text(written.error().message));
       return;
     }
@@ -419,7 +419,7 @@ Status follow_renamed_in_place_notes(const fs::path& vault, const std::unordered
     if (!matched) continue;
     const std::string rel = fmt::format("{}/{}", kPlacesFolder, text::decode_utf8_lossy(path.filename().string()));
     if (auto kept = pass.keep_copy(rel); !kept) return kept;
-    if (auto written = write_file_atomically(path, text.substr(0, body_at) + body); !written) return written;
+    if (auto written = write_note_file_keeping_mode(path, text.substr(0, body_at) + body); !written) return written;
     pass_step_boundary();
   }
   return {};
@@ -733,6 +733,22 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (request.mode == RewriteMode::Merge && incoming)
     outcome.import_merge = request.import_merge(tree, std::move(*incoming));
   incoming.reset();
+  // A person note reads its full name back as the given name and the
+  // surname (else the birth surname) joined, leaving a prefix and a suffix
+  // to keys of their own; an imported record may hold more ("John /Massey/
+  // Sr" is "John Massey Sr"). Each record is written with the name its note
+  // reads back as, so that the title it is written under is the one the
+  // next load gives it, and the next write adds no alias nor changes the
+  // links to it; the fuller name stays among its aliases.
+  for (auto& [id, person] : tree.persons) {
+    auto read_back =
+        join_name_parts(person.name.given, person.name.surname ? person.name.surname : person.name.maiden);
+    if (read_back == person.name.full) continue;
+    if (person.name.full && !text::is_blank(*person.name.full) &&
+        std::find(person.aliases.begin(), person.aliases.end(), *person.name.full) == person.aliases.end())
+      person.aliases.push_back(*person.name.full);
+    person.name.full = std::move(read_back);
+  }
   const std::unordered_map<std::string, std::string> renamed_notes = follow_renamed_notes(tree, vault);
   // The paths the pass writes and the persons' titles depend on the tree's
   // records and names, which the place steps leave as they are (they only

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <variant>
 
 #include "notes/changed_note.hpp"
 #include "notes/kept_layout.hpp"
+#include "notes/person_frontmatter.hpp"
 #include "notes/source_frontmatter.hpp"
 #include "test_support.hpp"
 
@@ -142,6 +144,59 @@ TEST(KeptLayout, TheSourceWriterKeepsAnEditorsCommentsAndKeyOrder) {
   EXPECT_EQ(corvane::testing::slurp(file),
             corvane::testing::replaced_all(shaped, "author: Parish priest  # as signed\n",
                                            "author: Fr. Jan Kowalski\n"));
+}
+
+// A person note shaped by hand: words its reader reads through a block
+// scalar or does not know, and texts it trims, at the top and inside lists.
+constexpr std::string_view kShapedPerson =
+    "---\ntype: person\naliases:\n- Jan Kowal\ngiven: Jan\nmarried_name: Kowal\nsex: >\n  male\n"
+    "events:\n- kind: baptism\n  date: 1850-01-02\n  note: '  padded note  '\n  ward: '  B  '\n  sources:\n"
+    "  - source: Parish register\n    page: ' 12 '\n    certainty: probably\n"
+    "- kind: Military service\n  date: '1870'\n"
+    "sources:\n- source: Parish register\n  page: '  3  '\n  certainty: \"primary\\t\"\n"
+    "gedcom_id: |\n  @I1@\n---\n\nBody.\n";
+
+struct PersonWriteCase {
+  const char* what;
+  std::function<void(corvane::Person&)> change;
+  std::vector<std::pair<std::string, std::string>> replaced;  // in the shaped note: what the write changes
+};
+
+// The person writer over that note: what the reader reads as the record
+// keeps its bytes, also inside a list another field of which changed; only
+// the changed field's lines change.
+TEST(KeptLayout, APersonNoteKeepsEveryLineItsReaderReadsAsTheRecord) {
+  const PersonWriteCase cases[] = {
+      {"nothing changed", [](corvane::Person&) {}, {}},
+      {"a nickname added", [](corvane::Person& p) { p.name.nickname = "Janek"; },
+       {{"married_name: Kowal\n", "married_name: Kowal\nnickname: Janek\n"}}},
+      {"the other event's date changed",
+       [](corvane::Person& p) { p.events.at(1).date = "1871"; }, {{"  date: '1870'\n", "  date: '1871'\n"}}},
+      {"the padded event note changed",
+       [](corvane::Person& p) { p.events.at(0).texts_mut().note = "new note"; },
+       {{"  note: '  padded note  '\n", "  note: new note\n"}}},
+      {"the person's citation page changed",
+       [](corvane::Person& p) { p.sources.at(0).page = "4"; }, {{"  page: '  3  '\n", "  page: '4'\n"}}},
+  };
+  for (const PersonWriteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path vault = corvane::testing::fresh_test_dir("kept-person");
+    const fs::path file = vault / "Persons" / "I1.md";
+    corvane::testing::spit(file, kShapedPerson);
+    auto read = corvane::read_changed_note(file);
+    ASSERT_TRUE(read && *read);
+    corvane::Person person = std::get<corvane::Person>((*read)->record);
+    ASSERT_EQ(person.id, "@I1@");
+    ASSERT_EQ(person.sex, corvane::Sex::Male);
+    ASSERT_EQ(person.events.size(), 2u);
+    c.change(person);
+    auto written = corvane::write_person_note(person, "Jan Kowal", {}, {}, vault, true, "Persons/I1.md");
+    ASSERT_TRUE(written) << written.error().message;
+    std::string expected(kShapedPerson);
+    for (const auto& [from, to] : c.replaced) expected = corvane::testing::replaced_all(expected, from, to);
+    EXPECT_EQ(corvane::testing::slurp(file), expected);
+    EXPECT_EQ(*written, c.replaced.empty() ? corvane::NoteWriteStatus::Unchanged : corvane::NoteWriteStatus::Written);
+  }
 }
 
 }  // namespace

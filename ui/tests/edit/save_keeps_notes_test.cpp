@@ -6,7 +6,9 @@
 // refusal the form takes the note as it stands on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,6 +21,7 @@
 #include "gui/state/refresh.hpp"
 #include "history/git_vault.hpp"
 #include "i18n/locale.hpp"
+#include "importer/import_file.hpp"
 #include "notes/changed_note.hpp"
 #include "support/app_status.hpp"
 #include "support/driver.hpp"
@@ -984,6 +987,24 @@ const std::vector<HandShape>& hand_shapes() {
        [](const std::string& note) { return with_body(note, "Body after the end of the document\n", {}, "...\n"); }},
       {"a body without its last line end", "@I7@",
        [](const std::string& note) { return with_body(note, "\nLast line without its end"); }},
+      {"words the reader reads through a block scalar", "@I8@",
+       [](const std::string& note) {
+         return all_replaced(all_replaced(note, "sex: female\n", "sex: >\n  female\n"), "gedcom_id: '@I8@'\n",
+                             "gedcom_id: |\n  @I8@\n");
+       }},
+      {"words the reader does not know", "@I9@",
+       [](const std::string& note) {
+         return all_replaced(all_replaced(note, "sex: male\n", "sex: M\n"), "  page: '64'\n",
+                             "  page: '64'\n  certainty: \"pri\\tmary\"\n");
+       }},
+      {"a certainty with a tab", "@I26@",
+       [](const std::string& note) { return all_replaced(note, "  certainty: primary\n", "  certainty: \"primary\\t\"\n"); }},
+      {"padded texts inside lists", "@I13@",
+       [](const std::string& note) {
+         return all_replaced(all_replaced(note, "  note: Called up in August.\n",
+                                          "  note: '  Called up in August.  '\n  ward: '  B  '\n"),
+                             "  page: '2'\n", "  page: ' 2 '\n");
+       }},
   };
   return shapes;
 }
@@ -1016,6 +1037,116 @@ TEST_F(SaveKeepsNotes, ANicknameSaveOfAHandShapedNoteAddsThatLineAndKeepsEveryOt
     std::string expected = before;
     expected.insert(before.find('\n', married) + 1, "nickname: Nick" + eol);
     EXPECT_EQ(note(rel), expected);
+    d->advance(std::chrono::seconds(7));
+  }
+}
+
+// A nickname saved for each person of the example vault, one after
+// another: each save adds that one line to that person's note, before
+// its sex, and no other note of the vault changes.
+TEST_F(SaveKeepsNotes, ANicknameSaveOfEachExamplePersonChangesOnlyThatLine) {
+  open();
+  std::vector<fs::path> rels;
+  for (const auto& entry : fs::directory_iterator(vault / "Persons")) rels.push_back(fs::relative(entry.path(), vault));
+  std::sort(rels.begin(), rels.end());
+  ASSERT_EQ(rels.size(), 30u);
+  std::map<fs::path, std::string> notes;
+  for (const fs::path& rel : rels) notes[rel] = note(rel);
+  for (const fs::path& rel : rels) {
+    SCOPED_TRACE(rel.string());
+    const std::string id = "@" + rel.stem().string() + "@";
+    tk::testing::Simulator* sim = &edit(id);
+    click(*sim, lookup_text("section.identity"));
+    sim = &d->view({1280, 4000});
+    type_under(*sim, lookup_text("field.nickname"), "Nick");
+    save_by_keys(*sim);
+    d->advance(std::chrono::seconds(2));
+    EXPECT_EQ(status(), "Saved.");
+    const std::size_t sex = notes[rel].find("\nsex: ");
+    ASSERT_NE(sex, std::string::npos);
+    notes[rel].insert(sex + 1, "nickname: Nick\n");
+    for (const fs::path& other : rels) EXPECT_EQ(note(other), notes[other]) << other;
+    d->advance(std::chrono::seconds(7));
+  }
+}
+
+// A saved note keeps its own mode: one its owner closed to others stays
+// closed, one opened to a group stays open to it.
+TEST_F(SaveKeepsNotes, ANicknameSaveKeepsTheNotesMode) {
+  const std::pair<const char*, fs::perms> modes[] = {
+      {"@I1@", fs::perms::owner_read | fs::perms::owner_write},
+      {"@I3@", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+      {"@I4@", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read},
+  };
+  shape = [&](const fs::path& root) {
+    for (const auto& [id, mode] : modes) fs::permissions(root / person_rel(id), mode);
+  };
+  open();
+  for (const auto& [id, mode] : modes) {
+    SCOPED_TRACE(id);
+    const fs::path rel = person_rel(id);
+    const std::string before = note(rel);
+    tk::testing::Simulator* sim = &edit(id);
+    click(*sim, lookup_text("section.identity"));
+    sim = &d->view({1280, 4000});
+    type_under(*sim, lookup_text("field.nickname"), "Nick");
+    save_by_keys(*sim);
+    d->advance(std::chrono::seconds(2));
+    EXPECT_EQ(status(), "Saved.");
+    EXPECT_NE(note(rel), before) << "the nickname is written";
+    EXPECT_EQ(fs::status(vault / rel).permissions() & fs::perms::mask, mode);
+    d->advance(std::chrono::seconds(7));
+  }
+}
+
+// Persons whose names carry a prefix or a suffix, as a GEDCOM file gives
+// them: in the NAME line alone, and with its NPFX, GIVN, SURN and NSFX.
+constexpr std::string_view kAffixedNames =
+    "0 HEAD\n1 SOUR Check\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n"
+    "0 @I1@ INDI\n1 NAME John /Massey/ Sr\n1 SEX M\n1 FAMS @F1@\n"
+    "0 @I2@ INDI\n1 NAME Mary /Smith/\n1 SEX F\n1 FAMS @F1@\n"
+    "0 @I3@ INDI\n1 NAME Dr. William /Massey/ Jr.\n2 NPFX Dr.\n2 GIVN William\n2 SURN Massey\n2 NSFX Jr.\n"
+    "1 SEX M\n1 FAMC @F1@\n"
+    "0 @I4@ INDI\n1 NAME Henry /Massey/ Sr\n2 GIVN Henry\n2 SURN Massey\n2 NSFX Sr\n1 SEX M\n"
+    "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n1 MARR\n2 TYPE Marriage of Massey, John and Smith, Mary\n"
+    "0 TRLR\n";
+
+// A nickname saved in the form of a person whose name has a prefix or a
+// suffix adds that one line: no alias of the name without them, and the
+// partner's and the child's notes stay as the import wrote them.
+TEST_F(SaveKeepsNotes, ANicknameSaveOfAPersonWithANameSuffixAddsNoAlias) {
+  shape = [](const fs::path& root) {
+    fs::remove_all(root);
+    const fs::path ged = root.parent_path() / "affixed.ged";
+    spit(ged, kAffixedNames);
+    auto imported = replace_import(ged, root, ImportMode::Fresh, {});
+    ASSERT_TRUE(imported) << imported.error().message;
+    fs::remove_all(root / ".git");  // committed once, as the import left it
+  };
+  open();
+  const std::vector<fs::path> rels = {"Persons/I1.md", "Persons/I2.md", "Persons/I3.md", "Persons/I4.md"};
+  for (const char* id : {"@I1@", "@I3@", "@I4@"}) {
+    SCOPED_TRACE(id);
+    std::map<fs::path, std::string> before;
+    for (const fs::path& rel : rels) before[rel] = note(rel);
+    const fs::path rel = person_rel(id);
+    ASSERT_NE(before[rel].find("name_suffix: "), std::string::npos) << before[rel];
+    tk::testing::Simulator* sim = &edit(id);
+    click(*sim, lookup_text("section.identity"));
+    sim = &d->view({1280, 4000});
+    type_under(*sim, lookup_text("field.nickname"), "Nick");
+    save_by_keys(*sim);
+    d->advance(std::chrono::seconds(2));
+    EXPECT_EQ(status(), "Saved.");
+    for (const fs::path& other : rels) {
+      std::string expected = before[other];
+      if (other == rel) {
+        const std::size_t after = expected.find("maiden_name: ");
+        ASSERT_NE(after, std::string::npos) << expected;
+        expected.insert(expected.find('\n', after) + 1, "nickname: Nick\n");
+      }
+      EXPECT_EQ(note(other), expected) << other;
+    }
     d->advance(std::chrono::seconds(7));
   }
 }
