@@ -213,7 +213,7 @@ TEST_F(MapPanelView, BaseMapTabLooksLayersAndTheReliefDownload) {
 // reads as not ticked and not to be used, in both themes, whatever the
 // stored switch says (on by default). Read from the drawn pixels: a ticked
 // box holds a mark that stands out from its fill; the disabled box has
-// none, and its fill is not that of a box one can tick.
+// none, its fill is not that of a box one can tick, and its label is fainter.
 TEST_F(MapPanelView, TheReliefBoxReadsUntickedUntilAReliefIsInstalled) {
   in.tab = MapFiltersSection::Basemap;
   in.relief = ReliefState::NotInstalled;
@@ -231,6 +231,10 @@ TEST_F(MapPanelView, TheReliefBoxReadsUntickedUntilAReliefIsInstalled) {
     struct Box {
       tk::Color fill;
       float mark;  // the largest difference of a pixel inside from the fill
+      float ink;   // the largest difference of a pixel of the label from the panel
+    };
+    const auto distance = [](tk::Color a, tk::Color b) {
+      return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
     };
     // The boxes drawn: the 16 px squares of the checkboxes.
     tk::DrawList list;
@@ -254,9 +258,13 @@ TEST_F(MapPanelView, TheReliefBoxReadsUntickedUntilAReliefIsInstalled) {
       // The fill is what most of the inside shows: the corner pixels.
       const tk::Color fill = shot.at({x0 + 2.5f, y0 + 2.5f});
       float mark = 0;
-      for (const tk::Color& c : inside)
-        mark = std::max(mark, std::abs(c.r - fill.r) + std::abs(c.g - fill.g) + std::abs(c.b - fill.b));
-      return Box{fill, mark};
+      for (const tk::Color& c : inside) mark = std::max(mark, distance(c, fill));
+      // The label: right of the box and its 8 px gap, whose middle shows the panel.
+      const tk::Color panel = shot.at({x0 + 20.5f, y0 + 8.5f});
+      float ink = 0;
+      for (float y = label.y; y < label.y + label.height; y += 1)
+        for (float x = x0 + 24; x < label.x + label.width; x += 1) ink = std::max(ink, distance(shot.at({x + 0.5f, y + 0.5f}), panel));
+      return Box{fill, mark, ink};
     };
     const Box ticked = box_of("map.countries");
     const Box unticked = box_of("map.provinces");
@@ -267,6 +275,7 @@ TEST_F(MapPanelView, TheReliefBoxReadsUntickedUntilAReliefIsInstalled) {
     const float apart = std::abs(relief.fill.r - unticked.fill.r) + std::abs(relief.fill.g - unticked.fill.g) +
                         std::abs(relief.fill.b - unticked.fill.b);
     EXPECT_GT(apart, 0.02f) << "the relief box looks disabled";
+    EXPECT_LT(relief.ink, 0.8f * unticked.ink) << "the relief label reads as disabled";
   }
 }
 

@@ -76,6 +76,13 @@ tk::Element pill_row(std::vector<tk::Element> pills) {
 tk::Element labelled_checkbox(bool selected, std::string_view key, std::optional<std::function<Message(bool)>> toggle) {
   tk::Checkbox c = tk::checkbox(lookup_text(key), selected).size(16).spacing(8);
   if (toggle) c.on_toggle([toggle = std::move(*toggle)](bool on) { return msg(toggle(on)); });
+  // A box that cannot be used says so by its label too, as a disabled pill does.
+  else
+    c.style([](const tk::Theme& t, tk::Status st, bool checked) {
+      tk::CheckboxStyle s = tk::style::checkbox(t, st, checked);
+      s.text_color = kit_colors(t).faint;
+      return s;
+    });
   return tk::element(std::move(c));
 }
 
