@@ -167,15 +167,23 @@ ChildKind family_child_kind(const std::map<std::string, ChildKind>& kinds, const
 void move_children(Family& source, Family& target) {
   std::vector<std::string> children = std::move(source.children);
   source.children.clear();
+  const std::vector<Family::PartnerKind> partner_kinds = std::move(source.partner_kinds);
+  source.partner_kinds.clear();
   for (const auto& child : children) {
     ChildKind kind = family_child_kind(source.child_kinds, child);
     source.child_kinds.erase(child);
-    if (has_person(target.children, child)) {
+    const bool new_here = !has_person(target.children, child);
+    if (!new_here) {
       kind = std::max(kind, family_child_kind(target.child_kinds, child));
     } else {
       target.children.push_back(child);
     }
     target.set_child_kind(child, kind);
+    // A child new here keeps its kinds to the partners the two share.
+    if (!new_here) continue;
+    for (const Family::PartnerKind& k : partner_kinds)
+      if (k.child == child && (target.partner1 == k.partner || target.partner2 == k.partner))
+        target.set_child_kind_to(child, k.partner, k.kind);
   }
   source.child_kinds.clear();
 }

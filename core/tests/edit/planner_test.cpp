@@ -132,6 +132,16 @@ TEST(WorkingFamilies, AttachMoveRemove) {
   EXPECT_EQ(target.children, std::vector<std::string>{"X"});
   EXPECT_EQ(target.child_kind("X"), ChildKind::Step);
 
+  // A stepchild of A who is B's own keeps that when its family moves.
+  auto stepfamily = family("@F6@", "A", "B", {"Y"});
+  stepfamily.set_child_kind("Y", ChildKind::Step);
+  stepfamily.set_child_kind_to("Y", "B", ChildKind::Birth);
+  auto home = family("@F7@", "B", "A");
+  move_children(stepfamily, home);
+  EXPECT_EQ(home.child_kind_to("Y", "A"), ChildKind::Step);
+  EXPECT_EQ(home.child_kind_to("Y", "B"), ChildKind::Birth);
+  EXPECT_TRUE(stepfamily.partner_kinds.empty());
+
   auto married = family("@F5@", "A", "B");
   married.events = {dated(EventKind::Marriage), dated(EventKind::Residence), dated(EventKind::Divorce)};
   married.union_kind = UnionKind::Civil;
