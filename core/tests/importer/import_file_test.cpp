@@ -125,8 +125,8 @@ TEST_F(ImportIntoVault, AFileThatCannotBeImportedLeavesTheVaultAlone) {
   const std::vector<Case> cases = {
       {"empty.csv", "\xEF\xBB\xBF\r\n", "empty file"},
       {"bad.csv", "name\nJos\xE9\n",
-       in + "bad.csv: Unrecognized character encoding \u2014 re-save the file as UTF-8 and try again. (Invalid UTF-8: invalid "
-       "utf-8 sequence of 1 bytes from index 8)"},
+       in + "bad.csv: Unrecognized character encoding \u2014 re-save the file as UTF-8 and try again. (Invalid UTF-8 in "
+       "line 2, column 4)"},
       {"people.txt", "name\nA\n", "no importer reads files like people.txt"},
   };
   for (const Case& c : cases) {

@@ -314,6 +314,28 @@ TEST(Imports, ATablesRowsNotReadAreSaid) {
       << status_text(d.app());
 }
 
+// The same for a table merged into a vault: its result counts the rows
+// that gave no person.
+TEST(Imports, AMergedTablesRowsNotReadAreSaid) {
+  const fs::path notes = corvane::testing::fresh_test_dir("merge-table-notes");
+  corvane::testing::spit(notes / "Persons" / "I1.md",
+                         "---\ntype: person\ngiven: Anna\nsurname: Nowak\ngedcom_id: '@I1@'\nsex: female\n"
+                         "born: '1900'\n---\n");
+  testing::GitVaultImport at(notes);
+  ASSERT_NO_FATAL_FAILURE(at.open());
+  testing::Driver& d = at.d;
+  const fs::path file = d.home().root() / "incoming" / "persons.csv";
+  corvane::testing::spit(file, "name,born\nAnna Nowak,1900\n,1901\nJan Lis,1902\n");
+  d.tasks().dialog_answers.push_back({file});
+  d.send(m::OpenMergeImport{"csv"});
+  ASSERT_TRUE(confirmation(d.app()));
+  std::vector<Message> merged = d.send(m::ConfirmAccept{});
+  const auto* done = last_of<m::MergeImportDone>(merged);
+  ASSERT_TRUE(done && done->v0) << (done ? done->v0.error() : "no result");
+  EXPECT_EQ(status_text(d.app()), "Imported: 1 merged, 1 added. · 1 table row not read (no name)");
+  std::filesystem::remove_all(notes);
+}
+
 // The question inside Settings → Import and export, driven by clicks at
 // window sizes where the card is narrow: its Confirm and Cancel show whole
 // inside the window (they go below the question's text), and Confirm starts

@@ -127,7 +127,8 @@ Result<MergeImportResult> merge_import_job(const MergeImportRequest& request, co
                            imported->outcome.not_kept,
                            std::move(imported->outcome.not_kept_tags),
                            request.vault_root,
-                           std::move(outcome->history_error)};
+                           std::move(outcome->history_error),
+                           imported->outcome.rows_not_read};
 }
 
 tk::Task replace_import_task(ReplaceImportRequest request, ReplaceImportJob job) {
@@ -154,7 +155,8 @@ tk::Task merge_import_task(MergeImportRequest request, MergeImportJob job) {
         return m::MergeImportDone{MergeImportReports{
             std::make_shared<const ImportMergeReport>(result->report),
             std::make_shared<const MediaReport>(std::move(result->media)), std::move(result->vault_root),
-            std::move(result->history_error), result->not_kept, std::move(result->not_kept_tags)}};
+            std::move(result->history_error), result->not_kept, std::move(result->not_kept_tags),
+            result->rows_not_read}};
       },
       [](std::string) { return m::MergeImportDone{std::unexpected(crash_text())}; });
 }

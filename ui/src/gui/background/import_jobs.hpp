@@ -85,6 +85,7 @@ struct MergeImportResult {
   std::filesystem::path vault_root;  // the vault merged into
   // The snapshot or the commit did not complete (RewriteOutcome).
   std::optional<std::string> history_error;
+  std::uint64_t rows_not_read = 0;  // of a table, as the replacing import counts them
 };
 
 // The blocking jobs; `progress` gets each stage in order. The error is the

@@ -171,11 +171,12 @@ void append(std::string& text, std::string_view piece) {
 // those facts and of the possible duplicates, line for line as the command
 // line gives them, is the line's detail.
 StatusLine merge_result_status(const ImportMergeReport& report, const MediaReport& media, std::uint64_t not_kept,
-                               const std::string& not_kept_tags) {
+                               const std::string& not_kept_tags, std::uint64_t rows_not_read) {
   std::string text = lookup_text_with_args(
       "status.import_merged", {{"merged", format_count(report.merged)}, {"added", format_count(report.added)}});
   if (not_kept != 0)
     append(text, lookup_text_with_args("status.imported_not_kept", {{"n", format_count(not_kept)}, {"tags", not_kept_tags}}));
+  if (rows_not_read != 0) append(text, lookup_plural_text("status.imported_rows_not_read", rows_not_read));
   if (!report.disagreements.empty())
     append(text, lookup_plural_text("status.import_merge_differs", report.disagreements.size()));
   if (!report.possible_duplicates.empty())
@@ -208,7 +209,7 @@ tk::Task merge_import_done(App& app, const Res<MergeImportReports>& outcome) {
   if (outcome->v3) {
     app.set_status(status_line_error(lookup_text_with_args("status.history_failed", {{"err", *outcome->v3}})));
   } else {
-    app.set_status(merge_result_status(report, *outcome->v1, outcome->v4, outcome->v5));
+    app.set_status(merge_result_status(report, *outcome->v1, outcome->v4, outcome->v5, outcome->v6));
   }
   return app.begin_vault_reload(outcome->v2, lookup_text("status.reloading"));
 }

@@ -20,9 +20,10 @@ using ReloadResult = std::expected<ReloadRead, ReloadFailure>;
 
 // What a merging import reports: the merge and the media it carried over,
 // the vault it merged into, the snapshot or commit that did not complete,
-// and how much of the file the vault had no place for (count, tags).
+// how much of the file the vault had no place for (count, tags), and the
+// rows of a table that gave no person.
 CV_REC_P(MergeImportReports, Shared<ImportMergeReport>, Shared<MediaReport>, std::filesystem::path, OptText,
-         std::uint64_t, std::string)
+         std::uint64_t, std::string, std::uint64_t)
 
 #define CORVANE_MSGS_VAULT_ARCHIVE(U, P, N)                                                                    \
   U(SwitchArchive)                                                                                             \
