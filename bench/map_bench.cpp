@@ -474,7 +474,13 @@ BENCHMARK(BM_MapPinsDragFrame)->Unit(benchmark::kMillisecond)->Iterations(400);
 // canvas while its camera flies (camera_moving), 0 without it, which is
 // how every camera move was drawn before hover knew of them. Goal: no
 // frame of the trails' move over 3 x the pins frame's p95_ms of the same
-// run (its worst_ms against that).
+// run (its worst_later_ms against that: the first frame paints the
+// trails' first picture, which a camera moving over trails already shown
+// does not). Measured on cores 0,1, 3 alternated runs of each argument,
+// other sessions busy: argument 0, p95 246-328 ms and worst 359-426 ms
+// (a pin under the resting pointer lit its trail and painted the picture
+// afresh); argument 1, p95 31-38 ms and worst_later 57-72 ms, against the
+// pins' p95 of 26-28 ms (3 x: 79-84 ms).
 void BM_MapTrailsCameraMoveFrame(benchmark::State& state) {
   MapCanvas c = bench_pan_canvas();
   c.routes = true;
@@ -492,7 +498,10 @@ BENCHMARK(BM_MapPinsCameraMoveFrame)->Unit(benchmark::kMillisecond)->Iterations(
 // The first frame with the trails on, after a few of the pins alone over
 // the pan view: the kept trails are built and their first picture painted
 // (manual time: that frame alone, a fresh canvas each iteration). Goal:
-// within 3 x BM_MapPinsDragFrame's worst_ms of the same run.
+// within 3 x BM_MapPinsDragFrame's worst_ms of the same run. Measured on
+// cores 0,1: 215-270 ms (BM_MapTrailsPicture alone, the picture of the
+// view, 134 ms) against the pins drag's worst of 120-179 ms, its first
+// frame, and 37-69 ms after it: not yet within 3 x the later frames.
 void BM_MapTrailsFirstFrame(benchmark::State& state) {
   map_bench_platform();
   const tk::Theme theme = tk::Theme::light();

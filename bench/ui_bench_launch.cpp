@@ -2,15 +2,18 @@
 // screen, beside the bare read of the same vault in the same run.
 //
 //   taskset -c 0,1 corvane-ui-launch-bench [--persons=50000] [--runs=5] [--threads=2] [--lists-on-gui=1]
-//                                          [--drift-on-gui=1]
+//                                          [--drift-on-gui=1] [--loading-frame=0] [--backdrop-ahead=0]
 //
 // Each run reads the vault once (`read_family_tree`, the yardstick), then
 // launches the App as the program does: a scratch HOME whose config.toml
 // names the vault, launch(), its first task on the toolkit's runtime (a
 // worker pool of --threads, the data-parallel pool limited alike), every
 // message it yields through App::update on this thread, then one frame:
-// the view built, laid out, drawn and painted offscreen. Printed per run
-// and as medians:
+// the view built, laid out, drawn and painted offscreen. As in the window,
+// the loading screen's frame is drawn while the job runs (--loading-frame=0
+// leaves it out) and the home's backdrop is decoded on a thread of its own
+// meanwhile (--backdrop-ahead=0: in the first loaded frame). Printed per
+// run and as medians:
 //
 //   launch  launch() itself: settings, first state, first task
 //   job     the opening job, from its start to its VaultLoaded arriving
@@ -118,6 +121,16 @@
 // (its start walks every note of the persons' folder in the kernel, and
 // each open, read and close of a note under it passes by the watch), the
 // migration question another 3 %; the lists about 0.33 of the load.
+//
+// Measured on 2 cores (taskset -c 0,1, --persons=50000 --runs=5, 4
+// alternated invocations each, other sessions busy on the machine) when
+// git's drift listing left the update for a job of its own: apply 3.8-25.8
+// ms with --drift-on-gui=1 (4.2-5.1 ms as medians) against 0.3-0.6 ms, the
+// frame unchanged (5-30 ms after the first run). The first loaded frame of a
+// process was 83-118 ms in both until the bench decoded the home's backdrop
+// beside the job as the window does: 39-52 ms then, some 11 ms of it the
+// first layout of the home's texts and most of the rest the backdrop's
+// smooth scaling to the window.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -127,6 +140,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -141,10 +155,12 @@
 #include "gui/app/ui_msg.hpp"
 #include "gui/startup.hpp"
 #include "gui/surface.hpp"
+#include "gui/shell/home/art.hpp"
 #include "gui/vault_ops/drift.hpp"
 #include "load/vault_load.hpp"
 #include "product_profile.hpp"
 #include "synthetic_vault.hpp"
+#include "tk/image.hpp"
 #include "tk/platform.hpp"
 #include "tk/render.hpp"
 #include "tk/runtime.hpp"
@@ -193,7 +209,7 @@ void benchmark_keep(const T& value) {
 }
 
 Run one_run(const std::shared_ptr<const ui::ProductProfile>& profile, const fs::path& vault, std::size_t workers,
-            bool lists_on_gui, bool drift_on_gui) {
+            bool lists_on_gui, bool drift_on_gui, bool loading_frame, bool backdrop_ahead) {
   Run run;
   {
     const auto start = Clock::now();
@@ -216,9 +232,24 @@ Run one_run(const std::shared_ptr<const ui::ProductProfile>& profile, const fs::
     ui::Launched launched = ui::launch(profile);
     app.emplace(std::move(launched.app));
     run.launch = ms_since(start);
+    // As the window does: the home's backdrop decoded on a thread of its
+    // own while the vault loads (--backdrop-ahead=0: in the first frame).
+    std::jthread backdrop;
+    if (backdrop_ahead)
+      backdrop = std::jthread([dark = app->theme().is_dark()] { tk::prepare_image(ui::home_backdrop_image(dark)); });
 
     const auto job_start = Clock::now();
     runtime.spawn(std::move(launched.task), &host);
+    // The window shows the launch's own screen while the vault loads: its
+    // frame is drawn before the loaded one, as the window draws it.
+    if (loading_frame) {
+      const tk::Theme theme = app->theme();
+      ui.rebuild(app->view());
+      tk::DrawList list;
+      ui.draw(list, theme);
+      tk::Surface surface(window);
+      surface.paint(list, theme.palette().background);
+    }
     bool applied = false;
     while (!applied) {
       runtime.wait_for(1, std::chrono::milliseconds(50));
@@ -296,6 +327,8 @@ int main(int argc, char** argv) {
   const std::size_t threads = std::max<std::size_t>(bench::flag(argc, argv, "--threads=", 2), 1);
   const bool lists_on_gui = bench::flag(argc, argv, "--lists-on-gui=", 0) != 0;
   const bool drift_on_gui = bench::flag(argc, argv, "--drift-on-gui=", 0) != 0;
+  const bool loading_frame = bench::flag(argc, argv, "--loading-frame=", 1) != 0;
+  const bool backdrop_ahead = bench::flag(argc, argv, "--backdrop-ahead=", 1) != 0;
   oneapi::tbb::global_control limit(oneapi::tbb::global_control::max_allowed_parallelism, threads);
 
   const fs::path vault = launch_vault(persons);
@@ -323,7 +356,7 @@ int main(int argc, char** argv) {
   fmt::print("{} persons, {} runs, {} workers\n", persons, runs, threads);
   std::vector<Run> all;
   for (std::size_t i = 0; i < runs; ++i) {
-    all.push_back(one_run(profile, vault, threads, lists_on_gui, drift_on_gui));
+    all.push_back(one_run(profile, vault, threads, lists_on_gui, drift_on_gui, loading_frame, backdrop_ahead));
     print_row(fmt::format("run {}", i + 1).c_str(), all.back());
   }
   auto med = [&](double Run::*field) {

@@ -131,6 +131,9 @@ tk::Element rail_button(std::string icon, std::string label, Message message, bo
                                          return rail_button_style(theme, status, active);
                                        })
                                        .on_press(msg(std::move(message))));
+  // While its panel is open beside it the panel's title names it, and the
+  // tip would stand over the panel's first controls (its section pills).
+  if (active) return button;
   tk::Element tip = tk::element(tk::container(sized_text(std::move(label), 13)).padding(4));
   return tk::element(
       tk::tooltip(std::move(button), std::move(tip), tooltip_left ? tk::TooltipPosition::Left : tk::TooltipPosition::Right));
