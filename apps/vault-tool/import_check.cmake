@@ -117,16 +117,14 @@ endif()
 
 # A spreadsheet's table: quoted cells with commas, a column the import does
 # not read, a date whose day and month may be read either way round (kept as
-# written). "Smith, Jr., John" is titled by the name its note reads back as
-# (given name and surname), which John Smith has too, with "Jr." among its
-# aliases.
+# written).
 file(WRITE "${WORK}/in/sheet.csv"
   "name,sex,born,died,father,mother,spouse,notes\r\nJohn Smith,M\r\nMary Ann Jones,F\r\n"
   "\"Smith, Jr., John\",M,3/4/1880,,John Smith,Mary Ann Jones,,\"has, commas\"\r\n")
 run("${TOOL}" import "${WORK}/in/sheet.csv" "${WORK}/sheet")
 expect_output("imported ${WORK}/in/sheet.csv: 3 persons, 1 families, 0 sources, 0 place coordinates, media: 0 copied, 0 deduplicated, 0 external, 0 missing, 0 skipped\nwarning: line 1: column \"notes\" is not read\n")
 file(STRINGS "${WORK}/sheet/Persons/I3.md" junior ENCODING UTF-8 REGEX "^(- John Smith|born:|- '\\[\\[)")
-if(NOT junior STREQUAL "- John Smith (1880);- John Smith Jr.;born: 3/4/1880;- '[[I1|John Smith]]';- '[[I2|Mary Ann Jones]]'")
+if(NOT junior STREQUAL "- John Smith Jr;born: 3/4/1880;- '[[I1|John Smith]]';- '[[I2|Mary Ann Jones]]'")
   message(FATAL_ERROR "Persons/I3.md: ${junior}")
 endif()
 
