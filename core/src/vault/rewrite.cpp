@@ -733,22 +733,6 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
   if (request.mode == RewriteMode::Merge && incoming)
     outcome.import_merge = request.import_merge(tree, std::move(*incoming));
   incoming.reset();
-  // A person note reads its full name back as the given name and the
-  // surname (else the birth surname) joined, leaving a prefix and a suffix
-  // to keys of their own; an imported record may hold more ("John /Massey/
-  // Sr" is "John Massey Sr"). Each record is written with the name its note
-  // reads back as, so that the title it is written under is the one the
-  // next load gives it, and the next write adds no alias nor changes the
-  // links to it; the fuller name stays among its aliases.
-  for (auto& [id, person] : tree.persons) {
-    auto read_back =
-        join_name_parts(person.name.given, person.name.surname ? person.name.surname : person.name.maiden);
-    if (read_back == person.name.full) continue;
-    if (person.name.full && !text::is_blank(*person.name.full) &&
-        std::find(person.aliases.begin(), person.aliases.end(), *person.name.full) == person.aliases.end())
-      person.aliases.push_back(*person.name.full);
-    person.name.full = std::move(read_back);
-  }
   const std::unordered_map<std::string, std::string> renamed_notes = follow_renamed_notes(tree, vault);
   // The paths the pass writes and the persons' titles depend on the tree's
   // records and names, which the place steps leave as they are (they only
