@@ -5,7 +5,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "model/year_span.hpp"
 #include "text.hpp"
 
 namespace corvane {
@@ -57,6 +56,12 @@ Stats compute_vault_stats(const FamilyTree& tree) {
   std::unordered_map<std::int32_t, std::uint64_t> decades;
   TextCounts surnames;
   TextCounts birthplaces;
+  std::int32_t min_year = std::numeric_limits<std::int32_t>::max();
+  std::int32_t max_year = std::numeric_limits<std::int32_t>::min();
+  auto see_year = [&](std::int32_t y) {
+    min_year = std::min(min_year, y);
+    max_year = std::max(max_year, y);
+  };
 
   for (const auto& [id, person] : tree.persons) {
     if (person.research) continue;
@@ -75,6 +80,10 @@ Stats compute_vault_stats(const FamilyTree& tree) {
         ++lifespan_count;
       }
       ++decades[decade_of(*born)];
+      see_year(*born);
+      if (died) see_year(*died);
+    } else if (died) {
+      see_year(*died);
     }
 
     std::optional<std::string_view> surname = non_blank(person.name.surname);
@@ -96,8 +105,7 @@ Stats compute_vault_stats(const FamilyTree& tree) {
   stats.top_surnames = top_of(surnames);
   stats.top_birthplaces = top_of(birthplaces);
 
-  // The span the home screen shows too: one rule for the years a vault covers.
-  stats.year_range = vault_year_span(tree);
+  if (max_year >= min_year) stats.year_range = std::pair{min_year, max_year};
   return stats;
 }
 

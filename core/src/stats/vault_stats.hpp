@@ -26,8 +26,7 @@ struct Stats {
   std::vector<std::pair<std::int32_t, std::uint64_t>> births_per_decade;  // ascending decade
   std::vector<std::pair<std::string, std::uint64_t>> top_surnames;        // at most 8
   std::vector<std::pair<std::string, std::uint64_t>> top_birthplaces;     // at most 8
-  // (min, max) of every dated fact, as vault_year_span gives it.
-  std::optional<std::pair<std::int32_t, std::int32_t>> year_range;
+  std::optional<std::pair<std::int32_t, std::int32_t>> year_range;        // (min, max)
   bool operator==(const Stats&) const = default;
 };
 

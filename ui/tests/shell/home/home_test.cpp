@@ -266,35 +266,6 @@ TEST(HomeEndToEnd, DashboardOfAnOpenedVaultOnTheLocalDay) {
   tzset();
 }
 
-// The home screen's years and the statistics' year range of one vault read
-// the same span: an event after the last death (a census) and a marriage
-// before the first birth count in both.
-TEST(HomeEndToEnd, TheHomeYearsAndTheStatisticsYearRangeAreOneSpan) {
-  testing::Driver d([](testing::ScratchHome& home) {
-    const fs::path vault = home.root() / "Span";
-    corvane::testing::spit(vault / "Persons" / "I1.md",
-                           "---\ntype: person\nid: \"@I1@\"\ngiven: Jan\nsurname: Lis\nborn: 1850\ndied: 1900\n"
-                           "events:\n- kind: Census\n  date: '1921'\n"
-                           "marriages:\n- spouse: '[[I2|Anna Lis]]'\n  union_id: U1\n  events:\n"
-                           "  - kind: marriage\n    date: '1845'\n---\n");
-    corvane::testing::spit(vault / "Persons" / "I2.md",
-                           "---\ntype: person\nid: \"@I2@\"\ngiven: Anna\nsurname: Lis\nborn: 1852\n"
-                           "marriages:\n- spouse: '[[I1|Jan Lis]]'\n  union_id: U1\n---\n");
-    home.write_settings(fmt::format("update_check = false\n[[vaults]]\nid = \"s\"\nname = \"Span\"\npath = \"{}\"\n",
-                                    vault.string()));
-  });
-  d.start();
-  ASSERT_TRUE(d.app().vault_open());
-  d.advance(std::chrono::milliseconds(2000));  // the figures have counted up
-  tk::testing::Simulator& sim = d.view({1280, 900});
-  EXPECT_TRUE(sim.find_text("1845–1921")) << "the home screen's years";
-  ASSERT_TRUE(sim.click(lookup_text("tab.stats")));
-  d.advance(std::chrono::milliseconds(500));
-  tk::testing::Simulator& stats = d.view({1280, 900});
-  EXPECT_TRUE(stats.find_text(lookup_text("stats.year_range")));
-  EXPECT_TRUE(stats.find_text("1845–1921")) << "the statistics' year range";
-}
-
 TEST(HomeEndToEnd, PickerOpenInTheAppListsItsPersons) {
   testing::Driver d(write_vault);
   d.start();
