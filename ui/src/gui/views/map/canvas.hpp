@@ -62,6 +62,9 @@ struct MapRenderCache {
   MapTiles overlay_tiles;
   std::optional<std::uint64_t> overlay_tiles_key;
   std::optional<MapPlaceKey> remembered_target;
+  // What the overlay covers of the base map's names, with the overlay's key.
+  std::shared_ptr<const std::vector<tk::Rect>> cover;
+  std::optional<std::uint64_t> cover_key;
   // The persons' trails in canvas pixels at one zoom, cut where they cross
   // the world's seams: a pan draws from them without rebuilding any trail.
   std::shared_ptr<const KeptTrails> trails;

@@ -141,7 +141,7 @@ std::vector<std::uint32_t> place_map_labels(PlacementCache& cache, std::span<con
 
 void draw_map_labels(tk::canvas::Frame& frame, PlacementCache& cache, std::span<const MapLabel> a,
                      std::span<const MapLabel> b, float zoom, const WorldView& view, float alpha_a,
-                     float alpha_b) {
+                     float alpha_b, const BaseLayerKey* key) {
   for (std::uint32_t i : place_map_labels(cache, a, b, zoom)) {
     const MapLabel* l = label_at(a, b, i);
     if (!l) continue;
@@ -149,6 +149,7 @@ void draw_map_labels(tk::canvas::Frame& frame, PlacementCache& cache, std::span<
     if (!(box.x >= view.min_x * zoom + 2 && box.y >= view.min_y * zoom + 2 &&
           box.x + box.w <= view.max_x * zoom - 2 && box.y + box.h <= view.max_y * zoom - 2))
       continue;
+    if (key && base_name_covered(*key, tk::Rect(box.x, box.y, box.w, box.h))) continue;
     const float alpha = l->kind == 0 ? alpha_a : alpha_b;
     if (!(alpha > 0)) continue;
     tk::Color color = label_color(l->kind);

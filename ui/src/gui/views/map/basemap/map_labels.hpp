@@ -23,9 +23,10 @@ std::vector<std::uint32_t> place_map_labels(PlacementCache& cache, std::span<con
                                             std::span<const MapLabel> b, float zoom);
 
 // Kind-0 labels take alpha A, the others alpha B; an alpha of 0 draws
-// nothing but the labels still take their room.
+// nothing but the labels still take their room. A label under what the
+// key's overlay covers is left out.
 void draw_map_labels(tk::canvas::Frame& frame, PlacementCache& cache, std::span<const MapLabel> a,
                      std::span<const MapLabel> b, float zoom, const WorldView& view, float alpha_a,
-                     float alpha_b);
+                     float alpha_b, const BaseLayerKey* key = nullptr);
 
 }  // namespace corvane::ui

@@ -1,5 +1,6 @@
 #include "gui/views/map/basemap/paint.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -72,7 +73,8 @@ tk::canvas::Text map_text(std::string content, tk::Point at, tk::Color color, fl
   return t;
 }
 
-void paint_cities(tk::canvas::Frame& frame, const WorldBasemap& map, const WorldView& v, float z) {
+void paint_cities(tk::canvas::Frame& frame, const WorldBasemap& map, const BaseLayerKey& key, const WorldView& v,
+                  float z) {
   const std::uint8_t limit = z < 3 ? 1 : z < 8 ? 3 : z < 25 ? 6 : 10;
   for (const CityLabel& c : map.city_labels) {
     if (c.tier > limit) continue;
@@ -85,10 +87,15 @@ void paint_cities(tk::canvas::Frame& frame, const WorldBasemap& map, const World
     const float size = c.capital ? 11.0f : 10.0f;
     const tk::Size text = tk::measure_line(c.name, tk::Font::named("sans-serif"), size, tk::LineHeight::factor(1.2f));
     if (at.y - text.height / 2 < v.min_y * z || at.y + text.height / 2 > v.max_y * z) continue;
-    if (at.x + 4 + text.width <= v.max_x * z)
+    const tk::Rect right(at.x + 4, at.y - text.height / 2, text.width, text.height);
+    const tk::Rect left(at.x - 4 - text.width, right.y, text.width, text.height);
+    // A side something of the overlay covers is not free either.
+    const bool right_free = right.right() <= v.max_x * z && !base_name_covered(key, right);
+    const bool left_free = left.x >= v.min_x * z && !base_name_covered(key, left);
+    if (right_free)
       frame.fill_text(
           map_text(c.name, {at.x + 4, at.y}, map_palette::city_text, size, tk::Alignment::Start, tk::Alignment::Center));
-    else if (at.x - 4 - text.width >= v.min_x * z)
+    else if (left_free)
       frame.fill_text(
           map_text(c.name, {at.x - 4, at.y}, map_palette::city_text, size, tk::Alignment::End, tk::Alignment::Center));
   }
@@ -121,15 +128,24 @@ void paint_base_names(tk::canvas::Frame& frame, const WorldBasemap& map, const B
   PlacementCache& cache = *map.placement_cache;
   const auto current = selection_names(key_era_store(map, key), key.era, key.from, key.to, modern);
   if (key.second_era == 2) {
-    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, 1.0f, 1.0f);
+    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, 1.0f, 1.0f, &key);
   } else {
     draw_map_labels(frame, cache, selection_names(key_era_store(map, key), key.second_era, key.second_from, key.second_to, modern),
-                    feature_names, key.zoom, v, 1 - key.fade, 0.0f);
-    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, key.fade, 1.0f);
+                    feature_names, key.zoom, v, 1 - key.fade, 0.0f, &key);
+    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, key.fade, 1.0f, &key);
   }
 }
 
 }  // namespace
+
+bool base_name_covered(const BaseLayerKey& key, const tk::Rect& box) {
+  if (!key.covered) return false;
+  const tk::Rect on_canvas(box.x + key.offset.x, box.y + key.offset.y, box.width, box.height);
+  return std::ranges::any_of(*key.covered, [&](const tk::Rect& r) {
+    return on_canvas.x < r.x + r.width && r.x < on_canvas.x + on_canvas.width && on_canvas.y < r.y + r.height &&
+           r.y < on_canvas.y + on_canvas.height;
+  });
+}
 
 WorldView key_world_view(const BaseLayerKey& key) {
   const float z = key.zoom;
@@ -734,9 +750,9 @@ void paint_base_marks(tk::canvas::Frame& frame, const WorldBasemap& map, const B
   if (overlay) {
     if (!overlay->countries.rings.empty())
       stroke_path(frame, build_ring_path(overlay->countries, z, v, 0.8f, 0.7f), map_palette::drawn_border, 1.0f);
-    if (map.placement_cache) draw_map_labels(frame, *map.placement_cache, overlay->labels, {}, z, v, 1.0f, 1.0f);
+    if (map.placement_cache) draw_map_labels(frame, *map.placement_cache, overlay->labels, {}, z, v, 1.0f, 1.0f, &key);
   }
-  if (key.cities) paint_cities(frame, map, v, z);
+  if (key.cities) paint_cities(frame, map, key, v, z);
   if (overlay) {
     const float wide = 300 / z;
     for (const OverlayPoi& p : overlay->pois) {
