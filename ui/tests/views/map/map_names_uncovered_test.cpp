@@ -231,4 +231,47 @@ TEST(MapNamesUncovered, NoNameOfTheExampleFamilysMapIsPrintedOverAnother) {
   }
 }
 
+// A person's map of one event keeps the place's surroundings in view:
+// Piotr Wrona's map, opened from the People panel, shows some degrees of
+// land round Kraków, with the names of other towns or of the country.
+TEST(MapNamesUncovered, AOneEventPersonsMapShowsThePlacesSurroundings) {
+  gallery::register_window_fonts();
+  set_locale("en");
+  NamedMap k(testing::write_example_vault);
+  k.open();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  // Ctrl+B, his name typed in the People panel's search, his row.
+  k.sim->tap_char("b", tk::Modifiers{tk::Modifiers::kControl});
+  k.wait();
+  ASSERT_TRUE(k.sim->click(lookup_text("action.search")));
+  k.sim->type("Piotr");
+  k.wait();
+  {
+    bool clicked = false;
+    for (const tk::testing::Found& f : k.sim->all_texts())
+      if (f.text.find("Piotr Wrona") != std::string::npos) {
+        k.sim->click_at(f.bounds.center());
+        clicked = true;
+        break;
+      }
+    ASSERT_TRUE(clicked) << "Piotr in the People panel";
+  }
+  k.wait();
+  ASSERT_TRUE(k.sim->click(lookup_text("action.person_map")));
+  k.wait();
+  ASSERT_TRUE(k.map() && k.map()->layout && k.map()->stage);
+  ASSERT_EQ(k.map()->person, "@I29@");
+  ASSERT_EQ(k.map()->layout->events.size(), 1u) << "one event: his birth";
+  k.picture("one-event");
+  // Degrees of longitude across the canvas (the world is 360 degrees wide).
+  const float degrees = k.map()->stage->viewport.width / k.map()->zoom / k.map()->layout->world_w * 360;
+  EXPECT_GE(degrees, 3) << "the view is not a street's width";
+  std::set<std::string> own;
+  for (const PlaceTally& p : k.map()->layout->places) own.insert(p.short_label);
+  std::vector<std::string> around;
+  for (const testing::DrawnText& t : k.texts())
+    if (!own.contains(t.content) && t.content.find(" \xc2\xb7 ") == std::string::npos) around.push_back(t.content);
+  EXPECT_GE(around.size(), 2u) << "names of the place's surroundings";
+}
+
 }  // namespace corvane::ui::map_names_uncovered_test
