@@ -173,10 +173,12 @@ std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
       map->zoom = std::max(map->zoom, cover);
     }
     map->pan = covered_map_pan(*map, map->pan);
-    // Back from the cinema at the size the camera was taken on: that camera.
-    if (const std::optional<MapScreen::CameraBefore> after = std::exchange(map->camera_after_cinema, std::nullopt);
-        after && after->size == map->stage->viewport) {
-      restore_map_camera(*map, *after);
+    // Back from the cinema: the camera from before it, set again once the
+    // canvas has the size it was taken on (the frame round the map comes
+    // back in steps); no refit on the way there.
+    if (map->camera_after_cinema) {
+      restore_map_camera(*map, *map->camera_after_cinema);
+      if (map->camera_after_cinema->size == map->stage->viewport) map->camera_after_cinema.reset();
       clear_map_strokes(*map);
       return tk::Task{};
     }
@@ -194,6 +196,7 @@ std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
     if (!map) return std::nullopt;
     map->pan = covered_map_pan(*map, m->v0);
     map->camera_moved = true;
+    map->camera_after_cinema.reset();
     clear_map_strokes(*map);
     return tk::Task{};
   }
@@ -203,6 +206,7 @@ std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
     map->zoom = std::clamp(m->scale, map->min_zoom, kMapMaxZoom);
     map->pan = covered_map_pan(*map, m->offset);
     map->camera_moved = true;
+    map->camera_after_cinema.reset();
     clear_map_strokes(*map);
     return tk::Task{};
   }

@@ -314,11 +314,14 @@ TEST(MapKeepsFamily, LeavingTheFilmGivesBackTheFramingAndThePlayControl) {
   EXPECT_FALSE(k.map()->playback_running);
   EXPECT_TRUE(k.sim().find_text(lookup_text("map.play")));
   EXPECT_FALSE(k.sim().find_text(lookup_text("map.pause")));
-  if (k.map()->stage->viewport == size) {
-    EXPECT_FLOAT_EQ(k.map()->zoom, zoom) << "the framing from before the film";
-    EXPECT_FLOAT_EQ(k.map()->pan.x, pan.x);
-    EXPECT_FLOAT_EQ(k.map()->pan.y, pan.y);
-  }
+  // The pan is kept from the canvas's centre: the same place stands there,
+  // whatever height the frame round the map gives it now.
+  // Kept only where the world must still cover the canvas.
+  (void)size;
+  const tk::Vector kept = clamp_map_pan(pan, zoom, k.map()->stage->viewport, k.map()->stage->world);
+  EXPECT_FLOAT_EQ(k.map()->zoom, zoom) << "the framing from before the film";
+  EXPECT_FLOAT_EQ(k.map()->pan.x, kept.x);
+  EXPECT_FLOAT_EQ(k.map()->pan.y, kept.y);
   std::size_t in_view = 0;
   const tk::Size now = k.map()->stage->viewport;
   for (const LaidOutEvent& e : k.map()->layout->events) {
