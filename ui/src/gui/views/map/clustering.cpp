@@ -171,7 +171,19 @@ std::vector<PointCluster> separate_point_clusters(std::vector<PointCluster> clus
 
 std::vector<PointCluster> map_point_clusters(const MapCanvas& canvas) {
   if (!canvas.layout || !(canvas.zoom > 0)) return {};
-  return separate_point_clusters(build_point_clusters(canvas.layout->events, 42 / canvas.zoom), canvas.zoom);
+  // The bubbles, the names beside them and the base map's names under them
+  // each ask, frame after frame of a pan: made once per layout and zoom.
+  MapRenderCache* memo = canvas.cache.get();
+  if (memo && memo->clusters && memo->clusters_layout == canvas.layout && memo->clusters_zoom == canvas.zoom)
+    return *memo->clusters;
+  std::vector<PointCluster> out =
+      separate_point_clusters(build_point_clusters(canvas.layout->events, 42 / canvas.zoom), canvas.zoom);
+  if (memo) {
+    memo->clusters_layout = canvas.layout;
+    memo->clusters_zoom = canvas.zoom;
+    memo->clusters = std::make_shared<const std::vector<PointCluster>>(out);
+  }
+  return out;
 }
 
 float cluster_radius(std::uint64_t count) {
