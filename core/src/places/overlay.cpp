@@ -541,6 +541,46 @@ bool same_shape_bits(const OverlayFeature& a, const OverlayFeature& b) {
       a.shape);
 }
 
+// Whether two features have the same kind and their positions the same
+// layout: as many rings of as many points each, or as many points.
+bool same_layout(const OverlayFeature& a, const OverlayFeature& b) {
+  if (a.shape.index() != b.shape.index()) return false;
+  return std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        const T& y = std::get<T>(b.shape);
+        if constexpr (std::is_same_v<T, OverlayFeature::River>) {
+          return x.points.size() == y.points.size();
+        } else if constexpr (std::is_same_v<T, OverlayFeature::Poi>) {
+          return true;
+        } else {
+          if (x.rings.size() != y.rings.size()) return false;
+          for (std::size_t i = 0; i < x.rings.size(); ++i)
+            if (x.rings[i].size() != y.rings[i].size()) return false;
+          return true;
+        }
+      },
+      a.shape);
+}
+
+// The numbers after longitude and latitude that `was`'s positions had,
+// keyed by the places `now` has at the same spots of its layout: a feature
+// moved whole (every point shifted) keeps each point's altitude. Unchanged
+// where the layouts differ (points added or taken away), where the places
+// are looked up as they were.
+void follow_moved_positions(const OverlayFeature& now, const OverlayFeature& was,
+                            OverlayTextOut::FurtherNumbers& further) {
+  if (further.empty() || !same_layout(now, was)) return;
+  std::vector<LatLon> from, to;
+  for_each_feature_position(was, [&](LatLon p) { from.push_back(p); });
+  for_each_feature_position(now, [&](LatLon p) { to.push_back(p); });
+  OverlayTextOut::FurtherNumbers moved;
+  for (std::size_t k = 0; k < from.size() && k < to.size(); ++k)
+    if (const auto it = further.find(OverlayTextOut::position_key(from[k])); it != further.end())
+      moved.try_emplace(OverlayTextOut::position_key(to[k]), it->second);
+  further = std::move(moved);
+}
+
 // --- The file's own bytes ----------------------------------------------------
 // Where the elements of a parsed text's "features" array lie, so that a
 // save copies what it does not change. The text has parsed as JSON: the
@@ -881,6 +921,7 @@ OverlayTextMemo serialize_map_overlay(const std::shared_ptr<const MapOverlay>& f
     if (in_place && group_of(j) == 1 && j < memo.spans.size()) {
       const auto [from, to] = memo.spans[j];
       kept_parts = kept_parts_of(std::string_view(memo.text).substr(from, to - from));
+      if (kept_parts) follow_moved_positions(list[i], (*last)[j], kept_parts->further);
     }
     put_feature(text, list[i], kept_parts ? &*kept_parts : nullptr,
                 kept_parts && same_shape_bits(list[i], (*last)[j]));

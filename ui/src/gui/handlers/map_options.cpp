@@ -18,6 +18,7 @@
 #include "gui/app/screens/map_film_settings.hpp"
 #include "gui/app/status.hpp"
 #include "gui/handlers/map_playback.hpp"
+#include "gui/handlers/map_screen.hpp"
 #include "gui/kit/search.hpp"
 #include "gui/views/map/geometry.hpp"
 #include "gui/views/map/layout.hpp"
@@ -434,6 +435,9 @@ void set_map_cinema(App& app, bool on) {
   if (on) app.sound_output->prepare();
   MapScreen* map = options_map(app);
   if (on && (!map || !map->life_story || !map->person)) return;
+  if (!on && map) leave_map_film(app, *map);
+  if (on && map->zoom > 0 && map->stage && !map->camera_before_cinema)
+    map->camera_before_cinema = MapScreen::CameraBefore{map->pan, map->zoom, map->camera_moved, map->stage->viewport};
   app.life_story_sound = on;
   app.life_story_sound_person = on ? map->person : std::nullopt;
   if (map) reset_map_playback(*map);
@@ -442,12 +446,23 @@ void set_map_cinema(App& app, bool on) {
 
 }  // namespace
 
+void leave_map_film(App& app, MapScreen& map) {
+  // A film still playing is paused: its control reads "Play" again.
+  if (map.film && map.film->playback.playing) map_play_pause(app);
+  const std::optional<MapScreen::CameraBefore> before = std::exchange(map.camera_before_cinema, std::nullopt);
+  if (!before) return;
+  // Now, for the canvas as it is; again once it has its old size back.
+  restore_map_camera(map, *before);
+  map.camera_after_cinema = before;
+}
+
 bool leave_cinema_on_escape(App& app) {
   if (!app.life_story_sound || !app.life_story_sound_person) return false;
   VaultWorkspace* ws = app.workspace();
   MapScreen* map = options_map(app);
   if (!ws || !map || !map->life_story || !map->person || *map->person != *app.life_story_sound_person) return false;
   if (app.quick_find_query || ws->overlay || ws->context_menu_person) return false;
+  leave_map_film(app, *map);
   app.life_story_sound = false;
   app.life_story_sound_person.reset();
   app.sync_map_sound();

@@ -12,7 +12,12 @@
 namespace corvane::ui {
 
 struct App;
+struct MapScreen;
 struct MapViewState;
+
+// The cinema ends (Escape, or switched off): a film still playing pauses,
+// and the camera goes back to where it was when the cinema began.
+void leave_map_film(App& app, MapScreen& map);
 
 // None for a message that is not one of them.
 std::optional<tk::Task> map_options_arm(App& app, Message& message);

@@ -90,9 +90,10 @@ void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready)
     map.layout = std::make_shared<const MapLayout>(compute_map_layout(*ready.v1, film_layout_request(map)));
     // The map opens fitted to what it shows (a family in one country opens
     // on that country, not on the whole world), and so does another
-    // selection (a person's own map) while the camera is the map's own; a
-    // camera the person moved stays, unless it shows nothing of the new
-    // selection at all.
+    // selection (a person's own map, the whole family again: opening one
+    // gives the camera back to the map); a camera the person moved since
+    // stays (a geometry built again for the same selection), unless it
+    // shows nothing of it at all.
     if (unfitted || !map.camera_moved || !any_event_on_canvas(map)) fit_map_camera(map);
     map.cache.clear();
     if (map.render_cache) {
@@ -104,6 +105,22 @@ void take_map_geometry(App& app, VaultWorkspace& ws, m::MapGeometryReady& ready)
 }
 
 }  // namespace
+
+void restore_map_camera(MapScreen& map, const MapScreen::CameraBefore& before) {
+  map.zoom = std::max(before.zoom, map.min_zoom);
+  map.pan = covered_map_pan(map, before.pan);
+  map.camera_moved = before.moved;
+  map.camera_flying = false;
+  if (map.film) {
+    MapCamera& c = map.film->camera;
+    c.flight.reset();
+    c.pan = map.pan;
+    c.zoom = map.zoom;
+    map.film->pulled = CameraPose{c.pan.x, c.pan.y, c.zoom};
+  }
+  map.cache.clear();
+  if (map.render_cache) map.render_cache->strokes.clear();
+}
 
 std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
   if (auto* m = message.get_if<m::MapShowPanel>()) {
@@ -156,6 +173,15 @@ std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
       map->zoom = std::max(map->zoom, cover);
     }
     map->pan = covered_map_pan(*map, map->pan);
+    // Back from the cinema: the camera from before it, set again once the
+    // canvas has the size it was taken on (the frame round the map comes
+    // back in steps); no refit on the way there.
+    if (map->camera_after_cinema) {
+      restore_map_camera(*map, *map->camera_after_cinema);
+      if (map->camera_after_cinema->size == map->stage->viewport) map->camera_after_cinema.reset();
+      clear_map_strokes(*map);
+      return tk::Task{};
+    }
     // The first size the canvas tells refits the camera opened on the film
     // frame's framing to the canvas as it is; so does every later size (a
     // side panel opened or closed, the window resized) while the person has
@@ -170,6 +196,7 @@ std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
     if (!map) return std::nullopt;
     map->pan = covered_map_pan(*map, m->v0);
     map->camera_moved = true;
+    map->camera_after_cinema.reset();
     clear_map_strokes(*map);
     return tk::Task{};
   }
@@ -179,6 +206,7 @@ std::optional<tk::Task> map_screen_arm(App& app, Message& message) {
     map->zoom = std::clamp(m->scale, map->min_zoom, kMapMaxZoom);
     map->pan = covered_map_pan(*map, m->offset);
     map->camera_moved = true;
+    map->camera_after_cinema.reset();
     clear_map_strokes(*map);
     return tk::Task{};
   }

@@ -13,4 +13,8 @@ namespace corvane::ui {
 
 std::optional<tk::Task> map_screen_arm(App& app, Message& message);
 
+// The camera from before the cinema set again: the map's and the film's
+// (with no flight left).
+void restore_map_camera(MapScreen& map, const MapScreen::CameraBefore& before);
+
 }  // namespace corvane::ui

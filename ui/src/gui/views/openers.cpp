@@ -117,6 +117,11 @@ void show_person_on_map(App& app, const std::optional<std::string>& person_id, b
   // story's, not the whole family's.
   map->selection = std::make_shared<const MapSelection>(map_filter_snapshot(map->filters));
   map->film.reset();
+  // Another selection opens on its own events: nothing of a camera moved
+  // for the last one is kept (it framed other places, or one place deep).
+  map->camera_moved = false;
+  map->camera_before_cinema.reset();
+  map->camera_after_cinema.reset();
   map->rebuild();
 }
 

@@ -446,7 +446,8 @@ TEST_F(MapEditorFixture, ASaveKeepsWhatItDoesNotChangeByteForByte) {
 
 // A save keeps the collection's own members (its name, its crs), and a
 // feature it changes keeps its id, its altitudes and its bbox: the bbox
-// as it was while the shape is, made again from the positions once moved.
+// as it was while the shape is, made again from the positions once moved;
+// a feature moved whole takes each point's altitude along.
 TEST_F(MapEditorFixture, AChangedFeatureKeepsItsIdAltitudesAndBboxAndTheCollectionItsMembers) {
   const std::string text =
       R"({"type": "FeatureCollection", "name": "mine", "crs": {"type": "name", "properties": {"name": "urn:ogc:def:crs:OGC:1.3:CRS84"}}, "features": [)"
@@ -483,12 +484,18 @@ TEST_F(MapEditorFixture, AChangedFeatureKeepsItsIdAltitudesAndBboxAndTheCollecti
   EXPECT_EQ(parsed["name"], "mine");
   EXPECT_EQ(parsed["features"][0]["id"], "brook-1");
 
-  // The point moved: a place it had no altitude for.
+  // The point moved: its altitude goes with it.
   d.send(edit(map_edit::Select{1}));
   d.send(edit(map_edit::ArmMove{}));
   d.send(edit(map_edit::MoveTo{10, 20}));
   ASSERT_EQ(e().error_key, std::nullopt);
-  EXPECT_FALSE(has("1300.5")) << on_disk();
+  {
+    const nlohmann::json moved = nlohmann::json::parse(on_disk())["features"][1]["geometry"]["coordinates"];
+    ASSERT_EQ(moved.size(), 3u) << on_disk();
+    EXPECT_DOUBLE_EQ(moved[0].get<double>(), 20);
+    EXPECT_DOUBLE_EQ(moved[1].get<double>(), 10);
+    EXPECT_DOUBLE_EQ(moved[2].get<double>(), 1300.5);
+  }
   EXPECT_TRUE(has("\"id\": 7")) << on_disk();
   EXPECT_TRUE(has("\"name\": \"mine\"")) << on_disk();
   // The brook moved: its bbox is that of its new place.
@@ -507,6 +514,24 @@ TEST_F(MapEditorFixture, AChangedFeatureKeepsItsIdAltitudesAndBboxAndTheCollecti
   EXPECT_DOUBLE_EQ(box[2].get<double>(), std::max(brook.points[0].lon, brook.points[1].lon));
   EXPECT_DOUBLE_EQ(box[3].get<double>(), std::max(brook.points[0].lat, brook.points[1].lat));
   EXPECT_EQ(parsed["features"][0]["id"], "brook-1");
+  // Each of its points with its own altitude, at its new place.
+  const nlohmann::json line = parsed["features"][0]["geometry"]["coordinates"];
+  ASSERT_EQ(line.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    ASSERT_EQ(line[k].size(), 3u) << on_disk();
+    EXPECT_DOUBLE_EQ(line[k][0].get<double>(), brook.points[k].lon);
+    EXPECT_DOUBLE_EQ(line[k][1].get<double>(), brook.points[k].lat);
+  }
+  EXPECT_DOUBLE_EQ(line[0][2].get<double>(), 200);
+  EXPECT_DOUBLE_EQ(line[1][2].get<double>(), 190.5);
+  // Renamed after the move: the altitudes stay with the moved points.
+  d.send(edit(map_edit::RenameInput{"Brook again"}));
+  d.send(edit(map_edit::RenameCommit{}));
+  ASSERT_EQ(e().error_key, std::nullopt);
+  const nlohmann::json again = nlohmann::json::parse(on_disk())["features"][0]["geometry"]["coordinates"];
+  ASSERT_EQ(again.size(), 2u);
+  ASSERT_EQ(again[1].size(), 3u) << on_disk();
+  EXPECT_DOUBLE_EQ(again[1][2].get<double>(), 190.5);
 }
 
 TEST_F(MapEditorFixture, AFileThatCouldNotBeReadIsNeverWrittenOver) {

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <chrono>
 #include <filesystem>
+#include <set>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "gui/views/map/canvas.hpp"
 #include "gui/views/map/fan.hpp"
 #include "gui/views/map/render/fan.hpp"
+#include "gui/views/map/render/pins.hpp"
 #include "gui/views/map/reveal.hpp"
 #include "gui/views/map/screen.hpp"
 #include "i18n/locale.hpp"
@@ -34,6 +38,28 @@ namespace corvane::ui::map_canvas_texts_test {
 namespace fs = std::filesystem;
 
 using testing::write_example_vault;
+
+// Whether the segment from A to B passes through the rectangle (shrunk by
+// a pixel: a line that grazes a row's rim passes it).
+bool segment_crosses(tk::Point a, tk::Point b, const tk::Rect& r) {
+  const float x0 = r.x + 1, x1 = r.right() - 1, y0 = r.y + 1, y1 = r.bottom() - 1;
+  if (x0 >= x1 || y0 >= y1) return false;
+  // Clipped against the rectangle's slabs.
+  float t0 = 0, t1 = 1;
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  for (const auto& [p, q] : {std::pair{-dx, a.x - x0}, std::pair{dx, x1 - a.x}, std::pair{-dy, a.y - y0},
+                             std::pair{dy, y1 - a.y}}) {
+    if (p == 0) {
+      if (q < 0) return false;
+      continue;
+    }
+    const float t = q / p;
+    if (p < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
 
 struct TextsMap {
   testing::Driver d{write_example_vault};
@@ -146,6 +172,8 @@ TEST(MapCanvasTexts, FansAtEachEdgeOfTheNarrowedMapStayOnIt) {
   } edges[] = {{"left", {c.x + 16, c.y + c.height / 2}},
                {"right", {c.right() - 16, c.y + c.height / 2}},
                {"top", {c.x + c.width / 2, c.y + 16}},
+               // So near the top that the count badge hangs below the pin.
+               {"top rim", {c.x + c.width / 3, c.y + 9}},
                {"bottom", {c.x + c.width / 2, c.bottom() - 16}}};
   for (const auto& [edge, at] : edges) {
     SCOPED_TRACE(edge);
@@ -168,6 +196,35 @@ TEST(MapCanvasTexts, FansAtEachEdgeOfTheNarrowedMapStayOnIt) {
     for (const FanItem& item : fan.items)
       EXPECT_NE(std::find(texts.begin(), texts.end(), item.caption), texts.end()) << "the open fan's row " << item.caption;
     EXPECT_EQ(k.cut_texts(), std::vector<std::string>{});
+    // Each row's leader line runs from the pin to its row past no other
+    // row's text.
+    for (const FanItem& item : fan.items) {
+      const tk::Point near = fan_near_edge(item.rect, fan.centre);
+      for (const FanItem& other : fan.items) {
+        if (&other == &item) continue;
+        EXPECT_FALSE(segment_crosses(fan.centre, near, other.rect))
+            << "the line to \"" << item.caption << "\" crosses \"" << other.caption << "\"";
+      }
+    }
+    // No count badge lies on a place's name.
+    const MapCanvas now = map_tab_canvas(*k.map());
+    std::set<std::string> names;
+    for (const PlaceTally& p : now.layout->places) names.insert(p.short_label);
+    tk::DrawList list;
+    k.sim->ui().draw(list, k.sim->theme());
+    const std::vector<testing::DrawnText> drawn = testing::drawn_canvas_texts(list);
+    for (const MapPlaceGroup& g : *current_place_groups(now)) {
+      if (g.persons.size() < 2) continue;
+      const tk::Point at = k.pin_of(g);
+      const tk::Rect edges(c.x, c.y, c.width, c.height);
+      const std::optional<tk::Rect> badge = map_badge_rect(at, g.persons.size(), edges);
+      if (!badge) continue;
+      for (const testing::DrawnText& t : drawn)
+        if (names.contains(t.content)) {
+          const tk::Rect ink(t.box.x + 1, t.box.y + 0.15f * t.box.height, t.box.width - 2, 0.7f * t.box.height);
+          EXPECT_FALSE(ink.intersects(*badge)) << "a count badge covers \"" << t.content << "\"";
+        }
+    }
     k.picture(fmt::format("fan-{}", edge));
   }
 }

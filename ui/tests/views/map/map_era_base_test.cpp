@@ -88,6 +88,13 @@ TEST_F(MapEraBase, TheBaseLayerFollowsTheEraOfTheMapsYear) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.year);
     const std::uint64_t painted = map()->render_cache->base_map.repaint_count();
+    // The names of the base keep clear of the pins and labels over them:
+    // other pins of another year paint it afresh too.
+    const auto covered = [&] {
+      const auto& k = map()->render_cache->base_map_key;
+      return k && k->covered ? *k->covered : std::vector<tk::Rect>{};
+    };
+    const std::vector<tk::Rect> covered_before = covered();
     show_year(sim, c.year);
     EXPECT_EQ(map()->filters.year, c.year);
     const std::shared_ptr<const BaseLayerKey> key = map()->render_cache->base_map_key;
@@ -98,7 +105,7 @@ TEST_F(MapEraBase, TheBaseLayerFollowsTheEraOfTheMapsYear) {
       EXPECT_EQ(key->to, c.to);
       ASSERT_TRUE(selected_era_map(key->eras.get(), key->era, key->from, key->to));
     }
-    EXPECT_EQ(map()->render_cache->base_map.repaint_count() > painted, c.repainted);
+    EXPECT_EQ(map()->render_cache->base_map.repaint_count() > painted, c.repainted || covered() != covered_before);
   }
 }
 

@@ -157,7 +157,7 @@ TEST(MapFirstView, TheFirstPlacedGeometryIsFittedToo) {
   EXPECT_GT(map.zoom, 2 * cover);
 }
 
-TEST(MapFirstView, ALaterSelectionKeepsTheCameraThePersonMoved) {
+TEST(MapFirstView, ALaterSelectionFramesItsOwnEventsWhateverTheCameraWas) {
   OpenedMap opened{write_one_country_vault};
   opened.open();
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -175,16 +175,22 @@ TEST(MapFirstView, ALaterSelectionKeepsTheCameraThePersonMoved) {
   const tk::Vector moved = opened.map()->pan;
   ASSERT_FLOAT_EQ(moved.x, fitted.x + 40);
 
-  // Another selection, its geometry laid out: the camera stays.
+  // Another selection, its geometry laid out: the camera frames it, the
+  // moved one is not kept.
+  (void)zoom;
   const auto before = opened.map()->layout;
   opened.d.send(m::ShowPersonMap{"@I2@"});
   for (int i = 0; i < 3; ++i) opened.d.advance(std::chrono::milliseconds(300));
   MapScreen* map = opened.map();
   ASSERT_TRUE(map && map->layout);
   EXPECT_NE(map->layout, before) << "a new geometry was laid out";
-  EXPECT_FLOAT_EQ(map->zoom, zoom);
-  EXPECT_FLOAT_EQ(map->pan.x, moved.x);
-  EXPECT_FLOAT_EQ(map->pan.y, moved.y);
+  EXPECT_FALSE(map->camera_moved);
+  ASSERT_FALSE(map->layout->events.empty());
+  for (const LaidOutEvent& e : map->layout->events) {
+    const tk::Point pin = opened.on_canvas(e.x, e.y);
+    EXPECT_NEAR(pin.x, map->stage->viewport.width / 2, 0.1f * map->stage->viewport.width);
+    EXPECT_NEAR(pin.y, map->stage->viewport.height / 2, 0.1f * map->stage->viewport.height);
+  }
 }
 
 }  // namespace corvane::ui::map_first_view_test

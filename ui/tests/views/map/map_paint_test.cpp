@@ -629,7 +629,8 @@ TEST(MapPaint, PersonLabelsHoldTheirTextsAndStayApart) {
   t.key = MapPlaceKey{MapPlaceKey::Form::Entry, "p"};
   t.label = t.short_label = "Wawrzeńczyce";
   t.x = 330;
-  t.y = 200;
+  // Below the pins: its name stands under it, where no pin covers it.
+  t.y = 230;
   b.layout->places.push_back(t);
   tk::canvas::Frame f(kPaintSize);
   const auto placed = place_person_labels(f, b.context());

@@ -58,6 +58,18 @@ struct MapScreen {
   // The person panned or zoomed the map: it no longer refits the camera
   // to a new size of the canvas or to another selection.
   bool camera_moved = false;
+  // The camera as it was when the cinema began, given back when it ends
+  // (the film leaves the camera where its last flight took it).
+  struct CameraBefore {
+    tk::Vector pan;
+    float zoom = 0;
+    bool moved = false;
+    tk::Size size;  // the canvas it was taken on
+  };
+  std::optional<CameraBefore> camera_before_cinema;
+  // The same, given back once the canvas has its size from before the
+  // cinema again (the frame round the map comes back after the cinema).
+  std::optional<CameraBefore> camera_after_cinema;
   std::optional<Stage> stage;
   // The canvas's caches and last size, one per tab (set on first view).
   std::shared_ptr<MapRenderCache> render_cache;

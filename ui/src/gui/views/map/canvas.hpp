@@ -34,6 +34,7 @@ struct CardsFrameContent;
 struct KeptTrails;
 struct TrailPicture;
 struct MapEventSpots;
+struct PointCluster;
 // A layer that hangs on the world and not on the pan, kept in square tiles
 // of canvas pixels laid on the world at one zoom: a pan copies the tiles
 // it keeps and paints only those it uncovers. The tiles are copied onto
@@ -62,6 +63,9 @@ struct MapRenderCache {
   MapTiles overlay_tiles;
   std::optional<std::uint64_t> overlay_tiles_key;
   std::optional<MapPlaceKey> remembered_target;
+  // What the overlay covers of the base map's names, with the overlay's key.
+  std::shared_ptr<const std::vector<tk::Rect>> cover;
+  std::optional<std::uint64_t> cover_key;
   // The persons' trails in canvas pixels at one zoom, cut where they cross
   // the world's seams: a pan draws from them without rebuilding any trail.
   std::shared_ptr<const KeptTrails> trails;
@@ -75,6 +79,11 @@ struct MapRenderCache {
   // several times for one view, each a pass over every laid-out event. The
   // layout is held so that no later layout can take its address.
   std::shared_ptr<const MapLayout> crowded_layout;
+  // The bubbles of the last layout and zoom asked about (they hang on the
+  // world: a pan asks again for the same), with the layout held as above.
+  std::shared_ptr<const MapLayout> clusters_layout;
+  float clusters_zoom = 0;
+  std::shared_ptr<const std::vector<PointCluster>> clusters;
   std::optional<std::pair<std::uint64_t, bool>> crowded;
   // The events' positions packed, which those passes read instead.
   std::shared_ptr<const MapEventSpots> event_spots;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -26,6 +27,12 @@ constexpr float kClusterEpsilon = std::numeric_limits<float>::epsilon();
 
 OccupancyCell cluster_cell_of(float x, float y, float cell) {
   return {saturating_round(x / cell, 1), saturating_round(y / cell, 1)};
+}
+
+bool cluster_before(const PointCluster& a, const PointCluster& b) {
+  const auto ax = map_float_order(a.x), bx = map_float_order(b.x);
+  if (ax != bx) return ax < bx;
+  return map_float_order(a.y) < map_float_order(b.y);
 }
 
 ClusterMember cluster_member_of(const LaidOutEvent& e) {
@@ -92,12 +99,90 @@ std::vector<PointCluster> build_point_clusters(const std::vector<LaidOutEvent>& 
   out.reserve(cells.size());
   for (const auto& [key, s] : cells)
     out.push_back({s.count, static_cast<float>(s.x / static_cast<double>(s.count)),
-                   static_cast<float>(s.y / static_cast<double>(s.count))});
-  std::stable_sort(out.begin(), out.end(), [](const PointCluster& a, const PointCluster& b) {
-    const auto ax = map_float_order(a.x), bx = map_float_order(b.x);
-    if (ax != bx) return ax < bx;
-    return map_float_order(a.y) < map_float_order(b.y);
-  });
+                   static_cast<float>(s.y / static_cast<double>(s.count)), {key}});
+  std::stable_sort(out.begin(), out.end(), cluster_before);
+  return out;
+}
+
+std::vector<PointCluster> separate_point_clusters(std::vector<PointCluster> clusters, float zoom) {
+  if (!(zoom > 0) || clusters.size() < 2) return clusters;
+  // Two bubbles can only touch within twice the largest radius and the gap:
+  // a grid of that side finds every candidate among the nine cells round one.
+  constexpr float kGap = 2;
+  const float side = (2 * cluster_radius(std::numeric_limits<std::uint32_t>::max()) + kGap) / zoom;
+  // A merge moves a bubble and grows it, which may make it touch another:
+  // passes repeat until one merges nothing (a few at most in practice).
+  for (int pass = 0; pass < 16; ++pass) {
+    std::vector<std::size_t> order(clusters.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // The largest bubbles stay where they are and take in their neighbours.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return clusters[a].count > clusters[b].count; });
+    struct Kept {
+      PointCluster c;
+      double sx = 0, sy = 0;  // count-weighted sums of the positions
+    };
+    std::vector<Kept> kept;
+    std::unordered_map<OccupancyCell, std::vector<std::size_t>, OccupancyCellHash> grid;
+    bool merged = false;
+    for (const std::size_t i : order) {
+      PointCluster& c = clusters[i];
+      const OccupancyCell at = cluster_cell_of(c.x, c.y, side);
+      std::optional<std::size_t> into;
+      float nearest = std::numeric_limits<float>::infinity();
+      for (std::int64_t dx = -1; dx <= 1; ++dx)
+        for (std::int64_t dy = -1; dy <= 1; ++dy) {
+          const auto found = grid.find({at.first + dx, at.second + dy});
+          if (found == grid.end()) continue;
+          for (const std::size_t k : found->second) {
+            const PointCluster& o = kept[k].c;
+            const float d = std::hypot(o.x - c.x, o.y - c.y) * zoom;
+            if (d < cluster_radius(o.count) + cluster_radius(c.count) + kGap && d < nearest) {
+              nearest = d;
+              into = k;
+            }
+          }
+        }
+      if (!into) {
+        grid[at].push_back(kept.size());
+        const double n = static_cast<double>(c.count);
+        kept.push_back({std::move(c), 0, 0});
+        kept.back().sx = kept.back().c.x * n;
+        kept.back().sy = kept.back().c.y * n;
+        continue;
+      }
+      merged = true;
+      Kept& k = kept[*into];
+      const double n = static_cast<double>(c.count);
+      k.sx += c.x * n;
+      k.sy += c.y * n;
+      k.c.count += c.count;
+      k.c.x = static_cast<float>(k.sx / static_cast<double>(k.c.count));
+      k.c.y = static_cast<float>(k.sy / static_cast<double>(k.c.count));
+      k.c.cells.insert(k.c.cells.end(), c.cells.begin(), c.cells.end());
+    }
+    clusters.clear();
+    for (Kept& k : kept) clusters.push_back(std::move(k.c));
+    if (!merged) break;
+  }
+  std::stable_sort(clusters.begin(), clusters.end(), cluster_before);
+  return clusters;
+}
+
+std::vector<PointCluster> map_point_clusters(const MapCanvas& canvas) {
+  if (!canvas.layout || !(canvas.zoom > 0)) return {};
+  // The bubbles, the names beside them and the base map's names under them
+  // each ask, frame after frame of a pan: made once per layout and zoom.
+  MapRenderCache* memo = canvas.cache.get();
+  if (memo && memo->clusters && memo->clusters_layout == canvas.layout && memo->clusters_zoom == canvas.zoom)
+    return *memo->clusters;
+  std::vector<PointCluster> out =
+      separate_point_clusters(build_point_clusters(canvas.layout->events, 42 / canvas.zoom), canvas.zoom);
+  if (memo) {
+    memo->clusters_layout = canvas.layout;
+    memo->clusters_zoom = canvas.zoom;
+    memo->clusters = std::make_shared<const std::vector<PointCluster>>(out);
+  }
   return out;
 }
 
@@ -110,7 +195,7 @@ std::optional<PointCluster> hit_cluster(const MapCanvas& canvas, tk::Point p, tk
   const tk::Point q = screen_to_world(canvas, p, size);
   std::optional<PointCluster> best;
   float best_d = std::numeric_limits<float>::infinity();
-  for (const PointCluster& c : build_point_clusters(canvas.layout->events, 42 / canvas.zoom)) {
+  for (const PointCluster& c : map_point_clusters(canvas)) {
     const float d = std::hypot(q.x - c.x, q.y - c.y);
     if (d <= cluster_radius(c.count) / canvas.zoom && d < best_d) {
       best = c;
@@ -169,6 +254,19 @@ MapPanel people_in_cluster_cell(const std::vector<LaidOutEvent>& events, float c
   std::vector<ClusterMember> members;
   for (const LaidOutEvent& e : events)
     if (e.current && cluster_cell_of(e.place_x, e.place_y, cell) == target) members.push_back(cluster_member_of(e));
+  MapPanel panel;
+  panel.entries = group_people_by_person(members);
+  panel.title = panel.entries.size() == 1 ? panel.entries[0].name
+                                          : lookup_plural_text("map.people_here", panel.entries.size());
+  return panel;
+}
+
+MapPanel people_in_cluster(const std::vector<LaidOutEvent>& events, float cell, const PointCluster& cluster) {
+  if (!(cell >= kClusterEpsilon)) cell = kClusterEpsilon;
+  const std::unordered_set<OccupancyCell, OccupancyCellHash> cells(cluster.cells.begin(), cluster.cells.end());
+  std::vector<ClusterMember> members;
+  for (const LaidOutEvent& e : events)
+    if (e.current && cells.contains(cluster_cell_of(e.place_x, e.place_y, cell))) members.push_back(cluster_member_of(e));
   MapPanel panel;
   panel.entries = group_people_by_person(members);
   panel.title = panel.entries.size() == 1 ? panel.entries[0].name

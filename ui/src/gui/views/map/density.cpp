@@ -6,6 +6,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "gui/views/map/clustering.hpp"
 #include "gui/views/map/event_spots.hpp"
 #include "gui/views/map/order.hpp"
 #include "gui/views/map/render/caption.hpp"
@@ -40,6 +41,7 @@ struct DensityName {
   std::string text;
   float x = 0, y = 0;
   float width = 0;
+  tk::Rect box;  // where it is drawn, in frame pixels
 };
 
 // A place name's width as drawn: the character estimate, or the measured
@@ -50,8 +52,20 @@ float density_text_width(const std::string& text, float size) {
   return std::max(estimate, tk::measure_line(text, tk::Font{}, size, tk::LineHeight::factor(1.2f)).width);
 }
 
-// The box a place name takes under its place, in frame pixels.
-tk::Rect density_name_box(const DensityName& n, float z) { return {n.x * z - n.width / 2, n.y * z + 6, n.width, 15}; }
+// The boxes a place name may take, the first free one kept: under its
+// place (where it is read first), above it, right and left of it, then
+// the same a step and two further out (past a neighbour's pin or a bubble).
+std::vector<tk::Rect> density_name_sides(const DensityName& n, float z) {
+  const float x = n.x * z, y = n.y * z, w = n.width;
+  std::vector<tk::Rect> out;
+  for (const float gap : {6.0f, 14.0f, 24.0f}) {
+    out.emplace_back(x - w / 2, y + gap, w, 15);
+    out.emplace_back(x - w / 2, y - gap - 15, w, 15);
+    out.emplace_back(x + gap + 1, y - 7.5f, w, 15);
+    out.emplace_back(x - gap - 1 - w, y - 7.5f, w, 15);
+  }
+  return out;
+}
 
 // A name or label that an edge of the canvas would cut is left out, as one
 // with no room is.
@@ -76,25 +90,34 @@ std::vector<DensityName> density_place_names(const MapPaintContext& ctx) {
       if (layout.approximate && layout.approximate->contains(p.key)) continue;
       if (!map_within(ctx.view, margin, p.x, p.y) || !place_label_revealed(canvas, p.key)) continue;
       candidates.push_back(
-          {{canvas.place_name_mode != 0 && p.historical_name ? *p.historical_name : p.short_label, p.x, p.y}, p.count});
+          {{canvas.place_name_mode != 0 && p.historical_name ? *p.historical_name : p.short_label, p.x, p.y, 0, {}},
+           p.count});
     }
   for (const ApproximateLabel& a : layout.approximate_labels) {
     if (!map_within(ctx.view, margin, a.x, a.y) || !place_label_revealed(canvas, a.key)) continue;
-    candidates.push_back({{a.text, a.x, a.y}, 0});
+    candidates.push_back({{a.text, a.x, a.y, 0, {}}, 0});
   }
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
   const float z = canvas.zoom;
   const std::optional<tk::Rect> edges = map_canvas_edges(ctx);
   OccupancyGrid kept;
+  // What is drawn over the names takes its room first.
+  OccupancyGrid marks;
+  if (!candidates.empty())
+    for (const tk::Rect& r : map_marks_over_names(ctx)) occupy(marks, r);
   for (auto& [name, count] : candidates) {
     name.width = density_text_width(name.text, 11);
-    const tk::Rect box = density_name_box(name, z);
-    if (!density_on_canvas(edges, box)) continue;
-    // Two pixels apart at least, so that neighbours do not touch.
-    if (first_overlap(kept, tk::Rect(box.x - 2, box.y - 1, box.width + 4, box.height + 2))) continue;
-    occupy(kept, box);
-    out.push_back(std::move(name));
+    for (const tk::Rect& box : density_name_sides(name, z)) {
+      if (!density_on_canvas(edges, box)) continue;
+      // Two pixels apart at least, so that neighbours do not touch.
+      const tk::Rect apart(box.x - 2, box.y - 1, box.width + 4, box.height + 2);
+      if (first_overlap(kept, apart) || first_overlap(marks, box)) continue;
+      occupy(kept, box);
+      name.box = box;
+      out.push_back(std::move(name));
+      break;
+    }
   }
   return out;
 }
@@ -193,14 +216,85 @@ std::vector<std::size_t> label_priority(const std::vector<LabelCandidate>& candi
   return order;
 }
 
+std::vector<tk::Rect> map_marks_over_names(const MapPaintContext& ctx) {
+  const MapCanvas& canvas = ctx.canvas;
+  std::vector<tk::Rect> out;
+  if (!canvas.layout || !(canvas.zoom > 0) || canvas.places_only) return out;
+  const MapLayout& layout = *canvas.layout;
+  const float z = canvas.zoom;
+  const float margin = 300 / z;
+  if (ctx.clusters) {
+    for (const PointCluster& c : map_point_clusters(canvas)) {
+      if (!map_within(ctx.view, margin, c.x, c.y)) continue;
+      // The circle's box and its white rim.
+      const float r = cluster_radius(c.count) + 1;
+      out.emplace_back(c.x * z - r, c.y * z - r, 2 * r, 2 * r);
+    }
+    return out;
+  }
+  if (canvas.place_grouping) {
+    const std::optional<tk::Rect> edges = map_canvas_edges(ctx);
+    for (const MapPlaceGroup& g : *current_place_groups(canvas)) {
+      if (!map_within(ctx.view, margin, g.position.first, g.position.second)) continue;
+      const tk::Point s{g.position.first * z, g.position.second * z};
+      // The pin as the labels' placement takes it: its name, 6 below,
+      // touches it and is read under it.
+      out.emplace_back(s.x - 6, s.y - 6, 12, 12);
+      if (g.persons.size() >= 2)
+        if (const auto badge = map_badge_rect(s, g.persons.size(), edges)) out.push_back(*badge);
+    }
+    return out;
+  }
+  const bool playing = map_playing(canvas);
+  for_events_within(canvas, ctx.view, 9.5f / z, [&](std::size_t i) {
+    const LaidOutEvent& e = layout.events[i];
+    if (playing && !event_revealed(canvas, e)) return;
+    // The pin and its rim (a current one is the larger).
+    const float r = (e.current ? 4.5f : 3.5f) + 1;
+    out.emplace_back(e.x * z - r, e.y * z - r, 2 * r, 2 * r);
+  });
+  return out;
+}
+
 void draw_place_names(tk::canvas::Frame& frame, const MapPaintContext& ctx) {
-  const float z = ctx.canvas.zoom;
   for (DensityName& n : density_place_names(ctx))
-    map_text(frame, std::move(n.text), {n.x * z, n.y * z + 6}, 11, kDensityPlaceText,
+    map_text(frame, std::move(n.text), {n.box.x + n.box.width / 2, n.box.y}, 11, kDensityPlaceText,
              tk::Alignment::Center);
 }
 
+std::vector<tk::Rect> map_overlay_cover(const MapPaintContext& ctx) {
+  const MapCanvas& canvas = ctx.canvas;
+  std::vector<tk::Rect> out;
+  if (!canvas.layout || !(canvas.zoom > 0)) return out;
+  if (canvas.places_only) {
+    // The places' dots and their names under them.
+    const float z = canvas.zoom;
+    for (const PlaceLabel& p : canvas.layout->placed_places) {
+      if (!map_within(ctx.view, 9.5f / z, p.x, p.y)) continue;
+      const float w = density_text_width(p.shown, 11);
+      out.emplace_back(p.x * z - 6, p.y * z - 6, 12, 12);
+      out.emplace_back(p.x * z - w / 2, p.y * z + 6, w, 15);
+    }
+  } else {
+    out = map_marks_over_names(ctx);
+    for (const DensityName& n : density_place_names(ctx)) out.push_back(n.box);
+    if (!ctx.clusters)
+      for (const PlacedLabel& l : layout_person_labels(ctx)) out.emplace_back(l.corner, l.size);
+  }
+  for (tk::Rect& r : out) {
+    r.x += ctx.origin.x;
+    r.y += ctx.origin.y;
+  }
+  return out;
+}
+
 std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const MapPaintContext& ctx) {
+  std::vector<PlacedLabel> out = layout_person_labels(ctx);
+  draw_person_labels(frame, ctx, out);
+  return out;
+}
+
+std::vector<PlacedLabel> layout_person_labels(const MapPaintContext& ctx) {
   const MapCanvas& canvas = ctx.canvas;
   const MapLayout& layout = *canvas.layout;
   const float z = canvas.zoom;
@@ -269,7 +363,7 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
 
   const std::optional<tk::Rect> edges = map_canvas_edges(ctx);
   OccupancyGrid grid;
-  for (const DensityName& n : density_place_names(ctx)) occupy(grid, density_name_box(n, z));
+  for (const DensityName& n : density_place_names(ctx)) occupy(grid, n.box);
   if (ctx.hovered && *ctx.hovered < layout.events.size()) {
     const LaidOutEvent& e = layout.events[*ctx.hovered];
     const std::string text = draw_event_caption(e, canvas.show_ages, canvas.caption_style, layout);
@@ -349,6 +443,11 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
                      static_cast<std::uint8_t>(
                          layout.events[label_events[i]].kind == static_cast<std::uint8_t>(EventKind::Death) ? 1 : 0),
                      {labels[i].anchor_x, labels[i].anchor_y}, *placed[i], {labels[i].width, labels[i].height}});
+  return out;
+}
+
+void draw_person_labels(tk::canvas::Frame& frame, const MapPaintContext& ctx, const std::vector<PlacedLabel>& out) {
+  const MapCanvas& canvas = ctx.canvas;
   for (const PlacedLabel& l : out) {
     // A label hung below its pin (at the top edge) is led to from its top
     // corner once it was pushed further down.
@@ -378,7 +477,6 @@ std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const Map
     if (faint) ink.a = 0.5f;
     map_text(frame, l.text, {l.corner.x + 3, l.corner.y + 3}, 11, ink);
   }
-  return out;
 }
 
 }  // namespace corvane::ui

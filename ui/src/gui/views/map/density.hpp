@@ -64,12 +64,27 @@ struct PlacedLabel {
   tk::Size size;
 };
 
+// The marks the overlay draws over its place names, in frame pixels: the
+// cluster bubbles (with the context's cluster mode), else the pins, or the
+// place groups' pins and their count badges.
+std::vector<tk::Rect> map_marks_over_names(const MapPaintContext& ctx);
+
 // The places' short names (or their historical names) under them, and the
-// approximate places' labels; into the translated frame.
+// approximate places' labels; into the translated frame. A name the marks
+// would cover sits above, right or left of its place instead, a little
+// further out where those are taken too, or is left out.
 void draw_place_names(tk::canvas::Frame& frame, const MapPaintContext& ctx);
 
-// Collects, places and draws the person labels; gives what it placed
-// (frame coordinates).
+// Collects and places the person labels (frame coordinates).
+std::vector<PlacedLabel> layout_person_labels(const MapPaintContext& ctx);
+// Draws labels placed as above.
+void draw_person_labels(tk::canvas::Frame& frame, const MapPaintContext& ctx, const std::vector<PlacedLabel>& labels);
+// Both: gives what it placed.
 std::vector<PlacedLabel> place_person_labels(tk::canvas::Frame& frame, const MapPaintContext& ctx);
+
+// Everything the overlay draws over the base map's names, in canvas
+// pixels: its marks, its place names and its person labels. A base-map
+// name that one of them would cover is left out.
+std::vector<tk::Rect> map_overlay_cover(const MapPaintContext& ctx);
 
 }  // namespace corvane::ui

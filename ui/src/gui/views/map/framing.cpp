@@ -75,8 +75,13 @@ Framing framing_in_canvas(const MapLayout& layout, float viewport_w, float viewp
   const float rim_y = std::clamp(0.12f * viewport_h, 30.0f, 110.0f);
   const float inner_w = std::max(viewport_w - 2 * rim_x, 0.25f * viewport_w);
   const float inner_h = std::max(viewport_h - 2 * rim_y, 0.25f * viewport_h);
+  // A floor under the span framed (some 5 degrees): one place, or a few
+  // close together, open with the towns and the country round them in
+  // view, not on a street's width of empty land.
+  constexpr float kFloorSpan = 28;
   auto zoom_for = [&](FramingRange rx, FramingRange ry) {
-    return std::clamp(std::min(inner_w / std::max(rx.hi - rx.lo, 1.0f), inner_h / std::max(ry.hi - ry.lo, 1.0f)),
+    return std::clamp(std::min(inner_w / std::max(rx.hi - rx.lo, kFloorSpan),
+                               inner_h / std::max(ry.hi - ry.lo, kFloorSpan)),
                       0.5f, 150.0f);
   };
   float zoom = zoom_for(x, y);

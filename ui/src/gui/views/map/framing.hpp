@@ -20,7 +20,8 @@ Framing framing_of_layout(const MapLayout& layout);
 // rim round the events for what is drawn beside a pin (place names below
 // it, person labels to its right, the rows of a fan on both sides): the
 // 5 %–95 % range fills the inner part, and the whole range of the events
-// is kept on the canvas where that needs no more than half the zoom.
+// is kept on the canvas where that needs no more than half the zoom. A
+// range narrower than some 5 degrees is framed as that wide.
 // Zoom 2.5 and pan 0 when the layout has none or the viewport is empty.
 Framing framing_in_canvas(const MapLayout& layout, float viewport_w, float viewport_h);
 // A latitude/longitude box (min lat, max lat, min lon, max lon) in a world

@@ -508,18 +508,38 @@ void draw_trails(tk::canvas::Frame& frame, const MapPaintContext& ctx, bool own_
   frame.pop_transform();
 }
 
+// What the overlay draws over the base map's names, kept while the overlay
+// is drawn for the same view.
+std::shared_ptr<const std::vector<tk::Rect>> overlay_cover(const MapPaintContext& ctx, MapRenderCache& cache) {
+  MapPaintContext at = ctx;
+  at.clusters = !ctx.canvas.places_only && clusters_shown(ctx.canvas, ctx.size);
+  const std::uint64_t key = map_overlay_key(ctx);
+  const bool stable = map_overlay_key_stable(ctx);
+  if (stable && cache.cover && cache.cover_key == key) return cache.cover;
+  auto cover = std::make_shared<const std::vector<tk::Rect>>(map_overlay_cover(at));
+  if (stable) {
+    cache.cover = cover;
+    cache.cover_key = key;
+  }
+  return cover;
+}
+
 // The overlay, cluster mode decided by the caller (a tile of the overlay
 // is not the canvas whose crowding decides it); `own_picture` as for the
 // trails.
 void draw_overlay_parts(const MapPaintContext& ctx, tk::canvas::Frame& frame, bool clusters,
-                        bool own_picture = false) {
+                        bool own_picture = false, bool names = true) {
   const MapCanvas& canvas = ctx.canvas;
   frame.translate(ctx.origin);
-  if (canvas.place_names && !canvas.places_only) {
-    MapPaintContext names = ctx;
-    names.on_world = ctx.on_world || clusters;
-    draw_place_names(frame, names);
-  }
+  // The place names under the pins; over the bubbles, which they keep
+  // clear of (as the tiled overlay draws them, over its tiles).
+  const auto place_names = [&] {
+    if (!names || !canvas.place_names || canvas.places_only) return;
+    MapPaintContext at = ctx;
+    at.clusters = clusters;
+    draw_place_names(frame, at);
+  };
+  if (!clusters) place_names();
   if (!canvas.places_only) draw_link_lines(canvas, frame, ctx.view, 9.5f / canvas.zoom, false);
   if (canvas.places_only) {
     draw_place_dots(frame, ctx);
@@ -535,6 +555,7 @@ void draw_overlay_parts(const MapPaintContext& ctx, tk::canvas::Frame& frame, bo
   }
   draw_editor_sketch(frame, canvas);
   draw_selected_overlay_element(frame, canvas);
+  if (clusters) place_names();
 }
 
 // The overlay from its tiles while it hangs only on the world: places
@@ -558,7 +579,9 @@ bool draw_overlay_tiles(tk::canvas::Frame& out, const MapPaintContext& ctx, tk::
     tile.origin = offset;
     tile.view = tk::Rect(-offset.x / z, -offset.y / z, kMapTileSide / z, kMapTileSide / z);
     tile.on_world = true;
-    draw_overlay_parts(tile, f, clusters);
+    // The place names are chosen for the canvas, not for each tile: a
+    // tile's neighbours would choose a name's side each for itself.
+    draw_overlay_parts(tile, f, clusters, false, false);
   });
 }
 
@@ -623,6 +646,8 @@ bool base_map_key_equal(const BaseLayerKey& a, const BaseLayerKey& b) {
   if (a.waterlines != b.waterlines || a.lakes != b.lakes || a.graticule != b.graticule || a.paper != b.paper ||
       a.names != b.names || a.relief != b.relief)
     return false;
+  if ((a.covered ? *a.covered : std::vector<tk::Rect>{}) != (b.covered ? *b.covered : std::vector<tk::Rect>{}))
+    return false;
   return a.urban == b.urban && a.provinces == b.provinces && a.rivers == b.rivers && a.annotations == b.annotations &&
          a.country_names == b.country_names && a.cities == b.cities && a.relief_elsewhere == b.relief_elsewhere;
 }
@@ -660,7 +685,12 @@ std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanv
   const MapPaintContext ctx = map_paint_context(canvas, state, theme, bounds, cursor);
   *canvas.last_bounds = size;
   MapRenderCache& cache = *canvas.cache;
-  const BaseLayerKey key = base_map_key(canvas, size.width, size.height);
+  BaseLayerKey key = base_map_key(canvas, size.width, size.height);
+  // The base map's names keep clear of what the overlay draws over them;
+  // not while a film plays, whose pins come month by month (the names
+  // would blink on and off under them, and the layer be painted afresh
+  // every frame).
+  if (canvas.layout && canvas.zoom > 0 && !map_playing(canvas)) key.covered = overlay_cover(ctx, cache);
   if (!cache.base_map_key || !base_map_key_equal(*cache.base_map_key, key)) {
     // A dropped key asks for the whole layer afresh.
     if (!cache.base_map_key) cache.base_tiles_key.reset();
@@ -687,8 +717,19 @@ std::vector<tk::Geometry> draw_map_layers(const MapCanvas& canvas, const MapCanv
   }
   {
     tk::canvas::Frame tiled(size);
-    if (canvas.layout && canvas.zoom > 0 && draw_overlay_tiles(tiled, ctx, bounds)) out.push_back(tiled.into_geometry());
-    else
+    if (canvas.layout && canvas.zoom > 0 && draw_overlay_tiles(tiled, ctx, bounds)) {
+      // The place names over the tiles, chosen for this canvas (they keep
+      // clear of the bubbles, so that they may lie above them).
+      // Kept as the untiled overlay is, for the view it was drawn for.
+      if (canvas.place_names && !canvas.places_only)
+        tiled.draw_geometry(cache.strokes.draw(size, [&](tk::canvas::Frame& f) {
+          f.translate(ctx.origin);
+          MapPaintContext at = ctx;
+          at.clusters = true;
+          draw_place_names(f, at);
+        }));
+      out.push_back(tiled.into_geometry());
+    } else
       out.push_back(
           crop_kept_layer(cache.strokes.draw(size, [&](tk::canvas::Frame& f) {
             if (canvas.layout && canvas.zoom > 0)
@@ -875,7 +916,7 @@ class MapCanvasProgram : public tk::canvas::Program {
     std::optional<MapPanel> panel;
     if (clusters_shown(canvas_, size)) {
       if (const auto c = hit_cluster(canvas_, p, size))
-        panel = people_in_cluster_cell(layout.events, 42 / canvas_.zoom, c->x, c->y);
+        panel = people_in_cluster(layout.events, 42 / canvas_.zoom, *c);
     } else if (const auto hit = hit_laid_out_event(canvas_, p, size)) {
       event = hit;
     } else if (fan_more_hit(canvas_, s.hover_target, p, size.width, size.height)) {

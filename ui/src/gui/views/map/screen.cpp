@@ -718,7 +718,24 @@ tk::Element map_screen_view(const MapScreenInputs& in) {
   body.show_empty_state = in.show_empty_state;
   body.now = now;
   tk::Element map_body = map_screen_body(std::move(body));
-  if (in.clean_frame) return map_body;
+  if (in.clean_frame) {
+    if (screen.playback_running) return map_body;
+    // Until the film plays, the frame says how to play it and leave.
+    tk::Element hint = tk::element(tk::container(tk::element(screen_text(lookup_text("map.clean_frame_hint"), 12)))
+                                       .padding(tk::Padding(4, 10))
+                                       .style(tooltip_style)
+                                       .id("map-cinema-hint"));
+    return tk::element(
+        tk::Stack({std::move(map_body),
+                   tk::element(tk::container(std::move(hint))
+                                   .width(tk::fill())
+                                   .height(tk::fill())
+                                   .padding(tk::Padding(0, 0, 16, 0))
+                                   .align_x(tk::Alignment::Center)
+                                   .align_y(tk::Alignment::End))})
+            .width(tk::fill())
+            .height(tk::fill()));
+  }
 
   const MapLayout& layout = *screen.layout;
   const std::optional<FilmTime> t = map_playback_time(playback, now);

@@ -235,7 +235,8 @@ namespace {
 // or on the other where the view cuts it and nothing placed is there.
 void draw_placed_cities(tk::canvas::Frame& frame, std::span<const std::uint32_t> placed,
                         std::span<const MapLabel> a, std::span<const MapLabel> b,
-                        std::span<const CityLabel> cities, float zoom, const WorldView& v) {
+                        std::span<const CityLabel> cities, float zoom, const WorldView& v,
+                        const BaseLayerKey* key) {
   const auto total = static_cast<std::uint32_t>(a.size() + b.size());
   const float snapped = std::exp2(static_cast<float>(label_scale_step(zoom)) / 4);
   const float zp = std::isnan(zoom) ? snapped : std::min(snapped, zoom);
@@ -272,8 +273,15 @@ void draw_placed_cities(tk::canvas::Frame& frame, std::span<const std::uint32_t>
     frame.fill(tk::Path::make_circle(at, city_dot_radius(c)), map_palette::city_dot);
     if (how != CityPlace::right && how != CityPlace::left) continue;
     const tk::Size text = city_text_extent(c);
+    // A side under what the overlay draws (pins, bubbles, person labels) is
+    // not free either.
+    const auto covered = [&](CityPlace at_side) {
+      if (!key) return false;
+      const LabelBox box = city_name_box(c, zoom, at_side, text);
+      return base_name_covered(*key, tk::Rect(box.x, box.y, box.w, box.h));
+    };
     std::optional<CityPlace> side;
-    if (in_view(city_name_box(c, zoom, how, text))) {
+    if (in_view(city_name_box(c, zoom, how, text)) && !covered(how)) {
       side = how;
     } else {
       const CityPlace other = how == CityPlace::right ? CityPlace::left : CityPlace::right;
@@ -281,7 +289,7 @@ void draw_placed_cities(tk::canvas::Frame& frame, std::span<const std::uint32_t>
       const bool free = std::ranges::none_of(boxes_taken(), [&](const auto& held) {
         return held.first != i && boxes_meet(held.second, there);
       });
-      if (free && in_view(city_name_box(c, zoom, other, text))) side = other;
+      if (free && in_view(city_name_box(c, zoom, other, text)) && !covered(other)) side = other;
     }
     if (!side) continue;
     tk::canvas::Text t;
@@ -301,7 +309,8 @@ void draw_placed_cities(tk::canvas::Frame& frame, std::span<const std::uint32_t>
 
 void draw_map_labels(tk::canvas::Frame& frame, PlacementCache& cache, std::span<const MapLabel> a,
                      std::span<const MapLabel> b, float zoom, const WorldView& view, float alpha_a,
-                     float alpha_b, std::span<const CityLabel> cities, bool draw_cities) {
+                     float alpha_b, std::span<const CityLabel> cities, bool draw_cities,
+                     const BaseLayerKey* key) {
   const std::vector<std::uint32_t> placed = place_map_labels(cache, a, b, zoom, cities);
   for (std::uint32_t i : placed) {
     const MapLabel* l = label_at(a, b, i);
@@ -310,6 +319,7 @@ void draw_map_labels(tk::canvas::Frame& frame, PlacementCache& cache, std::span<
     if (!(box.x >= view.min_x * zoom + 2 && box.y >= view.min_y * zoom + 2 &&
           box.x + box.w <= view.max_x * zoom - 2 && box.y + box.h <= view.max_y * zoom - 2))
       continue;
+    if (key && base_name_covered(*key, tk::Rect(box.x, box.y, box.w, box.h))) continue;
     const float alpha = l->kind == 0 ? alpha_a : alpha_b;
     if (!(alpha > 0)) continue;
     tk::Color color = label_color(l->kind);
@@ -336,7 +346,7 @@ void draw_map_labels(tk::canvas::Frame& frame, PlacementCache& cache, std::span<
       frame.pop_transform();
     }
   }
-  if (draw_cities && !cities.empty()) draw_placed_cities(frame, placed, a, b, cities, zoom, view);
+  if (draw_cities && !cities.empty()) draw_placed_cities(frame, placed, a, b, cities, zoom, view, key);
 }
 
 }  // namespace corvane::ui

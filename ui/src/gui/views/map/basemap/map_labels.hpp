@@ -35,9 +35,11 @@ std::vector<std::uint32_t> place_map_labels(PlacementCache& cache, std::span<con
 // nothing but the labels still take their room. The cities placed with
 // them are drawn after the names when `draw_cities` is set: every dot
 // inside the view, and the name on the side it was placed, or on the other
-// where the view's edge cuts it and that side is free.
+// where the view's edge cuts it and that side is free. A name under what
+// the key's overlay covers is left out.
 void draw_map_labels(tk::canvas::Frame& frame, PlacementCache& cache, std::span<const MapLabel> a,
                      std::span<const MapLabel> b, float zoom, const WorldView& view, float alpha_a,
-                     float alpha_b, std::span<const CityLabel> cities = {}, bool draw_cities = true);
+                     float alpha_b, std::span<const CityLabel> cities = {}, bool draw_cities = true,
+                     const BaseLayerKey* key = nullptr);
 
 }  // namespace corvane::ui

@@ -1,5 +1,6 @@
 #include "gui/views/map/basemap/paint.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -89,17 +90,26 @@ void paint_base_names(tk::canvas::Frame& frame, const WorldBasemap& map, const B
   }
   const auto current = selection_names(key_era_store(map, key), key.era, key.from, key.to, modern);
   if (key.second_era == 2) {
-    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, 1.0f, 1.0f, cities);
+    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, 1.0f, 1.0f, cities, true, &key);
   } else {
     // The fading era's names keep clear of the cities too; the cities are
     // drawn once, with the current era's names.
     draw_map_labels(frame, cache, selection_names(key_era_store(map, key), key.second_era, key.second_from, key.second_to, modern),
-                    feature_names, key.zoom, v, 1 - key.fade, 0.0f, cities, false);
-    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, key.fade, 1.0f, cities);
+                    feature_names, key.zoom, v, 1 - key.fade, 0.0f, cities, false, &key);
+    draw_map_labels(frame, cache, current, feature_names, key.zoom, v, key.fade, 1.0f, cities, true, &key);
   }
 }
 
 }  // namespace
+
+bool base_name_covered(const BaseLayerKey& key, const tk::Rect& box) {
+  if (!key.covered) return false;
+  const tk::Rect on_canvas(box.x + key.offset.x, box.y + key.offset.y, box.width, box.height);
+  return std::ranges::any_of(*key.covered, [&](const tk::Rect& r) {
+    return on_canvas.x < r.x + r.width && r.x < on_canvas.x + on_canvas.width && on_canvas.y < r.y + r.height &&
+           r.y < on_canvas.y + on_canvas.height;
+  });
+}
 
 WorldView key_world_view(const BaseLayerKey& key) {
   const float z = key.zoom;
@@ -704,7 +714,7 @@ void paint_base_marks(tk::canvas::Frame& frame, const WorldBasemap& map, const B
   if (overlay) {
     if (!overlay->countries.rings.empty())
       stroke_path(frame, build_ring_path(overlay->countries, z, v, 0.8f, 0.7f), map_palette::drawn_border, 1.0f);
-    if (map.placement_cache) draw_map_labels(frame, *map.placement_cache, overlay->labels, {}, z, v, 1.0f, 1.0f);
+    if (map.placement_cache) draw_map_labels(frame, *map.placement_cache, overlay->labels, {}, z, v, 1.0f, 1.0f, {}, true, &key);
   }
   if (overlay) {
     const float wide = 300 / z;

@@ -32,7 +32,15 @@ struct BaseLayerKey {
   bool waterlines = true, lakes = true, graticule = true, paper = true, names = true, relief = false;
   bool urban = true, provinces = true, rivers = true, annotations = true, country_names = true, cities = true;
   bool relief_elsewhere = false;
+  // What the map draws over its names (bubbles, pins, person labels), in
+  // canvas pixels: a name one of them would cover is left out. None for a
+  // base drawn alone.
+  std::shared_ptr<const std::vector<tk::Rect>> covered;
 };
+
+// Whether BOX (frame pixels, the key's offset applied) lies under one of
+// the key's covered rectangles.
+bool base_name_covered(const BaseLayerKey& key, const tk::Rect& box);
 
 // The base layer's fixed colours (the SVG of the map writes them too).
 namespace map_palette {

@@ -24,6 +24,9 @@ struct MapPaintContext {
   // the overlay, or the cluster mode's overlay that its tiles keep (drawn
   // whole, it must draw as they do). Its edges are not the canvas's.
   bool on_world = false;
+  // The overlay shows cluster bubbles instead of pins (decided by the
+  // caller, as for a tile).
+  bool clusters = false;
 };
 
 // The canvas in frame pixels, whose edges a name, label or badge must not

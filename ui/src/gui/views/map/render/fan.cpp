@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -16,10 +20,14 @@ namespace corvane::ui {
 
 namespace {
 
+// Which columns a fan's rows take: both sides of the pin, or one.
+enum class FanSides : std::uint8_t { Both, Left, Right };
+
 // Slot i of a fan of `slots` rows, `width` wide.
-FanSlot fan_slot_at(std::size_t i, std::size_t slots, float width) {
-  const std::size_t left_count = slots - slots / 2;
-  const std::size_t right_count = slots / 2;
+FanSlot fan_slot_at(std::size_t i, std::size_t slots, float width, FanSides sides = FanSides::Both) {
+  const std::size_t left_count =
+      sides == FanSides::Left ? slots : sides == FanSides::Right ? 0 : slots - slots / 2;
+  const std::size_t right_count = slots - left_count;
   FanSlot s;
   s.left = i < left_count;
   const std::size_t j = s.left ? i : i - left_count;
@@ -55,25 +63,57 @@ FanLayout layout_fan(const MapCanvas& canvas, const MapPlaceGroup& group, float 
   out.hidden = n >= 25 ? n - 23 : 0;
   const std::size_t shown = n >= 25 ? 23 : n;
   const std::size_t slots = out.hidden > 0 ? shown + 1 : shown;
-  out.items.reserve(shown);
-  out.slots.reserve(shown);
+  std::vector<std::string> captions;
+  std::vector<float> widths;
+  captions.reserve(shown);
+  widths.reserve(shown);
   for (std::size_t i = 0; i < shown; ++i) {
-    std::string caption =
-        draw_event_caption(layout.events[entries[i].event], canvas.show_ages, canvas.caption_style, layout);
-    const float w = fan_text_width(caption) + 24;
-    const FanSlot slot = fan_slot_at(i, slots, w);
-    out.slots.push_back(slot);
-    out.items.push_back({entries[i].key, entries[i].event,
-                         tk::Rect(out.centre.x + slot.x, out.centre.y + slot.y, slot.width, slot.height),
-                         std::move(caption)});
+    captions.push_back(
+        draw_event_caption(layout.events[entries[i].event], canvas.show_ages, canvas.caption_style, layout));
+    widths.push_back(fan_text_width(captions.back()) + 24);
   }
+  std::optional<std::string> more;
+  float more_width = 0;
   if (out.hidden > 0) {
-    std::string more = lookup_text_with_args("map.fan_more", {{"count", fmt::format("{}", out.hidden)}});
-    const float w = fan_text_width(more) + 12;
-    const FanSlot slot = fan_slot_at(shown, slots, w);
-    out.more_slot = slot;
-    out.more_rect = tk::Rect(out.centre.x + slot.x, out.centre.y + slot.y, slot.width, slot.height);
-    out.more_text = std::move(more);
+    more = lookup_text_with_args("map.fan_more", {{"count", fmt::format("{}", out.hidden)}});
+    more_width = fan_text_width(*more) + 12;
+  }
+  const auto place_rows = [&](FanSides sides) {
+    out.items.clear();
+    out.slots.clear();
+    out.items.reserve(shown);
+    out.slots.reserve(shown);
+    for (std::size_t i = 0; i < shown; ++i) {
+      const FanSlot slot = fan_slot_at(i, slots, widths[i], sides);
+      out.slots.push_back(slot);
+      out.items.push_back({entries[i].key, entries[i].event,
+                           tk::Rect(out.centre.x + slot.x, out.centre.y + slot.y, slot.width, slot.height),
+                           captions[i]});
+    }
+    if (more) {
+      const FanSlot slot = fan_slot_at(shown, slots, more_width, sides);
+      out.more_slot = slot;
+      out.more_rect = tk::Rect(out.centre.x + slot.x, out.centre.y + slot.y, slot.width, slot.height);
+      out.more_text = more;
+    }
+  };
+  place_rows(FanSides::Both);
+  // A pin near the left or right edge has no room for the column on that
+  // side: moved in, it would lie over the pin, and the leader lines to the
+  // other column would cross its texts. All the rows go on the side that
+  // has room, while one column fits the canvas's height.
+  {
+    float widest = more_width;
+    for (const float w : widths) widest = std::max(widest, w);
+    float left_end = out.centre.x, right_end = out.centre.x;
+    for (std::size_t i = 0; i < out.items.size(); ++i)
+      if (out.slots[i].left) left_end = std::min(left_end, out.items[i].rect.x);
+      else right_end = std::max(right_end, out.items[i].rect.right());
+    const bool tall_enough = static_cast<float>(slots) * kFanRowPitch + 8 <= height;
+    if (tall_enough && left_end < 4 && out.centre.x + kFanColumnOffset + widest <= width - 4)
+      place_rows(FanSides::Right);
+    else if (tall_enough && right_end > width - 4 && out.centre.x - kFanColumnOffset - widest >= 4)
+      place_rows(FanSides::Left);
   }
   // A place near an edge keeps its rows on the canvas: the columns move
   // together, the leader lines still start at the place. Near the top or

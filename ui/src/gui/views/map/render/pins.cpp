@@ -84,7 +84,7 @@ void draw_map_badge(tk::canvas::Frame& frame, tk::Point centre, std::size_t coun
 void draw_cluster_bubbles(tk::canvas::Frame& frame, const MapPaintContext& ctx) {
   const MapCanvas& canvas = ctx.canvas;
   const float z = canvas.zoom;
-  for (const PointCluster& c : build_point_clusters(canvas.layout->events, 42 / z)) {
+  for (const PointCluster& c : map_point_clusters(canvas)) {
     const float r = cluster_radius(c.count);
     if (!map_within(ctx.view, r / z, c.x, c.y)) continue;
     const tk::Point at{c.x * z, c.y * z};
