@@ -78,7 +78,7 @@ constexpr SectionCount kSections[] = {
     {"label", 16},
     {"phrase", 2},
     {"placeholder", 18},
-    {"hint", 10},
+    {"hint", 11},
     {"msg", 10},
     {"confirm", 23},
     {"status", 187},
@@ -390,8 +390,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1953u);
-    EXPECT_EQ(doc.entries.size(), 1953u);
+    EXPECT_EQ(total, 1954u);
+    EXPECT_EQ(doc.entries.size(), 1954u);
   }
 }
 
