@@ -75,7 +75,7 @@ constexpr SectionCount kSections[] = {
     {"field", 27},
     {"section", 15},
     {"relation", 11},
-    {"label", 16},
+    {"label", 17},
     {"phrase", 2},
     {"placeholder", 18},
     {"hint", 11},
@@ -390,8 +390,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1954u);
-    EXPECT_EQ(doc.entries.size(), 1954u);
+    EXPECT_EQ(total, 1955u);
+    EXPECT_EQ(doc.entries.size(), 1955u);
   }
 }
 
