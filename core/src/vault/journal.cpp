@@ -1,6 +1,7 @@
 #include "vault/journal.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
@@ -974,9 +975,16 @@ Result<PassLock> PassLock::take(const fs::path& vault, std::chrono::milliseconds
       fs::create_directories(lock_path.parent_path(), ec);
     }
     const auto take = platform::HeldLock::try_take(lock_path, held.lock_);
+    const int take_errno = errno;
     if (take == platform::HeldLock::Take::Unsupported && vault_there && ++folder_gone < 5) continue;
     // A lock that cannot be taken leaves no way to keep two passes apart:
     // the pass is refused, not run beside another.
+    // A disk or folder that cannot be written is said as such, in words.
+    const std::error_code why = ec ? ec : std::error_code(take_errno, std::generic_category());
+    if (take == platform::HeldLock::Take::Unsupported && vault_there &&
+        (why == std::errc::read_only_file_system || why == std::errc::permission_denied ||
+         why == std::errc::operation_not_permitted))
+      return fail(journal_not_written_text(vault, why.message()));
     if (take == platform::HeldLock::Take::Unsupported && vault_there)
       return fail(fmt::format("the archive's pass lock {} cannot be taken ({}); no change can be written. Check "
                               "that the folder can be written, or delete that file, and try again.",

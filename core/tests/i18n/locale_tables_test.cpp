@@ -75,10 +75,10 @@ constexpr SectionCount kSections[] = {
     {"field", 27},
     {"section", 15},
     {"relation", 11},
-    {"label", 16},
+    {"label", 17},
     {"phrase", 2},
     {"placeholder", 18},
-    {"hint", 10},
+    {"hint", 11},
     {"msg", 10},
     {"confirm", 23},
     {"status", 190},
@@ -390,8 +390,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1956u);
-    EXPECT_EQ(doc.entries.size(), 1956u);
+    EXPECT_EQ(total, 1958u);
+    EXPECT_EQ(doc.entries.size(), 1958u);
   }
 }
 

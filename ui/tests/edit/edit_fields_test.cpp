@@ -108,6 +108,31 @@ TEST_F(EditFields, DateHintsReadCalendarsDisplayFormsAndMissingYears) {
   }
 }
 
+// A numeric date whose month or day no calendar has is one that cannot be
+// read (the reader would keep it as words with a year); a real date, a
+// range of years, a decimal or either order of day and month is not.
+TEST_F(EditFields, ANumericDateThatNamesNoDayCannotBeRead) {
+  set_locale("en");
+  struct Case {
+    const char* text;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"1890-13-45", true},  {"1890-00", true},     {"1890-12-32", true},  {"ABT 1890-13", true},
+      {"45/13/1890", true},  {"31.13.1890", true},  {"(1890-13-01)", true}, {"1890-12-31", false},
+      {"1890-02", false},    {"1880-1890", false},  {"13/12/1890", false}, {"12/13/1890", false},
+      {"1.50 m 1890", false}, {"-0044-03-15", false}, {"1890", false},      {"Smith", false},
+  };
+  const std::string said = lookup_text("hint.date_no_such_day");
+  for (const Case& c : cases) {
+    const DateInputHint hint = date_input_hint(c.text, &date_text_year);
+    EXPECT_EQ(hint.text == said, c.marked) << c.text << " \u2192 " << hint.text;
+    if (c.marked) {
+      EXPECT_EQ(hint.kind, Kind::Unrecognized) << c.text;
+    }
+  }
+}
+
 TEST_F(EditFields, JulianReadingsConvertInSixtyFourBitsAndCustomDatesFallBackToTheYear) {
   const auto julian = [](std::int32_t y, std::uint8_t m, std::uint8_t d) {
     return calendar_date_hint(CalendarDate{y, m, d, CalendarDate::Kind::JulianFeast}, "").text;

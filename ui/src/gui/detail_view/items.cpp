@@ -100,7 +100,8 @@ DetailGraphSections detail_graph_sections(const FamilyTree& tree, const Person& 
 
 std::vector<tk::Element> assemble_detail_items(const FamilyTree& tree, const Person& person, std::string_view person_id,
                                                const std::filesystem::path& vault_root, const PersonLinkMaker& link,
-                                               bool panel_mode, const DetailGraphSections& kept) {
+                                               bool panel_mode, const DetailGraphSections& kept,
+                                               const PersonLabels* labels = nullptr) {
   std::vector<tk::Element> items;
   if (!panel_mode)
     items.push_back(tk::element(sized_text(person_title(person), 24).font(tk::Font::named("Inter", tk::Weight::Bold))));
@@ -118,7 +119,7 @@ std::vector<tk::Element> assemble_detail_items(const FamilyTree& tree, const Per
   push_kept(items, kept.shared_events);
   push_kept(items, kept.attributes);
   push_optional(items, sources_section(tree, person, vault_root, panel_mode));
-  std::vector<tk::Element> family = person_relations_section(tree, person, link, vault_root);
+  std::vector<tk::Element> family = person_relations_section(tree, person, link, vault_root, labels);
   if (!family.empty())
     items.push_back(inspector_section(panel_mode, "people", lookup_text("section.family"), std::nullopt, std::move(family)));
   push_kept(items, kept.related);
@@ -148,9 +149,10 @@ struct DetailSectionsKey {
 
 std::vector<tk::Element> person_detail_items(const FamilyTree& tree, const Person& person, std::string_view person_id,
                                              const std::filesystem::path& vault_root, const PersonLinkMaker& link,
-                                             const VaultDashboard& dashboard, bool panel_mode) {
+                                             const VaultDashboard& dashboard, bool panel_mode,
+                                             const PersonLabels* labels) {
   return assemble_detail_items(tree, person, person_id, vault_root, link, panel_mode,
-                               detail_graph_sections(tree, person, link, dashboard, panel_mode));
+                               detail_graph_sections(tree, person, link, dashboard, panel_mode), labels);
 }
 
 std::vector<tk::Element> person_detail_items(const FamilyTree& tree, const Person& person, std::string_view person_id,

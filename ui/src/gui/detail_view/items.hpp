@@ -19,9 +19,11 @@ namespace corvane::ui {
 // The text key of a sex ("sex.male", "sex.female", "sex.unknown").
 std::string_view sex_key(Sex sex);
 
+// `labels` name the persons the user is making (see PersonLabels).
 std::vector<tk::Element> person_detail_items(const FamilyTree& tree, const Person& person, std::string_view person_id,
                                              const std::filesystem::path& vault_root, const PersonLinkMaker& link,
-                                             const VaultDashboard& dashboard, bool panel_mode);
+                                             const VaultDashboard& dashboard, bool panel_mode,
+                                             const PersonLabels* labels = nullptr);
 
 // The same items with go_to_detail_link as the link, the sections that
 // read only the graph (events, shared events, attributes, related people,

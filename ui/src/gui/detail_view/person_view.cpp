@@ -15,7 +15,8 @@
 namespace corvane::ui {
 
 tk::Element person_detail_view(const FamilyTree& tree, std::string_view person_id,
-                               const std::filesystem::path& vault_root, const VaultDashboard& dashboard) {
+                               const std::filesystem::path& vault_root, const VaultDashboard& dashboard,
+                               const PersonLabels* labels) {
   auto it = tree.persons.find(std::string(person_id));
   if (it == tree.persons.end()) return person_not_found_card();
   const Person& person = it->second;
@@ -23,7 +24,7 @@ tk::Element person_detail_view(const FamilyTree& tree, std::string_view person_i
   if (std::optional<tk::Element> strip = person_media_strip(person.media, vault_root, false))
     children.push_back(std::move(*strip));
   const PersonLinkMaker link = go_to_detail_link;
-  for (tk::Element& item : person_detail_items(tree, person, person_id, vault_root, link, dashboard, false))
+  for (tk::Element& item : person_detail_items(tree, person, person_id, vault_root, link, dashboard, false, labels))
     children.push_back(std::move(item));
   return tk::element(tk::scrollable(tk::column(std::move(children)).spacing(6).padding(12).width(tk::fill()))
                          .width(tk::fill())

@@ -11,15 +11,18 @@
 #include "edit/relative_edits.hpp"
 #include "gui/app/derived_records.hpp"
 #include "gui/app/message.hpp"
+#include "gui/detail_view/link.hpp"
 #include "model/records.hpp"
 #include "tk/button.hpp"
 #include "tk/element.hpp"
 
 namespace corvane::ui {
 
-// The not-found card when the tree has no such person.
+// The not-found card when the tree has no such person. `labels` name the
+// persons the user is making (see PersonLabels).
 tk::Element person_detail_view(const FamilyTree& tree, std::string_view person_id,
-                               const std::filesystem::path& vault_root, const VaultDashboard& dashboard);
+                               const std::filesystem::path& vault_root, const VaultDashboard& dashboard,
+                               const PersonLabels* labels = nullptr);
 
 // "Person not found" and a Back button sending InspectorBack.
 tk::Element person_not_found_card();

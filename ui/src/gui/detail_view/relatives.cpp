@@ -242,7 +242,10 @@ void relative_order(const FamilyTree& tree, std::vector<std::string>& ids) {
 }
 
 tk::Button person_link_button(const RelativeLinkContext& context, std::string_view id) {
-  return tk::button(sized_text(person_label_in_tree(context.tree, id), 14))
+  const auto given = context.labels ? context.labels->find(std::string(id)) : PersonLabels::const_iterator{};
+  std::string label = context.labels && given != context.labels->end() ? given->second
+                                                                       : person_label_in_tree(context.tree, id);
+  return tk::button(sized_text(std::move(label), 14))
       .padding(tk::Padding(5, 10))
       .style(link_button_style)
       .on_press(msg(context.link(id)));
@@ -257,8 +260,9 @@ void relation_group_row(const RelativeLinkContext& context, std::vector<tk::Elem
 }
 
 std::vector<tk::Element> person_relations_section(const FamilyTree& tree, const Person& person,
-                                                  const PersonLinkMaker& link, const std::filesystem::path& vault_root) {
-  const RelativeLinkContext context{tree, link};
+                                                  const PersonLinkMaker& link, const std::filesystem::path& vault_root,
+                                                  const PersonLabels* labels) {
+  const RelativeLinkContext context{tree, link, labels};
   std::vector<tk::Element> rows;
   relatives_parent_rows(context, person, rows);
   relatives_sibling_rows(context, person, rows);

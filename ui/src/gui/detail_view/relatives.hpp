@@ -19,11 +19,13 @@ namespace corvane::ui {
 struct RelativeLinkContext {
   const FamilyTree& tree;
   const PersonLinkMaker& link;
+  const PersonLabels* labels = nullptr;
 };
 
 // The rows of the section, in order; empty when the person has no family.
 std::vector<tk::Element> person_relations_section(const FamilyTree& tree, const Person& person,
-                                                  const PersonLinkMaker& link, const std::filesystem::path& vault_root);
+                                                  const PersonLinkMaker& link, const std::filesystem::path& vault_root,
+                                                  const PersonLabels* labels = nullptr);
 
 // "label:" and the links with "·" between them; nothing for no ids.
 void relation_group_row(const RelativeLinkContext& context, std::vector<tk::Element>& rows, std::string label,

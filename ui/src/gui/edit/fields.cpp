@@ -1,6 +1,8 @@
 #include "gui/edit/fields.hpp"
 
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,6 +52,59 @@ tk::TextInput form_input(std::string value, FieldLook look, TextMessage on_edit)
       .on_input([edit = std::move(on_edit)](std::string text) { return msg(edit(std::move(text))); });
 }
 
+// A number of one or more ASCII digits, or nothing.
+std::optional<int> small_number(std::string_view piece) {
+  if (piece.empty() || piece.size() > 4 || !text::all_ascii_digits(piece)) return std::nullopt;
+  int value = 0;
+  for (char c : piece) value = value * 10 + (c - '0');
+  return value;
+}
+
+bool is_month(std::optional<int> n) { return n && *n >= 1 && *n <= 12; }
+bool is_day(std::optional<int> n) { return n && *n >= 1 && *n <= 31; }
+
+// A word written as a numeric date that names no day of a calendar: a
+// year with a month past 12 or a day past 31 ("1890-13-45"), or a day and
+// month that are neither way round ("45/13/1890"). A reader takes such a
+// text for words with a year in them, so it would be kept without a word.
+bool names_no_day(std::string_view word) {
+  const char separator = word.find('-', 1) != std::string_view::npos ? '-'
+                         : word.find('/') != std::string_view::npos  ? '/'
+                         : word.find('.') != std::string_view::npos  ? '.'
+                                                                     : '\0';
+  if (separator == '\0') return false;
+  if (separator == '-' && word.front() == '-') word.remove_prefix(1);
+  std::vector<std::string_view> pieces;
+  for (std::size_t start = 0;;) {
+    const std::size_t at = word.find(separator, start);
+    pieces.push_back(word.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
+  if (pieces.size() < 2 || pieces.size() > 3) return false;
+  for (std::string_view piece : pieces)
+    if (piece.empty() || !text::all_ascii_digits(piece)) return false;
+  if (separator == '-') {
+    // Year first: Y-M or Y-M-D.
+    if (pieces[0].size() < 3 || pieces[1].size() > 2 || (pieces.size() == 3 && pieces[2].size() > 2)) return false;
+    return !is_month(small_number(pieces[1])) || (pieces.size() == 3 && !is_day(small_number(pieces[2])));
+  }
+  // Year last: D/M/Y or M/D/Y (a plain decimal such as "1.5" is no date).
+  if (pieces.size() != 3 || pieces[2].size() < 3 || pieces[0].size() > 2 || pieces[1].size() > 2) return false;
+  const std::optional<int> a = small_number(pieces[0]);
+  const std::optional<int> b = small_number(pieces[1]);
+  return !((is_day(a) && is_month(b)) || (is_month(a) && is_day(b)));
+}
+
+bool holds_date_of_no_day(std::string_view text) {
+  for (std::string_view word : text::split_white_space(text)) {
+    while (!word.empty() && (word.back() == ',' || word.back() == ';' || word.back() == ')')) word.remove_suffix(1);
+    while (!word.empty() && word.front() == '(') word.remove_prefix(1);
+    if (word.size() >= 3 && names_no_day(word)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string hint_date_text(std::int64_t year, std::int64_t month, std::int64_t day) {
@@ -82,6 +137,7 @@ DateInputHint date_input_hint(std::string_view text, DateYearFn parse_year) {
   if (const std::optional<CalendarDate> date = resolve_calendar_date(trimmed)) return calendar_date_hint(*date, trimmed);
   if (!(parse_year ? parse_year : &date_text_year)(trimmed))
     return {HintKind::Unrecognized, lookup_text("hint.date_unrecognized")};
+  if (holds_date_of_no_day(trimmed)) return {HintKind::Unrecognized, lookup_text("hint.date_no_such_day")};
   std::string shown = display_imprecise_date(normalize_date_text(trimmed));
   if (shown == trimmed) return {HintKind::AsTyped, {}};
   return interpreted("\xE2\x86\x92 " + shown);

@@ -18,6 +18,7 @@
 #include "gui/shell/home/art.hpp"
 #include "gui/shell/home/first_steps.hpp"
 #include "gui/state/derived_dashboard.hpp"
+#include "gui/state/unsaved_persons.hpp"
 #include "i18n/locale.hpp"
 #include "tk/widgets.hpp"
 
@@ -101,7 +102,10 @@ HomeInputs home_inputs_of(const App& app) {
   const VaultDashboard& dashboard = ws->dashboard;
   if (dashboard.founder)
     inputs.summary.root = NamedPerson{dashboard.founder->id, dashboard.founder->name.value_or(dashboard.founder->id)};
-  inputs.summary.person_count = dashboard.person_count;
+  // A person whose form is open and not yet saved is in the graph, but not
+  // yet in the archive: the count is of the saved ones.
+  const std::uint64_t unsaved = unsaved_person_count(ws->edit_states, *ws->tree);
+  inputs.summary.person_count = dashboard.person_count - std::min<std::uint64_t>(unsaved, dashboard.person_count);
   inputs.summary.family_count = dashboard.family_count;
   inputs.summary.year_span = dashboard.year_span;
   inputs.summary.first_steps = dashboard.only_research_persons;

@@ -14,6 +14,7 @@
 #include "gui/shell/frame/frame.hpp"
 #include "gui/shell/home/home.hpp"
 #include "gui/shell/panels/host.hpp"
+#include "gui/state/unsaved_persons.hpp"
 #include "gui/views/screens/person_screens.hpp"
 #include "gui/views/screens/screens.hpp"
 #include "gui/views/map/render/card.hpp"
@@ -96,7 +97,8 @@ tk::Element active_screen(const App& app, const VaultWorkspace& ws) {
         } else if constexpr (std::is_same_v<S, QueryScreen>) {
           return query_screen_view(screen, &ws.term_index);
         } else if constexpr (std::is_same_v<S, AddRelativeScreen>) {
-          return add_relative_view(screen, *ws.tree, ws.vault_root, ws.dashboard);
+          return add_relative_view(screen, *ws.tree, ws.vault_root, ws.dashboard,
+                                   unsaved_person_labels(ws.edit_states));
         } else if constexpr (std::is_same_v<S, CompareScreen>) {
           return compare_screen_view(screen, *ws.tree, ws.vault_root, ws.dashboard);
         } else if constexpr (std::is_same_v<S, TimelineScreen>) {

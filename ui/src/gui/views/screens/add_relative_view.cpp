@@ -5,8 +5,9 @@
 namespace corvane::ui {
 
 tk::Element add_relative_view(const AddRelativeScreen& screen, const FamilyTree& tree,
-                              const std::filesystem::path& vault_root, const VaultDashboard& dashboard) {
-  return person_detail_view(tree, screen.anchor, vault_root, dashboard);
+                              const std::filesystem::path& vault_root, const VaultDashboard& dashboard,
+                              const PersonLabels& labels) {
+  return person_detail_view(tree, screen.anchor, vault_root, dashboard, &labels);
 }
 
 }  // namespace corvane::ui

@@ -4,6 +4,7 @@
 // (two persons side by side).
 #include <filesystem>
 
+#include "gui/detail_view/link.hpp"
 #include "tk/element.hpp"
 
 namespace corvane {
@@ -16,8 +17,11 @@ struct AddRelativeScreen;
 struct CompareScreen;
 struct VaultDashboard;
 
+// The person "+ Child", "+ Spouse" or "+ Parent" was pressed on; the new
+// relative, not saved yet, named by `labels` (see PersonLabels).
 tk::Element add_relative_view(const AddRelativeScreen& screen, const FamilyTree& tree,
-                              const std::filesystem::path& vault_root, const VaultDashboard& dashboard);
+                              const std::filesystem::path& vault_root, const VaultDashboard& dashboard,
+                              const PersonLabels& labels);
 
 // Each person under their name; the score and reason of a pair from the
 // duplicate scan; Merge (which asks first) and Dismiss for the pair.
