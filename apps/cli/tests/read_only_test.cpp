@@ -83,7 +83,7 @@ TEST(CliReadOnlyDisk, AWritingCommandOnAReadOnlyArchiveOrPersonsFolderIsRefusedS
       {"merge-duplicate, Persons read-only", "Persons", "'{tool}' merge-duplicate '{vault}' I29 I30",
        {"Persons/I30.md"}, {}},
       {"import --merge, Persons read-only", "Persons", "'{tool}' import '{home}/one.ged' '{vault}' --merge",
-       {"Persons/I31.md"}, {}},
+       {"Persons/I900.md"}, {}},
       {"merge-duplicate, archive read-only", ".", "'{tool}' merge-duplicate '{vault}' I29 I30", {archive_said}, raw},
       {"import --merge, archive read-only", ".", "'{tool}' import '{home}/one.ged' '{vault}' --merge",
        {archive_said}, raw},
