@@ -68,6 +68,22 @@ def shot_until(window, name, ready, tries=60):
     return path
 
 
+def card_at_rest(window, name, ready, tries=60):
+    """The shot once the focus card is ready and stands where it stood in the
+    shot before: the card glides to its new centre, and a shot taken on the
+    way would place a click or a comparison mid-glide."""
+    path = os.path.join(OUT, name)
+    last = None
+    for _ in range(tries):
+        window_driver.grab(window, path, env)
+        box = focus_box(path) if os.path.exists(path) else None
+        if box is not None and ready(path) and box == last:
+            break
+        last = box
+        time.sleep(0.2)
+    return path
+
+
 proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 try:
     ids = window_driver.find_window(TITLE, env)
@@ -92,14 +108,14 @@ try:
             # The inspector, open beside the tree, closes (Ctrl+I): the canvas
             # widens and the card moves to its new centre.
             window_driver.press_keys(window, "ctrl+i", env)
-            wide = focus_box(shot_until(window, "tree-window-no-inspector.png",
-                                        lambda p: focus_box(p) is not None and focus_box(p)[0] != left))
+            wide = focus_box(card_at_rest(window, "tree-window-no-inspector.png",
+                                          lambda p: focus_box(p) is not None and focus_box(p)[0] != left))
             check(wide is not None and wide[0] < left, f"without the inspector the card is centred further left ({wide})")
             # A click on the card opens the inspector again: the canvas narrows.
             if wide:
                 window_driver.click(window, ((wide[0] + wide[2]) // 2, (wide[1] + wide[3]) // 2), env)
-            after = shot_until(window, "tree-window-inspector.png",
-                               lambda p: wide is not None and focus_box(p) is not None and focus_box(p)[0] > wide[0])
+            after = card_at_rest(window, "tree-window-inspector.png",
+                                 lambda p: wide is not None and focus_box(p) is not None and focus_box(p)[0] > wide[0])
             moved = focus_box(after)
             check(moved is not None and wide is not None and moved[0] > wide[0],
                   f"a click on the card opens the inspector beside the tree (card now at {moved})")
