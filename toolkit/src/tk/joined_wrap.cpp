@@ -16,14 +16,7 @@ Node JoinedWrap::layout(Tree& tree, const Limits& limits) {
   float x = 0, y = 0, line_h = 0, used_w = 0;
   std::size_t line_start = 0;
   bool line_empty = true;
-  auto finish_line = [&](std::size_t end) {
-    for (std::size_t k = line_start; k < end; ++k) {
-      float off = align_ == Alignment::Center ? (line_h - nodes[k].size.height) / 2
-                  : align_ == Alignment::End  ? line_h - nodes[k].size.height
-                                              : 0;
-      nodes[k].position.y += off;
-    }
-  };
+  auto finish_line = [&](std::size_t end) { align_line(nodes, line_start, end, line_h, align_); };
   auto place = [&](std::size_t i) {
     nodes[i].position = {padding_.left + x, padding_.top + y};
     x += nodes[i].size.width;

@@ -154,4 +154,13 @@ Node padded_layout(const Limits& outer, Length width, Length height, float max_w
   return Node(size, {std::move(child)});
 }
 
+void align_line(std::vector<Node>& nodes, std::size_t begin, std::size_t end, float line_height, Alignment align) {
+  for (std::size_t k = begin; k < end; ++k) {
+    const float off = align == Alignment::Center ? (line_height - nodes[k].size.height) / 2
+                      : align == Alignment::End  ? line_height - nodes[k].size.height
+                                                 : 0;
+    nodes[k].position.y += off;
+  }
+}
+
 }  // namespace tk

@@ -24,4 +24,7 @@ Node flex_layout(Axis axis, const Limits& limits, Length width, Length height, c
 Node padded_layout(const Limits& limits, Length width, Length height, float max_width, float max_height,
                    const Padding& padding, Alignment align_x, Alignment align_y, Element& content, Tree& tree);
 
+// Aligns the nodes [begin, end) of one wrapped line across its height.
+void align_line(std::vector<Node>& nodes, std::size_t begin, std::size_t end, float line_height, Alignment align);
+
 }  // namespace tk

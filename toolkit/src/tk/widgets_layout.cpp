@@ -55,14 +55,7 @@ Node Wrap::layout(Tree& tree, const Limits& limits) {
   std::vector<Node> nodes(children_.size());
   float x = 0, y = 0, line_h = 0, used_w = 0;
   std::size_t line_start = 0;
-  auto finish_line = [&](std::size_t end) {
-    for (std::size_t k = line_start; k < end; ++k) {
-      float off = align_ == Alignment::Center ? (line_h - nodes[k].size.height) / 2
-                  : align_ == Alignment::End  ? line_h - nodes[k].size.height
-                                              : 0;
-      nodes[k].position.y += off;
-    }
-  };
+  auto finish_line = [&](std::size_t end) { align_line(nodes, line_start, end, line_h, align_); };
   auto new_line = [&](std::size_t i) {
     finish_line(i);
     y += line_h + line_spacing_;
