@@ -11,7 +11,8 @@ last line end, CRLF line ends, a byte-order mark, front matter closed by
 not know ("sex: M", a certainty it has no word for), texts padded inside
 lists, and a source whose id is a block scalar. `rewrite` and a merge of
 the vault's own export (which change nothing) leave each of those notes as
-it was; a note `rewrite` does change keeps its file's mode. Persons whose
+it was; a note `rewrite` does change keeps its file's mode, and a kept
+block text in it ("|+") its bytes and the note its one closing line. Persons whose
 names carry a prefix or a suffix, imported from a GEDCOM file, come through
 `rewrite` unchanged.
 
@@ -86,6 +87,9 @@ SHAPES = {"Persons/I1.md": "hand", "Persons/I3.md": "crlf", "Persons/I4.md": "bo
 # Notes `rewrite` changes (their aliases taken out), each with a mode of
 # its own.
 MODES = {"Persons/I10.md": 0o600, "Persons/I14.md": 0o640, "Persons/I15.md": 0o604}
+# A key of one of those notes that the write renders afresh: a block text
+# kept with its blank line, which the YAML writer follows with a "..." line.
+REWRITTEN_KEYS = {"Persons/I14.md": "keep: |+\n  kept\n\n"}
 
 
 AFFIXED_NAMES = (
@@ -121,8 +125,11 @@ def main():
     whole = {}
     for rel, mode in MODES.items():
         path = vault / rel
-        whole[rel] = path.read_bytes()
-        lines = whole[rel].decode().split("\n")
+        text = path.read_text()
+        if rel in REWRITTEN_KEYS:
+            text = replaced(text, ("\nsex: ", "\n" + REWRITTEN_KEYS[rel] + "sex: "))
+        whole[rel] = text.encode()
+        lines = text.split("\n")
         at = lines.index("aliases:")
         path.write_text("\n".join(lines[:at] + lines[at + 2:]))
         path.chmod(mode)

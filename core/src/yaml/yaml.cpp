@@ -1056,6 +1056,10 @@ struct Emitter::Impl {
         error = "YAML writer failed";
       }
       if (!ok) return fail(error);
+      // After a block text kept with its trailing line breaks ("|+") the
+      // writer closes the document with a "..." line; the note's own closing
+      // line ends it, and a second one would start the note's body.
+      if (out.ends_with("\n...\n")) out.resize(out.size() - 4);
       if (stood_in) return without_stand_ins(out, taken);
       return std::move(out);
     }
