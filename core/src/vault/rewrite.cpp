@@ -574,14 +574,14 @@ Result<RewriteOpening> open_rewrite(const RewriteRequest& request, const Rewrite
     opening.identity_pending = fresh;
   } else if (repo.error().kind != GitErrorKind::NotFound) {
     log_git_failure("rewrite: repo", repo.error());
-    opening.history_error = repo.error().display();
+    opening.history_error = repo.error().display_line();
   }
   if (request.mode != RewriteMode::Fresh && opening.history) {
     if (progress) progress(RewriteStage::Snapshot);
     if (auto snap = git_commit_vault(vault, request.snapshot_message);
         !snap && snap.error().kind != GitErrorKind::NotFound) {
       log_git_failure("rewrite: snapshot before", snap.error());
-      opening.history_error = snap.error().display();
+      opening.history_error = snap.error().display_line();
     }
   }
 
@@ -893,7 +893,7 @@ Result<RewriteOutcome> rewrite_vault(FamilyTree& tree, std::optional<FamilyTree>
                                 : git_commit_vault(vault, request.commit_message, &written, &blobs);
       !commit && commit.error().kind != GitErrorKind::NotFound) {
     log_git_failure("rewrite: commit", commit.error());
-    outcome.history_error = commit.error().display();
+    outcome.history_error = commit.error().display_line();
   } else if (commit && !*commit && history) {
     // A pass that changed nothing but the counters (a stamp, numbers
     // raised) still commits what it wrote; the copy the pass kept tells a

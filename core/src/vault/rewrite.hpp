@@ -90,7 +90,8 @@ struct RewriteOutcome {
   std::uint64_t research_kept = 0;
   // Why the snapshot before or the commit after did not complete (git
   // present but failing): the pass's history is missing and the caller
-  // says so. Absent when history was recorded or git is not installed.
+  // says so, in git's one line that says what failed (the rest is in
+  // the log). Absent when history was recorded or git is not installed.
   std::optional<std::string> history_error;
   // The counts of the import merge of Merge mode (zero without one).
   ImportMergeReport import_merge;
