@@ -17,6 +17,14 @@ class Tooltip : public Widget {
   TK_SETTER(Tooltip, gap, gap_)
   TK_SETTER(Tooltip, padding, padding_)
   TK_SETTER(Tooltip, style, style_)
+  // The tip stays `left` px off the window's left edge and `right` px off
+  // its right one (what stands beside the content there is not to be
+  // covered), wrapping its text to the room between where it must.
+  Tooltip& keep_off_edges(float left, float right) {
+    keep_left_ = left;
+    keep_right_ = right;
+    return *this;
+  }
   Length width() const override { return content_->width(); }
   Length height() const override { return content_->height(); }
   Tag tag() const override;
@@ -29,6 +37,7 @@ class Tooltip : public Widget {
   Element content_, tip_;
   TooltipPosition position_;
   float gap_ = 4, padding_ = 4;
+  float keep_left_ = 0, keep_right_ = 0;
   ContainerStyleFn style_;
 };
 

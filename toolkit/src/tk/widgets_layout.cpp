@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "tk/layout.hpp"
 #include "tk/widgets.hpp"
 
@@ -270,21 +272,26 @@ std::optional<Overlay> Tooltip::overlay(Tree& tree, Layout l, Size window) {
   Container box(tip_);
   box.padding(padding_);
   box.style(style_ ? style_ : ContainerStyleFn(style::bordered_box));
+  const float lo = keep_left_, hi = window.width - keep_right_;
+  const bool kept = (keep_left_ > 0 || keep_right_ > 0) && hi > lo;
+  if (kept) box.max_width(hi - lo);
   Rect b = l.bounds();
   Point cursor = *st.hovered_at;
   float gap = gap_;
   TooltipPosition pos = position_;
   Overlay o;
   o.element = element(std::move(box));
-  o.place = [b, cursor, gap, pos](Size s) -> Point {
+  o.place = [b, cursor, gap, pos, kept, lo, hi](Size s) -> Point {
+    Point p = b.position();
     switch (pos) {
-      case TooltipPosition::Top: return {b.center().x - s.width / 2, b.y - gap - s.height};
-      case TooltipPosition::Bottom: return {b.center().x - s.width / 2, b.bottom() + gap};
-      case TooltipPosition::Left: return {b.x - gap - s.width, b.center().y - s.height / 2};
-      case TooltipPosition::Right: return {b.right() + gap, b.center().y - s.height / 2};
-      case TooltipPosition::FollowCursor: return {cursor.x + gap, cursor.y - gap - s.height};
+      case TooltipPosition::Top: p = {b.center().x - s.width / 2, b.y - gap - s.height}; break;
+      case TooltipPosition::Bottom: p = {b.center().x - s.width / 2, b.bottom() + gap}; break;
+      case TooltipPosition::Left: p = {b.x - gap - s.width, b.center().y - s.height / 2}; break;
+      case TooltipPosition::Right: p = {b.right() + gap, b.center().y - s.height / 2}; break;
+      case TooltipPosition::FollowCursor: p = {cursor.x + gap, cursor.y - gap - s.height}; break;
     }
-    return b.position();
+    if (kept) p.x = std::clamp(p.x, lo, std::max(lo, hi - s.width));
+    return p;
   };
   return o;
 }

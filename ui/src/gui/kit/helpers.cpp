@@ -122,7 +122,8 @@ tk::Button glyph_button(std::string glyph, Message message) {
       .on_press(msg(std::move(message)));
 }
 
-tk::Element rail_button(std::string icon, std::string label, Message message, bool active, bool tooltip_left) {
+tk::Element rail_button(std::string icon, std::string label, Message message, bool active, bool tooltip_left,
+                        RailTipRoom room) {
   tk::Element holder = tk::element(tk::container(rail_icon(icon, active)).width(tk::fixed(24)).center_x());
   tk::Element button = tk::element(tk::button(std::move(holder))
                                        .width(tk::fixed(38))
@@ -136,7 +137,8 @@ tk::Element rail_button(std::string icon, std::string label, Message message, bo
   if (active) return button;
   tk::Element tip = tk::element(tk::container(sized_text(std::move(label), 13)).padding(4));
   return tk::element(
-      tk::tooltip(std::move(button), std::move(tip), tooltip_left ? tk::TooltipPosition::Left : tk::TooltipPosition::Right));
+      tk::tooltip(std::move(button), std::move(tip), tooltip_left ? tk::TooltipPosition::Left : tk::TooltipPosition::Right)
+          .keep_off_edges(room.left, room.right));
 }
 
 std::string rail_button_label(std::string title, ShortcutAction action) {

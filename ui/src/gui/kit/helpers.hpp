@@ -37,10 +37,17 @@ float spinner_phase(WallTime now);
 tk::Element nav_button(std::string icon, std::string label, std::string tooltip, Message message, bool active);
 // A glyph in a muted ghost button ("✕", "⇄" of the panel header).
 tk::Button glyph_button(std::string glyph, Message message);
+// How far a rail button's tooltip keeps off each edge of the window: past
+// the rail there and the side panels open beside it.
+struct RailTipRoom {
+  float left = 0, right = 0;
+};
 // One panel rail button: the icon, a tooltip to its right. At the window's
 // right edge the tooltip goes to the left: kept inside the window it would
-// lie over the button and take its presses.
-tk::Element rail_button(std::string icon, std::string label, Message message, bool active, bool tooltip_left = false);
+// lie over the button and take its presses. Either way it stands in `room`,
+// clear of the open panels.
+tk::Element rail_button(std::string icon, std::string label, Message message, bool active, bool tooltip_left = false,
+                        RailTipRoom room = {});
 // The title, then "  (" chord ")" when a key chord is bound to `action`.
 std::string rail_button_label(std::string title, ShortcutAction action);
 // The translated title of a panel.

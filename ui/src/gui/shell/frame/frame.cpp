@@ -23,6 +23,11 @@ namespace corvane::ui {
 namespace {
 
 constexpr std::size_t kPanelKinds = 12;
+// The rails' width and the panel grip's, as the frame lays them out.
+constexpr float kRailWidth = 52;
+constexpr float kGripWidth = 10;
+// The space between a rail tooltip and what it keeps clear of.
+constexpr float kTipGap = 4;
 // A sampled animation at or below this openness hides a closing card.
 constexpr float kHiddenOpenness = 0.005f;
 
@@ -83,7 +88,7 @@ tk::Element with_dot(tk::Element button, bool primary) {
 
 tk::Element rail_column(std::vector<tk::Element> entries) {
   return tk::element(tk::column(std::move(entries))
-                         .width(tk::fixed(52))
+                         .width(tk::fixed(kRailWidth))
                          .height(tk::fill())
                          .padding(6)
                          .spacing(6)
@@ -119,7 +124,7 @@ tk::Element panel_body(PanelId kind, const ShellFrameInput& input) {
 tk::Element grip(PanelId kind) {
   // The glyph is wider than the grip: centred on the grip, not started at its edge.
   tk::Element dots = tk::element(tk::container(sized_text("⋮", 17).width(tk::fill()).align_x(tk::Alignment::Center))
-                                     .width(tk::fixed(10))
+                                     .width(tk::fixed(kGripWidth))
                                      .height(tk::fill())
                                      .center()
                                      .style(grip_style));
@@ -149,6 +154,18 @@ std::optional<std::string> panel_scroll_id(PanelId kind) {
 
 PanelRails panel_rail(const ShellFrameInput& input) {
   const std::vector<PanelSlot>& slots = slots_of(input);
+  // A tooltip stands past the rails and the panels shown beside them, in
+  // the main view: over an open panel it would hide what the user reads.
+  RailTipRoom room{kRailWidth + kTipGap, kTipGap};
+  bool right_rail = false;
+  for (const PanelSlot& slot : slots) {
+    const std::optional<PanelId> kind = kind_of(slot);
+    if (!kind) continue;
+    right_rail = right_rail || find_panel(slots, *kind)->right;
+    if (const std::optional<float> openness = shown_panel_openness(slot, input))
+      (slot.right ? room.right : room.left) += slot.width * *openness + kGripWidth;
+  }
+  if (right_rail) room.right += kRailWidth;
   std::vector<tk::Element> left, right;
   for (const PanelSlot& slot : slots) {
     const std::optional<PanelId> kind = kind_of(slot);
@@ -157,7 +174,7 @@ PanelRails panel_rail(const ShellFrameInput& input) {
     const PanelSlot& first = *find_panel(slots, *kind);
     const PanelRailEntry& entry = kRailEntries[static_cast<std::size_t>(*kind)];
     tk::Element button = rail_button(std::string(entry.icon), rail_button_label(panel_title_text(*kind), entry.action),
-                                     m::TogglePanel{*kind}, first.open, first.right);
+                                     m::TogglePanel{*kind}, first.open, first.right, room);
     if (*kind == PanelId::Inspector && input.has_edit_states) {
       button = with_dot(std::move(button), false);
     } else if (is_view_panel(*kind) && panel_allowed_for_view(*kind, input.view_kind) && !first.open) {
@@ -168,7 +185,7 @@ PanelRails panel_rail(const ShellFrameInput& input) {
   left.push_back(tk::element(tk::Space(tk::shrink(), tk::fill())));
   left.push_back(rail_button("settings",
                              rail_button_label(lookup_text("shell.settings"), ShortcutAction::ToggleSettings),
-                             settings_message(SettingsMsg::Toggle{}), settings_shown(input)));
+                             settings_message(SettingsMsg::Toggle{}), settings_shown(input), false, room));
   PanelRails rails{rail_column(std::move(left)), std::nullopt};
   if (!right.empty()) rails.right = rail_column(std::move(right));
   return rails;
