@@ -90,12 +90,20 @@ function titleCase(text) {
 }
 
 // Names the layers carry with a letter lost or replaced by "?" in an
-// earlier conversion of the data, as the places spell them.
+// earlier conversion of the data, or with a diaeresis ("ä", "ï") where the
+// macron of a long vowel was meant, as the places are named: the rivers
+// under their English names, the Saharan sand seas, which have none, in
+// their transliteration.
 const MENDED_SPELLINGS = {
   'Kiz?lirmak': 'Kızılırmak',
   'Ro Grande de Santiago': 'Río Grande de Santiago',
   'Ro Grande de Matagalpa': 'Río Grande de Matagalpa',
   Mio: 'Miño',
+  Godävari: 'Godavari',
+  'Mahäna Nadï': 'Mahanadi',
+  Ghäghara: 'Ghaghara',
+  'Idhän Murzuq': 'Idhān Murzuq',
+  'Sarïr Kalanshiyu ar Ramli al Kabi': 'Sarīr Kalanshiyū ar Ramlī al Kabīr',
 };
 
 function cleanName(raw) {

@@ -164,6 +164,25 @@ TEST(WorldTables, FeatureNamesReadAsThePlacesAreNamed) {
     }
   // Spellings the data had lost a letter of.
   for (std::string_view mended : {"Kızılırmak", "Río Grande de Santiago"}) EXPECT_TRUE(feature_named(mended)) << mended;
+  // Letters with a diaeresis the data wrote where a long vowel's macron was
+  // meant (the Godavari, the Idhān Murzuq), mended in every slot; the names
+  // whose own letters these are keep them.
+  struct Mended {
+    std::string_view as_written, as_named;
+  } macrons[] = {
+      {"Godävari", "Godavari"},
+      {"Mahäna Nadï", "Mahanadi"},
+      {"Ghäghara", "Ghaghara"},
+      {"Idhän Murzuq", "Idhān Murzuq"},
+      {"Sarïr Kalanshiyu ar Ramli al Kabi", "Sarīr Kalanshiyū ar Ramlī al Kabīr"},
+  };
+  for (const Mended& m : macrons) {
+    const FeatureLabel* f = feature_named(m.as_named);
+    EXPECT_TRUE(f) << m.as_named;
+    for (const FeatureLabel& g : features) EXPECT_EQ(std::ranges::count(g.names, m.as_written), 0) << m.as_written;
+  }
+  for (std::string_view own : {"Aïr Mountains", "Lüliang Mountains", "Dalälven", "Kadéï", "Olenëk"})
+    EXPECT_TRUE(feature_named(own)) << own;
   // Local names that stood in the English slot: the English one is there,
   // the local one in its own language's slot.
   struct Local {
