@@ -524,6 +524,49 @@ TEST(BasemapNames, NoTwoDrawnNamesOverlapOverEurope) {
   for (const char* river : {"Elbe", "Vistula"}) EXPECT_TRUE(at_nine.contains(river)) << river;
 }
 
+// A river the data cuts into stretches between its lakes is named once in
+// a view, on the longest stretch the view shows whole; rivers of one name
+// that are not one river (the Red rivers of Texas and of Dakota) are each
+// named.
+TEST(BasemapNames, ARiverIsNamedOnceInAViewAndNamesakesEach) {
+  const WorldBasemap& m = world_basemap();
+  struct View {
+    const char* what;
+    double south, west, north, east;  // what the view shows, with room round it
+    float zoom;
+    const char* name;
+    std::size_t times;
+  } views[] = {
+      {"the whole Volga", 44, 31, 59, 51, 12, "Volga", 1},
+      {"the whole Volga, nearer", 44, 31, 59, 51, 16, "Volga", 1},
+      {"the Volga above its reservoirs", 55.3, 31.5, 57.2, 37.5, 12, "Volga", 1},
+      {"the Volga below Volgograd", 45.5, 43.5, 51, 48.5, 12, "Volga", 1},
+      {"the Missouri", 37, -113, 50, -88, 12, "Missouri", 1},
+      {"the two Red rivers of the United States", 29, -104, 51, -88, 12, "Red", 2},
+  };
+  for (const View& view : views) {
+    SCOPED_TRACE(fmt::format("{} at zoom {}", view.what, view.zoom));
+    const tk::Point nw = project_point(view.north, view.west), se = project_point(view.south, view.east);
+    BaseLayerKey k;
+    k.zoom = view.zoom;
+    k.size = {std::ceil((se.x - nw.x) * view.zoom), std::ceil((se.y - nw.y) * view.zoom)};
+    k.offset = {-nw.x * view.zoom, -nw.y * view.zoom};
+    tk::canvas::Frame f(k.size);
+    paint_base_marks(f, m, k);
+    std::size_t times = 0;
+    for (const DrawnName& n : drawn_names(f.list()).names) times += n.text == view.name;
+    EXPECT_EQ(times, view.times) << view.name;
+    tk::canvas::Frame whole(k.size);
+    paint_base_layer(whole, m, k);
+    tk::DrawList list;
+    list.push(tk::op::DrawGeometry{whole.into_geometry(), {}, tk::Rect(0, 0, k.size.width, k.size.height)});
+    const std::filesystem::path dir = gallery::gallery_dir() / "map-basemap";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(tk::save_png(tk::render_list(list, k.size, tk::Color{1, 1, 1, 1}),
+                             dir / fmt::format("river-once-{}.png", &view - views)));
+  }
+}
+
 // The built-in world at three zooms, with two eras fading, a drawn country
 // and river and all twenty symbols. The map's palette is one for both
 // themes, so one picture per zoom.

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <unordered_map>
+#include <utility>
 
 #include "places/world_tables.hpp"
 #include "text.hpp"
@@ -50,7 +56,8 @@ float feature_min_zoom(std::uint8_t kind, std::uint8_t t) {
 
 }  // namespace
 
-std::vector<MapLabel> make_feature_labels(const std::vector<FeatureLabel>& table, std::string_view language) {
+std::vector<MapLabel> make_feature_labels(const std::vector<FeatureLabel>& table, std::string_view language,
+                                          std::span<const std::uint32_t> courses) {
   const std::size_t lang = label_language_index(language);
   std::vector<MapLabel> out(table.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -67,9 +74,64 @@ std::vector<MapLabel> make_feature_labels(const std::vector<FeatureLabel>& table
     }
     l.tier = f.prominence;
     l.min_zoom = feature_min_zoom(l.kind, l.tier);
+    if (i < courses.size()) l.course = courses[i];
   }
   std::stable_sort(out.begin(), out.end(), [](const MapLabel& a, const MapLabel& b) { return a.kind < b.kind; });
   return out;
+}
+
+std::vector<std::uint32_t> river_courses(const std::vector<FeatureLabel>& table, const std::vector<Ring>& rivers) {
+  std::vector<std::uint32_t> course(table.size(), 0);
+  std::map<std::string_view, std::vector<std::size_t>> by_name;
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (table[i].kind == FeatureKind::River) by_name[table[i].names[0]].push_back(i);
+  std::erase_if(by_name, [](const auto& entry) { return entry.second.size() < 2; });
+  if (by_name.empty() || rivers.empty()) return course;
+  // Lines whose ends lie within about a kilometre join: the data ends a
+  // river's line where its lake's centre line begins, give or take a
+  // rounding.
+  constexpr double kJoin = 0.01;
+  std::vector<std::uint32_t> parent(rivers.size());
+  std::iota(parent.begin(), parent.end(), 0u);
+  const auto root = [&](std::uint32_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  const auto cell_of = [](double v) { return static_cast<std::int64_t>(std::floor(v / kJoin)); };
+  const auto key = [](std::int64_t cx, std::int64_t cy) {
+    return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(cy));
+  };
+  std::unordered_map<std::uint64_t, std::vector<std::pair<std::uint32_t, LatLon>>> ends;
+  for (std::uint32_t i = 0; i < rivers.size(); ++i)
+    if (!rivers[i].empty())
+      for (const LatLon& p : {rivers[i].front(), rivers[i].back()}) ends[key(cell_of(p.lon), cell_of(p.lat))].emplace_back(i, p);
+  for (const auto& [k, here] : ends)
+    for (const auto& [i, p] : here)
+      for (std::int64_t dx = -1; dx <= 1; ++dx)
+        for (std::int64_t dy = -1; dy <= 1; ++dy) {
+          const auto near = ends.find(key(cell_of(p.lon) + dx, cell_of(p.lat) + dy));
+          if (near == ends.end()) continue;
+          for (const auto& [j, q] : near->second)
+            if (std::hypot(p.lon - q.lon, p.lat - q.lat) <= kJoin) parent[root(i)] = root(j);
+        }
+  // The line a row's anchor lies on: the nearest, by the distance to its
+  // segments in degrees.
+  const auto nearest_line = [&](LatLon at) {
+    double best = std::numeric_limits<double>::infinity();
+    std::uint32_t line = 0;
+    for (std::uint32_t i = 0; i < rivers.size(); ++i)
+      for (std::size_t k = 0; k < rivers[i].size(); ++k) {
+        const LatLon a = rivers[i][k], b = rivers[i][k + 1 < rivers[i].size() ? k + 1 : k];
+        const double dx = b.lon - a.lon, dy = b.lat - a.lat, len = dx * dx + dy * dy;
+        const double t = len > 0 ? std::clamp(((at.lon - a.lon) * dx + (at.lat - a.lat) * dy) / len, 0.0, 1.0) : 0.0;
+        const double d = std::hypot(at.lon - (a.lon + t * dx), at.lat - (a.lat + t * dy));
+        if (d < best) best = d, line = i;
+      }
+    return line;
+  };
+  for (const auto& [name, rows] : by_name)
+    for (std::size_t row : rows) course[row] = root(nearest_line(table[row].position)) + 1;
+  return course;
 }
 
 namespace {
@@ -91,7 +153,10 @@ LabelList localized_country_labels(LabelListCache& cache, std::string_view langu
 
 LabelList localized_feature_labels(LabelListCache& cache, bool local_names, std::string_view language) {
   if (!local_names) return std::make_shared<const std::vector<MapLabel>>();
-  return cached_label_list(cache, language, [&] { return make_feature_labels(builtin_feature_labels(), language); });
+  return cached_label_list(cache, language, [&] {
+    static const std::vector<std::uint32_t> courses = river_courses(builtin_feature_labels(), builtin_rivers());
+    return make_feature_labels(builtin_feature_labels(), language, courses);
+  });
 }
 
 std::weak_ordering label_order(const MapLabel& a, const MapLabel& b) {

@@ -4,7 +4,9 @@
 // world basemap), the five label kinds with their type sizes, the order in
 // which labels compete for space, and the measured width of a name.
 #include <compare>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -20,8 +22,16 @@ using LabelList = std::shared_ptr<const std::vector<MapLabel>>;
 std::size_t label_language_index(std::string_view code);
 
 std::vector<MapLabel> make_country_labels(const std::vector<CountryLabel>& table, std::string_view language);
-// Sorted by kind (stable).
-std::vector<MapLabel> make_feature_labels(const std::vector<FeatureLabel>& table, std::string_view language);
+// Sorted by kind (stable); `courses`, where given, holds each row's river
+// course (see river_courses).
+std::vector<MapLabel> make_feature_labels(const std::vector<FeatureLabel>& table, std::string_view language,
+                                          std::span<const std::uint32_t> courses = {});
+// For each row of the table, the course of the river it names: rows of one
+// name whose anchors lie on lines of `rivers` that join end to end (the
+// table has a row per stretch of a river between the lakes it runs
+// through, and the lines run on through the lakes) share a course above 0;
+// every other row has 0.
+std::vector<std::uint32_t> river_courses(const std::vector<FeatureLabel>& table, const std::vector<Ring>& rivers);
 
 LabelList localized_country_labels(LabelListCache& cache, std::string_view language);
 // Empty, the cache untouched, when `local_names` is off.

@@ -312,6 +312,10 @@ void draw_map_labels(tk::canvas::Frame& frame, PlacementCache& cache, std::span<
                      float alpha_b, std::span<const CityLabel> cities, bool draw_cities,
                      const BaseLayerKey* key) {
   const std::vector<std::uint32_t> placed = place_map_labels(cache, a, b, zoom, cities);
+  // A river runs through the view in stretches that are each placed: it is
+  // named once, on the first stretch drawn whole, the longest (placement
+  // goes by tier).
+  std::vector<std::pair<std::string_view, std::uint32_t>> rivers_named;
   for (std::uint32_t i : placed) {
     const MapLabel* l = label_at(a, b, i);
     if (!l) continue;
@@ -322,6 +326,11 @@ void draw_map_labels(tk::canvas::Frame& frame, PlacementCache& cache, std::span<
     if (key && base_name_covered(*key, tk::Rect(box.x, box.y, box.w, box.h))) continue;
     const float alpha = l->kind == 0 ? alpha_a : alpha_b;
     if (!(alpha > 0)) continue;
+    if (l->kind == 4 && l->course != 0) {
+      const std::pair<std::string_view, std::uint32_t> river{l->name, l->course};
+      if (std::ranges::find(rivers_named, river) != rivers_named.end()) continue;
+      rivers_named.push_back(river);
+    }
     tk::Color color = label_color(l->kind);
     color.a *= alpha;
     const tk::Point at{l->pos.x * zoom, l->pos.y * zoom};

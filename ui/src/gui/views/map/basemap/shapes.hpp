@@ -141,6 +141,9 @@ struct MapLabel {
   float min_zoom = 0;
   std::uint8_t kind = 0;  // 0 area names, 1 oceans, 2 seas, 3 landforms, 4 rivers
   std::uint8_t tier = 1;  // 1, 3, 6 or 10; smaller is more important
+  // A river's stretches between its lakes are labels of one name and one
+  // course, named once in a view; 0 is a course of its own.
+  std::uint32_t course = 0;
 };
 
 // One ranked area label per source, in source order: the 8 largest tier 1
