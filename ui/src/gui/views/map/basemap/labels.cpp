@@ -115,11 +115,27 @@ std::vector<std::uint32_t> river_courses(const std::vector<FeatureLabel>& table,
             if (std::hypot(p.lon - q.lon, p.lat - q.lat) <= kJoin) parent[root(i)] = root(j);
         }
   // The line a row's anchor lies on: the nearest, by the distance to its
-  // segments in degrees.
+  // segments in degrees; a line whose box lies farther than the nearest so
+  // far is passed by.
+  struct Box {
+    double south, west, north, east;
+  };
+  std::vector<Box> boxes(rivers.size(), Box{0, 0, 0, 0});
+  for (std::size_t i = 0; i < rivers.size(); ++i)
+    if (!rivers[i].empty()) {
+      Box& b = boxes[i];
+      b = {rivers[i][0].lat, rivers[i][0].lon, rivers[i][0].lat, rivers[i][0].lon};
+      for (const LatLon& p : rivers[i])
+        b = {std::min(b.south, p.lat), std::min(b.west, p.lon), std::max(b.north, p.lat), std::max(b.east, p.lon)};
+    }
   const auto nearest_line = [&](LatLon at) {
     double best = std::numeric_limits<double>::infinity();
     std::uint32_t line = 0;
-    for (std::uint32_t i = 0; i < rivers.size(); ++i)
+    for (std::uint32_t i = 0; i < rivers.size(); ++i) {
+      const Box& b = boxes[i];
+      const double out_x = std::max({b.west - at.lon, at.lon - b.east, 0.0});
+      const double out_y = std::max({b.south - at.lat, at.lat - b.north, 0.0});
+      if (std::hypot(out_x, out_y) >= best) continue;
       for (std::size_t k = 0; k < rivers[i].size(); ++k) {
         const LatLon a = rivers[i][k], b = rivers[i][k + 1 < rivers[i].size() ? k + 1 : k];
         const double dx = b.lon - a.lon, dy = b.lat - a.lat, len = dx * dx + dy * dy;
@@ -127,6 +143,7 @@ std::vector<std::uint32_t> river_courses(const std::vector<FeatureLabel>& table,
         const double d = std::hypot(at.lon - (a.lon + t * dx), at.lat - (a.lat + t * dy));
         if (d < best) best = d, line = i;
       }
+    }
     return line;
   };
   for (const auto& [name, rows] : by_name)
