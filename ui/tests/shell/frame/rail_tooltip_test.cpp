@@ -65,15 +65,17 @@ TEST(RailTooltip, TheOpenPanelsButtonKeepsItsTooltipOffThePanelsPills) {
   const std::filesystem::path dir = gallery::gallery_dir() / "rail-tooltip";
   std::filesystem::create_directories(dir);
   EXPECT_TRUE(tk::save_png(sim.snapshot(), dir / "health-panel-open.png"));
-  if (const std::optional<tk::Rect> tip = sim.ui().overlay_bounds())
+  if (const std::optional<tk::Rect> tip = sim.ui().overlay_bounds()) {
     for (const auto& [name, pill] : pills) EXPECT_FALSE(tip->intersects(pill)) << "the tooltip covers the pill " << name;
+  }
   // On the way from the button to the History pill.
   const tk::Point to = pills.back().second.center();
   for (int step = 1; step <= 8; ++step) {
     const float t = static_cast<float>(step) / 8;
     sim.move_to({health->center().x + (to.x - health->center().x) * t, health->center().y + (to.y - health->center().y) * t});
-    if (const std::optional<tk::Rect> tip = sim.ui().overlay_bounds())
+    if (const std::optional<tk::Rect> tip = sim.ui().overlay_bounds()) {
       EXPECT_FALSE(tip->intersects(pills.back().second)) << "step " << step << ": a tooltip covers the History pill";
+    }
   }
   // The panel closed again, the button names it once more.
   sim.tap_char("q", tk::Modifiers{tk::Modifiers::kControl});
