@@ -29,7 +29,8 @@
 //   runs against about 2.3 ms in the first: at that the frame would be
 //   about 11x. A frame that needs a new picture of the trails paints only
 //   the view and a rim round it (BM_MapTrailsPicture, 1,296 x 816 pixels:
-//   about 140 ms, against about 300 ms for view and margin before), the
+//   about 140 ms, against about 300 ms for view and margin before; then
+//   about 60 ms, the alpha alone blended for trails of one alpha), the
 //   margin on a side once a pan reaches into it. BM_MapPanFrame went 27.9
 //   ms (21.5-29.6) -> 20.0 ms (19.1-20.8), 4.9x -> 3.9x, in the same runs.
 // - BM_MapTrailsDragFrame (a hand's drag, 4 to 8 pixels a frame, trails
@@ -498,10 +499,21 @@ BENCHMARK(BM_MapPinsCameraMoveFrame)->Unit(benchmark::kMillisecond)->Iterations(
 // The first frame with the trails on, after a few of the pins alone over
 // the pan view: the kept trails are built and their first picture painted
 // (manual time: that frame alone, a fresh canvas each iteration). Goal:
-// within 3 x BM_MapPinsDragFrame's worst_ms of the same run. Measured on
-// cores 0,1: 215-270 ms (BM_MapTrailsPicture alone, the picture of the
-// view, 134 ms) against the pins drag's worst of 120-179 ms, its first
-// frame, and 37-69 ms after it: not yet within 3 x the later frames.
+// within 3 x the worst later frame of the pins alone (worst_later_ms of
+// BM_MapPinsDragFrame and BM_MapPinsCameraMoveFrame/1) of the same run.
+// Measured on cores 0,1: 215-270 ms (BM_MapTrailsPicture alone, the
+// picture of the view, 134 ms) against the pins' worst later frames of
+// 37-69 ms: not within 3 x. Then the picture blended the alpha byte alone
+// where every trail has one alpha, and walked each piece in fixed point:
+// 6 runs alternated with the build before, on a machine other sessions
+// kept busy (wall times up to twice the CPU times): before, first frame
+// 187-325 ms (worst 207-412), BM_MapTrailsPicture 129-287 ms (CPU
+// 123-148); after, first frame 115-179 ms (worst 120-235), the picture
+// 62-113 ms (CPU 53-64), against the pins' worst later frames of 47-102
+// ms of the same runs (3 x: 141-306 ms): within it in every run but one,
+// whose pins ran unusually fast (143 ms against 3 x 47 = 142 ms). Of the
+// first frame, after: the picture about 60 ms, the kept trails about 4,
+// the image about 5, the rest the pins' own frame.
 void BM_MapTrailsFirstFrame(benchmark::State& state) {
   map_bench_platform();
   const tk::Theme theme = tk::Theme::light();

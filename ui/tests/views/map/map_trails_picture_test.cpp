@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/app/messages/views.hpp"
 #include "gui/app/ui_msg.hpp"
@@ -332,6 +333,49 @@ TEST(MapTrailsPicture, ThePictureCoversEachPixelByTheShareOfItTheTrailTakes) {
   EXPECT_NEAR(alpha(20, 25), 89, 1) << "0.7 of the pixel at half the alpha";
   EXPECT_NEAR(alpha(20, 25), alpha(25, 20), 1);
   EXPECT_EQ(alpha(30, 30), 0);
+}
+
+// A picture painted a strip at a time, as pans paint its margin, holds
+// the pixels of one painted whole, byte for byte: for trails that share
+// one alpha and for trails of two, pieces at every angle (along the axes
+// and near them too), some ending inside the picture, some made of two.
+TEST(MapTrailsPicture, APictureIsTheSameWhicheverStripsItIsPaintedIn) {
+  KeptTrails kept;
+  std::uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int i = 0; i < 300; ++i) {
+    const auto first = static_cast<std::uint32_t>(kept.pieces.size());
+    const tk::Point a{400 * next() - 100, 300 * next() - 80};
+    tk::Point b{a.x + 900 * next() - 450, a.y + 700 * next() - 350};
+    if (i % 7 == 0) b.y = a.y + (i % 2 ? 0.0f : 0.01f);  // along a row, or nearly
+    if (i % 11 == 0) b.x = a.x + (i % 2 ? 0.0f : 0.01f);  // along a column
+    kept.pieces.push_back({a, b});
+    if (i % 5 == 0) kept.pieces.push_back({b, {b.x + 30 * next() - 15, b.y + 30 * next() - 15}});
+    kept.trails.push_back({static_cast<std::size_t>(i), {}, first, static_cast<std::uint32_t>(kept.pieces.size())});
+  }
+  const TrailRasterArea area{0.37, -0.21, 203, 157};
+  const tk::Color blue{0.30f, 0.45f, 0.70f, 1};
+  struct Case {
+    const char* what;
+    float other;  // every third trail's alpha
+  } cases[] = {{"one alpha", 0.55f}, {"two alphas", 0.088f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TrailInk> inks;
+    for (std::uint32_t k = 0; k < kept.trails.size(); ++k) inks.push_back({k, k % 3 ? 0.55f : c.other});
+    const std::vector<std::uint8_t> whole = raster_trails(kept, inks, area, 1.4f, blue);
+    ASSERT_GT(std::count_if(whole.begin(), whole.end(), [](std::uint8_t v) { return v != 0; }), 1000);
+    // Strips of odd sizes, across and down, as pans uncover them.
+    std::vector<std::uint8_t> strips(whole.size(), 0);
+    for (int left = 0; left < area.width; left += 37)
+      raster_trails_into(kept, inks, area, {left, 0, left + 37, 61}, 1.4f, blue, strips);
+    for (int top = 61; top < area.height; top += 23)
+      raster_trails_into(kept, inks, area, {0, top, area.width, top + 23}, 1.4f, blue, strips);
+    EXPECT_TRUE(strips == whole);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <memory>
 #include <numbers>
 #include <unordered_map>
 
@@ -97,6 +99,12 @@ struct RasterPiece {
   std::uint32_t ink;  // in the inks
   double length = 0, ux = 0, uy = 0, ex = 0, ey = 0;
   double slope = 0, reach = 0, p = 0;
+  std::uint32_t angle = 0;        // its row in the tables by direction
+  // The line across its major axis at step m of the picture, base + m
+  // rise, its reach across, and an index's step across and its offset, in
+  // fixed point (see raster_piece).
+  std::int64_t base = 0, rise = 0, reach_fixed = 0, per_n = 0, offset = 0;
+  double per_slope = 0, per_major = 0;  // 1 / slope (0 for none), 1 / the major axis's component
   const float* shadow = nullptr;  // the pixel's shadow along the piece's direction
   const float* strip = nullptr;   // the strip's share by distance
 };
@@ -109,6 +117,7 @@ bool shape_piece(RasterPiece& piece, double half, const std::vector<float>& stri
   piece.ex = std::abs(piece.ux), piece.ey = std::abs(piece.uy);
   const double theta = std::atan2(std::min(piece.ex, piece.ey), std::max(piece.ex, piece.ey));
   const auto a = static_cast<std::size_t>(std::lround(theta / (std::numbers::pi / 4) * kAngles));
+  piece.angle = static_cast<std::uint32_t>(a);
   piece.shadow = &pixel_shares().table[a * kSamples];
   piece.strip = &strips[a * kAcrossSamples];
   // The reach of a pixel's shadow: past it nothing of the pixel is covered.
@@ -116,11 +125,13 @@ bool shape_piece(RasterPiece& piece, double half, const std::vector<float>& stri
   const bool flat = piece.ex >= piece.ey;
   piece.slope = flat ? dy / dx : dx / dy;
   piece.reach = std::min(half + piece.p, kAcross) / (flat ? piece.ex : piece.ey);
+  piece.per_slope = piece.slope != 0 ? 1 / piece.slope : 0;
+  piece.per_major = 1 / (flat ? piece.ux : piece.uy);
   return true;
 }
 
 inline float strip_share(const float* strip, double d) {
-  return strip[static_cast<int>((d + kAcross) * kAcrossSteps + 0.5)];
+  return strip[std::clamp(static_cast<int>((d + kAcross) * kAcrossSteps + 0.5), 0, kAcrossSamples - 1)];
 }
 
 // The rows and columns of the picture one pass paints: rows [y0, y1),
@@ -133,80 +144,104 @@ struct RasterBand {
   }
 };
 
+// Fixed point for the walk along a piece: 32 bits of a pixel for the
+// line's place, 24 bits of one for a pixel's index into the shares.
+constexpr int kLineBits = 32;
+constexpr std::int64_t kLineOne = std::int64_t{1} << kLineBits;
+constexpr int kFixedBits = 24;
+constexpr std::int64_t kFixedOne = std::int64_t{1} << kFixedBits;
+inline std::int64_t to_line(double v) { return std::llround(v * static_cast<double>(kLineOne)); }
+inline std::int64_t to_fixed(double v) { return std::llround(v * static_cast<double>(kFixedOne)); }
+
 // Visits the pixels of the band the piece covers: `inside(at, index)` with
 // an index into the strip's shares where the piece runs on, `at_end(at, c)`
-// with the share itself near its flat ends.
+// with the share itself near its flat ends. The walk goes along the
+// piece's major axis (columns for a flat piece, rows for a steep one); the
+// line's place across it at each step, and the pixels' indices, are kept
+// in fixed point, each step adding the same whole number to a start worked
+// out on the canvas's own pixels, so that a pixel's share is the same
+// whichever band, window or picture at that phase it is painted in.
 template <class Inside, class AtEnd>
 void raster_piece(const RasterPiece& piece, const RasterBand& band, const Inside& inside, const AtEnd& at_end) {
   const double length = piece.length, ux = piece.ux, uy = piece.uy, p = piece.p, reach = piece.reach;
+  const bool flat = piece.ex >= piece.ey;
+  // The major axis m, the minor n: their coordinates of the piece's start,
+  // its far end's major one, the band's ranges, and a pixel's step in the
+  // band's buffer along each.
+  const double am = flat ? piece.ax : piece.ay, an = flat ? piece.ay : piece.ax;
+  const double bm = flat ? piece.bx : piece.by;
+  const int m_lo = flat ? band.x0 : band.y0, m_hi = flat ? band.x1 : band.y1;
+  const int n_lo = flat ? band.y0 : band.x0, n_hi = flat ? band.y1 : band.x1;
+  const auto width = static_cast<std::ptrdiff_t>(band.x1 - band.x0);
+  const std::ptrdiff_t m_stride = flat ? 1 : width, n_stride = flat ? width : 1;
+  const double slope = piece.slope, e = flat ? piece.ex : piece.ey, e_minor = flat ? piece.ey : piece.ex;
+  // The steps whose line comes within reach of the band across it.
+  double lo = std::min(am, bm) - 1, hi = std::max(am, bm) + 1;
+  if (slope != 0) {
+    double c0 = am + (n_lo - reach - an) * piece.per_slope, c1 = am + (n_hi + reach - an) * piece.per_slope;
+    if (c0 > c1) std::swap(c0, c1);
+    lo = std::max(lo, c0 - 1), hi = std::min(hi, c1 + 1);
+  } else if (an + reach < n_lo || an - reach > n_hi) {
+    return;
+  }
+  if (!(lo <= hi)) return;
+  const int m0 = std::max(m_lo, floor_int(std::max(lo, -2.0))), m1 = std::min(m_hi - 1, floor_int(std::min(hi, m_hi + 1.0)));
+  if (m0 > m1) return;
   // Near its flat ends a pixel is covered by the share of its shadow along
-  // the piece that lies within it too.
-  const auto cover_at_end = [&](double xc, double yc, double d) {
-    float c = strip_share(piece.strip, d);
-    const double t = (xc - piece.ax) * ux + (yc - piece.ay) * uy;
-    if (t < p || t > length - p) c *= share_below(piece.shadow, length - t) - share_below(piece.shadow, -t);
-    return c;
+  // the piece that lies within it too; those steps are walked as exactly.
+  const double end_margin = p + reach * e_minor + 1;
+  const double inv = piece.per_major;
+  const auto near_end = [&](int m) {
+    const double t = (m + 0.5 - am) * inv;
+    return t < end_margin || t > length - end_margin;
   };
-  const int y0 = band.y0, y1 = band.y1;
-  if (piece.ex >= piece.ey) {
-    // Along the columns: the line's height at each column's centre.
-    const double slope = piece.slope, ex = piece.ex;
-    double lo = std::min(piece.ax, piece.bx) - 1, hi = std::max(piece.ax, piece.bx) + 1;
-    if (slope != 0) {
-      // The columns whose line height comes within reach of the rows.
-      double c0 = piece.ax + (y0 - reach - piece.ay) / slope, c1 = piece.ax + (y1 + reach - piece.ay) / slope;
-      if (c0 > c1) std::swap(c0, c1);
-      lo = std::max(lo, c0 - 1), hi = std::min(hi, c1 + 1);
-    } else if (piece.ay + reach < y0 || piece.ay - reach > y1) {
-      return;
+  const auto end_step = [&](int m) {
+    const double mc = m + 0.5;
+    const double nl = an + (mc - am) * slope;
+    const int n0 = std::max(n_lo, ceil_int(nl - reach - 0.5)), n1 = std::min(n_hi - 1, floor_int(nl + reach - 0.5));
+    for (int n = n0; n <= n1; ++n) {
+      const double nc = n + 0.5;
+      const double xc = flat ? mc : nc, yc = flat ? nc : mc;
+      float c = strip_share(piece.strip, (nc - nl) * e);
+      const double t = (xc - piece.ax) * ux + (yc - piece.ay) * uy;
+      if (t < p || t > length - p) c *= share_below(piece.shadow, length - t) - share_below(piece.shadow, -t);
+      at_end(band.at(flat ? m : n, flat ? n : m), c);
     }
-    if (!(lo <= hi)) return;
-    const int i0 = std::max(band.x0, floor_int(std::max(lo, -1.0))), i1 = std::min(band.x1 - 1, floor_int(hi));
-    const double end_margin = p + reach * piece.ey + 1;
-    const double inv = 1 / ux;
-    const auto step = static_cast<float>(ex * kAcrossSteps);
-    for (int i = i0; i <= i1; ++i) {
-      const double xc = i + 0.5;
-      const double yl = piece.ay + (xc - piece.ax) * slope;
-      const int j0 = std::max(y0, ceil_int(yl - reach - 0.5));
-      const int j1 = std::min(y1 - 1, floor_int(yl + reach - 0.5));
-      const double t = (xc - piece.ax) * inv;
-      if (t < end_margin || t > length - end_margin) {
-        for (int j = j0; j <= j1; ++j) at_end(band.at(i, j), cover_at_end(xc, j + 0.5, (j + 0.5 - yl) * ex));
-        continue;
+  };
+  // The steps away from the ends, [k0, k1]: t runs one way along m, so
+  // they are one run, found from its reckoned edges step by step.
+  double s0 = am - 0.5 + end_margin / inv, s1 = am - 0.5 + (length - end_margin) / inv;
+  if (s0 > s1) std::swap(s0, s1);
+  int k0 = std::clamp(ceil_int(std::clamp(s0, m0 - 2.0, m1 + 2.0)), m0, m1 + 1);
+  while (k0 > m0 && !near_end(k0 - 1)) --k0;
+  while (k0 <= m1 && near_end(k0)) ++k0;
+  int k1 = std::clamp(floor_int(std::clamp(s1, m0 - 2.0, m1 + 2.0)), k0 - 1, m1);
+  while (k1 < m1 && !near_end(k1 + 1)) ++k1;
+  while (k1 >= k0 && near_end(k1)) --k1;
+  for (int m = m0; m < k0; ++m) end_step(m);
+  if (k0 <= k1) {
+    const std::int64_t base = piece.base, rise = piece.rise, r = piece.reach_fixed, half_pixel = kLineOne / 2;
+    // index = ((n + 0.5 - nl) e + kAcross) steps + 0.5, in fixed point too.
+    const std::int64_t per_n = piece.per_n, offset = piece.offset;
+    std::int64_t nl = base + static_cast<std::int64_t>(k0) * rise;
+    for (int m = k0; m <= k1; ++m, nl += rise) {
+      const int n0 = std::max(n_lo, static_cast<int>((nl - r - half_pixel + kLineOne - 1) >> kLineBits));
+      const int n1 = std::min(n_hi - 1, static_cast<int>((nl + r - half_pixel) >> kLineBits));
+      if (n0 > n1) continue;
+      const std::int64_t across = ((static_cast<std::int64_t>(n0) << kLineBits) + half_pixel - nl) >> (kLineBits - kFixedBits);
+      std::int64_t index = ((across * per_n) >> kFixedBits) + offset;
+      std::ptrdiff_t at = static_cast<std::ptrdiff_t>(m - m_lo) * m_stride + static_cast<std::ptrdiff_t>(n0 - n_lo) * n_stride;
+      const std::int64_t last = index + static_cast<std::int64_t>(n1 - n0) * per_n;
+      if (index >= 0 && (last >> kFixedBits) < kAcrossSamples) {
+        for (int n = n0; n <= n1; ++n, index += per_n, at += n_stride)
+          inside(static_cast<std::size_t>(at), static_cast<int>(index >> kFixedBits));
+      } else {
+        for (int n = n0; n <= n1; ++n, index += per_n, at += n_stride)
+          inside(static_cast<std::size_t>(at), std::clamp(static_cast<int>(index >> kFixedBits), 0, kAcrossSamples - 1));
       }
-      // Inside, the distance grows by a fixed step from pixel to pixel.
-      float index = static_cast<float>(((j0 + 0.5 - yl) * ex + kAcross) * kAcrossSteps + 0.5);
-      std::size_t at = band.at(i, j0);
-      const auto stride = static_cast<std::size_t>(band.x1 - band.x0);
-      for (int j = j0; j <= j1; ++j, index += step, at += stride)
-        inside(at, std::clamp(static_cast<int>(index), 0, kAcrossSamples - 1));
-    }
-  } else {
-    // Along the rows.
-    const double slope = piece.slope, ey = piece.ey;
-    const int j0 = std::max(y0, floor_int(std::min(piece.ay, piece.by) - 1));
-    const int j1 = std::min(y1 - 1, floor_int(std::max(piece.ay, piece.by) + 1));
-    const double end_margin = p + reach * piece.ex + 1;
-    const double inv = 1 / uy;
-    const auto step = static_cast<float>(ey * kAcrossSteps);
-    for (int j = j0; j <= j1; ++j) {
-      const double yc = j + 0.5;
-      const double xl = piece.ax + (yc - piece.ay) * slope;
-      const int i0 = std::max(band.x0, ceil_int(std::max(xl - reach - 0.5, -2.0)));
-      const int i1 = std::min(band.x1 - 1, floor_int(std::min(xl + reach - 0.5, static_cast<double>(band.x1))));
-      if (i0 > i1) continue;
-      const double t = (yc - piece.ay) * inv;
-      if (t < end_margin || t > length - end_margin) {
-        for (int i = i0; i <= i1; ++i) at_end(band.at(i, j), cover_at_end(i + 0.5, yc, (i + 0.5 - xl) * ey));
-        continue;
-      }
-      float index = static_cast<float>(((i0 + 0.5 - xl) * ey + kAcross) * kAcrossSteps + 0.5);
-      std::size_t at = band.at(i0, j);
-      for (int i = i0; i <= i1; ++i, index += step, ++at)
-        inside(at, std::clamp(static_cast<int>(index), 0, kAcrossSamples - 1));
     }
   }
+  for (int m = std::max(k1 + 1, k0); m <= m1; ++m) end_step(m);
 }
 
 // A solid colour at an alpha as the painter holds it: 16 bits a channel,
@@ -242,52 +277,44 @@ struct RasterBlend {
     }
   }
   void put(std::uint32_t& d, std::uint32_t cover) const { d = source[cover] + tk::premul_byte_mul(d, rest[cover]); }
+  // The painter's arithmetic on the alpha byte alone.
+  void put(std::uint8_t& d, std::uint32_t cover) const {
+    const std::uint32_t t = std::uint32_t{d} * rest[cover];
+    d = static_cast<std::uint8_t>((source[cover] >> 24) + ((t + (t >> 8) + 0x80u) >> 8));
+  }
 };
 
-constexpr int kBandRows = 32;
-
-}  // namespace
-
-void raster_trails_into(const KeptTrails& kept, const std::vector<TrailInk>& inks, const TrailRasterArea& area,
-                        const TrailRasterWindow& window, float width, tk::Color color, std::vector<std::uint8_t>& rgba) {
-  const int w = std::max(area.width, 0), h = std::max(area.height, 0);
-  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  if (rgba.size() < pixels * 4) rgba.resize(pixels * 4, 0);
-  const int x0 = std::clamp(window.left, 0, w), x1 = std::clamp(window.right, x0, w);
-  const int y0 = std::clamp(window.top, 0, h), y1 = std::clamp(window.bottom, y0, h);
-  if (x0 == x1 || y0 == y1) return;
-  // The pieces in the picture's pixels, and each trail's colour.
-  const double half = width / 2.0;
-  const std::vector<float> strips = strip_shares(half);
-  std::vector<std::uint8_t> strip_covers(strips.size());
-  for (std::size_t i = 0; i < strips.size(); ++i) strip_covers[i] = static_cast<std::uint8_t>(raster_coverage(strips[i]));
-  std::vector<RasterPiece> pieces;
-  std::vector<std::uint32_t> colors(inks.size());
-  std::vector<std::uint32_t> blend_of(inks.size());
-  std::vector<RasterBlend> blends;
-  std::unordered_map<std::uint32_t, std::uint32_t> blend_index;
-  for (std::size_t k = 0; k < inks.size(); ++k) {
-    colors[k] = raster_premultiplied(color, inks[k].alpha);
-    // Trails share a few alphas: one table each.
-    const auto [found, fresh] = blend_index.try_emplace(colors[k], static_cast<std::uint32_t>(blends.size()));
-    if (fresh) blends.emplace_back(colors[k]);
-    blend_of[k] = found->second;
-    const KeptTrails::Trail& trail = kept.trails[inks[k].trail];
-    for (std::uint32_t i = trail.first; i < trail.end; ++i) {
-      const auto& [a, e] = kept.pieces[i];
-      RasterPiece piece{a.x - area.left, a.y - area.top, e.x - area.left, e.y - area.top,
-                        static_cast<std::uint32_t>(k)};
-      if (std::max(piece.ax, piece.bx) < x0 - 2 || std::min(piece.ax, piece.bx) > x1 + 2 ||
-          std::max(piece.ay, piece.by) < y0 - 2 || std::min(piece.ay, piece.by) > y1 + 2 ||
-          !shape_piece(piece, half, strips))
-        continue;
-      pieces.push_back(piece);
-    }
+// The one blend of a picture whose trails share one alpha, by direction
+// and index into the strip's shares: the colour's alpha share of the
+// pixel's coverage there, and what it leaves of the alpha under it.
+struct FoldedBlend {
+  std::vector<std::uint16_t> at;  // source | rest << 8
+  FoldedBlend(const RasterBlend& blend, const std::vector<std::uint8_t>& covers) : at(covers.size()) {
+    for (std::size_t i = 0; i < covers.size(); ++i)
+      at[i] = static_cast<std::uint16_t>((blend.source[covers[i]] >> 24) | (blend.rest[covers[i]] << 8));
   }
-  // Premultiplied pixels, blended trail after trail in the painter's order,
-  // a band of rows at a time.
+  static void put(std::uint8_t& d, std::uint32_t folded) {
+    const std::uint32_t t = std::uint32_t{d} * (folded >> 8);
+    d = static_cast<std::uint8_t>((folded & 0xffu) + ((t + (t >> 8) + 0x80u) >> 8));
+  }
+};
+
+constexpr int kBandRows = 64;
+
+// The trails' pixels a band of rows at a time, blended trail after trail
+// in the painter's order: premultiplied (`Pixel` a word), or, where every
+// trail has the one colour at the one alpha, that alpha alone (a byte):
+// its colour is then the same wherever it covers a pixel.
+template <class Pixel>
+void raster_bands(const std::vector<RasterPiece>& pieces, const std::vector<RasterBlend>& blends,
+                  const std::vector<std::uint32_t>& blend_of,
+                  const std::vector<std::uint8_t>& strip_covers, int x0, int x1, int y0, int y1, int w,
+                  std::uint32_t straight_color, std::vector<std::uint8_t>& rgba) {
+  constexpr bool kAlpha = sizeof(Pixel) == 1;
+  std::unique_ptr<FoldedBlend> folded;
+  if constexpr (kAlpha) folded = std::make_unique<FoldedBlend>(blends.front(), strip_covers);
   struct Scratch {
-    std::vector<std::uint32_t> ink;
+    std::vector<Pixel> ink;
     std::vector<float> sum;
     std::vector<std::size_t> touched;
   };
@@ -299,7 +326,7 @@ void raster_trails_into(const KeptTrails& kept, const std::vector<TrailInk>& ink
     Scratch& scratch = scratches.local();
     scratch.ink.assign(band_pixels, 0);
     if (scratch.sum.size() < band_pixels) scratch.sum.assign(band_pixels, 0.0f);
-    std::uint32_t* ink = scratch.ink.data();
+    Pixel* ink = scratch.ink.data();
     float* sum = scratch.sum.data();
     std::size_t p = 0;
     while (p < pieces.size()) {
@@ -313,13 +340,17 @@ void raster_trails_into(const KeptTrails& kept, const std::vector<TrailInk>& ink
         const RasterPiece& piece = pieces[k];
         if (std::max(piece.ay, piece.by) < band.y0 - 2 || std::min(piece.ay, piece.by) > band.y1 + 2) continue;
         if (q - p == 1) {
-          const float* shares = piece.strip;
-          const std::uint8_t* covers = strip_covers.data() + (shares - strips.data());
-          raster_piece(
-              piece, band, [&](std::size_t at, int index) { blend.put(ink[at], covers[index]); },
-              [&](std::size_t at, float c) {
-                if (c > 0) blend.put(ink[at], raster_coverage(c));
-              });
+          const auto row = static_cast<std::size_t>(piece.angle) * kAcrossSamples;
+          const auto at_end = [&](std::size_t at, float c) {
+            if (c > 0) blend.put(ink[at], raster_coverage(c));
+          };
+          if constexpr (kAlpha) {
+            const std::uint16_t* shares = folded->at.data() + row;
+            raster_piece(piece, band, [&](std::size_t at, int index) { FoldedBlend::put(ink[at], shares[index]); }, at_end);
+          } else {
+            const std::uint8_t* covers = strip_covers.data() + row;
+            raster_piece(piece, band, [&](std::size_t at, int index) { blend.put(ink[at], covers[index]); }, at_end);
+          }
           continue;
         }
         // A trail of several pieces covers a pixel once: their shares summed.
@@ -342,27 +373,111 @@ void raster_trails_into(const KeptTrails& kept, const std::vector<TrailInk>& ink
       p = q;
     }
     // Straight RGBA, which the painter premultiplies again.
+    const auto straight = [](std::uint32_t x, std::uint32_t a) {
+      if (a == 255) return x;
+      const std::uint32_t inv = (255u * 65536u + a / 2) / a;
+      return std::min<std::uint32_t>((x * inv + 0x8000u) >> 16, 255);
+    };
     for (int j = band.y0; j < band.y1; ++j) {
-      const std::uint32_t* from = ink + band.at(x0, j);
+      const Pixel* from = ink + band.at(x0, j);
       std::uint8_t* px = &rgba[(static_cast<std::size_t>(j) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x0)) * 4];
       for (int i = x0; i < x1; ++i, ++from, px += 4) {
-        const std::uint32_t v = *from, a = v >> 24;
-        if (a == 0) {
-          px[0] = px[1] = px[2] = px[3] = 0;
-          continue;
+        if constexpr (kAlpha) {
+          const std::uint8_t a = *from;
+          const std::uint32_t v = a ? straight_color : 0;
+          px[0] = static_cast<std::uint8_t>(v >> 16);
+          px[1] = static_cast<std::uint8_t>(v >> 8);
+          px[2] = static_cast<std::uint8_t>(v);
+          px[3] = a;
+        } else {
+          const std::uint32_t v = *from, a = v >> 24;
+          if (a == 0) {
+            px[0] = px[1] = px[2] = px[3] = 0;
+            continue;
+          }
+          px[0] = static_cast<std::uint8_t>(straight((v >> 16) & 0xffu, a));
+          px[1] = static_cast<std::uint8_t>(straight((v >> 8) & 0xffu, a));
+          px[2] = static_cast<std::uint8_t>(straight(v & 0xffu, a));
+          px[3] = static_cast<std::uint8_t>(a);
         }
-        const auto straight = [a](std::uint32_t x) {
-          if (a == 255) return x;
-          const std::uint32_t inv = (255u * 65536u + a / 2) / a;
-          return std::min<std::uint32_t>((x * inv + 0x8000u) >> 16, 255);
-        };
-        px[0] = static_cast<std::uint8_t>(straight((v >> 16) & 0xffu));
-        px[1] = static_cast<std::uint8_t>(straight((v >> 8) & 0xffu));
-        px[2] = static_cast<std::uint8_t>(straight(v & 0xffu));
-        px[3] = static_cast<std::uint8_t>(a);
       }
     }
   });
+}
+
+}  // namespace
+
+void raster_trails_into(const KeptTrails& kept, const std::vector<TrailInk>& inks, const TrailRasterArea& area,
+                        const TrailRasterWindow& window, float width, tk::Color color, std::vector<std::uint8_t>& rgba) {
+  const int w = std::max(area.width, 0), h = std::max(area.height, 0);
+  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (rgba.size() < pixels * 4) rgba.resize(pixels * 4, 0);
+  const int x0 = std::clamp(window.left, 0, w), x1 = std::clamp(window.right, x0, w);
+  const int y0 = std::clamp(window.top, 0, h), y1 = std::clamp(window.bottom, y0, h);
+  if (x0 == x1 || y0 == y1) return;
+  // The pieces in the picture's pixels, and each trail's colour.
+  const double half = width / 2.0;
+  const std::vector<float> strips = strip_shares(half);
+  std::vector<std::uint8_t> strip_covers(strips.size());
+  for (std::size_t i = 0; i < strips.size(); ++i) strip_covers[i] = static_cast<std::uint8_t>(raster_coverage(strips[i]));
+  // The canvas's pixels the picture's lie on: its corner's pixel, and the
+  // corner's place within it.
+  const double corner_x = std::floor(area.left), corner_y = std::floor(area.top);
+  const double phase_x = area.left - corner_x, phase_y = area.top - corner_y;
+  std::vector<RasterPiece> pieces;
+  std::vector<std::uint32_t> blend_of(inks.size());
+  std::vector<RasterBlend> blends;
+  std::unordered_map<std::uint32_t, std::uint32_t> blend_index;
+  for (std::size_t k = 0; k < inks.size(); ++k) {
+    const std::uint32_t premultiplied = raster_premultiplied(color, inks[k].alpha);
+    // Trails share a few alphas: one table each.
+    const auto [found, fresh] = blend_index.try_emplace(premultiplied, static_cast<std::uint32_t>(blends.size()));
+    if (fresh) blends.emplace_back(premultiplied);
+    blend_of[k] = found->second;
+    const KeptTrails::Trail& trail = kept.trails[inks[k].trail];
+    for (std::uint32_t i = trail.first; i < trail.end; ++i) {
+      const auto& [a, e] = kept.pieces[i];
+      RasterPiece piece{a.x - area.left, a.y - area.top, e.x - area.left, e.y - area.top,
+                        static_cast<std::uint32_t>(k)};
+      if (std::max(piece.ax, piece.bx) < x0 - 2 || std::min(piece.ax, piece.bx) > x1 + 2 ||
+          std::max(piece.ay, piece.by) < y0 - 2 || std::min(piece.ay, piece.by) > y1 + 2 ||
+          !shape_piece(piece, half, strips))
+        continue;
+      // The line in the canvas's pixels, then moved to the picture's by
+      // whole pixels.
+      const bool flat = piece.ex >= piece.ey;
+      const double gax = a.x - phase_x, gay = a.y - phase_y, gbx = e.x - phase_x, gby = e.y - phase_y;
+      const double am = flat ? gax : gay, an = flat ? gay : gax;
+      const double slope = flat ? (gby - gay) / (gbx - gax) : (gbx - gax) / (gby - gay);
+      // Walked from the pixel the piece starts in, the same for every
+      // picture: a step's rounding adds up over the steps from there only.
+      const auto m_corner = static_cast<std::int64_t>(flat ? corner_x : corner_y);
+      const auto n_corner = static_cast<std::int64_t>(flat ? corner_y : corner_x);
+      const double m_start = std::floor(am);
+      piece.rise = to_line(slope);
+      piece.reach_fixed = to_line(piece.reach);
+      piece.per_n = to_fixed((flat ? piece.ex : piece.ey) * kAcrossSteps);
+      piece.offset = to_fixed(kAcross * kAcrossSteps + 0.5);
+      piece.base = to_line(an + (m_start + 0.5 - am) * slope) + (m_corner - static_cast<std::int64_t>(m_start)) * piece.rise -
+                   n_corner * kLineOne;
+      pieces.push_back(piece);
+    }
+  }
+  if (blends.size() == 1) {
+    // The colour a pixel holds once covered: the premultiplied colour of
+    // that alpha made straight, as the painter's blends leave it.
+    const std::uint32_t c = blends.front().color, a = c >> 24;
+    const auto straight = [a](std::uint32_t x) {
+      if (a == 255) return x;
+      const std::uint32_t inv = (255u * 65536u + a / 2) / a;
+      return std::min<std::uint32_t>((x * inv + 0x8000u) >> 16, 255);
+    };
+    const std::uint32_t straight_color =
+        a == 0 ? 0 : (straight((c >> 16) & 0xffu) << 16) | (straight((c >> 8) & 0xffu) << 8) | straight(c & 0xffu);
+    raster_bands<std::uint8_t>(pieces, blends, blend_of, strip_covers, x0, x1, y0, y1, w, straight_color, rgba);
+  } else {
+    raster_bands<std::uint32_t>(pieces, blends, blend_of, strip_covers, x0, x1, y0, y1, w, 0, rgba);
+  }
 }
 
 std::vector<std::uint8_t> raster_trails(const KeptTrails& kept, const std::vector<TrailInk>& inks,

@@ -80,7 +80,9 @@ struct TrailPicture {
 // the colour, in the painter's byte arithmetic: a trail covers a pixel
 // once (its pieces' shares summed, at most all of it), a piece `width`
 // wide with flat ends covering each pixel by the share of its square the
-// piece's rectangle takes. The colour's own alpha is not used.
+// piece's rectangle takes. The colour's own alpha is not used. Where all
+// the trails have one alpha, only the alpha is blended, and a covered
+// pixel holds that alpha's colour made straight.
 std::vector<std::uint8_t> raster_trails(const KeptTrails& kept, const std::vector<TrailInk>& inks,
                                         const TrailRasterArea& area, float width, tk::Color color);
 
