@@ -13,6 +13,7 @@
 #include "notes/wikilink_scan.hpp"
 #include "text.hpp"
 #include "vault/next_ids.hpp"
+#include "yaml/yaml.hpp"
 
 namespace corvane {
 namespace {
@@ -85,10 +86,106 @@ bool facts_equal(const T& a, const T& b) {
   return sa == sb;
 }
 
+// Whether a custom value read back from a file is `have` as a file carries
+// it: a file holds texts, so a number or a truth value comes back as its
+// text and a null or tagged value as an empty text; a list of one as that
+// one; a mapping as its "value" with the entries the file kept.
+bool carried_alike(const YamlValue& have, const YamlValue& file) {
+  if (have == file) return true;
+  const std::string* text = file.as_string();
+  if (const auto* items = have.as_sequence()) {
+    if (items->size() == 1 && !file.as_sequence()) return carried_alike(items->front(), file);
+    const auto* theirs = file.as_sequence();
+    if (theirs == nullptr || theirs->size() != items->size()) return false;
+    for (std::size_t i = 0; i < items->size(); ++i)
+      if (!carried_alike((*items)[i], (*theirs)[i])) return false;
+    return true;
+  }
+  if (have.as_mapping() != nullptr) {
+    if (text != nullptr) {
+      const YamlValue* own = have.find("value");
+      return own != nullptr ? carried_alike(*own, file) : text->empty();
+    }
+    const auto* theirs = file.as_mapping();
+    if (theirs == nullptr) return false;
+    for (const auto& [key, value] : *theirs) {
+      const YamlValue* mine = have.find(key);
+      if (mine == nullptr || !carried_alike(*mine, value)) return false;
+    }
+    return true;
+  }
+  if (text == nullptr) return false;
+  if (have.tag || have.is_null()) return text->empty();
+  if (const auto* i = have.as_int()) return *text == fmt::format("{}", *i);
+  if (const auto* f = have.as_float()) return *text == yaml::format_float64(*f);
+  if (const auto* b = have.as_bool()) return *text == (*b ? "true" : "false");
+  return false;
+}
+
+// Every custom field of `file` among those of `have`, carried alike.
+bool custom_fields_hold(const CustomFields& have, const CustomFields& file) {
+  for (const auto& [key, value] : file) {
+    auto mine = have.find(key);
+    if (mine == have.end() || !carried_alike(mine->second, value)) return false;
+  }
+  return true;
+}
+
+// A citation that says nothing `have` does not: the same but for the
+// custom fields it lacks and the shown words a file has no line for.
+bool citation_holds(const SourceCitation& have, const SourceCitation& file) {
+  if (have == file) return true;
+  if (file.display && file.display != have.display) return false;
+  if (!custom_fields_hold(have.custom_fields, file.custom_fields)) return false;
+  SourceCitation a = have, b = file;
+  a.custom_fields = {};
+  b.custom_fields = {};
+  b.display = a.display;
+  return a == b;
+}
+
+// An event of a kind of its own whose name is one of the kinds' words
+// ("Residence", "Marriage contract"): a note keeps another program's EVEN
+// so, and that kind comes back from a file.
+bool names_kind(const Event& e, EventKind kind) {
+  if (e.kind != EventKind::Other || kind == EventKind::Other || !e.event_type) return false;
+  std::string word = text::to_lower(text::trim(*e.event_type));
+  std::replace(word.begin(), word.end(), ' ', '_');
+  return word == event_kind_word(kind);
+}
+
+// Whether the fact `have` holds all that `file` says of it. A file carries
+// less of a fact than a note can hold (keys that are no GEDCOM tag, shown
+// words of a citation, participants the file does not hold as persons):
+// a fact that lacks only those is the one the vault holds, so that a
+// vault's own export brought back finds each of its facts again.
+template <class T>
+bool fact_holds(const T& have, const T& file) {
+  if (facts_equal(have, file)) return true;
+  if (!custom_fields_hold(have.custom_fields, file.custom_fields)) return false;
+  if (have.sources.size() != file.sources.size()) return false;
+  for (std::size_t i = 0; i < have.sources.size(); ++i)
+    if (!citation_holds(have.sources[i], file.sources[i])) return false;
+  T a = have, b = file;
+  a.custom_fields = {};
+  b.custom_fields = {};
+  b.sources = a.sources;
+  if constexpr (std::is_same_v<T, Event>) {
+    if (a.kind != b.kind && (names_kind(a, b.kind) || names_kind(b, a.kind))) {
+      b.kind = a.kind;
+      b.event_type = a.event_type;
+    }
+    for (const std::string& p : file.participants)
+      if (std::find(have.participants.begin(), have.participants.end(), p) == have.participants.end()) return false;
+    b.participants = a.participants;
+  }
+  return facts_equal(a, b);
+}
+
 template <class T>
 bool fact_list_contains(std::vector<T>& list, T& probe) {
   for (const T& entry : list)
-    if (facts_equal(entry, probe)) return true;
+    if (fact_holds(entry, probe)) return true;
   return false;
 }
 
@@ -132,6 +229,7 @@ bool relation_list_contains(const std::vector<Relation>& list, const Relation& p
 
 bool same_fact(const Event& a, const Event& b) { return facts_equal(a, b); }
 bool same_fact(const Attribute& a, const Attribute& b) { return facts_equal(a, b); }
+bool fact_held(const Event& have, const Event& file) { return fact_holds(have, file); }
 
 void merge_duplicate_persons(Person& kept, Person dropped) {
   PersonName& k = kept.name;

@@ -18,10 +18,16 @@ bool relation_list_contains(const std::vector<Relation>& list, const Relation& p
 bool same_fact(const Event& a, const Event& b);
 bool same_fact(const Attribute& a, const Attribute& b);
 
+// Whether the fact `have` (the kept record's) holds all that `file` says:
+// the same fact but for custom fields, citation fields and participants
+// that `file` lacks and a GEDCOM file cannot carry; its numbers and truth
+// values may come back as their texts.
+bool fact_held(const Event& have, const Event& file);
+
 // Moves what `dropped` adds into `kept`: missing name parts, sex, birth,
 // death and restriction (with a birth or death on both, the kept one stays
 // and gains the citations it lacks); list entries the kept record lacks (exact equality,
-// so near-repeats both stay); joined notes; the flags; new custom-field keys;
+// so near-repeats both stay; a fact is held by one that holds all it says); joined notes; the flags; new custom-field keys;
 // new unresolved parent and union entries. Single values of `kept` win. Ids,
 // family lists, aliases and parent unions of `dropped` are discarded; no
 // other record is touched.

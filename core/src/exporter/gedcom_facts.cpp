@@ -47,7 +47,9 @@ constexpr std::array<KindTag, kEventKindCount> kEventTags = {{
     {"MARS", false, true, "Marriage Settlement"},
     {"SEP", false, true, "Separation"},
     {"ANUL", false, true, "Annulment"},
-    {"RESI", true, true, "Residence"},
+    // Under a person RESI is the residence attribute: a residence event
+    // goes out as EVEN, so that it comes back an event.
+    {"RESI", false, true, "Residence"},
     {"WILL", true, false, "Will"},
     {"PROB", true, false, "Probate"},
     {"CONF", true, false, "Confirmation"},
@@ -220,6 +222,7 @@ std::string_view gedcom_christening_tag(OptionalTextRef event_type) {
 std::string_view gedcom_event_tag(EventKind kind) { return kEventTags[static_cast<std::size_t>(kind)].tag; }
 bool gedcom_event_tag_in_individual(EventKind kind) { return kEventTags[static_cast<std::size_t>(kind)].individual; }
 bool gedcom_event_tag_in_family(EventKind kind) { return kEventTags[static_cast<std::size_t>(kind)].family; }
+std::string_view gedcom_event_label(EventKind kind) { return kEventTags[static_cast<std::size_t>(kind)].label; }
 std::string_view gedcom_attribute_tag(AttributeKind kind) { return kAttributeTags[static_cast<std::size_t>(kind)]; }
 
 void write_gedcom_fact_details(std::string& out, const EventTexts& texts) {

@@ -40,6 +40,8 @@ std::string gedcom_date_text(std::string_view stored);
 std::string_view gedcom_event_tag(EventKind kind);
 bool gedcom_event_tag_in_individual(EventKind kind);
 bool gedcom_event_tag_in_family(EventKind kind);
+// The English label a kind goes out with as the TYPE of an EVEN.
+std::string_view gedcom_event_label(EventKind kind);
 std::string_view gedcom_attribute_tag(AttributeKind kind);
 
 // A christening is held as a baptism whose type is "Christening" (CHR) or

@@ -184,6 +184,56 @@ TEST(MergeDuplicatePersons, EdgeCases) {
   EXPECT_FALSE(relation_list_contains({}, relation("godparent", "@I9@")));
 }
 
+// A file's event is held by the vault's when it says nothing the vault's
+// does not: what a GEDCOM file cannot carry may be missing, and custom
+// numbers and truth values come back as their texts. Anything the file
+// says otherwise makes it another event.
+TEST(FactHeld, AFileEventThatLacksOnlyWhatAFileCannotCarryIsHeld) {
+  using Fields = std::vector<std::pair<std::string, YamlValue>>;
+  auto with = [](Fields fields, std::vector<std::string> participants = {}) {
+    Event e = event(EventKind::Census, "1901", std::move(participants));
+    for (auto& [key, value] : fields) e.custom_fields.insert_or_assign(key, std::move(value));
+    return e;
+  };
+  auto text = [](std::string s) { return YamlValue::string(std::move(s)); };
+  YamlValue::Mapping entries = {{"value", text("top")}, {"_SUB", text("below")}};
+  struct Case {
+    const char* what;
+    Event vault, file;
+    bool held;
+  };
+  const Case cases[] = {
+      {"equal", with({{"_WIT", text("Ola")}}), with({{"_WIT", text("Ola")}}), true},
+      {"a key the file lacks", with({{"witness", text("Jan")}}), with({}), true},
+      {"a number as its text", with({{"_N", YamlValue::integer(5)}}), with({{"_N", text("5")}}), true},
+      {"a fraction as its text", with({{"_N", YamlValue::floating(0.5)}}), with({{"_N", text("0.5")}}), true},
+      {"a truth value as its text", with({{"_OK", YamlValue::boolean(true)}}), with({{"_OK", text("true")}}), true},
+      {"a null as an empty text", with({{"_E", YamlValue::null()}}), with({{"_E", text("")}}), true},
+      {"a list of one as that one", with({{"_L", YamlValue::sequence({text("a")})}}), with({{"_L", text("a")}}), true},
+      {"a mapping as its entries", with({{"_M", YamlValue::mapping(entries)}}),
+       with({{"_M", YamlValue::mapping({{"value", text("top")}})}}), true},
+      {"a participant the file lacks", with({}, {"@I2@"}), with({}), true},
+      {"another value", with({{"_WIT", text("Ola")}}), with({{"_WIT", text("Ewa")}}), false},
+      {"another number", with({{"_N", YamlValue::integer(5)}}), with({{"_N", text("6")}}), false},
+      {"a key the vault lacks", with({}), with({{"_WIT", text("Ola")}}), false},
+      {"a participant the vault lacks", with({}), with({}, {"@I2@"}), false},
+      {"another date", with({{"witness", text("Jan")}}), event(EventKind::Census, "1902"), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fact_held(c.vault, c.file), c.held) << c.what;
+
+  Event named = event(EventKind::Other, "1904");
+  named.event_type = "Residence";
+  EXPECT_TRUE(fact_held(named, event(EventKind::Residence, "1904")))
+      << "a kind of the file's own named as one of the kinds is that kind";
+  EXPECT_FALSE(fact_held(named, event(EventKind::Census, "1904")));
+
+  Person kept = person("@I1@", "Jan", "Lis"), dropped = person("@I9@", "Jan", "Lis");
+  kept.events = {with({{"witness", text("Jan")}, {"_N", YamlValue::integer(5)}})};
+  dropped.events = {with({{"_N", text("5")}})};
+  merge_duplicate_persons(kept, std::move(dropped));
+  EXPECT_EQ(kept.events.size(), 1u) << "a held event is not added again";
+}
+
 TEST(MergedIdRemapping, ParticipantsParentsAndLists) {
   struct ParticipantCase {
     Strings list;

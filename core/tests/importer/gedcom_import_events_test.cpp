@@ -233,6 +233,38 @@ TEST(GedcomImportEvents, TagTables) {
   EXPECT_EQ(gedcom_attribute_kind("EVEN"), std::nullopt);
 }
 
+// The export writes a kind that a record has no tag for as EVEN with the
+// kind's label; that label, and only where the record has no tag for it,
+// gives the kind back. Elsewhere it is a type of the file's own.
+TEST(GedcomImportEvents, AnEvenTypedWithAKindsLabelIsThatKindWhereTheRecordHasNoTagForIt) {
+  struct Case {
+    const char* type;
+    bool family;
+    const char* event;
+  };
+  const std::vector<Case> cases = {
+      {"Residence", false, "residence date='1900'"},
+      {"residence", false, "residence date='1900'"},
+      {"Divorce", false, "divorce date='1900'"},
+      {"Engagement", false, "engagement date='1900'"},
+      {"Reburial", false, "reburial date='1900'"},
+      {"Census", false, "other type='Census' date='1900'"},
+      {"Residence of the family", false, "other type='Residence of the family' date='1900'"},
+      {"Burial", true, "burial date='1900'"},
+      {"Reburial", true, "reburial date='1900'"},
+      {"Residence", true, "other type='Residence' date='1900'"},
+      {"Divorce", true, "other type='Divorce' date='1900'"},
+  };
+  for (const Case& c : cases) {
+    const std::string even = fmt::format("1 EVEN\n2 TYPE {}\n2 DATE 1900\n", c.type);
+    const FamilyTree tree = imported(c.family ? "0 @I1@ INDI\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n" + even + "0 TRLR\n"
+                                              : "0 @I1@ INDI\n" + even + "0 TRLR\n");
+    const std::vector<Event>& events = c.family ? tree.families.at("@F1@").events : tree.persons.at("@I1@").events;
+    ASSERT_EQ(events.size(), 1u) << c.type;
+    EXPECT_EQ(event_line(events.front()), c.event) << c.type << (c.family ? " in a family" : "");
+  }
+}
+
 TEST(GedcomImportPlaces, CoordinateValues) {
   struct Case {
     const char* text;

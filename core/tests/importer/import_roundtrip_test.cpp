@@ -58,7 +58,9 @@ Attribute attribute(AttributeKind kind, std::optional<std::string> type, std::st
   return a;
 }
 
-// The facts whose GEDCOM form reads back as another form.
+// The facts whose GEDCOM form reads back as another form, and events a
+// person's record has no tag for (a residence, a divorce, an engagement),
+// which come back as they went.
 void add_facts_that_change_form(FamilyTree& tree) {
   Person& wojciech = tree.persons.at("@I1@");
   wojciech.events.push_back(fact(EventKind::Residence, "1870"));
@@ -72,15 +74,7 @@ void add_facts_that_change_form(FamilyTree& tree) {
 // The same facts in the form the import gives them.
 void as_imported(FamilyTree& tree) {
   Person& wojciech = tree.persons.at("@I1@");
-  auto& events = wojciech.events;
-  events.erase(events.end() - 3, events.end());
-  events.push_back(fact(EventKind::Other, "1890", "Divorce"));
-  events.push_back(fact(EventKind::Other, "1861", "Engagement"));
   wojciech.attributes.back().kind = AttributeKind::Fact;
-  Attribute residence;
-  residence.kind = AttributeKind::Residence;
-  residence.date = "1870";
-  wojciech.attributes.insert(wojciech.attributes.begin(), residence);
   tree.persons.at("@I29@").death->value = "Y";
   Source& census = tree.sources.at("@S3@");
   census.url.reset();
@@ -109,10 +103,17 @@ TEST_F(ImportRoundTrip, InMemoryTheSecondExportIsAFixpoint) {
   ASSERT_FALSE(context.place_coordinates.empty());
   const std::string g1 = write_gedcom(tree, context);
 
-  const std::string g2 = export_imported(imported_tree(g1));
+  const FamilyTree first = imported_tree(g1);
+  const std::string g2 = export_imported(first);
   const std::string g3 = export_imported(imported_tree(g2));
   EXPECT_EQ(g3, g2);
-  EXPECT_NE(g1, g2);
+  // The changed forms write the same lines, and the events a person's
+  // record has no tag for come back as they went.
+  EXPECT_EQ(g2, g1);
+  const std::vector<Event>& events = first.persons.at("@I1@").events;
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(std::vector<Event>(events.end() - 3, events.end()),
+            std::vector<Event>(tree.persons.at("@I1@").events.end() - 3, tree.persons.at("@I1@").events.end()));
   as_imported(tree);
   EXPECT_EQ(write_gedcom(tree, context), g2);
 }
