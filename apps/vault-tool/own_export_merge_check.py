@@ -7,7 +7,7 @@ custom keys that are GEDCOM tags (`_WIT`, `REFN`) and keys that are not
 (`witness`), numbers, truth values, nulls, lists and mappings as custom
 values, a participant, a citation with a key of its own, a residence event
 (RESI under a person is a fact), kinds a person's record has no tag for
-(a divorce, an engagement), a kind another
+(a divorce, an engagement) or a family's (an emigration), a kind another
 program's file named in its own words (`kind: Residence`), and a marriage
 with a custom key. `export` (with and without living persons) and
 `import --merge` of it: no person added, no commit, every file byte for
@@ -145,8 +145,12 @@ def check_names(tool, work):
 
 
 # (note, text after which the lines go, lines): a marriage's own event.
+# A family's emigration, which a family's record has no tag for, in both
+# partners' notes.
 INSERTED = [
     ("Persons/I1.md", "    date: 1862-10-12\n", "    witness: Piotr\n    _WIT: Piotr\n"),
+    ("Persons/I1.md", "      page: '3'\n", "  - kind: emigration\n    date: '1880'\n"),
+    ("Persons/I2.md", "      page: '3'\n", "  - kind: emigration\n    date: '1880'\n"),
 ]
 
 
@@ -236,7 +240,8 @@ def main():
     exported = work / "own-living.ged"
     text = exported.read_text(encoding="utf-8")
     for line in ("2 _WIT Ola\n", "2 REFN abc\n", "2 _N 5\n", "1 EVEN\n2 TYPE Residence\n2 DATE 1900\n",
-                 "1 EVEN\n2 TYPE Divorce\n2 DATE 1903\n", "2 _WIT Piotr\n"):
+                 "1 EVEN\n2 TYPE Divorce\n2 DATE 1903\n", "2 _WIT Piotr\n",
+                 "1 EVEN\n2 TYPE Emigration\n2 DATE 1880\n"):
         if line not in text:
             sys.exit(f"the export lacks {line!r}")
     export_cycles_are_stable(tool, work, exported, "own")
