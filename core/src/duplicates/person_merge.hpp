@@ -26,9 +26,10 @@ bool fact_held(const Event& have, const Event& file);
 
 // Moves what `dropped` adds into `kept`: missing name parts, sex, birth,
 // death and restriction (with a birth or death on both, the kept one stays
-// and gains the citations it lacks); list entries the kept record lacks (exact equality,
-// so near-repeats both stay; a fact is held by one that holds all it says); joined notes; the flags; new custom-field keys;
-// new unresolved parent and union entries. Single values of `kept` win. Ids,
+// and gains the citations it lacks); list entries the kept record lacks
+// (exact equality, so near-repeats both stay; a fact is lacked unless one
+// holds all it says, as fact_held); joined notes; the flags; new
+// custom-field keys; new unresolved parent and union entries. Single values of `kept` win. Ids,
 // family lists, aliases and parent unions of `dropped` are discarded; no
 // other record is touched.
 void merge_duplicate_persons(Person& kept, Person dropped);
