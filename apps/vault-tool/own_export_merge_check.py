@@ -12,7 +12,9 @@ program's file named in its own words (`kind: Residence`), and a marriage
 with a custom key. `export` (with and without living persons) and
 `import --merge` of it: no person added, no commit, every file byte for
 byte. A fresh import of the export, exported again, gives the export's
-bytes, and so does a second cycle. The same for the public test files the
+structures (a residence event comes back a fact, written among the
+facts, and a divorce a kind of the file's own), and a second cycle gives
+the bytes of the first. The same for the public test files the
 repository holds (the torture-test file, the 5.5.5 sample): merged again
 into the vault they made, and that vault's own export merged back (a name
 with a surname prefix and a suffix is told as the vault's own), nothing is
@@ -189,16 +191,38 @@ def merge_writes_nothing(tool, file, vault, what):
         sys.exit(f"{what}: the merge left changes:\n{git(vault, 'status', '--porcelain')}")
 
 
-def export_cycles_are_stable(tool, work, file, name):
-    """Import, export, twice over: each export holds the bytes of `file`."""
+def records(gedcom: str):
+    """Each record's first line and its level-1 structures, those in order."""
+    out = []
+    for line in gedcom.split("\n"):
+        if line.startswith("0 "):
+            out.append((line, []))
+        elif line.startswith("1 "):
+            out[-1][1].append(line)
+        elif out and out[-1][1]:
+            out[-1][1][-1] += "\n" + line
+    return out
+
+
+def export_cycles_are_stable(tool, work, file, name, facts_move=False):
+    """Import, export, twice over: each export holds the bytes of `file`.
+    With `facts_move` the first export may give a record's structures in
+    another order (a person's residence event goes out among the events
+    and comes back a fact, written among the facts), and the second holds
+    the bytes of the first."""
     previous = file
     for cycle in (1, 2):
         vault = work / f"{name}-vault-{cycle}"
         exported = work / f"{name}-{cycle}.ged"
         run(tool, "import", previous, vault)
         run(tool, "export", vault, exported, "--keep-living")
-        if exported.read_bytes() != file.read_bytes():
-            sys.exit(f"{name}, cycle {cycle}: {exported} differs from {file}")
+        if facts_move and cycle == 1:
+            got = [(head, sorted(lines)) for head, lines in records(exported.read_text(encoding="utf-8"))]
+            want = [(head, sorted(lines)) for head, lines in records(file.read_text(encoding="utf-8"))]
+            if got != want:
+                sys.exit(f"{name}, cycle 1: {exported} holds other structures than {file}")
+        elif exported.read_bytes() != previous.read_bytes():
+            sys.exit(f"{name}, cycle {cycle}: {exported} differs from {previous}")
         previous = exported
 
 
@@ -239,12 +263,19 @@ def main():
 
     exported = work / "own-living.ged"
     text = exported.read_text(encoding="utf-8")
-    for line in ("2 _WIT Ola\n", "2 REFN abc\n", "2 _N 5\n", "1 EVEN\n2 TYPE Residence\n2 DATE 1900\n",
+    for line in ("2 _WIT Ola\n", "2 REFN abc\n", "2 _N 5\n", "1 RESI\n2 DATE 1900\n",
                  "1 EVEN\n2 TYPE Divorce\n2 DATE 1903\n", "2 _WIT Piotr\n",
                  "1 EVEN\n2 TYPE Emigration\n2 DATE 1880\n"):
         if line not in text:
             sys.exit(f"the export lacks {line!r}")
-    export_cycles_are_stable(tool, work, exported, "own")
+    export_cycles_are_stable(tool, work, exported, "own", facts_move=True)
+    # The fresh import reads RESI under a person as the residence fact, and
+    # an EVEN as a kind of the file's own under its type.
+    note = (work / "own-vault-1" / "Persons" / "I1.md").read_text(encoding="utf-8")
+    for lines in ("facts:\n- kind: residence\n  date: '1900'\n", "- kind: Divorce\n  date: '1903'\n",
+                  "- kind: Engagement\n"):
+        if lines not in note:
+            sys.exit(f"the fresh import of the export lacks {lines!r} in I1:\n{note}")
 
     # The public test files the repository holds: merged into the vault
     # they made, and the vault's own export merged back.

@@ -483,6 +483,9 @@ void weigh_against_vault(Person& kept, Person& incoming, std::vector<MergeDisagr
     if (e.kind == EventKind::Birth || e.kind == EventKind::Death) continue;
     auto held = [&](const Event& other) { return fact_held(e, other); };
     if (std::any_of(incoming.events.begin(), incoming.events.end(), held)) continue;
+    // A person's residence event comes back from a file as a residence fact.
+    auto held_as_fact = [&](const Attribute& fact) { return fact_held(e, fact); };
+    if (std::any_of(incoming.attributes.begin(), incoming.attributes.end(), held_as_fact)) continue;
     std::string file_text;
     for (std::size_t i = 0; i < incoming.events.size(); ++i) {
       const Event& f = incoming.events[i];
@@ -565,7 +568,14 @@ void absorb_into_match(Family& home, Family imported, const MappedMembers& m) {
     }
   }
   take_partner_kinds(home, m);
-  for (auto& e : imported.events) merge_event_into_list(home.events, std::move(e), couple_events_match);
+  for (auto& e : imported.events) {
+    // A kind the family's record has no tag for comes back as a kind of the
+    // file's own, typed with the kind's label: the vault's event when all
+    // else agrees.
+    auto holds = [&](const Event& have) { return have.kind != e.kind && fact_held(have, e, FactRecord::Family); };
+    if (std::any_of(home.events.begin(), home.events.end(), holds)) continue;
+    merge_event_into_list(home.events, std::move(e), couple_events_match);
+  }
   if (!home.union_kind) home.union_kind = imported.union_kind;
   home.absorb_attachments(imported);
 }

@@ -9,6 +9,7 @@
 
 #include "duplicates/id_remap.hpp"
 #include "edit/planner.hpp"
+#include "model/gedcom_event_tags.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/wikilink_scan.hpp"
 #include "text.hpp"
@@ -144,14 +145,13 @@ bool citation_holds(const SourceCitation& have, const SourceCitation& file) {
   return a == b;
 }
 
-// An event of a kind of its own whose name is one of the kinds' words
-// ("Residence", "Marriage contract"): a note keeps another program's EVEN
-// so, and that kind comes back from a file.
-bool names_kind(const Event& e, EventKind kind) {
-  if (e.kind != EventKind::Other || kind == EventKind::Other || !e.event_type) return false;
-  std::string word = text::to_lower(text::trim(*e.event_type));
-  std::replace(word.begin(), word.end(), ' ', '_');
-  return word == event_kind_word(kind);
+// Whether `file` is a kind of the file's own typed with the label an event
+// of `kind` goes out under from `record`, which has no tag for that kind.
+bool under_label_of(const Event& file, EventKind kind, FactRecord record) {
+  if (file.kind != EventKind::Other || kind == EventKind::Other || !file.event_type) return false;
+  const bool own_tag =
+      record == FactRecord::Family ? gedcom_event_tag_in_family(kind) : gedcom_event_tag_in_individual(kind);
+  return !own_tag && text::ascii_equal_ignoring_case(text::trim(*file.event_type), gedcom_event_label(kind));
 }
 
 // Whether the fact `have` holds all that `file` says of it. A file carries
@@ -160,7 +160,7 @@ bool names_kind(const Event& e, EventKind kind) {
 // a fact that lacks only those is the one the vault holds, so that a
 // vault's own export brought back finds each of its facts again.
 template <class T>
-bool fact_holds(const T& have, const T& file) {
+bool fact_holds(const T& have, const T& file, FactRecord record = FactRecord::Person) {
   if (facts_equal(have, file)) return true;
   if (!custom_fields_hold(have.custom_fields, file.custom_fields)) return false;
   if (have.sources.size() != file.sources.size()) return false;
@@ -171,7 +171,7 @@ bool fact_holds(const T& have, const T& file) {
   b.custom_fields = {};
   b.sources = a.sources;
   if constexpr (std::is_same_v<T, Event>) {
-    if (a.kind != b.kind && (names_kind(a, b.kind) || names_kind(b, a.kind))) {
+    if (under_label_of(b, a.kind, record)) {
       b.kind = a.kind;
       b.event_type = a.event_type;
     }
@@ -187,6 +187,16 @@ bool fact_list_contains(std::vector<T>& list, T& probe) {
   for (const T& entry : list)
     if (fact_holds(entry, probe)) return true;
   return false;
+}
+
+// The file's form of a residence event: the residence fact of the same
+// fields, the event's type as its type.
+Event residence_event_of(const Attribute& fact) {
+  Event e;
+  static_cast<EventFields&>(e) = fact;
+  e.kind = EventKind::Residence;
+  e.event_type = fact.attribute_type;
+  return e;
 }
 
 template <class T>
@@ -229,7 +239,14 @@ bool relation_list_contains(const std::vector<Relation>& list, const Relation& p
 
 bool same_fact(const Event& a, const Event& b) { return facts_equal(a, b); }
 bool same_fact(const Attribute& a, const Attribute& b) { return facts_equal(a, b); }
-bool fact_held(const Event& have, const Event& file) { return fact_holds(have, file); }
+bool fact_held(const Event& have, const Event& file, FactRecord record) { return fact_holds(have, file, record); }
+bool fact_held(const Event& have, const Attribute& file) {
+  if (have.kind != EventKind::Residence || file.kind != AttributeKind::Residence) return false;
+  // A fact carries no highlight and no participants: those the file lacks.
+  Event as_event = residence_event_of(file);
+  as_event.highlight = have.highlight;
+  return fact_holds(have, as_event);
+}
 
 void merge_duplicate_persons(Person& kept, Person dropped) {
   PersonName& k = kept.name;
@@ -250,7 +267,10 @@ void merge_duplicate_persons(Person& kept, Person dropped) {
   }
 
   append_missing(kept.events, dropped.events, fact_list_contains<Event>);
-  append_missing(kept.attributes, dropped.attributes, fact_list_contains<Attribute>);
+  append_missing(kept.attributes, dropped.attributes, [&kept](std::vector<Attribute>& list, Attribute& probe) {
+    return fact_list_contains(list, probe) ||
+           std::any_of(kept.events.begin(), kept.events.end(), [&](const Event& e) { return fact_held(e, probe); });
+  });
   append_missing(kept.sources, dropped.sources);
   if (!dropped.tags().empty()) append_missing(kept.tags_mut(), dropped.tags_mut());
   append_missing(kept.media.mut(), dropped.media.mut());

@@ -221,17 +221,101 @@ TEST(FactHeld, AFileEventThatLacksOnlyWhatAFileCannotCarryIsHeld) {
   };
   for (const Case& c : cases) EXPECT_EQ(fact_held(c.vault, c.file), c.held) << c.what;
 
-  Event named = event(EventKind::Other, "1904");
-  named.event_type = "Residence";
-  EXPECT_TRUE(fact_held(named, event(EventKind::Residence, "1904")))
-      << "a kind of the file's own named as one of the kinds is that kind";
-  EXPECT_FALSE(fact_held(named, event(EventKind::Census, "1904")));
-
   Person kept = person("@I1@", "Jan", "Lis"), dropped = person("@I9@", "Jan", "Lis");
   kept.events = {with({{"witness", text("Jan")}, {"_N", YamlValue::integer(5)}})};
   dropped.events = {with({{"_N", text("5")}})};
   merge_duplicate_persons(kept, std::move(dropped));
   EXPECT_EQ(kept.events.size(), 1u) << "a held event is not added again";
+}
+
+// A kind a record has no tag for goes out of it as EVEN with the kind's
+// label and comes back a kind of the file's own of that name: such an
+// event is held by the vault's event of that kind when all else agrees,
+// and only where the record has no tag for the kind. A person's
+// residence event goes out as RESI and comes back a residence fact: held
+// by the vault's residence event alike.
+TEST(FactHeld, AKindGoneOutUnderItsLabelAndAResidenceGoneOutAsAFactAreHeld) {
+  auto other = [](const char* type, const char* date) {
+    Event e = event(EventKind::Other, date);
+    e.event_type = type;
+    return e;
+  };
+  Event typed_divorce = event(EventKind::Divorce, "1903");
+  typed_divorce.event_type = "Civil";
+  struct Case {
+    const char* what;
+    Event vault, file;
+    FactRecord record;
+    bool held;
+  };
+  const Case cases[] = {
+      {"a person's divorce", event(EventKind::Divorce, "1903"), other("Divorce", "1903"), FactRecord::Person, true},
+      {"a person's engagement", event(EventKind::Engagement, "1861"), other("Engagement", "1861"),
+       FactRecord::Person, true},
+      {"the label in another case, padded", event(EventKind::Divorce, "1903"), other(" divorce ", "1903"),
+       FactRecord::Person, true},
+      {"a label of two words", event(EventKind::MarriageBann, "1860"), other("Marriage Banns", "1860"),
+       FactRecord::Person, true},
+      {"the type the label stands in for", typed_divorce, other("Divorce", "1903"), FactRecord::Person, true},
+      {"a family's emigration", event(EventKind::Emigration, "1880"), other("Emigration", "1880"),
+       FactRecord::Family, true},
+      {"another date", event(EventKind::Divorce, "1903"), other("Divorce", "1904"), FactRecord::Person, false},
+      {"another kind's label", event(EventKind::Divorce, "1903"), other("Engagement", "1903"), FactRecord::Person,
+       false},
+      {"a kind's word, not its label", event(EventKind::MarriageBann, "1860"), other("Marriage_bann", "1860"),
+       FactRecord::Person, false},
+      {"a person's emigration has its tag", event(EventKind::Emigration, "1880"), other("Emigration", "1880"),
+       FactRecord::Person, false},
+      {"a family's divorce has its tag", event(EventKind::Divorce, "1903"), other("Divorce", "1903"),
+       FactRecord::Family, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fact_held(c.vault, c.file, c.record), c.held) << c.what;
+
+  Event residence = event(EventKind::Residence, "1900");
+  residence.place = PlaceRef::parse("[[L1|Lipowiec]]");
+  residence.value = "the mill";
+  residence.event_type = "Rented";
+  residence.texts_mut().note = "With his brother.";
+  residence.sources = {cite("@S1@")};
+  residence.highlight = true;
+  Attribute fact;
+  fact.kind = AttributeKind::Residence;
+  fact.date = residence.date;
+  fact.place = residence.place;
+  fact.value = residence.value;
+  fact.attribute_type = residence.event_type;
+  fact.set_texts(residence.texts());
+  fact.sources = residence.sources;
+  EXPECT_TRUE(fact_held(residence, fact));
+  struct FactCase {
+    const char* what;
+    std::function<void(Attribute&)> change;
+  };
+  const FactCase differing[] = {
+      {"another date", [](Attribute& a) { a.date = "1901"; }},
+      {"another place", [](Attribute& a) { a.place = PlaceRef::parse("[[L3|Kraków]]"); }},
+      {"another value", [](Attribute& a) { a.value = "the inn"; }},
+      {"another note", [](Attribute& a) { a.texts_mut().note = "Alone."; }},
+      {"another source", [](Attribute& a) { a.sources = {cite("@S2@")}; }},
+      {"another type", [](Attribute& a) { a.attribute_type = "Owned"; }},
+      {"another kind", [](Attribute& a) { a.kind = AttributeKind::Occupation; }},
+  };
+  for (const FactCase& c : differing) {
+    Attribute changed = fact;
+    c.change(changed);
+    EXPECT_FALSE(fact_held(residence, changed)) << c.what;
+  }
+  Event census = residence;
+  census.kind = EventKind::Census;
+  EXPECT_FALSE(fact_held(census, fact)) << "only a residence event holds a residence fact";
+
+  Person kept = person("@I1@", "Jan", "Lis"), dropped = person("@I9@", "Jan", "Lis");
+  kept.events = {residence, event(EventKind::Divorce, "1903")};
+  dropped.events = {other("Divorce", "1903")};
+  dropped.attributes = {fact};
+  merge_duplicate_persons(kept, std::move(dropped));
+  EXPECT_EQ(kept.events.size(), 2u) << "a divorce gone out under its label is not added again";
+  EXPECT_TRUE(kept.attributes.empty()) << "a residence gone out as a fact is not added again";
 }
 
 TEST(MergedIdRemapping, ParticipantsParentsAndLists) {

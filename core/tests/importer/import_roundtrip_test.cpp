@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "duplicates/import_merge.hpp"
 #include "exporter/exporters.hpp"
 #include "exporter/gedcom_writer.hpp"
 #include "import_test_support.hpp"
@@ -58,9 +59,7 @@ Attribute attribute(AttributeKind kind, std::optional<std::string> type, std::st
   return a;
 }
 
-// The facts whose GEDCOM form reads back as another form, and events a
-// person's record has no tag for (a residence, a divorce, an engagement),
-// which come back as they went.
+// The facts whose GEDCOM form reads back as another form.
 void add_facts_that_change_form(FamilyTree& tree) {
   Person& wojciech = tree.persons.at("@I1@");
   wojciech.events.push_back(fact(EventKind::Residence, "1870"));
@@ -74,7 +73,15 @@ void add_facts_that_change_form(FamilyTree& tree) {
 // The same facts in the form the import gives them.
 void as_imported(FamilyTree& tree) {
   Person& wojciech = tree.persons.at("@I1@");
+  auto& events = wojciech.events;
+  events.erase(events.end() - 3, events.end());
+  events.push_back(fact(EventKind::Other, "1890", "Divorce"));
+  events.push_back(fact(EventKind::Other, "1861", "Engagement"));
   wojciech.attributes.back().kind = AttributeKind::Fact;
+  Attribute residence;
+  residence.kind = AttributeKind::Residence;
+  residence.date = "1870";
+  wojciech.attributes.insert(wojciech.attributes.begin(), residence);
   tree.persons.at("@I29@").death->value = "Y";
   Source& census = tree.sources.at("@S3@");
   census.url.reset();
@@ -103,19 +110,58 @@ TEST_F(ImportRoundTrip, InMemoryTheSecondExportIsAFixpoint) {
   ASSERT_FALSE(context.place_coordinates.empty());
   const std::string g1 = write_gedcom(tree, context);
 
-  const FamilyTree first = imported_tree(g1);
-  const std::string g2 = export_imported(first);
+  const std::string g2 = export_imported(imported_tree(g1));
   const std::string g3 = export_imported(imported_tree(g2));
   EXPECT_EQ(g3, g2);
-  // The changed forms write the same lines, and the events a person's
-  // record has no tag for come back as they went.
-  EXPECT_EQ(g2, g1);
-  const std::vector<Event>& events = first.persons.at("@I1@").events;
-  ASSERT_GE(events.size(), 3u);
-  EXPECT_EQ(std::vector<Event>(events.end() - 3, events.end()),
-            std::vector<Event>(tree.persons.at("@I1@").events.end() - 3, tree.persons.at("@I1@").events.end()));
+  EXPECT_NE(g1, g2);
   as_imported(tree);
   EXPECT_EQ(write_gedcom(tree, context), g2);
+}
+
+// The export of a tree merged back into it changes nothing, the facts
+// whose GEDCOM form reads back as another form among them: a person's
+// residence (RESI, read as a fact), a person's divorce and engagement and a
+// family's emigration (EVEN under their label, read as kinds of the file's
+// own), each with a place and a citation.
+TEST_F(ImportRoundTrip, TheExportMergedBackIntoTheTreeChangesNothing) {
+  const fs::path vault = base_ / "example";
+  auto loaded = read_family_tree(vault);
+  ASSERT_TRUE(loaded) << loaded.error().display();
+  FamilyTree tree = std::move(*loaded);
+  auto placed = [&](EventKind kind, const char* date, const char* type = nullptr) {
+    Event e = fact(kind, date, type ? std::optional<std::string>(type) : std::nullopt);
+    e.place = PlaceRef::parse("[[L1|Lipowiec]]");
+    e.sources = tree.persons.at("@I1@").birth->sources;
+    return e;
+  };
+  Person& wojciech = tree.persons.at("@I1@");
+  wojciech.events.push_back(placed(EventKind::Residence, "1870"));
+  wojciech.events.back().value = "the mill";
+  wojciech.events.back().texts_mut().note = "With his brother.";
+  wojciech.events.back().highlight = true;
+  wojciech.events.push_back(placed(EventKind::Divorce, "1890"));
+  wojciech.events.push_back(placed(EventKind::Engagement, "1861"));
+  wojciech.events.push_back(placed(EventKind::Other, "1862", "Divorce"));
+  ASSERT_EQ(wojciech.families_as_spouse.size(), 1u);
+  tree.families.at(wojciech.families_as_spouse.front()).events.push_back(placed(EventKind::Emigration, "1880"));
+  const Gazetteer places = load_place_index(vault);
+  const std::string g1 = write_gedcom(tree, vault_export_context(tree, vault, &places));
+  for (const char* lines : {"1 RESI the mill\n2 DATE 1870\n", "1 EVEN\n2 TYPE Divorce\n2 DATE 1890\n",
+                            "1 EVEN\n2 TYPE Engagement\n2 DATE 1861\n", "1 EVEN\n2 TYPE Emigration\n2 DATE 1880\n"})
+    EXPECT_NE(g1.find(lines), std::string::npos) << lines;
+
+  FamilyTree merged = tree;
+  // As the import's merge does it: the file's places linked to the vault's.
+  const ImportMergeReport report = import_merge_step(vault)(merged, imported_tree(g1));
+  EXPECT_EQ(report.added, 0u);
+  EXPECT_EQ(merge_report_lines(report), Texts{});
+  const Person& merged_wojciech = merged.persons.at("@I1@");
+  EXPECT_EQ(merged_wojciech.events.size(), wojciech.events.size());
+  EXPECT_EQ(merged_wojciech.attributes.size(), wojciech.attributes.size());
+  EXPECT_EQ(merged.families.at(wojciech.families_as_spouse.front()).events.size(),
+            tree.families.at(wojciech.families_as_spouse.front()).events.size());
+  EXPECT_TRUE(merged.persons == tree.persons);
+  EXPECT_TRUE(merged.families == tree.families);
 }
 
 TEST_F(ImportRoundTrip, ThroughVaultFoldersTheFixpointComesAfterOneCycle) {

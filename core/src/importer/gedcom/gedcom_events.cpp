@@ -187,7 +187,7 @@ std::optional<Certainty> quality(const GedcomNode& citation) {
 
 std::string gedcom_age_text(std::string_view value) { return age_text(value).value_or(std::string(value)); }
 
-Event convert_gedcom_event(const GedcomNode& node, EventMark mark, LeftOutTags& left_out, bool in_family) {
+Event convert_gedcom_event(const GedcomNode& node, EventMark mark, LeftOutTags& left_out) {
   Event event;
   event.kind = gedcom_event_kind(node.tag).value_or(EventKind::Other);
   event.event_type = child_text(node, "TYPE");
@@ -203,17 +203,10 @@ Event convert_gedcom_event(const GedcomNode& node, EventMark mark, LeftOutTags& 
   // out as DIVF again.
   if (!event.event_type && node.tag == "DIVF") event.event_type = std::string(kDivorceFilingType);
   if (node.tag == "EVEN" && event.event_type) {
-    // The form the writer gives a kind without a tag of its own in this
-    // record (a reburial, a person's residence, a family's burial): the
-    // kind comes back.
     const std::string_view type = text::trim(*event.event_type);
-    for (std::size_t k = 0; k < kEventKindCount; ++k) {
-      const auto kind = static_cast<EventKind>(k);
-      const bool own_tag = in_family ? gedcom_event_tag_in_family(kind) : gedcom_event_tag_in_individual(kind);
-      if (kind == EventKind::Other || own_tag || !ascii_equal_ignoring_case(type, gedcom_event_label(kind))) continue;
-      event.kind = kind;
+    if (ascii_equal_ignoring_case(type, "reburial") || ascii_equal_ignoring_case(type, "exhumation")) {
+      event.kind = ascii_equal_ignoring_case(type, "reburial") ? EventKind::Reburial : EventKind::Exhumation;
       event.event_type.reset();
-      break;
     }
   }
   read_fact_fields(node, event, std::move(mark.no_evidence), left_out);
@@ -338,7 +331,7 @@ PersonFacts convert_person_facts(const GedcomNode& individual, const EventMarks&
   std::vector<Event> births, deaths;
   for (const GedcomNode& node : individual.children) {
     if (!is_individual_event_tag(node.tag)) continue;
-    Event event = convert_gedcom_event(node, event_mark_for(cursor, node.tag), left_out, false);
+    Event event = convert_gedcom_event(node, event_mark_for(cursor, node.tag), left_out);
     if (event.kind == EventKind::Birth) {
       merge_or_keep(births, std::move(event), facts.events);
     } else if (event.kind == EventKind::Death) {

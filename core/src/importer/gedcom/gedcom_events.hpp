@@ -31,10 +31,8 @@ std::string gedcom_age_text(std::string_view value);
 // One event structure (a person's or a family's) with its mark. Its
 // sub-structures of no field of the event go into its custom fields under
 // their tag; those below its date, place, address, associations and notes
-// are counted in `left_out`. An EVEN typed with the label of a kind that
-// has no tag of its own in that record (`in_family` for a family's) is of
-// that kind.
-Event convert_gedcom_event(const GedcomNode& node, EventMark mark, LeftOutTags& left_out, bool in_family);
+// are counted in `left_out`.
+Event convert_gedcom_event(const GedcomNode& node, EventMark mark, LeftOutTags& left_out);
 // One attribute structure, the same way; the mark's highlight is not used.
 Attribute convert_gedcom_attribute(const GedcomNode& node, EventMark mark, LeftOutTags& left_out);
 // One SourceCitation per SOUR child of `node`, in order, then those under

@@ -102,7 +102,7 @@ void build_imported_families(const GedcomRecords& records, const EventMarks& mar
         relations.push_back(child_relations(c));
         count_unread_children(c, kChildRelationTags, left_out);
       } else if (is_family_event_tag(c.tag)) {
-        Event event = convert_gedcom_event(c, event_mark_for(cursor, c.tag), left_out, true);
+        Event event = convert_gedcom_event(c, event_mark_for(cursor, c.tag), left_out);
         // A second divorce or marriage that says otherwise is kept beside
         // the first, as a person's second birth is.
         auto same = [&](const Event& have, const Event& incoming) {
