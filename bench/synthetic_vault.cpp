@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
-#include <optional>
 
 #include <fmt/format.h>
 
@@ -83,21 +82,17 @@ struct Gen {
     birth.place = some_place();
     birth.sources.push_back(some_citation());
     p.birth = std::move(birth);
-    std::optional<int> died;
     if (born < 1900 && rng.chance(80)) {
       Event death;
       death.kind = EventKind::Death;
-      died = born + 30 + static_cast<int>(rng.below(50));
-      death.date = date(*died);
+      death.date = date(born + 30 + static_cast<int>(rng.below(50)));
       death.place = some_place();
       p.death = std::move(death);
     }
     if (rng.chance(50)) {
       Event residence;
       residence.kind = EventKind::Residence;
-      // Within the person's life, so that the vault validates without issues.
-      const int year = born + 20 + static_cast<int>(rng.below(20));
-      residence.date = date(died ? std::min(year, *died - 1) : year);
+      residence.date = date(born + 20 + static_cast<int>(rng.below(20)));
       residence.place = some_place();
       p.events.push_back(std::move(residence));
     }
