@@ -352,6 +352,30 @@ std::pair<std::string, std::string> name_identity(const PersonName& n) {
   return {n.given ? std::string(text::trim(*n.given)) : std::string(), n.surname_or_maiden().value_or(std::string())};
 }
 
+// Whether `whole` is the vault's name as a file's NAME line writes its
+// parts: the given name, the surname prefix, the surname (or the maiden
+// name) and the suffix, in words. The vault's own export writes its names
+// so; that is no other name.
+bool whole_name_of_parts(const PersonName& n, std::string_view whole) {
+  const std::vector<std::string_view> words = text::split_white_space(whole);
+  for (const OptionalText* family : {&n.surname, &n.maiden}) {
+    if (!*family) continue;
+    for (bool with_prefix : {true, false}) {
+      std::vector<std::string_view> want;
+      auto add = [&want](const OptionalText& part) {
+        if (part)
+          for (std::string_view w : text::split_white_space(*part)) want.push_back(w);
+      };
+      add(n.given);
+      if (with_prefix) add(n.surname_prefix);
+      add(*family);
+      add(n.suffix);
+      if (want == words) return true;
+    }
+  }
+  return false;
+}
+
 bool has_name(const PersonName& n) {
   auto [given, surname] = name_identity(n);
   return !given.empty() || !surname.empty();
@@ -411,7 +435,8 @@ void weigh_against_vault(Person& kept, Person& incoming, std::vector<MergeDisagr
   if (has_name(kept.name) && has_name(incoming.name)) {
     const std::string file_whole = shown_name(incoming);
     const bool whole_differs = file_whole != shown_name(kept) &&
-                               std::find(kept.aliases.begin(), kept.aliases.end(), file_whole) == kept.aliases.end();
+                               std::find(kept.aliases.begin(), kept.aliases.end(), file_whole) == kept.aliases.end() &&
+                               !whole_name_of_parts(kept.name, file_whole);
     if (name_identity(kept.name) != name_identity(incoming.name) || whole_differs) {
       std::string file_name = file_whole;
       disagree("name", shown_name(kept), file_name);
@@ -456,13 +481,16 @@ void weigh_against_vault(Person& kept, Person& incoming, std::vector<MergeDisagr
   std::vector<bool> paired(incoming.events.size(), false);
   for (const Event& e : kept.events) {
     if (e.kind == EventKind::Birth || e.kind == EventKind::Death) continue;
-    auto held = [&](const Event& other) { return same_fact(e, other); };
+    auto held = [&](const Event& other) { return fact_held(e, other); };
     if (std::any_of(incoming.events.begin(), incoming.events.end(), held)) continue;
+    // A person's residence event comes back from a file as a residence fact.
+    auto held_as_fact = [&](const Attribute& fact) { return fact_held(e, fact); };
+    if (std::any_of(incoming.attributes.begin(), incoming.attributes.end(), held_as_fact)) continue;
     std::string file_text;
     for (std::size_t i = 0; i < incoming.events.size(); ++i) {
       const Event& f = incoming.events[i];
       if (paired[i] || f.kind != e.kind || event_word(f) != event_word(e)) continue;
-      if (std::any_of(kept.events.begin(), kept.events.end(), [&](const Event& k) { return same_fact(k, f); }))
+      if (std::any_of(kept.events.begin(), kept.events.end(), [&](const Event& k) { return fact_held(k, f); }))
         continue;
       paired[i] = true;
       file_text = fact_text(f);
@@ -540,7 +568,14 @@ void absorb_into_match(Family& home, Family imported, const MappedMembers& m) {
     }
   }
   take_partner_kinds(home, m);
-  for (auto& e : imported.events) merge_event_into_list(home.events, std::move(e), couple_events_match);
+  for (auto& e : imported.events) {
+    // A kind the family's record has no tag for comes back as a kind of the
+    // file's own, typed with the kind's label: the vault's event when all
+    // else agrees.
+    auto holds = [&](const Event& have) { return have.kind != e.kind && fact_held(have, e, FactRecord::Family); };
+    if (std::any_of(home.events.begin(), home.events.end(), holds)) continue;
+    merge_event_into_list(home.events, std::move(e), couple_events_match);
+  }
   if (!home.union_kind) home.union_kind = imported.union_kind;
   home.absorb_attachments(imported);
 }

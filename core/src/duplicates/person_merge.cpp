@@ -9,10 +9,12 @@
 
 #include "duplicates/id_remap.hpp"
 #include "edit/planner.hpp"
+#include "model/gedcom_event_tags.hpp"
 #include "notes/note_paths.hpp"
 #include "notes/wikilink_scan.hpp"
 #include "text.hpp"
 #include "vault/next_ids.hpp"
+#include "yaml/yaml.hpp"
 
 namespace corvane {
 namespace {
@@ -85,11 +87,116 @@ bool facts_equal(const T& a, const T& b) {
   return sa == sb;
 }
 
+// Whether a custom value read back from a file is `have` as a file carries
+// it: a file holds texts, so a number or a truth value comes back as its
+// text and a null or tagged value as an empty text; a list of one as that
+// one; a mapping as its "value" with the entries the file kept.
+bool carried_alike(const YamlValue& have, const YamlValue& file) {
+  if (have == file) return true;
+  const std::string* text = file.as_string();
+  if (const auto* items = have.as_sequence()) {
+    if (items->size() == 1 && !file.as_sequence()) return carried_alike(items->front(), file);
+    const auto* theirs = file.as_sequence();
+    if (theirs == nullptr || theirs->size() != items->size()) return false;
+    for (std::size_t i = 0; i < items->size(); ++i)
+      if (!carried_alike((*items)[i], (*theirs)[i])) return false;
+    return true;
+  }
+  if (have.as_mapping() != nullptr) {
+    if (text != nullptr) {
+      const YamlValue* own = have.find("value");
+      return own != nullptr ? carried_alike(*own, file) : text->empty();
+    }
+    const auto* theirs = file.as_mapping();
+    if (theirs == nullptr) return false;
+    for (const auto& [key, value] : *theirs) {
+      const YamlValue* mine = have.find(key);
+      if (mine == nullptr || !carried_alike(*mine, value)) return false;
+    }
+    return true;
+  }
+  if (text == nullptr) return false;
+  if (have.tag || have.is_null()) return text->empty();
+  if (const auto* i = have.as_int()) return *text == fmt::format("{}", *i);
+  if (const auto* f = have.as_float()) return *text == yaml::format_float64(*f);
+  if (const auto* b = have.as_bool()) return *text == (*b ? "true" : "false");
+  return false;
+}
+
+// Every custom field of `file` among those of `have`, carried alike.
+bool custom_fields_hold(const CustomFields& have, const CustomFields& file) {
+  for (const auto& [key, value] : file) {
+    auto mine = have.find(key);
+    if (mine == have.end() || !carried_alike(mine->second, value)) return false;
+  }
+  return true;
+}
+
+// A citation that says nothing `have` does not: the same but for the
+// custom fields it lacks and the shown words a file has no line for.
+bool citation_holds(const SourceCitation& have, const SourceCitation& file) {
+  if (have == file) return true;
+  if (file.display && file.display != have.display) return false;
+  if (!custom_fields_hold(have.custom_fields, file.custom_fields)) return false;
+  SourceCitation a = have, b = file;
+  a.custom_fields = {};
+  b.custom_fields = {};
+  b.display = a.display;
+  return a == b;
+}
+
+// Whether `file` is a kind of the file's own typed with the label an event
+// of `kind` goes out under from `record`, which has no tag for that kind.
+bool under_label_of(const Event& file, EventKind kind, FactRecord record) {
+  if (file.kind != EventKind::Other || kind == EventKind::Other || !file.event_type) return false;
+  const bool own_tag =
+      record == FactRecord::Family ? gedcom_event_tag_in_family(kind) : gedcom_event_tag_in_individual(kind);
+  return !own_tag && text::ascii_equal_ignoring_case(text::trim(*file.event_type), gedcom_event_label(kind));
+}
+
+// Whether the fact `have` holds all that `file` says of it. A file carries
+// less of a fact than a note can hold (keys that are no GEDCOM tag, shown
+// words of a citation, participants the file does not hold as persons):
+// a fact that lacks only those is the one the vault holds, so that a
+// vault's own export brought back finds each of its facts again.
+template <class T>
+bool fact_holds(const T& have, const T& file, FactRecord record = FactRecord::Person) {
+  if (facts_equal(have, file)) return true;
+  if (!custom_fields_hold(have.custom_fields, file.custom_fields)) return false;
+  if (have.sources.size() != file.sources.size()) return false;
+  for (std::size_t i = 0; i < have.sources.size(); ++i)
+    if (!citation_holds(have.sources[i], file.sources[i])) return false;
+  T a = have, b = file;
+  a.custom_fields = {};
+  b.custom_fields = {};
+  b.sources = a.sources;
+  if constexpr (std::is_same_v<T, Event>) {
+    if (under_label_of(b, a.kind, record)) {
+      b.kind = a.kind;
+      b.event_type = a.event_type;
+    }
+    for (const std::string& p : file.participants)
+      if (std::find(have.participants.begin(), have.participants.end(), p) == have.participants.end()) return false;
+    b.participants = a.participants;
+  }
+  return facts_equal(a, b);
+}
+
 template <class T>
 bool fact_list_contains(std::vector<T>& list, T& probe) {
   for (const T& entry : list)
-    if (facts_equal(entry, probe)) return true;
+    if (fact_holds(entry, probe)) return true;
   return false;
+}
+
+// The file's form of a residence event: the residence fact of the same
+// fields, the event's type as its type.
+Event residence_event_of(const Attribute& fact) {
+  Event e;
+  static_cast<EventFields&>(e) = fact;
+  e.kind = EventKind::Residence;
+  e.event_type = fact.attribute_type;
+  return e;
 }
 
 template <class T>
@@ -132,6 +239,14 @@ bool relation_list_contains(const std::vector<Relation>& list, const Relation& p
 
 bool same_fact(const Event& a, const Event& b) { return facts_equal(a, b); }
 bool same_fact(const Attribute& a, const Attribute& b) { return facts_equal(a, b); }
+bool fact_held(const Event& have, const Event& file, FactRecord record) { return fact_holds(have, file, record); }
+bool fact_held(const Event& have, const Attribute& file) {
+  if (have.kind != EventKind::Residence || file.kind != AttributeKind::Residence) return false;
+  // A fact carries no highlight and no participants: those the file lacks.
+  Event as_event = residence_event_of(file);
+  as_event.highlight = have.highlight;
+  return fact_holds(have, as_event);
+}
 
 void merge_duplicate_persons(Person& kept, Person dropped) {
   PersonName& k = kept.name;
@@ -152,7 +267,10 @@ void merge_duplicate_persons(Person& kept, Person dropped) {
   }
 
   append_missing(kept.events, dropped.events, fact_list_contains<Event>);
-  append_missing(kept.attributes, dropped.attributes, fact_list_contains<Attribute>);
+  append_missing(kept.attributes, dropped.attributes, [&kept](std::vector<Attribute>& list, Attribute& probe) {
+    return fact_list_contains(list, probe) ||
+           std::any_of(kept.events.begin(), kept.events.end(), [&](const Event& e) { return fact_held(e, probe); });
+  });
   append_missing(kept.sources, dropped.sources);
   if (!dropped.tags().empty()) append_missing(kept.tags_mut(), dropped.tags_mut());
   append_missing(kept.media.mut(), dropped.media.mut());

@@ -18,11 +18,29 @@ bool relation_list_contains(const std::vector<Relation>& list, const Relation& p
 bool same_fact(const Event& a, const Event& b);
 bool same_fact(const Attribute& a, const Attribute& b);
 
+// The record a fact stands in: a kind that record has no GEDCOM tag for
+// goes out of it as EVEN, typed with the kind's label.
+enum class FactRecord { Person, Family };
+
+// Whether the fact `have` (the kept record's) holds all that `file` says:
+// the same fact but for custom fields, citation fields and participants
+// that `file` lacks and a GEDCOM file cannot carry; its numbers and truth
+// values may come back as their texts. A kind of the file's own typed with
+// the label of `have`'s kind, where `record` has no tag for that kind, is
+// of that kind (its own type is not written then).
+bool fact_held(const Event& have, const Event& file, FactRecord record = FactRecord::Person);
+// A person's residence event goes out as RESI and comes back a residence
+// fact: held by the residence event `have` as the same event would be,
+// its type as the event's type.
+bool fact_held(const Event& have, const Attribute& file);
+
 // Moves what `dropped` adds into `kept`: missing name parts, sex, birth,
 // death and restriction (with a birth or death on both, the kept one stays
-// and gains the citations it lacks); list entries the kept record lacks (exact equality,
-// so near-repeats both stay); joined notes; the flags; new custom-field keys;
-// new unresolved parent and union entries. Single values of `kept` win. Ids,
+// and gains the citations it lacks); list entries the kept record lacks
+// (exact equality, so near-repeats both stay; a fact is lacked unless one
+// holds all it says, as fact_held, a residence fact also unless a
+// residence event does); joined notes; the flags; new
+// custom-field keys; new unresolved parent and union entries. Single values of `kept` win. Ids,
 // family lists, aliases and parent unions of `dropped` are discarded; no
 // other record is touched.
 void merge_duplicate_persons(Person& kept, Person dropped);

@@ -15,50 +15,6 @@ namespace corvane {
 
 namespace {
 
-struct KindTag {
-  std::string_view tag;  // "EVEN" for kinds without a tag of their own
-  bool individual;
-  bool family;
-  std::string_view label;  // TYPE when written as EVEN
-};
-
-// Indexed by EventKind.
-constexpr std::array<KindTag, kEventKindCount> kEventTags = {{
-    {"BIRT", true, false, "Birth"},
-    {"DEAT", true, false, "Death"},
-    {"BURI", true, false, "Burial"},
-    {"CREM", true, false, "Cremation"},
-    {"EVEN", false, false, "Exhumation"},
-    {"EVEN", false, false, "Reburial"},
-    {"MARR", true, true, "Marriage"},
-    {"DIV", false, true, "Divorce"},
-    {"BAPM", true, false, "Baptism"},
-    {"EMIG", true, false, "Emigration"},
-    {"IMMI", true, false, "Immigration"},
-    {"NATU", true, false, "Naturalization"},
-    {"GRAD", true, false, "Graduation"},
-    {"RETI", true, false, "Retirement"},
-    {"CENS", true, true, "Census"},
-    {"ADOP", true, false, "Adoption"},
-    {"ENGA", false, true, "Engagement"},
-    {"MARB", false, true, "Marriage Banns"},
-    {"MARC", false, true, "Marriage Contract"},
-    {"MARL", false, true, "Marriage License"},
-    {"MARS", false, true, "Marriage Settlement"},
-    {"SEP", false, true, "Separation"},
-    {"ANUL", false, true, "Annulment"},
-    {"RESI", true, true, "Residence"},
-    {"WILL", true, false, "Will"},
-    {"PROB", true, false, "Probate"},
-    {"CONF", true, false, "Confirmation"},
-    {"FCOM", true, false, "First Communion"},
-    {"BLES", true, false, "Blessing"},
-    {"BARM", true, false, "Bar Mitzvah"},
-    {"BASM", true, false, "Bat Mitzvah"},
-    {"ORDN", true, false, "Ordination"},
-    {"EVEN", true, true, "Other"},
-}};
-
 // Indexed by AttributeKind.
 constexpr std::array<std::string_view, kAttributeKindCount> kAttributeTags = {
     "OCCU", "RESI", "EDUC", "NATI", "RELI", "DSCR", "TITL", "SSN",
@@ -217,9 +173,6 @@ std::string_view gedcom_christening_tag(OptionalTextRef event_type) {
   return {};
 }
 
-std::string_view gedcom_event_tag(EventKind kind) { return kEventTags[static_cast<std::size_t>(kind)].tag; }
-bool gedcom_event_tag_in_individual(EventKind kind) { return kEventTags[static_cast<std::size_t>(kind)].individual; }
-bool gedcom_event_tag_in_family(EventKind kind) { return kEventTags[static_cast<std::size_t>(kind)].family; }
 std::string_view gedcom_attribute_tag(AttributeKind kind) { return kAttributeTags[static_cast<std::size_t>(kind)]; }
 
 void write_gedcom_fact_details(std::string& out, const EventTexts& texts) {
@@ -253,9 +206,8 @@ void write_gedcom_event(std::string& out, EventKind kind, const Event& event, co
     write_gedcom_structures(out, event.custom_fields, 2);
     return;
   }
-  const KindTag& row = kEventTags[static_cast<std::size_t>(kind)];
-  const bool allowed = in_family ? row.family : row.individual;
-  std::string_view tag = allowed ? row.tag : std::string_view("EVEN");
+  const bool allowed = in_family ? gedcom_event_tag_in_family(kind) : gedcom_event_tag_in_individual(kind);
+  std::string_view tag = allowed ? gedcom_event_tag(kind) : std::string_view("EVEN");
   // The christening's own tag, which other programs read as a christening.
   const std::string_view christening = kind == EventKind::Baptism && tag == "BAPM"
                                            ? gedcom_christening_tag(event.event_type)
@@ -265,7 +217,7 @@ void write_gedcom_event(std::string& out, EventKind kind, const Event& event, co
   if (filing) tag = "DIVF";
   write_gedcom_line(out, 1, tag, text::absent_or_blank(event.value) ? std::string_view() : std::string_view(*event.value));
   if (kind != EventKind::Other && tag == "EVEN")
-    write_gedcom_line(out, 2, "TYPE", row.label);
+    write_gedcom_line(out, 2, "TYPE", gedcom_event_label(kind));
   else if (christening.empty() && !filing && !text::absent_or_blank(event.event_type))
     write_gedcom_line(out, 2, "TYPE", *event.event_type);
   write_date(out, event.date);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exporter/export_context.hpp"
+#include "model/gedcom_event_tags.hpp"
 #include "model/records.hpp"
 
 namespace corvane {
@@ -33,13 +34,9 @@ void write_media_links(std::string& out, const std::vector<std::string>& media,
 // exactly what gedcom_date_value gives.
 std::string gedcom_date_text(std::string_view stored);
 
-// The tag the writer gives an event kind ("EVEN" for kinds without a tag of
-// their own) and whether a person's and a family's record may carry it; the
-// tag of an attribute kind. The import reads its tags through these, so that
-// both directions agree.
-std::string_view gedcom_event_tag(EventKind kind);
-bool gedcom_event_tag_in_individual(EventKind kind);
-bool gedcom_event_tag_in_family(EventKind kind);
+// The tag of an attribute kind (those of the event kinds are in
+// model/gedcom_event_tags.hpp). The import reads its tags through these, so
+// that both directions agree.
 std::string_view gedcom_attribute_tag(AttributeKind kind);
 
 // A christening is held as a baptism whose type is "Christening" (CHR) or

@@ -277,6 +277,42 @@ TEST(MergeImportedTree, TheVaultsOwnExportIsKnownAgain) {
   EXPECT_EQ(merge_imported_tree(tree, other).added, 2u);
 }
 
+// A file's whole name that writes the vault's own name parts (the surname
+// prefix and the suffix inside the NAME line, as the export writes them)
+// is the vault's name: no difference is told. Other words are.
+TEST(MergeImportedTree, AWholeNameOfTheVaultsOwnPartsIsNoOtherName) {
+  struct Case {
+    const char* given;
+    const char* full;
+    bool told;
+  };
+  const Case cases[] = {
+      {"Joseph Tag", "Joseph Tag Le Torture Jr.", false},
+      {"Joseph Tag", "Joseph Tag Torture Jr.", false},
+      {"Joseph Tag", "Joseph  Tag  Le Torture  Jr.", false},
+      {"Joseph Tag", "Joseph Tag Le Torture", true},
+      {"Joseph", "Joseph Torture", true},
+      {"Joseph Tag", "Joseph Tag Le Torture Sr.", true},
+  };
+  for (const Case& c : cases) {
+    FamilyTree tree;
+    Person joseph = person("@I1@", "Joseph Tag", "Torture", "1965");
+    joseph.name.full = "Joseph Tag Torture";
+    joseph.name.surname_prefix = "Le";
+    joseph.name.suffix = "Jr.";
+    add(tree, joseph);
+    FamilyTree imported;
+    Person file = person("@I1@", c.given, "Torture", "1965");
+    file.name.full = c.full;
+    file.name.surname_prefix = "Le";
+    file.name.suffix = "Jr.";
+    add(imported, file);
+    const ImportMergeReport report = merge_imported_tree(tree, imported);
+    EXPECT_EQ(report.merged, 1u) << c.full;
+    EXPECT_EQ(!report.disagreements.empty(), c.told) << c.full;
+  }
+}
+
 // References of the imported records to ids that are no imported person's
 // are dropped: kept as written they would name whoever has that id in the
 // vault.

@@ -184,6 +184,140 @@ TEST(MergeDuplicatePersons, EdgeCases) {
   EXPECT_FALSE(relation_list_contains({}, relation("godparent", "@I9@")));
 }
 
+// A file's event is held by the vault's when it says nothing the vault's
+// does not: what a GEDCOM file cannot carry may be missing, and custom
+// numbers and truth values come back as their texts. Anything the file
+// says otherwise makes it another event.
+TEST(FactHeld, AFileEventThatLacksOnlyWhatAFileCannotCarryIsHeld) {
+  using Fields = std::vector<std::pair<std::string, YamlValue>>;
+  auto with = [](Fields fields, std::vector<std::string> participants = {}) {
+    Event e = event(EventKind::Census, "1901", std::move(participants));
+    for (auto& [key, value] : fields) e.custom_fields.insert_or_assign(key, std::move(value));
+    return e;
+  };
+  auto text = [](std::string s) { return YamlValue::string(std::move(s)); };
+  YamlValue::Mapping entries = {{"value", text("top")}, {"_SUB", text("below")}};
+  struct Case {
+    const char* what;
+    Event vault, file;
+    bool held;
+  };
+  const Case cases[] = {
+      {"equal", with({{"_WIT", text("Ola")}}), with({{"_WIT", text("Ola")}}), true},
+      {"a key the file lacks", with({{"witness", text("Jan")}}), with({}), true},
+      {"a number as its text", with({{"_N", YamlValue::integer(5)}}), with({{"_N", text("5")}}), true},
+      {"a fraction as its text", with({{"_N", YamlValue::floating(0.5)}}), with({{"_N", text("0.5")}}), true},
+      {"a truth value as its text", with({{"_OK", YamlValue::boolean(true)}}), with({{"_OK", text("true")}}), true},
+      {"a null as an empty text", with({{"_E", YamlValue::null()}}), with({{"_E", text("")}}), true},
+      {"a list of one as that one", with({{"_L", YamlValue::sequence({text("a")})}}), with({{"_L", text("a")}}), true},
+      {"a mapping as its entries", with({{"_M", YamlValue::mapping(entries)}}),
+       with({{"_M", YamlValue::mapping({{"value", text("top")}})}}), true},
+      {"a participant the file lacks", with({}, {"@I2@"}), with({}), true},
+      {"another value", with({{"_WIT", text("Ola")}}), with({{"_WIT", text("Ewa")}}), false},
+      {"another number", with({{"_N", YamlValue::integer(5)}}), with({{"_N", text("6")}}), false},
+      {"a key the vault lacks", with({}), with({{"_WIT", text("Ola")}}), false},
+      {"a participant the vault lacks", with({}), with({}, {"@I2@"}), false},
+      {"another date", with({{"witness", text("Jan")}}), event(EventKind::Census, "1902"), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fact_held(c.vault, c.file), c.held) << c.what;
+
+  Person kept = person("@I1@", "Jan", "Lis"), dropped = person("@I9@", "Jan", "Lis");
+  kept.events = {with({{"witness", text("Jan")}, {"_N", YamlValue::integer(5)}})};
+  dropped.events = {with({{"_N", text("5")}})};
+  merge_duplicate_persons(kept, std::move(dropped));
+  EXPECT_EQ(kept.events.size(), 1u) << "a held event is not added again";
+}
+
+// A kind a record has no tag for goes out of it as EVEN with the kind's
+// label and comes back a kind of the file's own of that name: such an
+// event is held by the vault's event of that kind when all else agrees,
+// and only where the record has no tag for the kind. A person's
+// residence event goes out as RESI and comes back a residence fact: held
+// by the vault's residence event alike.
+TEST(FactHeld, AKindGoneOutUnderItsLabelAndAResidenceGoneOutAsAFactAreHeld) {
+  auto other = [](const char* type, const char* date) {
+    Event e = event(EventKind::Other, date);
+    e.event_type = type;
+    return e;
+  };
+  Event typed_divorce = event(EventKind::Divorce, "1903");
+  typed_divorce.event_type = "Civil";
+  struct Case {
+    const char* what;
+    Event vault, file;
+    FactRecord record;
+    bool held;
+  };
+  const Case cases[] = {
+      {"a person's divorce", event(EventKind::Divorce, "1903"), other("Divorce", "1903"), FactRecord::Person, true},
+      {"a person's engagement", event(EventKind::Engagement, "1861"), other("Engagement", "1861"),
+       FactRecord::Person, true},
+      {"the label in another case, padded", event(EventKind::Divorce, "1903"), other(" divorce ", "1903"),
+       FactRecord::Person, true},
+      {"a label of two words", event(EventKind::MarriageBann, "1860"), other("Marriage Banns", "1860"),
+       FactRecord::Person, true},
+      {"the type the label stands in for", typed_divorce, other("Divorce", "1903"), FactRecord::Person, true},
+      {"a family's emigration", event(EventKind::Emigration, "1880"), other("Emigration", "1880"),
+       FactRecord::Family, true},
+      {"another date", event(EventKind::Divorce, "1903"), other("Divorce", "1904"), FactRecord::Person, false},
+      {"another kind's label", event(EventKind::Divorce, "1903"), other("Engagement", "1903"), FactRecord::Person,
+       false},
+      {"a kind's word, not its label", event(EventKind::MarriageBann, "1860"), other("Marriage_bann", "1860"),
+       FactRecord::Person, false},
+      {"a person's emigration has its tag", event(EventKind::Emigration, "1880"), other("Emigration", "1880"),
+       FactRecord::Person, false},
+      {"a family's divorce has its tag", event(EventKind::Divorce, "1903"), other("Divorce", "1903"),
+       FactRecord::Family, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fact_held(c.vault, c.file, c.record), c.held) << c.what;
+
+  Event residence = event(EventKind::Residence, "1900");
+  residence.place = PlaceRef::parse("[[L1|Lipowiec]]");
+  residence.value = "the mill";
+  residence.event_type = "Rented";
+  residence.texts_mut().note = "With his brother.";
+  residence.sources = {cite("@S1@")};
+  residence.highlight = true;
+  Attribute fact;
+  fact.kind = AttributeKind::Residence;
+  fact.date = residence.date;
+  fact.place = residence.place;
+  fact.value = residence.value;
+  fact.attribute_type = residence.event_type;
+  fact.set_texts(residence.texts());
+  fact.sources = residence.sources;
+  EXPECT_TRUE(fact_held(residence, fact));
+  struct FactCase {
+    const char* what;
+    std::function<void(Attribute&)> change;
+  };
+  const FactCase differing[] = {
+      {"another date", [](Attribute& a) { a.date = "1901"; }},
+      {"another place", [](Attribute& a) { a.place = PlaceRef::parse("[[L3|Kraków]]"); }},
+      {"another value", [](Attribute& a) { a.value = "the inn"; }},
+      {"another note", [](Attribute& a) { a.texts_mut().note = "Alone."; }},
+      {"another source", [](Attribute& a) { a.sources = {cite("@S2@")}; }},
+      {"another type", [](Attribute& a) { a.attribute_type = "Owned"; }},
+      {"another kind", [](Attribute& a) { a.kind = AttributeKind::Occupation; }},
+  };
+  for (const FactCase& c : differing) {
+    Attribute changed = fact;
+    c.change(changed);
+    EXPECT_FALSE(fact_held(residence, changed)) << c.what;
+  }
+  Event census = residence;
+  census.kind = EventKind::Census;
+  EXPECT_FALSE(fact_held(census, fact)) << "only a residence event holds a residence fact";
+
+  Person kept = person("@I1@", "Jan", "Lis"), dropped = person("@I9@", "Jan", "Lis");
+  kept.events = {residence, event(EventKind::Divorce, "1903")};
+  dropped.events = {other("Divorce", "1903")};
+  dropped.attributes = {fact};
+  merge_duplicate_persons(kept, std::move(dropped));
+  EXPECT_EQ(kept.events.size(), 2u) << "a divorce gone out under its label is not added again";
+  EXPECT_TRUE(kept.attributes.empty()) << "a residence gone out as a fact is not added again";
+}
+
 TEST(MergedIdRemapping, ParticipantsParentsAndLists) {
   struct ParticipantCase {
     Strings list;

@@ -233,6 +233,45 @@ TEST(GedcomImportEvents, TagTables) {
   EXPECT_EQ(gedcom_attribute_kind("EVEN"), std::nullopt);
 }
 
+// An EVEN is a kind of the file's own with its TYPE as the type, whatever
+// kind's label the TYPE is, in a person's record and in a family's; only
+// a reburial and an exhumation come back as their kinds. RESI under a
+// person is the residence fact, under a family the residence event.
+TEST(GedcomImportEvents, AnEvenIsAKindOfItsOwnButAReburialOrAnExhumation) {
+  struct Case {
+    const char* lines;
+    bool family;
+    const char* event;  // empty: no event, the person's one fact is a residence
+  };
+  const std::vector<Case> cases = {
+      {"1 EVEN\n2 TYPE Divorce\n2 DATE 1900\n", false, "other type='Divorce' date='1900'"},
+      {"1 EVEN\n2 TYPE Engagement\n2 DATE 1900\n", false, "other type='Engagement' date='1900'"},
+      {"1 EVEN\n2 TYPE Residence\n2 DATE 1900\n", false, "other type='Residence' date='1900'"},
+      {"1 EVEN\n2 TYPE Reburial\n2 DATE 1900\n", false, "reburial date='1900'"},
+      {"1 EVEN\n2 TYPE Emigration\n2 DATE 1900\n", true, "other type='Emigration' date='1900'"},
+      {"1 EVEN\n2 TYPE Burial\n2 DATE 1900\n", true, "other type='Burial' date='1900'"},
+      {"1 EVEN\n2 TYPE exhumation\n2 DATE 1900\n", true, "exhumation date='1900'"},
+      {"1 RESI\n2 DATE 1900\n", true, "residence date='1900'"},
+      {"1 RESI\n2 DATE 1900\n", false, ""},
+  };
+  for (const Case& c : cases) {
+    const FamilyTree tree = imported(c.family ? std::string("0 @I1@ INDI\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n") +
+                                                    c.lines + "0 TRLR\n"
+                                              : std::string("0 @I1@ INDI\n") + c.lines + "0 TRLR\n");
+    const Person& person = tree.persons.at("@I1@");
+    const std::vector<Event>& events = c.family ? tree.families.at("@F1@").events : person.events;
+    if (*c.event == '\0') {
+      EXPECT_TRUE(events.empty()) << c.lines;
+      ASSERT_EQ(person.attributes.size(), 1u) << c.lines;
+      EXPECT_EQ(person.attributes.front().kind, AttributeKind::Residence);
+      EXPECT_EQ(person.attributes.front().date, "1900");
+      continue;
+    }
+    ASSERT_EQ(events.size(), 1u) << c.lines;
+    EXPECT_EQ(event_line(events.front()), c.event) << c.lines << (c.family ? " in a family" : "");
+  }
+}
+
 TEST(GedcomImportPlaces, CoordinateValues) {
   struct Case {
     const char* text;

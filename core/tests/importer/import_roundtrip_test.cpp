@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "duplicates/import_merge.hpp"
 #include "exporter/exporters.hpp"
 #include "exporter/gedcom_writer.hpp"
 #include "import_test_support.hpp"
@@ -115,6 +116,52 @@ TEST_F(ImportRoundTrip, InMemoryTheSecondExportIsAFixpoint) {
   EXPECT_NE(g1, g2);
   as_imported(tree);
   EXPECT_EQ(write_gedcom(tree, context), g2);
+}
+
+// The export of a tree merged back into it changes nothing, the facts
+// whose GEDCOM form reads back as another form among them: a person's
+// residence (RESI, read as a fact), a person's divorce and engagement and a
+// family's emigration (EVEN under their label, read as kinds of the file's
+// own), each with a place and a citation.
+TEST_F(ImportRoundTrip, TheExportMergedBackIntoTheTreeChangesNothing) {
+  const fs::path vault = base_ / "example";
+  auto loaded = read_family_tree(vault);
+  ASSERT_TRUE(loaded) << loaded.error().display();
+  FamilyTree tree = std::move(*loaded);
+  auto placed = [&](EventKind kind, const char* date, const char* type = nullptr) {
+    Event e = fact(kind, date, type ? std::optional<std::string>(type) : std::nullopt);
+    e.place = PlaceRef::parse("[[L1|Lipowiec]]");
+    e.sources = tree.persons.at("@I1@").birth->sources;
+    return e;
+  };
+  Person& wojciech = tree.persons.at("@I1@");
+  wojciech.events.push_back(placed(EventKind::Residence, "1870"));
+  wojciech.events.back().value = "the mill";
+  wojciech.events.back().texts_mut().note = "With his brother.";
+  wojciech.events.back().highlight = true;
+  wojciech.events.push_back(placed(EventKind::Divorce, "1890"));
+  wojciech.events.push_back(placed(EventKind::Engagement, "1861"));
+  wojciech.events.push_back(placed(EventKind::Other, "1862", "Divorce"));
+  ASSERT_EQ(wojciech.families_as_spouse.size(), 1u);
+  tree.families.at(wojciech.families_as_spouse.front()).events.push_back(placed(EventKind::Emigration, "1880"));
+  const Gazetteer places = load_place_index(vault);
+  const std::string g1 = write_gedcom(tree, vault_export_context(tree, vault, &places));
+  for (const char* lines : {"1 RESI the mill\n2 DATE 1870\n", "1 EVEN\n2 TYPE Divorce\n2 DATE 1890\n",
+                            "1 EVEN\n2 TYPE Engagement\n2 DATE 1861\n", "1 EVEN\n2 TYPE Emigration\n2 DATE 1880\n"})
+    EXPECT_NE(g1.find(lines), std::string::npos) << lines;
+
+  FamilyTree merged = tree;
+  // As the import's merge does it: the file's places linked to the vault's.
+  const ImportMergeReport report = import_merge_step(vault)(merged, imported_tree(g1));
+  EXPECT_EQ(report.added, 0u);
+  EXPECT_EQ(merge_report_lines(report), Texts{});
+  const Person& merged_wojciech = merged.persons.at("@I1@");
+  EXPECT_EQ(merged_wojciech.events.size(), wojciech.events.size());
+  EXPECT_EQ(merged_wojciech.attributes.size(), wojciech.attributes.size());
+  EXPECT_EQ(merged.families.at(wojciech.families_as_spouse.front()).events.size(),
+            tree.families.at(wojciech.families_as_spouse.front()).events.size());
+  EXPECT_TRUE(merged.persons == tree.persons);
+  EXPECT_TRUE(merged.families == tree.families);
 }
 
 TEST_F(ImportRoundTrip, ThroughVaultFoldersTheFixpointComesAfterOneCycle) {
