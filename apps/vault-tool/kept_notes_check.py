@@ -88,9 +88,40 @@ SHAPES = {"Persons/I1.md": "hand", "Persons/I3.md": "crlf", "Persons/I4.md": "bo
 # Notes `rewrite` changes (their aliases taken out), each with a mode of
 # its own.
 MODES = {"Persons/I10.md": 0o600, "Persons/I14.md": 0o640, "Persons/I15.md": 0o604}
-# A key of one of those notes that the write renders afresh: a block text
-# kept with its blank line, which the YAML writer follows with a "..." line.
-REWRITTEN_KEYS = {"Persons/I14.md": "keep: |+\n  kept\n\n"}
+# More shapes another editor may leave: a folded text kept with its blank
+# line, a double-quoted padded text, a plain text over two lines, a key
+# without a value, a list with a padded item, a mapping holding a kept
+# block text, comments on and after a block text, a quoted key, flow
+# collections, indentation indicators with chomping, empty block texts,
+# spaces and a comment after a plain value.
+EXTRA_KEYS = (
+    "foldkeep: >+\n  folded\n\n"
+    "dq: \"double  \"\n"
+    "multi: plain\n  continued\n"
+    "empty:\n"
+    "lst:\n- a\n-   b\n"
+    "map:\n  x: 1\n  y: |+\n    z\n\n"
+    "cmt: | # why\n  text\n"
+    "after: |+\n  kept\n\n# a comment\n"
+    "'quoted key': v\n"
+    "flow: [a,  b]\n"
+    "fmap: {x: 1,  y: 2}\n"
+    "tabbed: \"a\\tb\"\n"
+    "lit3: |3\n     three\n"
+    "keepind: |+2\n    x\n\n"
+    "stripkeep: |-\n  a\n\n\n"
+    "nested:\n  - |+\n    in list\n\n"
+    "emptyblock: |\n"
+    "emptykeep: |+\n\n"
+    "trail: value   \n"
+    "comment_after: value # note\n"
+)
+# Keys of those notes that the write renders afresh, at the front matter's
+# start or before `sex`: a block text kept with its blank line, which the
+# YAML writer follows with a "..." line; every custom shape.
+REWRITTEN_KEYS = {"Persons/I14.md": ("\nsex: ", "keep: |+\n  kept\n\n"),
+                  "Persons/I10.md": ("\ntype: ", HAND_KEYS + EXTRA_KEYS),
+                  "Persons/I15.md": ("\nsex: ", HAND_KEYS + EXTRA_KEYS)}
 # Block texts of each shape in notes `rewrite` writes afresh: in the middle
 # of the front matter and as its last key, or as the note's only key of its
 # own (last); and in the middle and last with CRLF line ends. The line
@@ -154,7 +185,8 @@ def main():
         path = vault / rel
         text = path.read_text()
         if rel in REWRITTEN_KEYS:
-            text = replaced(text, ("\nsex: ", "\n" + REWRITTEN_KEYS[rel] + "sex: "))
+            before, keys = REWRITTEN_KEYS[rel]
+            text = replaced(text, (before, "\n" + keys + before[1:]))
         if rel in BLOCK_NOTES:
             text = with_block_text(text, *BLOCK_NOTES[rel])
         whole[rel] = text.encode()

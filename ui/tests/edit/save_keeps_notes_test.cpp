@@ -954,6 +954,34 @@ constexpr std::string_view kHandKeys =
     "base: &b Kraków\n"
     "again: *b\n";
 
+// More shapes another editor may leave: a folded text kept with its blank
+// line, a double-quoted padded text, a plain text over two lines, a key
+// without a value, a list with a padded item, a mapping holding a kept
+// block text, comments on and after a block text, a quoted key, flow
+// collections, indentation indicators with chomping, empty block texts,
+// spaces and a comment after a plain value.
+constexpr std::string_view kExtraKeys =
+    "foldkeep: >+\n  folded\n\n"
+    "dq: \"double  \"\n"
+    "multi: plain\n  continued\n"
+    "empty:\n"
+    "lst:\n- a\n-   b\n"
+    "map:\n  x: 1\n  y: |+\n    z\n\n"
+    "cmt: | # why\n  text\n"
+    "after: |+\n  kept\n\n# a comment\n"
+    "'quoted key': v\n"
+    "flow: [a,  b]\n"
+    "fmap: {x: 1,  y: 2}\n"
+    "tabbed: \"a\\tb\"\n"
+    "lit3: |3\n     three\n"
+    "keepind: |+2\n    x\n\n"
+    "stripkeep: |-\n  a\n\n\n"
+    "nested:\n  - |+\n    in list\n\n"
+    "emptyblock: |\n"
+    "emptykeep: |+\n\n"
+    "trail: value   \n"
+    "comment_after: value # note\n";
+
 std::string with_body(const std::string& note, std::string_view body, std::string_view keys = {},
                       std::string_view closing = "---\n") {
   const std::size_t end = note.find("\n---\n");
@@ -1039,6 +1067,19 @@ const std::vector<HandShape>& hand_shapes() {
       for (const auto& [name, text] : kBlockTexts)
         all.push_back({fmt::format("a block text ({}) {}", name, word), fmt::format("@I{}@", ids[next++]),
                        [text, place](const std::string& note) { return with_block_text(note, text, place); }});
+    // Every custom shape at the start of the front matter and in its
+    // middle, LF and CRLF.
+    all.push_back({"custom values of every shape first", "@I10@", [](const std::string& note) {
+                     return all_replaced(note, "---\ntype: person\n",
+                                         "---\n" + std::string(kHandKeys) + std::string(kExtraKeys) + "type: person\n");
+                   }});
+    all.push_back({"custom values of every shape in the middle", "@I14@", [](const std::string& note) {
+                     return all_replaced(note, "\nsex: ", "\n" + std::string(kHandKeys) + std::string(kExtraKeys) + "sex: ");
+                   }});
+    all.push_back({"custom values of every shape in the middle, CRLF", "@I15@", [](const std::string& note) {
+                     return all_replaced(all_replaced(note, "\nsex: ", "\n" + std::string(kHandKeys) + std::string(kExtraKeys) + "sex: "),
+                                         "\n", "\r\n");
+                   }});
     return all;
   }();
   return with_blocks;
