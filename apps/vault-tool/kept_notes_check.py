@@ -11,8 +11,9 @@ last line end, CRLF line ends, a byte-order mark, front matter closed by
 not know ("sex: M", a certainty it has no word for), texts padded inside
 lists, and a source whose id is a block scalar. `rewrite` and a merge of
 the vault's own export (which change nothing) leave each of those notes as
-it was; a note `rewrite` does change keeps its file's mode, and a kept
-block text in it ("|+") its bytes and the note its one closing line. Persons whose
+it was; a note `rewrite` does change keeps its file's mode, and the block
+texts in it (each chomping, folded, an indentation indicator; in the middle,
+last or alone; LF or CRLF) their bytes and the note its one closing line. Persons whose
 names carry a prefix or a suffix, imported from a GEDCOM file, come through
 `rewrite` unchanged.
 
@@ -87,9 +88,66 @@ SHAPES = {"Persons/I1.md": "hand", "Persons/I3.md": "crlf", "Persons/I4.md": "bo
 # Notes `rewrite` changes (their aliases taken out), each with a mode of
 # its own.
 MODES = {"Persons/I10.md": 0o600, "Persons/I14.md": 0o640, "Persons/I15.md": 0o604}
-# A key of one of those notes that the write renders afresh: a block text
-# kept with its blank line, which the YAML writer follows with a "..." line.
-REWRITTEN_KEYS = {"Persons/I14.md": "keep: |+\n  kept\n\n"}
+# More shapes another editor may leave: a folded text kept with its blank
+# line, a double-quoted padded text, a plain text over two lines, a key
+# without a value, a list with a padded item, a mapping holding a kept
+# block text, comments on and after a block text, a quoted key, flow
+# collections, indentation indicators with chomping, empty block texts,
+# spaces and a comment after a plain value.
+EXTRA_KEYS = (
+    "foldkeep: >+\n  folded\n\n"
+    "dq: \"double  \"\n"
+    "multi: plain\n  continued\n"
+    "empty:\n"
+    "lst:\n- a\n-   b\n"
+    "map:\n  x: 1\n  y: |+\n    z\n\n"
+    "cmt: | # why\n  text\n"
+    "after: |+\n  kept\n\n# a comment\n"
+    "'quoted key': v\n"
+    "flow: [a,  b]\n"
+    "fmap: {x: 1,  y: 2}\n"
+    "tabbed: \"a\\tb\"\n"
+    "lit3: |3\n     three\n"
+    "keepind: |+2\n    x\n\n"
+    "stripkeep: |-\n  a\n\n\n"
+    "nested:\n  - |+\n    in list\n\n"
+    "emptyblock: |\n"
+    "emptykeep: |+\n\n"
+    "trail: value   \n"
+    "comment_after: value # note\n"
+)
+# Keys of those notes that the write renders afresh, at the front matter's
+# start or before `sex`: a block text kept with its blank line, which the
+# YAML writer follows with a "..." line; every custom shape.
+REWRITTEN_KEYS = {"Persons/I14.md": ("\nsex: ", "keep: |+\n  kept\n\n"),
+                  "Persons/I10.md": ("\ntype: ", HAND_KEYS + EXTRA_KEYS),
+                  "Persons/I15.md": ("\nsex: ", HAND_KEYS + EXTRA_KEYS)}
+# Block texts of each shape in notes `rewrite` writes afresh: in the middle
+# of the front matter and as its last key, or as the note's only key of its
+# own (last); and in the middle and last with CRLF line ends. The line
+# break before the closing line is the last text line's.
+BLOCK_TEXTS = {
+    "clip": "|\n  first line\n  second line\n",
+    "keep-one": "|+\n  kept\n\n",
+    "keep-two": "|+\n  kept\n\n\n",
+    "strip": "|-\n  cut text\n",
+    "folded": ">\n  folded\n  text\n",
+    "indented": "|2\n    four spaces\n  two\n",
+}
+BLOCK_PLACES = ("middle-and-last", "only", "crlf-middle-and-last")
+BLOCK_NOTES = dict(zip(
+    (f"Persons/I{n}.md" for n in (2, 6, 11, 12, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27, 28, 29, 30)),
+    ((shape, place) for place in BLOCK_PLACES for shape in BLOCK_TEXTS)))
+
+
+def with_block_text(note: str, shape: str, place: str) -> str:
+    text = BLOCK_TEXTS[shape]
+    front, _, body = note.partition("\n---\n")
+    if place == "only":
+        return front + "\nsolo: " + text + "---\n" + body
+    front = replaced(front, ("\nsex: ", "\nmid: " + text + "sex: "))
+    whole = front + "\nzend: " + text + "---\n" + body
+    return whole.replace("\n", "\r\n") if place.startswith("crlf") else whole
 
 
 AFFIXED_NAMES = (
@@ -123,16 +181,21 @@ def main():
         notes[rel] = shaped(shape, path.read_text())
         path.write_bytes(notes[rel])
     whole = {}
-    for rel, mode in MODES.items():
+    for rel in [*MODES, *BLOCK_NOTES]:
         path = vault / rel
         text = path.read_text()
         if rel in REWRITTEN_KEYS:
-            text = replaced(text, ("\nsex: ", "\n" + REWRITTEN_KEYS[rel] + "sex: "))
+            before, keys = REWRITTEN_KEYS[rel]
+            text = replaced(text, (before, "\n" + keys + before[1:]))
+        if rel in BLOCK_NOTES:
+            text = with_block_text(text, *BLOCK_NOTES[rel])
         whole[rel] = text.encode()
-        lines = text.split("\n")
+        eol = "\r\n" if "\r\n" in text else "\n"
+        lines = text.split(eol)
         at = lines.index("aliases:")
-        path.write_text("\n".join(lines[:at] + lines[at + 2:]))
-        path.chmod(mode)
+        path.write_bytes(eol.join(lines[:at] + lines[at + 2:]).encode())
+        if rel in MODES:
+            path.chmod(MODES[rel])
     run("git", "init", "-q", cwd=vault)
     run("git", "-c", "user.name=Check", "-c", "user.email=check@example.org", "add", "-A", cwd=vault)
     run("git", "-c", "user.name=Check", "-c", "user.email=check@example.org", "commit", "-qm", "shaped", cwd=vault)
@@ -144,10 +207,14 @@ def main():
             after = (vault / rel).read_bytes()
             if after != before:
                 failures.append(f"{step}: {rel} ({SHAPES[rel]}) changed:\n--- before\n{before!r}\n--- after\n{after!r}")
+        for rel, was in whole.items():
+            path = vault / rel
+            if path.read_bytes() != was:
+                shape = " ({}, {})".format(*BLOCK_NOTES[rel]) if rel in BLOCK_NOTES else ""
+                failures.append(f"{step}: {rel}{shape} did not get its aliases back alone:\n--- wanted\n{was!r}\n"
+                                f"--- got\n{path.read_bytes()!r}")
         for rel, mode in MODES.items():
             path = vault / rel
-            if path.read_bytes() != whole[rel]:
-                failures.append(f"{step}: {rel} did not get its aliases back:\n{path.read_bytes()!r}")
             if path.stat().st_mode & 0o7777 != mode:
                 failures.append(f"{step}: {rel} has mode {path.stat().st_mode & 0o7777:o}, not {mode:o}")
 
@@ -176,6 +243,7 @@ def main():
         sys.exit("\n\n".join(failures))
     print("kept:", ", ".join(f"{p} ({s})" for p, s in SHAPES.items()))
     print("modes kept:", ", ".join(f"{p} ({m:o})" for p, m in MODES.items()))
+    print("block texts kept:", ", ".join(f"{p} ({s}, {w})" for p, (s, w) in BLOCK_NOTES.items()))
 
 
 if __name__ == "__main__":

@@ -236,6 +236,11 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, Ato
 
 Status write_file_atomically(const fs::path& target, std::string_view bytes, AtomicWriteMode mode,
                              const std::function<Status()>& before_replacing) {
+  return write_file_atomically(target, bytes, mode, before_replacing, std::nullopt);
+}
+
+Status write_file_atomically(const fs::path& target, std::string_view bytes, AtomicWriteMode mode,
+                             const std::function<Status()>& before_replacing, std::optional<fs::perms> file_mode) {
   if (!target.has_filename()) return fail(fmt::format("{}: not a file path", display_path(target)));
   // Asked once; nothing is written or left behind when it refuses.
   bool asked = false;
@@ -248,7 +253,7 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, Ato
     if (auto st = may_replace(); !st) return st;
     // One entry made in the folder and nothing else: in a folder of tens of
     // thousands of notes the kernel's work per file is most of a pass.
-    if (auto file = platform::NewFile::create(target)) {
+    if (auto file = platform::NewFile::create(target, file_mode)) {
       Status written = write_new_file_whole(*file, target, bytes);
       file->close();
       if (!written) {
@@ -268,7 +273,7 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, Ato
   std::error_code free_ec;
   if (before_replacing && fs::symlink_status(target, free_ec).type() == fs::file_type::not_found)
     if (auto st = may_replace(); !st) return st;
-  if (auto made = platform::write_new_file_in_one_step(target, bytes, !skip_flush)) {
+  if (auto made = platform::write_new_file_in_one_step(target, bytes, !skip_flush, file_mode)) {
     if (!*made) return std::unexpected(made->error());
     if (!skip_flush) {
       if (auto st = platform::flush_folder(target.parent_path()); !st)
@@ -284,7 +289,7 @@ Status write_file_atomically(const fs::path& target, std::string_view bytes, Ato
     return error;
   };
 
-  auto file = platform::NewFile::create(tmp);
+  auto file = platform::NewFile::create(tmp, file_mode);
   if (!file) return std::unexpected(named(file.error()));
 
   auto give_up = [&](Error error) -> Status {

@@ -67,6 +67,12 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
 // target first lets that check run beside the writing.
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes, AtomicWriteMode mode,
                              const std::function<Status()>& before_replacing);
+// The same with the file's permission bits: the temporary file (or the new
+// file) has `file_mode` from its creation on, so a note closed to others is
+// never readable by them on its way in; without it, the system's default.
+Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes, AtomicWriteMode mode,
+                             const std::function<Status()>& before_replacing,
+                             std::optional<std::filesystem::perms> file_mode);
 
 // Waits until none of the folder flushes that FlushedFolderOffThread writes
 // left to threads of their own is still running.

@@ -266,7 +266,7 @@ Status NoteWriteJournal::remember(const fs::path& root, std::string_view rel_pat
     auto read = platform::read_file_bytes(*full);
     if (!read) return fail(read.error().message);
     bytes = std::move(*read);
-    modes_[rel] = status.permissions();
+    if (fs::is_regular_file(status)) modes_[rel] = status.permissions();
   }
   known_.insert(rel);
   kept_.push_back(Kept{std::move(rel), std::move(bytes)});
@@ -296,14 +296,14 @@ std::vector<std::string> NoteWriteJournal::roll_back(const VaultWriteSession& se
     SequenceEntry& entry = table.entries[sequence_key(*full)];
     bool restored = true;
     if (it->bytes) {
-      restored = write_file_atomically(*full, *it->bytes, session.skip_flush).has_value();
-      if (restored)
-        if (auto mode = modes_.find(it->rel); mode != modes_.end()) {
-          std::error_code mode_ec;
-          if (fs::symlink_status(*full, mode_ec).permissions() != mode->second)
-            fs::permissions(*full, mode->second, fs::perm_options::replace, mode_ec);
-          restored = !mode_ec;
-        }
+      // Written back with the note's own mode from the start: a note closed
+      // to others is never readable by them on its way back.
+      const auto mode = modes_.find(it->rel);
+      restored = write_file_atomically(*full, *it->bytes,
+                                       session.skip_flush ? AtomicWriteMode::Unflushed : AtomicWriteMode::Flushed, {},
+                                       mode != modes_.end() ? std::optional(mode->second & fs::perms::mask)
+                                                            : std::nullopt)
+                     .has_value();
     } else {
       std::error_code ec;
       fs::remove(*full, ec);

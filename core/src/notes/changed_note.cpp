@@ -26,7 +26,7 @@ std::expected<ChangedNotePtr, NoteReadError> read_changed_note(const fs::path& p
   auto block = split_front_matter(note);
   if (!block) return ChangedNotePtr{};
   // Broken YAML or a block without a readable type is no note of ours: passed over.
-  auto document = yaml::parse_document(*block);
+  auto document = yaml::parse_document(front_matter_yaml_of_block(note, *block));
   if (!document) return ChangedNotePtr{};
   auto hint = read_type_hint_document(*document);
   if (!hint) return ChangedNotePtr{};
@@ -65,7 +65,7 @@ std::optional<std::map<std::uint64_t, std::vector<Event>>> read_note_union_facts
   const std::string& note = file->text;
   auto block = split_front_matter(note);
   if (!block) return std::nullopt;
-  auto document = yaml::parse_document(*block);
+  auto document = yaml::parse_document(front_matter_yaml_of_block(note, *block));
   if (!document) return std::nullopt;
   auto hint = read_type_hint_document(*document);
   if (!hint || note_kind_from_type(hint->type) != NoteKind::Person) return std::nullopt;

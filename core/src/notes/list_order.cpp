@@ -125,7 +125,7 @@ void keep_list_order_of(PersonRelationLists& lists, const PersonFrontmatter& old
 }  // namespace
 
 void keep_note_link_texts(PersonRelationLists& lists, std::string_view on_disk) {
-  const auto block = split_front_matter(on_disk);
+  const auto block = front_matter_yaml(on_disk);
   if (!block) return;
   auto read = read_person_front_matter(*block);
   if (!read) return;
@@ -151,7 +151,7 @@ void keep_note_link_texts(PersonRelationLists& lists, std::string_view on_disk) 
 }
 
 void keep_note_list_order(PersonRelationLists& lists, std::string_view on_disk) {
-  const auto block = split_front_matter(on_disk);
+  const auto block = front_matter_yaml(on_disk);
   if (!block) return;
   auto read = read_person_front_matter(*block);
   if (!read) return;

@@ -59,20 +59,12 @@ NoteWriteResult write_changed_note(const fs::path& path, std::string_view text, 
 Status write_note_file_keeping_mode(const fs::path& path, std::string_view bytes, bool skip_flush) {
   std::error_code ec;
   const fs::file_status before = fs::symlink_status(path, ec);
-  const bool kept = !ec && fs::is_regular_file(before);
-  if (auto written = write_file_atomically(path, bytes, skip_flush); !written) return written;
-  // The new file was made with the default mode; a note its owner closed
-  // to others (0600) or opened to a group stays so.
-  if (kept) {
-    const fs::perms mode = before.permissions() & fs::perms::mask;
-    const fs::file_status after = fs::symlink_status(path, ec);
-    if (!ec && (after.permissions() & fs::perms::mask) != mode) {
-      fs::permissions(path, mode, fs::perm_options::replace, ec);
-      if (ec)
-        return fail(fmt::format("cannot keep the mode of {}: {}", display_path(path), ec.message()));
-    }
-  }
-  return {};
+  // A note its owner closed to others (0600) or opened to a group stays so,
+  // and its new bytes are never readable by more than the old ones were.
+  std::optional<fs::perms> mode;
+  if (!ec && fs::is_regular_file(before)) mode = before.permissions() & fs::perms::mask;
+  return write_file_atomically(path, bytes, skip_flush ? AtomicWriteMode::Unflushed : AtomicWriteMode::Flushed, {},
+                               mode);
 }
 
 NoteWriteResult write_note_if_changed(const fs::path& path, std::string_view text, bool skip_flush) {

@@ -36,7 +36,8 @@ NoteWriteResult write_note_keeping_layout(const std::filesystem::path& path, std
                                           const std::function<bool(std::string_view)>& reads_as_written = {});
 
 // The atomic write of a note file over one that is there, keeping that
-// file's mode bits (the new file is made with the default mode).
+// file's mode bits: the new file has them from its creation on. A note
+// that is not there yet gets the system's default mode.
 Status write_note_file_keeping_mode(const std::filesystem::path& path, std::string_view bytes, bool skip_flush = false);
 
 // "---\n" + yaml + "---\n\n" + body: the body without its leading blank lines

@@ -31,7 +31,7 @@ std::optional<std::string> body_unless_placeholder(std::string_view note, std::s
 }  // namespace
 
 std::optional<std::string_view> front_matter_of_kind(std::string_view note, NoteKind kind) {
-  auto block = split_front_matter(note);
+  auto block = front_matter_yaml(note);
   if (!block) return std::nullopt;
   auto hint = read_type_hint_block(*block);
   if (!hint || note_kind_from_type(hint->type) != kind) return std::nullopt;

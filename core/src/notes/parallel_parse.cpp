@@ -457,7 +457,7 @@ PersonNoteOutcome parse_found_note(std::string_view path, std::string_view note,
     if (read_person_straight(flat, place)) return taken();
     document = flat.to_document(true);
   } else {
-    auto read = yaml::parse_document_with_libyaml(*block);
+    auto read = yaml::parse_document_with_libyaml(front_matter_yaml_of_block(note, *block));
     if (!read) return broken(yaml_report_at(path, *block, read.error()));
     document = std::move(*read);
     if (read_person_straight(*document, place)) return taken();

@@ -608,7 +608,7 @@ using PersonReading = std::pair<Person, PersonNoteLinks>;
 std::optional<PersonReading> person_of_note_text(std::string_view note) {
   const auto block = split_front_matter(note);
   if (!block) return std::nullopt;
-  auto fm = read_person_front_matter(*block);
+  auto fm = read_person_front_matter(front_matter_yaml_of_block(note, *block));
   if (!fm) return std::nullopt;
   return person_from_front_matter(std::move(*fm), note_body_after_block(note, *block));
 }

@@ -130,6 +130,20 @@ std::optional<std::string_view> split_front_matter(std::string_view note) {
   return block;
 }
 
+std::string_view front_matter_yaml_of_block(std::string_view note, std::string_view block) {
+  const auto begin = static_cast<std::size_t>(block.data() - note.data());
+  std::size_t end = begin + block.size();
+  while (end < note.size() && note[end] == '\r') ++end;
+  if (end < note.size() && note[end] == '\n') ++end;
+  return note.substr(begin, end - begin);
+}
+
+std::optional<std::string_view> front_matter_yaml(std::string_view note) {
+  const auto block = split_front_matter(note);
+  if (!block) return std::nullopt;
+  return front_matter_yaml_of_block(note, *block);
+}
+
 namespace {
 
 // The body that follows the closing "\n---" at the start of `closing`.

@@ -16,6 +16,13 @@ namespace corvane {
 // byte-order mark is skipped first, so notes saved by other editors keep
 // their front matter.
 std::optional<std::string_view> split_front_matter(std::string_view note);
+// The block as YAML text: with the line break before the closing line,
+// which ends the block's last line. A block text at the end of the block
+// ("|", "|+") reads with its last line break and its blank lines only so.
+// A view into `note`.
+std::optional<std::string_view> front_matter_yaml(std::string_view note);
+// The same for a block split_front_matter gave.
+std::string_view front_matter_yaml_of_block(std::string_view note, std::string_view block);
 // The note from just after its opening "---" line (the BOM and leading
 // blanks passed over as split_front_matter does), for a reader that finds
 // the block's end as it reads it: the block split_front_matter gives starts

@@ -97,7 +97,7 @@ bool process_is_running(long pid) {
   return !ok || code == STILL_ACTIVE;
 }
 
-Result<NewFile> NewFile::create(const fs::path& path) {
+Result<NewFile> NewFile::create(const fs::path& path, std::optional<fs::perms>) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return fail(fmt::format("cannot create {}: {}", path.string(), last_error_text()));
@@ -333,9 +333,30 @@ bool process_is_running(long pid) {
   return process_life(pid).running;
 }
 
-Result<NewFile> NewFile::create(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+namespace {
+
+// Whether the open file has these permission bits already: a file system
+// that has no such bits to change then has nothing to refuse.
+bool has_mode_bits(int fd, mode_t bits) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && (st.st_mode & 07777) == bits;
+}
+
+}  // namespace
+
+Result<NewFile> NewFile::create(const fs::path& path, std::optional<fs::perms> mode) {
+  // Made with no more than the wanted bits (the umask may take some), then
+  // given exactly those while still empty: a file closed to others is never
+  // open to them, not even for a moment.
+  const auto bits = mode ? static_cast<mode_t>(*mode & fs::perms::mask) : mode_t{0666};
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, bits & 0777);
   if (fd < 0) return fail(fmt::format("cannot create {}: {}", path.string(), errno_text(errno)));
+  if (mode && !has_mode_bits(fd, bits) && ::fchmod(fd, bits) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return fail(fmt::format("cannot set the mode of {}: {}", path.string(), errno_text(err)));
+  }
   NewFile f;
   f.fd_ = fd;
   f.path_ = path;
@@ -619,16 +640,21 @@ bool occupy_closed_standard_streams() {
 
 #if defined(__linux__) && defined(O_TMPFILE)
 
-std::optional<Status> write_new_file_in_one_step(const fs::path& target, std::string_view bytes, bool flush) {
+std::optional<Status> write_new_file_in_one_step(const fs::path& target, std::string_view bytes, bool flush,
+                                                 std::optional<fs::perms> mode) {
   struct stat st {};
   if (::lstat(target.c_str(), &st) == 0 || errno != ENOENT) return std::nullopt;
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const auto bits = mode ? static_cast<mode_t>(*mode & fs::perms::mask) : mode_t{0666};
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, bits & 0777);
   if (fd < 0) return std::nullopt;  // not on this file system: the caller's way
   auto done = [&](std::optional<Status> result) {
     ::close(fd);
     return result;
   };
+  // Unnamed until it is whole, but given its bits before it has a name.
+  if (mode && !has_mode_bits(fd, bits) && ::fchmod(fd, bits) != 0)
+    return done(Status(fail(fmt::format("cannot set the mode of {}: {}", target.string(), errno_text(errno)))));
   for (std::string_view rest = bytes; !rest.empty();) {
     const ssize_t n = ::write(fd, rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;
@@ -652,7 +678,9 @@ std::optional<Status> write_new_file_in_one_step(const fs::path& target, std::st
 
 #else
 
-std::optional<Status> write_new_file_in_one_step(const fs::path&, std::string_view, bool) { return std::nullopt; }
+std::optional<Status> write_new_file_in_one_step(const fs::path&, std::string_view, bool, std::optional<fs::perms>) {
+  return std::nullopt;
+}
 
 #endif
 

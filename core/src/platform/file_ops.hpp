@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -12,10 +13,14 @@
 namespace corvane::platform {
 
 // A file created for writing that did not exist before: created exclusively,
-// never through a symbolic link, and movable while it is open.
+// never through a symbolic link, and movable while it is open. With
+// `mode`, it has those permission bits from its creation on, before any
+// byte is in it, whatever the process's umask (where the system has such
+// bits); else the system's default.
 class NewFile {
  public:
-  static Result<NewFile> create(const std::filesystem::path& path);
+  static Result<NewFile> create(const std::filesystem::path& path,
+                                std::optional<std::filesystem::perms> mode = std::nullopt);
 
   NewFile(NewFile&& other) noexcept;
   NewFile& operator=(NewFile&& other) noexcept;

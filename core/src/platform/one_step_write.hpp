@@ -14,8 +14,9 @@ namespace corvane::platform {
 // of the content and nothing is left behind if the process dies. Nothing
 // when the name exists (a link too) or the system or file system cannot:
 // the caller then writes the file another way. A failure while writing is
-// the error.
+// the error. With `mode`, the file has those permission bits from the
+// start, as NewFile::create gives them.
 std::optional<Status> write_new_file_in_one_step(const std::filesystem::path& target, std::string_view bytes,
-                                                 bool flush);
+                                                 bool flush, std::optional<std::filesystem::perms> mode = std::nullopt);
 
 }  // namespace corvane::platform

@@ -134,7 +134,7 @@ void unlink_research_notes(const fs::path& vault) {
   for (const auto& file : research_files(vault)) {
     auto note = read_whole(file);
     if (!note) continue;
-    auto block = split_front_matter(*note);
+    auto block = front_matter_yaml(*note);
     if (!block || note_file_kind(*note) != NoteKind::Research) continue;
     auto doc = yaml::parse_document(*block);
     if (!doc || !doc->root) continue;

@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "notes/changed_note.hpp"
 #include "notes/parallel_parse.hpp"
 #include "notes/walk.hpp"
 #include "text.hpp"
@@ -219,6 +220,45 @@ TEST(ParallelParse, TypeLinesOfEveryShape) {
   EXPECT_EQ(kind("type:\n"), 2u);
   EXPECT_EQ(kind("kind: person\n"), 2u);
   EXPECT_EQ(kind("type: [person\n"), 0u);
+}
+
+// A block text as the last key of the front matter: the line break
+// before the closing line ends its last line, so its text reads as it
+// would anywhere else in the block, through the load and through the
+// reading of one note changed outside; in LF and CRLF notes.
+TEST(ParallelParse, ABlockTextLastInTheFrontMatterReadsWithItsLastLineBreaks) {
+  const std::pair<std::string, std::string> shapes[] = {
+      {"|\n  first\n  second\n", "first\nsecond\n"}, {"|+\n  kept\n\n", "kept\n\n"},
+      {"|+\n  kept\n\n\n", "kept\n\n\n"},           {"|-\n  cut\n", "cut"},
+      {">\n  folded\n  text\n", "folded text\n"},     {"|2\n    four\n  two\n", "  four\ntwo\n"},
+  };
+  TempDir dir;
+  for (const auto& [shape, text] : shapes) {
+    for (const bool crlf : {false, true}) {
+      std::string note = "---\ntype: person\ngedcom_id: '@I1@'\nzend: " + shape + "---\nBody\n";
+      if (crlf) note = corvane::testing::replaced_all(note, "\n", "\r\n");
+      SCOPED_TRACE(note);
+      PersonNoteOutcome outcome = parse_person_note_text("Persons/I1.md", note);
+      auto* parsed = std::get_if<std::unique_ptr<ParsedPersonNote>>(&outcome);
+      ASSERT_TRUE(parsed && *parsed);
+      const auto loaded = (*parsed)->person.custom_fields.find("zend");
+      ASSERT_NE(loaded, (*parsed)->person.custom_fields.end());
+      ASSERT_TRUE(loaded->second.as_string());
+      EXPECT_EQ(*loaded->second.as_string(), text);
+      EXPECT_EQ((*parsed)->person.notes, "Body");
+
+      const fs::path file = dir.path() / "I1.md";
+      corvane::testing::spit(file, note);
+      auto changed = read_changed_note(file);
+      ASSERT_TRUE(changed && *changed);
+      const Person* person = std::get_if<Person>(&(*changed)->record);
+      ASSERT_TRUE(person);
+      const auto read = person->custom_fields.find("zend");
+      ASSERT_NE(read, person->custom_fields.end());
+      ASSERT_TRUE(read->second.as_string());
+      EXPECT_EQ(*read->second.as_string(), text);
+    }
+  }
 }
 
 TEST(ParallelParse, NotesOfAnySizeReadOneAfterAnother) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fmt/format.h>
 
 #include <functional>
@@ -268,6 +270,42 @@ TEST(NoteWriteJournal, RollBackRestoresChangedAndRemovesCreated) {
   end_vault_write(std::move(session));
   EXPECT_EQ(slurp(root / "Places/L1.md"), kKrakow);
   EXPECT_FALSE(fs::exists(root / "Places/L9.md"));
+}
+
+// A note the write replaced by a file of the default mode comes back with
+// the mode it had, whatever the umask: one closed to others stays closed.
+TEST(NoteWriteJournal, RollBackGivesEachNoteItsOwnMode) {
+  const fs::perms modes[] = {fs::perms::owner_read | fs::perms::owner_write,
+                             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                             fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read};
+  const mode_t old_umask = ::umask(022);
+  for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+    fs::path root = corvane::testing::fresh_test_dir("note-journal-modes") / "vault";
+    NoteWriteJournal journal;
+    for (std::size_t i = 0; i < std::size(modes); ++i) {
+      const std::string rel = fmt::format("Places/L{}.md", i + 1);
+      spit(root / rel, kKrakow);
+      fs::permissions(root / rel, modes[i], fs::perm_options::replace);
+      ASSERT_TRUE(journal.remember(root, rel).has_value());
+      // What the write left: a new file with the default mode.
+      fs::remove(root / rel);
+      spit(root / rel, "new");
+      fs::permissions(root / rel, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                      fs::perms::others_read | fs::perms::others_write,
+                      fs::perm_options::replace);
+    }
+    ::umask(mask);
+    VaultWriteSession session = begin_vault_write(root);
+    EXPECT_TRUE(journal.roll_back(session).empty());
+    end_vault_write(std::move(session));
+    ::umask(022);
+    for (std::size_t i = 0; i < std::size(modes); ++i) {
+      const fs::path file = root / fmt::format("Places/L{}.md", i + 1);
+      EXPECT_EQ(slurp(file), kKrakow) << file;
+      EXPECT_EQ(fs::status(file).permissions() & fs::perms::mask, modes[i]) << file;
+    }
+  }
+  ::umask(old_umask);
 }
 
 }  // namespace place_decision_writes_test

@@ -323,6 +323,67 @@ TEST_F(FilesTest, TheWriteAsksOnceBeforeTheNameChangesAndARefusalLeavesNothing) 
   corvane::wait_for_folder_flushes();
 }
 
+// A write given a mode: the file that will take the name has exactly
+// those bits from its creation on, whatever the umask, so a file closed to
+// others (0600) is never readable by them while it is written; at the end
+// the name has them. Seen from the question asked just before the rename,
+// when the new bytes stand whole under the temporary name.
+TEST_F(FilesTest, AWriteWithAModeGivesItsFileThoseBitsFromItsCreationOn) {
+  using corvane::AtomicWriteMode;
+  struct Case {
+    mode_t umask;
+    fs::perms mode;
+  } cases[] = {
+      {022, fs::perms::owner_read | fs::perms::owner_write},
+      {022, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+      {077, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read},
+      {002, fs::perms::owner_read},
+  };
+  const AtomicWriteMode ways[] = {AtomicWriteMode::Flushed, AtomicWriteMode::Unflushed,
+                                  AtomicWriteMode::NewInJournaledPass, AtomicWriteMode::FlushedFolderOffThread};
+  const mode_t old_umask = ::umask(022);
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const AtomicWriteMode way : ways) {
+      for (const bool there : {true, false}) {
+        SCOPED_TRACE(fmt::format("umask {:o}, mode {:o}, way {}, {}", c.umask, static_cast<unsigned>(c.mode),
+                                 static_cast<int>(way), there ? "over a file" : "a free name"));
+        const fs::path folder = dir_ / std::to_string(n++);
+        fs::create_directories(folder);
+        const fs::path target = folder / "note.md";
+        if (there) spit(target, "old");
+        ::umask(c.umask);
+        std::vector<std::string> wider;
+        std::size_t seen = 0;
+        auto r = corvane::write_file_atomically(target, "new bytes", way, [&]() -> corvane::Status {
+          for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path() == target) continue;
+            ++seen;
+            const fs::perms bits = fs::symlink_status(entry.path()).permissions() & fs::perms::mask;
+            if (bits != c.mode)
+              wider.push_back(fmt::format("{} {:o}", entry.path().filename().string(), static_cast<unsigned>(bits)));
+          }
+          return {};
+        }, c.mode);
+        ::umask(022);
+        ASSERT_TRUE(r) << r.error().message;
+        EXPECT_EQ(wider, std::vector<std::string>{});
+        // Over a file the new bytes wait under a temporary name; a free name,
+        // and any name in a pass's way, is asked about before anything is
+        // written.
+        if (there && way != AtomicWriteMode::NewInJournaledPass) {
+          EXPECT_EQ(seen, 1u);
+        }
+        EXPECT_EQ(slurp(target), "new bytes");
+        EXPECT_EQ(fs::symlink_status(target).permissions() & fs::perms::mask, c.mode);
+        fs::permissions(target, fs::perms::owner_all, fs::perm_options::add);
+      }
+    }
+  }
+  ::umask(old_umask);
+  corvane::wait_for_folder_flushes();
+}
+
 // Each replaced file is let go once its folder is flushed: nothing stays
 // open, no replaced file keeps its blocks.
 TEST_F(FilesTest, AFolderFlushLeftToAThreadLetsTheReplacedFileGo) {

@@ -954,6 +954,34 @@ constexpr std::string_view kHandKeys =
     "base: &b Kraków\n"
     "again: *b\n";
 
+// More shapes another editor may leave: a folded text kept with its blank
+// line, a double-quoted padded text, a plain text over two lines, a key
+// without a value, a list with a padded item, a mapping holding a kept
+// block text, comments on and after a block text, a quoted key, flow
+// collections, indentation indicators with chomping, empty block texts,
+// spaces and a comment after a plain value.
+constexpr std::string_view kExtraKeys =
+    "foldkeep: >+\n  folded\n\n"
+    "dq: \"double  \"\n"
+    "multi: plain\n  continued\n"
+    "empty:\n"
+    "lst:\n- a\n-   b\n"
+    "map:\n  x: 1\n  y: |+\n    z\n\n"
+    "cmt: | # why\n  text\n"
+    "after: |+\n  kept\n\n# a comment\n"
+    "'quoted key': v\n"
+    "flow: [a,  b]\n"
+    "fmap: {x: 1,  y: 2}\n"
+    "tabbed: \"a\\tb\"\n"
+    "lit3: |3\n     three\n"
+    "keepind: |+2\n    x\n\n"
+    "stripkeep: |-\n  a\n\n\n"
+    "nested:\n  - |+\n    in list\n\n"
+    "emptyblock: |\n"
+    "emptykeep: |+\n\n"
+    "trail: value   \n"
+    "comment_after: value # note\n";
+
 std::string with_body(const std::string& note, std::string_view body, std::string_view keys = {},
                       std::string_view closing = "---\n") {
   const std::size_t end = note.find("\n---\n");
@@ -962,10 +990,33 @@ std::string with_body(const std::string& note, std::string_view body, std::strin
 }
 
 struct HandShape {
-  const char* what;
-  const char* id;
+  std::string what;
+  std::string id;
   std::function<std::string(const std::string&)> shape;
 };
+
+// Block texts of each shape; at the end of the front matter a reader keeps
+// their last line break and blank lines only with the line break before
+// the closing line.
+constexpr std::pair<const char*, const char*> kBlockTexts[] = {
+    {"clip", "|\n  first line\n  second line\n"}, {"keep one", "|+\n  kept\n\n"},
+    {"keep two", "|+\n  kept\n\n\n"},          {"strip", "|-\n  cut text\n"},
+    {"folded", ">\n  folded\n  text\n"},        {"indented", "|2\n    four spaces\n  two\n"},
+};
+enum class BlockPlace { MiddleAndLast, Only, CrlfMiddleAndLast };
+
+// The note with `text` as the value of a key of its own before `sex` and
+// as the last key (or as its only key of its own, last).
+std::string with_block_text(const std::string& note, std::string_view text, BlockPlace place) {
+  const std::size_t end = note.find("\n---\n");
+  EXPECT_NE(end, std::string::npos);
+  std::string front = note.substr(0, end + 1);
+  const std::string rest = note.substr(end + 1);
+  if (place == BlockPlace::Only) return front + "solo: " + std::string(text) + rest;
+  front = all_replaced(front, "\nsex: ", "\nmid: " + std::string(text) + "sex: ");
+  const std::string whole = front + "zend: " + std::string(text) + rest;
+  return place == BlockPlace::CrlfMiddleAndLast ? all_replaced(whole, "\n", "\r\n") : whole;
+}
 
 const std::vector<HandShape>& hand_shapes() {
   static const std::vector<HandShape> shapes = {
@@ -1006,7 +1057,32 @@ const std::vector<HandShape>& hand_shapes() {
                              "  page: '2'\n", "  page: ' 2 '\n");
        }},
   };
-  return shapes;
+  static const std::vector<HandShape> with_blocks = [] {
+    std::vector<HandShape> all = shapes;
+    const int ids[] = {2, 6, 11, 12, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27, 28, 29, 30};
+    std::size_t next = 0;
+    for (const auto& [place, word] : {std::pair{BlockPlace::MiddleAndLast, "in the middle and last"},
+                                      std::pair{BlockPlace::Only, "as the only key of its own"},
+                                      std::pair{BlockPlace::CrlfMiddleAndLast, "in the middle and last, CRLF"}})
+      for (const auto& [name, text] : kBlockTexts)
+        all.push_back({fmt::format("a block text ({}) {}", name, word), fmt::format("@I{}@", ids[next++]),
+                       [text, place](const std::string& note) { return with_block_text(note, text, place); }});
+    // Every custom shape at the start of the front matter and in its
+    // middle, LF and CRLF.
+    all.push_back({"custom values of every shape first", "@I10@", [](const std::string& note) {
+                     return all_replaced(note, "---\ntype: person\n",
+                                         "---\n" + std::string(kHandKeys) + std::string(kExtraKeys) + "type: person\n");
+                   }});
+    all.push_back({"custom values of every shape in the middle", "@I14@", [](const std::string& note) {
+                     return all_replaced(note, "\nsex: ", "\n" + std::string(kHandKeys) + std::string(kExtraKeys) + "sex: ");
+                   }});
+    all.push_back({"custom values of every shape in the middle, CRLF", "@I15@", [](const std::string& note) {
+                     return all_replaced(all_replaced(note, "\nsex: ", "\n" + std::string(kHandKeys) + std::string(kExtraKeys) + "sex: "),
+                                         "\n", "\r\n");
+                   }});
+    return all;
+  }();
+  return with_blocks;
 }
 
 fs::path person_rel(std::string_view id) { return fs::path("Persons") / (std::string(id.substr(1, id.size() - 2)) + ".md"); }
