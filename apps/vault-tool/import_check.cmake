@@ -146,7 +146,7 @@ endif()
 # A file of another program: what the vault has no place for is named on
 # the counts' line, by tag, and no "0 skipped" says that all was kept.
 run("${TOOL}" import "${FIXTURE}/others.ged" "${WORK}/others")
-expect_output("imported ${FIXTURE}/others.ged: 6 persons, 2 families, 1 sources, 0 place coordinates, media: 0 copied, 0 deduplicated, 0 external, 1 missing; not kept: 9 (FAMC.NOTE 1, FAMS.NOTE 1, INDI.ANCI 1, OBJE.FORM 1, REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1, SUBM 1)\nwarning: not kept: 9 structures the vault has no place for (FAMC.NOTE 1, FAMS.NOTE 1, INDI.ANCI 1, OBJE.FORM 1, REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1, SUBM 1)\nmissing media: @I6@: photos/dora-missing.jpg\n")
+expect_output("imported ${FIXTURE}/others.ged: 6 persons, 2 families, 1 sources, 0 place coordinates, media: 0 copied, 0 deduplicated, 0 external, 1 missing; not kept: 8 (FAMC.NOTE 1, FAMS.NOTE 1, INDI.ANCI 1, REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1, SUBM 1)\nwarning: not kept: 8 structures the vault has no place for (FAMC.NOTE 1, FAMS.NOTE 1, INDI.ANCI 1, REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1, SUBM 1)\nmissing media: @I6@: photos/dora-missing.jpg\n")
 
 # A GEDCOM file of more persons than a new vault's first commit packs from:
 # the commit holds each note as it is on disk, and each blob is stored once,

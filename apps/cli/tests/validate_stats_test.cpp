@@ -103,6 +103,39 @@ TEST(CliValidate, DatesOfOtherCalendarsAreComparedInTheGregorianOne) {
   EXPECT_EQ(ours, "warn  [event_after_death] CalendarI33: Census in 1803 postdates their death (1800) (@I33@)\n");
 }
 
+// A `parent_kinds` entry the load could not take is said for what it is:
+// one naming a person who is no parent of this one, one whose word is no
+// kind, one naming no note; an entry for a parent with a kind is taken and
+// says nothing.
+TEST(CliValidate, AParentKindsEntryLeftOverIsSaidForWhatItIs) {
+  CliHome home;
+  const fs::path vault = home.copy_fixture_vault();
+  std::string john = slurp(vault / "Persons/I3.md");
+  const std::string after = "parent_unions:\n- U1\n";
+  ASSERT_NE(john.find(after), std::string::npos);
+  john.insert(john.find(after) + after.size(),
+              "parent_kinds:\n  '[[I2|Mary Baker]]': step\n  '[[I4|Anna Carter]]': step\n"
+              "  '[[I1|Thomas Baker]]': sometimes\n  '[[I99|Nobody]]': step\n");
+  spit(vault / "Persons/I3.md", john);
+  const CliRun run = home.run({"vault", "validate"});
+  std::string ours;
+  for (std::size_t at = 0, end; at < run.out.size(); at = end + 1) {
+    end = run.out.find('\n', at);
+    if (end == std::string::npos) end = run.out.size();
+    const std::string line = run.out.substr(at, end - at);
+    if (line.find("parent_kinds") != std::string::npos) ours += line + "\n";
+  }
+  EXPECT_EQ(ours,
+            "warn  [unresolved_link] John Baker: the entry [[I1|Thomas Baker]] in parent_kinds gives “sometimes”, which "
+            "is no kind of parent link (birth, adopted, step, foster) — the entry stays in the file untouched (@I3@)\n"
+            "warn  [unresolved_link] John Baker: the entry [[I4|Anna Carter]] in parent_kinds names Anna Carter, who is "
+            "not a parent of this person in any family — the entry stays in the file untouched (@I3@)\n"
+            "warn  [unresolved_link] John Baker: the link [[I99|Nobody]] in parent_kinds points at no note — it stays "
+            "in the file untouched until that note is back (@I3@)\n")
+      << run.out;
+  EXPECT_EQ(slurp(vault / "Persons/I3.md"), john);
+}
+
 TEST(CliValidate, EmptyVaultPrintsOnlyTheTotal) {
   CliHome home;
   fs::create_directories(home.dir / "empty");

@@ -266,14 +266,91 @@ void write_gedcom_citations(std::string& out, const std::vector<SourceCitation>&
   }
 }
 
-void write_media_links(std::string& out, const std::vector<std::string>& media,
-                       const std::map<std::string, std::string>& media_file_paths) {
+namespace {
+
+// The text of a kept link's FILE: its value, or the "value" of a FILE that
+// holds its FORM and TITL (GEDCOM 5.5.1).
+const std::string* kept_link_file(const YamlValue& entry) {
+  const YamlValue* file = entry.find("FILE");
+  if (file == nullptr) return nullptr;
+  if (const std::string* path = file->as_string()) return path;
+  const YamlValue* own = file->find("value");
+  return own ? own->as_string() : nullptr;
+}
+
+// A described link's FORM or TITL, beside FILE or under it.
+const std::string* kept_link_part(const YamlValue& entry, std::string_view tag) {
+  const YamlValue* part = entry.find(tag);
+  if (part == nullptr)
+    if (const YamlValue* file = entry.find("FILE"); file && file->as_mapping()) part = file->find(tag);
+  return part ? part->as_string() : nullptr;
+}
+
+// The lines of a described link other than its FILE, FORM and TITL (a
+// note the user wrote under it), at their level.
+void write_other_link_parts(std::string& out, const YamlValue& parts, int level) {
+  const auto* entries = parts.as_mapping();
+  if (entries == nullptr) return;
+  std::vector<const std::pair<std::string, YamlValue>*> others;
+  for (const auto& entry : *entries)
+    if (entry.first != "value" && entry.first != "FILE" && entry.first != "FORM" && entry.first != "TITL")
+      others.push_back(&entry);
+  std::stable_sort(others.begin(), others.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  for (const auto* entry : others) write_gedcom_custom_field(out, entry->first, entry->second, level);
+}
+
+}  // namespace
+
+void write_media_and_kept_structures(std::string& out, const std::vector<std::string>& media,
+                                     const CustomFields& fields,
+                                     const std::map<std::string, std::string>& media_file_paths) {
+  // The kept OBJE entries that describe a media path (its title and format,
+  // which the media list has no room for) go out with that path's link.
+  std::vector<const YamlValue*> entries;
+  const YamlValue* kept = nullptr;
+  if (auto found = fields.find(std::string("OBJE")); found != fields.end()) kept = &found->second;
+  if (kept != nullptr) {
+    if (const auto* list = kept->as_sequence()) {
+      for (const YamlValue& item : *list) entries.push_back(&item);
+    } else {
+      entries.push_back(kept);
+    }
+  }
+  std::vector<bool> used(entries.size(), false);
   for (const auto& path : media) {
+    const YamlValue* described = nullptr;
+    for (std::size_t i = 0; i < entries.size() && described == nullptr; ++i) {
+      if (used[i] || entries[i]->as_mapping() == nullptr) continue;
+      if (const std::string* file = kept_link_file(*entries[i]); file && *file == path) {
+        used[i] = true;
+        described = entries[i];
+      }
+    }
     auto mapped = media_file_paths.find(path);
     const std::string& file = mapped == media_file_paths.end() ? path : mapped->second;
     write_gedcom_line(out, 1, "OBJE");
     write_gedcom_line(out, 2, "FILE", file);
-    if (auto form = media_form(file)) write_gedcom_line(out, 3, "FORM", *form);
+    const std::string* form = described ? kept_link_part(*described, "FORM") : nullptr;
+    if (form && !text::is_blank(*form)) write_gedcom_line(out, 3, "FORM", *form);
+    else if (auto own = media_form(file)) write_gedcom_line(out, 3, "FORM", *own);
+    if (described == nullptr) continue;
+    if (const YamlValue* under = described->find("FILE")) write_other_link_parts(out, *under, 3);
+    if (const std::string* title = kept_link_part(*described, "TITL"); title && !text::is_blank(*title))
+      write_gedcom_line(out, 2, "TITL", *title);
+    write_other_link_parts(out, *described, 2);
+  }
+  if (std::find(used.begin(), used.end(), true) == used.end()) {
+    write_gedcom_structures(out, fields, 1);
+    return;
+  }
+  for (const auto& [key, value] : fields) {
+    if (!is_gedcom_structure_key(key)) continue;
+    if (&value != kept) {
+      write_gedcom_custom_field(out, key, value, 1);
+      continue;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (!used[i]) write_gedcom_custom_field(out, key, *entries[i], 1);
   }
 }
 

@@ -25,8 +25,13 @@ void write_gedcom_place(std::string& out, std::string_view place_text, const Exp
 void write_gedcom_fact_details(std::string& out, const EventTexts& texts);
 void write_gedcom_marks(std::string& out, const HeapOptional<NoEvidence>& gap, bool highlight);
 void write_gedcom_citations(std::string& out, const std::vector<SourceCitation>& citations, int level);
-void write_media_links(std::string& out, const std::vector<std::string>& media,
-                       const std::map<std::string, std::string>& media_file_paths);
+// The record's media links, then the structures of `fields` (at level 1,
+// as write_gedcom_structures writes them): an OBJE entry of `fields` whose
+// FILE is a media path gives that path's link its FORM and TITL instead of
+// being written on its own.
+void write_media_and_kept_structures(std::string& out, const std::vector<std::string>& media,
+                                     const CustomFields& fields,
+                                     const std::map<std::string, std::string>& media_file_paths);
 
 // The GEDCOM DATE of a stored date: gedcom_date_value, with the forms
 // nearly every date has ("1850", "1850-03-04", either after ABT, EST, CAL,

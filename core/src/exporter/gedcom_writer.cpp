@@ -209,9 +209,8 @@ void write_person(std::string& out, const FamilyTree& tree, const Person& person
   if (person.notes) write_folded_text(out, 1, "NOTE", *person.notes);
   if (!text::absent_or_blank(person.restriction)) write_gedcom_line(out, 1, "RESN", *person.restriction);
   write_gedcom_citations(out, person.sources, 1);
-  write_media_links(out, person.media, context.media_file_paths);
   // User tags, further names and the other structures the import kept.
-  write_gedcom_structures(out, person.custom_fields, 1);
+  write_media_and_kept_structures(out, person.media, person.custom_fields, context.media_file_paths);
   for (const auto& family_id : person.families_as_child) {
     write_gedcom_line(out, 1, "FAMC", family_id);
     auto family = tree.families.find(family_id);
@@ -269,8 +268,7 @@ void write_family(std::string& out, const FamilyTree& tree, const Family& family
   for (const auto& event : family.events) write_event_with_participants(out, tree, event.kind, event, context, true);
   if (!text::absent_or_blank(family.notes)) write_folded_text(out, 1, "NOTE", *family.notes);
   write_gedcom_citations(out, family.sources, 1);
-  write_media_links(out, family.media, context.media_file_paths);
-  write_gedcom_structures(out, family.custom_fields, 1);
+  write_media_and_kept_structures(out, family.media, family.custom_fields, context.media_file_paths);
 }
 
 template <class Record>
@@ -302,8 +300,7 @@ void write_source(std::string& out, const Source& source, const std::map<std::st
   }
   if (!text::absent_or_blank(source.url)) write_gedcom_line(out, 1, "NOTE", "URL: " + *source.url);
   if (source.notes) write_folded_text(out, 1, "NOTE", *source.notes);
-  write_media_links(out, source.media, context.media_file_paths);
-  write_gedcom_structures(out, source.custom_fields, 1);
+  write_media_and_kept_structures(out, source.media, source.custom_fields, context.media_file_paths);
 }
 
 // The records in their order, written a block at a time on the

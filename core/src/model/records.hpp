@@ -591,10 +591,6 @@ struct FamilyTree {
   std::unordered_map<std::string, std::string> note_paths;
   std::unordered_map<std::string, std::vector<std::string>> duplicate_notes;
   std::vector<NoteProblem> unreadable_notes;
-  // The titles an imported file gave its records' media files (record id
-  // -> path -> title): the import keeps them with links to files that are
-  // not on this disk. Empty for a loaded vault.
-  std::unordered_map<std::string, std::map<std::string, std::string>> media_titles;
 
   static FamilyTree new_empty() { return FamilyTree{}; }
 

@@ -70,6 +70,12 @@ Issue make_issue(QualityCode code, const TextArgs& args, std::vector<std::string
   return Issue{info.severity, info.word, std::move(people), lookup_text_with_args(text_key(code), args)};
 }
 
+Issue make_worded_issue(QualityCode code, std::string_view word, const TextArgs& args,
+                        std::vector<std::string> people) {
+  const QualityCodeInfo& info = quality_code_info(code);
+  return Issue{info.severity, info.word, std::move(people), lookup_text_with_args(fmt::format("quality.{}", word), args)};
+}
+
 Issue make_counted_issue(QualityCode code, std::uint64_t count, const TextArgs& args,
                          std::vector<std::string> people) {
   const QualityCodeInfo& info = quality_code_info(code);

@@ -125,6 +125,25 @@ void check_unresolved_links(const FamilyTree& tree, std::vector<Issue>& out) {
   for (const Person* person : ordered)
     for (const auto& alias : person->aliases) by_title.emplace(alias, &person->id);
 
+  // The person whose note a link names by its file name (I4, Persons/I4.md).
+  std::unordered_map<std::string, const std::string*> by_stem;
+  auto person_of_note = [&](std::string_view link) -> const std::string* {
+    if (by_stem.empty()) {
+      for (const auto& [id, person] : tree.persons) by_stem.emplace(note_stem_from_id(id), &id);
+      for (const auto& [id, rel] : tree.note_paths) {
+        if (!tree.persons.contains(id)) continue;
+        std::string_view stem = rel;
+        if (auto slash = stem.rfind('/'); slash != std::string_view::npos) stem.remove_prefix(slash + 1);
+        if (stem.ends_with(".md")) stem.remove_suffix(3);
+        by_stem.emplace(std::string(stem), &id);
+      }
+    }
+    std::string_view target = text::trim(parse_wikilink(link).target);
+    if (auto slash = target.rfind('/'); slash != std::string_view::npos) target.remove_prefix(slash + 1);
+    if (target.ends_with(".md")) target.remove_suffix(3);
+    auto found = by_stem.find(std::string(target));
+    return found == by_stem.end() ? nullptr : found->second;
+  };
   auto report = [&](const Person& person, std::string_view key, const std::string& link) {
     const std::string name = person_label_or_id(tree, person.id);
     auto found = by_title.empty() ? by_title.end() : by_title.find(parse_wikilink(link).target);
@@ -147,7 +166,33 @@ void check_unresolved_links(const FamilyTree& tree, std::vector<Issue>& out) {
         for (const auto& link : couple.links) report(*person, key, link);
     for (const UnresolvedUnion& u : links.marriages) report(*person, "marriages", u.spouse);
     if (const YamlValue::Mapping* kinds = untaken_parent_kinds(*person))
-      for (const auto& [link, word] : *kinds) report(*person, kParentKindsKey, link);
+      for (const auto& [link, word] : *kinds) {
+        const std::string* named = person_of_note(link);
+        if (named == nullptr) {
+          report(*person, kParentKindsKey, link);
+          continue;
+        }
+        // The entry names a person the load could not take it for: one who
+        // is no partner of a family this person is a child of, or a parent
+        // whose word is no kind.
+        const bool parent = std::any_of(
+            person->families_as_child.begin(), person->families_as_child.end(), [&](const std::string& id) {
+              auto family = tree.families.find(id);
+              return family != tree.families.end() &&
+                     (family->second.partner1 == *named || family->second.partner2 == *named);
+            });
+        const std::string name = person_label_or_id(tree, person->id);
+        if (!parent) {
+          out.push_back(make_worded_issue(QualityCode::UnresolvedLink, "parent_kind_not_parent",
+                                          {{"name", name}, {"link", link}, {"other", person_label_or_id(tree, *named)}},
+                                          {person->id}));
+          continue;
+        }
+        const std::string* text = word.as_string();
+        out.push_back(make_worded_issue(QualityCode::UnresolvedLink, "parent_kind_no_kind",
+                                        {{"name", name}, {"link", link}, {"word", text ? *text : std::string()}},
+                                        {person->id}));
+      }
   }
 }
 

@@ -35,6 +35,9 @@ struct AuditGraph {
 
 // A finding with its message from the code's text key.
 Issue make_issue(QualityCode code, const TextArgs& args, std::vector<std::string> people);
+// The same with the text "quality.<word>" instead of the code's own: a
+// finding of that code that another wording says better.
+Issue make_worded_issue(QualityCode code, std::string_view word, const TextArgs& args, std::vector<std::string> people);
 // The same for a code whose text depends on a count (which also fills {n}).
 Issue make_counted_issue(QualityCode code, std::uint64_t count, const TextArgs& args, std::vector<std::string> people);
 

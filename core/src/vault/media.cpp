@@ -206,9 +206,12 @@ std::optional<BundleEntryRef> find_bundle_entry(const MediaBundle& bundle, std::
 
 std::expected<void, std::string> import_note_media(MediaReport& report, std::string_view label,
                                                    std::vector<std::string>& links, const MediaSource& source,
-                                                   MediaCopier& copier) {
+                                                   MediaCopier& copier,
+                                                   std::vector<std::pair<std::string, std::string>>* kept_as) {
   std::vector<std::string> result;
+  const std::string* current = nullptr;  // the link as written that is being resolved
   auto keep = [&](std::string text) {
+    if (kept_as != nullptr) kept_as->emplace_back(*current, text);
     if (std::find(result.begin(), result.end(), text) == result.end()) result.push_back(std::move(text));
   };
   auto give_up = [&](std::string text) -> std::expected<void, std::string> {
@@ -218,6 +221,7 @@ std::expected<void, std::string> import_note_media(MediaReport& report, std::str
   const fs::path& vault = copier.vault_root;
 
   for (const std::string& written_link : links) {
+    current = &written_link;
     std::string trimmed(text::trim(written_link));
     const std::string lower = ascii_lower(trimmed);
     if (lower.starts_with("http://") || lower.starts_with("https://") || lower.starts_with("ftp://") ||

@@ -36,11 +36,14 @@ struct MediaCopier {
 };
 
 // Resolves and stores the media links of one record; `links` becomes the
-// resulting list. A failure to store a file ends the import: its text is
-// returned (for users) and `links` is left empty.
-std::expected<void, std::string> import_note_media(MediaReport& report, std::string_view label,
-                                                   std::vector<std::string>& links, const MediaSource& source,
-                                                   MediaCopier& copier);
+// resulting list. `kept_as`, when given, receives each link as written
+// with the link it became (a file copied into Media/, one already there,
+// a web address as it is); links not found or not copied are not in it.
+// A failure to store a file ends the import: its text is returned (for
+// users) and `links` is left empty.
+std::expected<void, std::string> import_note_media(
+    MediaReport& report, std::string_view label, std::vector<std::string>& links, const MediaSource& source,
+    MediaCopier& copier, std::vector<std::pair<std::string, std::string>>* kept_as = nullptr);
 
 // Removes files an import wrote ("Media/<name>" only), best effort.
 void take_back_media_files(const std::filesystem::path& vault, const std::vector<std::string>& names);

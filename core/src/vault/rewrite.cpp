@@ -192,15 +192,108 @@ std::vector<std::string> sorted_keys(const Map& map) {
   return keys;
 }
 
-// A link to a file that is not on this disk stays on its record as the
-// text it was, never opened or copied, with the title the file gave it: a
-// GEDCOM structure (OBJE / FILE, TITL) that the export writes back, so
-// that the file can be found later.
-void keep_missing_media_link(CustomFields& fields, const std::string& link, const std::string* title) {
-  YamlValue::Mapping entry;
-  entry.emplace_back("FILE", YamlValue::string(link));
-  if (title) entry.emplace_back("TITL", YamlValue::string(*title));
-  insert_custom_tag(fields, "OBJE", YamlValue::mapping(std::move(entry)));
+// The text of a kept link's FILE: its value, or the "value" of a FILE that
+// holds its FORM and TITL.
+YamlValue* kept_link_file(YamlValue& entry) {
+  auto* parts = std::get_if<YamlValue::Mapping>(&entry.data);
+  if (parts == nullptr) return nullptr;
+  for (auto& [key, value] : *parts) {
+    if (key != "FILE") continue;
+    if (value.as_string()) return &value;
+    if (auto* under = std::get_if<YamlValue::Mapping>(&value.data))
+      for (auto& [k, v] : *under)
+        if (k == "value" && v.as_string()) return &v;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+// Whether a format word names what a file's extension does ("JPG" for
+// photo.jpg): the export writes that one from the extension.
+bool form_of_extension(std::string_view form, std::string_view file) {
+  const auto dot = file.rfind('.');
+  if (dot == std::string_view::npos || file.find('/', dot) != std::string_view::npos) return false;
+  const std::string_view extension = file.substr(dot + 1);
+  if (extension.empty() || extension.size() > 5) return false;
+  return text::to_lower(text::trim(form)) == text::to_lower(extension) &&
+         std::all_of(extension.begin(), extension.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+         });
+}
+
+// Takes out of a kept link its FORM where the extension of its file says
+// the same, beside FILE or under it.
+void drop_form_of_extension(YamlValue& entry, std::string_view file) {
+  auto drop = [&](YamlValue& parts) {
+    if (auto* mapping = std::get_if<YamlValue::Mapping>(&parts.data))
+      std::erase_if(*mapping, [&](const auto& item) {
+        return item.first == "FORM" && item.second.as_string() && form_of_extension(*item.second.as_string(), file);
+      });
+  };
+  drop(entry);
+  if (auto* parts = std::get_if<YamlValue::Mapping>(&entry.data))
+    for (auto& [key, value] : *parts)
+      if (key == "FILE") drop(value);
+}
+
+// The import kept a record's media links with their titles and formats as
+// OBJE entries (FILE, FORM, TITL) beside the `media` list. After the media
+// step an entry follows its link: a copied file's entry names the copy (and
+// loses a FORM its extension says), a link to a file that is not on this
+// disk keeps its entry as written (never opened or copied: the export
+// writes it back so that the file can be found later), and a link that was
+// not taken (not a photo, outside its bundle) loses it. A link not found
+// without an entry gets one with its FILE alone.
+void follow_media_links(CustomFields& fields, const std::vector<std::string>& written,
+                        const std::vector<std::pair<std::string, std::string>>& kept_as,
+                        std::span<const std::pair<std::string, std::string>> missing) {
+  auto is_missing = [&](const std::string& link) {
+    return std::any_of(missing.begin(), missing.end(), [&](const auto& m) { return m.second == link; });
+  };
+  std::vector<std::string> undescribed;
+  for (const std::string& link : written)
+    if (is_missing(link)) undescribed.push_back(link);
+  if (auto found = fields.find(std::string("OBJE")); found != fields.end()) {
+    YamlValue& kept = found->second;
+    std::vector<YamlValue*> entries;
+    if (auto* list = std::get_if<YamlValue::Sequence>(&kept.data)) {
+      for (YamlValue& item : *list) entries.push_back(&item);
+    } else {
+      entries.push_back(&kept);
+    }
+    std::vector<const YamlValue*> gone;
+    for (YamlValue* entry : entries) {
+      YamlValue* file = kept_link_file(*entry);
+      if (file == nullptr) continue;
+      const std::string link = *file->as_string();
+      if (std::find(written.begin(), written.end(), link) == written.end()) continue;  // kept for other reasons
+      auto as = std::find_if(kept_as.begin(), kept_as.end(), [&](const auto& k) { return k.first == link; });
+      if (as != kept_as.end()) {
+        *file = YamlValue::string(as->second);
+        drop_form_of_extension(*entry, as->second);
+      } else if (is_missing(link)) {
+        std::erase(undescribed, link);
+      } else {
+        gone.push_back(entry);
+      }
+    }
+    if (!gone.empty()) {
+      if (auto* list = std::get_if<YamlValue::Sequence>(&kept.data)) {
+        std::erase_if(*list, [&](const YamlValue& item) {
+          return std::find(gone.begin(), gone.end(), &item) != gone.end();
+        });
+        if (list->empty()) fields.erase(found);
+        else if (list->size() == 1) kept = YamlValue(std::move(list->front()));
+      } else {
+        fields.erase(found);
+      }
+    }
+  }
+  for (const std::string& link : undescribed) {
+    YamlValue::Mapping entry;
+    entry.emplace_back("FILE", YamlValue::string(link));
+    insert_custom_tag(fields, "OBJE", YamlValue::mapping(std::move(entry)));
+  }
 }
 
 // Only for a tree with media links.
@@ -214,16 +307,12 @@ Result<MediaReport> run_media_step(FamilyTree& tree, const MediaSource& source, 
     for (const auto& id : sorted_keys(map)) {
       auto& record = map.at(id);
       const std::size_t missing_before = media.missing.size();
-      auto stored = import_note_media(media, id, record.media, source, copier);
+      const std::vector<std::string> written = record.media;
+      std::vector<std::pair<std::string, std::string>> kept_as;
+      auto stored = import_note_media(media, id, record.media, source, copier, &kept_as);
       if (!stored) return fail(stored.error());
-      const auto titles = tree.media_titles.find(id);
-      for (std::size_t i = missing_before; i < media.missing.size(); ++i) {
-        const std::string& link = media.missing[i].second;
-        const std::string* title = nullptr;
-        if (titles != tree.media_titles.end())
-          if (auto t = titles->second.find(link); t != titles->second.end()) title = &t->second;
-        keep_missing_media_link(record.custom_fields, link, title);
-      }
+      follow_media_links(record.custom_fields, written, kept_as,
+                         std::span(media.missing).subspan(missing_before));
     }
     return {};
   };

@@ -46,7 +46,7 @@ constexpr SectionCount kSections[] = {
     {"site", 6},
     {"event", 33},
     {"stats", 12},
-    {"quality", 59},
+    {"quality", 61},
     {"sources", 28},
     {"sources.field", 10},
     {"certainty", 5},
@@ -390,8 +390,8 @@ TEST(LocaleTables, SectionsAndKeyCountsAreTheListedOnes) {
       EXPECT_EQ(per_section[std::string(kSections[i].name)], kSections[i].keys) << kSections[i].name;
       total += kSections[i].keys;
     }
-    EXPECT_EQ(total, 1958u);
-    EXPECT_EQ(doc.entries.size(), 1958u);
+    EXPECT_EQ(total, 1960u);
+    EXPECT_EQ(doc.entries.size(), 1960u);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "exporter/gedcom_text.hpp"
+#include "importer/gedcom/gedcom_convert.hpp"
 #include "importer/gedcom/gedcom_import.hpp"
 #include "importer/gedcom/gedcom_media.hpp"
 
@@ -74,6 +76,47 @@ TEST(GedcomImportMedia, PersonsFamiliesAndSourcesCarryTheirPaths) {
   EXPECT_EQ(result->tree.persons.at("@I1@").media, Paths{"p.jpg"});
   EXPECT_EQ(result->tree.families.at("@F1@").media, Paths{"f.jpg"});
   EXPECT_EQ(result->tree.sources.at("@S1@").media, Paths{"c.jpg"});
+}
+
+// A media file's title and format are kept beside the record's `media`
+// as the file wrote them (the media step follows them to the copy); what
+// cannot be told apart is listed.
+TEST(GedcomImportMedia, TheTitleAndFormatOfEachFileAreKeptBesideIt) {
+  struct Case {
+    const char* name;
+    std::string links;  // the lines under 0 @I1@ INDI
+    std::string extra;  // further records
+    std::string kept;   // the OBJE entries as GEDCOM lines
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Case> cases = {
+      {"GEDCOM 5.5: beside FILE", "1 OBJE\n2 FILE a.jpg\n2 FORM jpeg\n2 TITL Wedding\n", "",
+       "1 OBJE\n2 FILE a.jpg\n2 FORM jpeg\n2 TITL Wedding\n", {}},
+      {"GEDCOM 5.5.1: under FILE", "1 OBJE\n2 FILE a.jpg\n3 FORM jpg\n3 TITL Wedding\n", "",
+       "1 OBJE\n2 FILE a.jpg\n3 FORM jpg\n3 TITL Wedding\n", {}},
+      {"a pointer to a media record", "1 OBJE @M1@\n", "0 @M1@ OBJE\n1 FILE a.jpg\n2 FORM jpg\n2 TITL At five\n",
+       "1 OBJE\n2 FILE a.jpg\n3 FORM jpg\n3 TITL At five\n", {}},
+      {"a link without either", "1 OBJE\n2 FILE a.jpg\n", "", "", {}},
+      {"two links to one file: the first speaks, a second title or format is listed",
+       "1 OBJE\n2 FILE a.jpg\n2 FORM jpg\n2 TITL One\n1 OBJE\n2 FILE a.jpg\n2 FORM bmp\n2 TITL Two\n", "",
+       "1 OBJE\n2 FILE a.jpg\n2 FORM jpg\n2 TITL One\n",
+       {"not kept: 2 structures the vault has no place for (OBJE.FORM 1, OBJE.TITL 1)"}},
+      {"a link of two files: its format is whose it was not kept",
+       "1 OBJE\n2 FILE a.jpg\n3 FORM jpg\n2 FILE b.jpg\n3 FORM jpg\n2 TITL Both\n", "",
+       "1 OBJE\n2 FILE a.jpg\n2 TITL Both\n1 OBJE\n2 FILE b.jpg\n2 TITL Both\n",
+       {"not kept: 2 structures the vault has no place for (FILE.FORM 2)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto out = convert_gedcom_text("0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n" + c.links + c.extra + "0 TRLR\n");
+    ASSERT_TRUE(out) << out.error().message;
+    const Person& person = out->tree.persons.at("@I1@");
+    std::string kept;
+    write_gedcom_structures(kept, person.custom_fields, 1);
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(out->warnings, c.warnings);
+    EXPECT_FALSE(person.media.empty());
+  }
 }
 
 }  // namespace

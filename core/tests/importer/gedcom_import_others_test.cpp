@@ -105,9 +105,9 @@ TEST(GedcomImportOthers, FactsAndStructuresWithoutAFieldAreKept) {
 
 TEST(GedcomImportOthers, WhatIsNotKeptIsNamedByTagAndCount) {
   const ImportOutcome out = imported_others();
-  EXPECT_EQ(out.warnings, Texts{"not kept: 9 structures the vault has no place for (FAMC.NOTE 1, FAMS.NOTE 1, "
-                                "INDI.ANCI 1, OBJE.FORM 1, REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1, SUBM 1)"});
-  EXPECT_EQ(out.not_kept, 9u);
+  EXPECT_EQ(out.warnings, Texts{"not kept: 8 structures the vault has no place for (FAMC.NOTE 1, FAMS.NOTE 1, "
+                                "INDI.ANCI 1, REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1, SUBM 1)"});
+  EXPECT_EQ(out.not_kept, 8u);
   // A tag of no GEDCOM version is named too; a file that keeps all says nothing.
   auto odd = convert_gedcom_text("0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n1 HOBBY chess\n2 DATE 1900\n0 TRLR\n");
   ASSERT_TRUE(odd);
@@ -120,7 +120,9 @@ TEST(GedcomImportOthers, WhatIsNotKeptIsNamedByTagAndCount) {
   ASSERT_TRUE(titled);
   EXPECT_EQ(titled->warnings,
             Texts{"not kept: 2 structures the vault has no place for (BIRT.TYPE 1, OBJE.NOTE 1)"});
-  EXPECT_EQ(titled->tree.media_titles.at("@I1@").at("a.jpg"), "Portrait");
+  const YamlValue& link = field(titled->tree.persons.at("@I1@").custom_fields, "OBJE");
+  EXPECT_EQ(*link.find("FILE")->as_string(), "a.jpg");
+  EXPECT_EQ(*link.find("TITL")->as_string(), "Portrait");
   // The first NAME is the person's own: its "aka" has no place.
   auto aka_first = convert_gedcom_text("0 HEAD\n0 @I1@ INDI\n1 NAME Polly /Smith/\n2 TYPE aka\n1 NAME Mary /Smith/\n0 TRLR\n");
   ASSERT_TRUE(aka_first);
@@ -171,8 +173,8 @@ class GedcomOthersIntoVault : public corvane::testing::ImportFolderTest {};
 TEST_F(GedcomOthersIntoVault, KeptStructuresComeBackAndTheRoundTripIsStable) {
   auto report = replace_import(import_fixture("others.ged"), base_ / "one", ImportMode::Fresh, {});
   ASSERT_TRUE(report) << report.error().message;
-  EXPECT_EQ(report->not_kept, 9u);
-  EXPECT_EQ(report->not_kept_tags, "FAMC.NOTE 1, FAMS.NOTE 1, INDI.ANCI 1, OBJE.FORM 1, REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1, SUBM 1");
+  EXPECT_EQ(report->not_kept, 8u);
+  EXPECT_EQ(report->not_kept_tags, "FAMC.NOTE 1, FAMS.NOTE 1, INDI.ANCI 1, REPO.ADDR 1, REPO.PHON 1, REPO.WWW 1, SOUR.REPO 1, SUBM 1");
   ASSERT_EQ(report->rewrite.media.missing.size(), 1u);
   const std::string first = corvane::testing::export_vault(base_ / "one");
   for (const char* lines : {
@@ -189,7 +191,7 @@ TEST_F(GedcomOthersIntoVault, KeptStructuresComeBackAndTheRoundTripIsStable) {
            "1 NCHI 4\n1 REFN F-1\n",
            "1 DATA\n2 AGNC Parish office\n2 EVEN BIRT\n3 DATE FROM 1900 TO 1910\n",
            "0 @I6@ INDI\n1 NAME Dora /Garner/\n2 GIVN Dora\n2 SURN Garner\n1 OBJE\n2 FILE photos/dora-missing.jpg\n"
-           "2 TITL Dora at five\n",
+           "2 FORM jpeg\n2 TITL Dora at five\n",
        }) {
     EXPECT_NE(first.find(lines), std::string::npos) << lines << "\nin\n" << first;
   }

@@ -264,9 +264,11 @@ Walk walk(const fs::path& file, const fs::path& vault) {
                                                     s.tags[2] == "OBJE" && s.tags[1] != "OBJE")
       path = s.tags[0] + path.substr(at);
     auto& candidates = exported[path];
-    // A file linked twice from one record is one link of it.
-    if ((s.tags.back() == "FILE" || s.tags.back() == "OBJE") && std::any_of(candidates.begin(), candidates.end(),
-                                               [&](const auto& c) { return c.first == want; }))
+    // A file linked twice from one record is one link of it, and the same
+    // format or title given twice is the one of that link.
+    const bool link_part = s.tags.back() == "FILE" || s.tags.back() == "OBJE" ||
+                           (path.find(".OBJE") != std::string::npos && (s.tags.back() == "FORM" || s.tags.back() == "TITL"));
+    if (link_part && std::any_of(candidates.begin(), candidates.end(), [&](const auto& c) { return c.first == want; }))
       continue;
     // "1 DEAT Y" says the death happened; with a date the export says so.
     if (s.tags.size() == 2 && want == "y" && std::any_of(candidates.begin(), candidates.end(), [](auto& c) {

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -1250,6 +1252,75 @@ TEST_F(SaveKeepsNotes, ANicknameSaveKeepsAMarriageThatHasATypeButNoDate) {
   EXPECT_EQ(status(), "Saved.");
   EXPECT_EQ(note("Persons/I1.md"), all_replaced(husband, "married_name: Wrona\n", "married_name: Wrona\nnickname: Wojtek\n"));
   EXPECT_EQ(note("Persons/I2.md"), wife);
+}
+
+// A child whose two parent links differ (her mother's a step link, kept in
+// `parent_kinds`): a nickname save keeps that entry byte for byte, and
+// taking the step parent off in the form drops it with her, so that no
+// entry is left naming one who is no parent.
+TEST_F(SaveKeepsNotes, AStepParentsOwnKindStaysThroughASaveAndGoesWithHer) {
+  const std::string unions = "parent_unions:\n- U3\n";
+  const std::string kinds = "parent_kinds:\n  '[[I8|Agnieszka Wrona]]': step\n";
+  shape = [&](const fs::path& root) {
+    const fs::path helena = root / "Persons/I12.md";
+    std::string text = slurp(helena);
+    ASSERT_NE(text.find(unions), std::string::npos);
+    text.insert(text.find(unions) + unions.size(), kinds);
+    spit(helena, text);
+  };
+  open();
+  const fs::path rel = "Persons/I12.md";
+  const std::string before = note(rel);
+  ASSERT_NE(before.find(kinds), std::string::npos);
+  auto step_to_mother = [&] {
+    const FamilyTree& tree = *ws().tree;
+    for (const auto& [id, family] : tree.families)
+      if (family.child_kind_to("@I12@", "@I8@") == ChildKind::Step) return true;
+    return false;
+  };
+  ASSERT_TRUE(step_to_mother()) << "the entry was read as her link's own kind";
+  {
+    tk::testing::Simulator* sim = &edit("@I12@");
+    click(*sim, lookup_text("section.identity"));
+    sim = &d->view({1280, 4000});
+    type_under(*sim, lookup_text("field.nickname"), "Hela");
+    save_by_keys(*sim);
+    d->advance(std::chrono::seconds(2));
+    EXPECT_EQ(status(), "Saved.");
+    std::string expected = before;
+    expected.insert(expected.find("\nsex: ") + 1, "nickname: Hela\n");
+    EXPECT_EQ(note(rel), expected);
+    EXPECT_TRUE(step_to_mother());
+    d->advance(std::chrono::seconds(7));
+  }
+  const std::string saved = note(rel);
+  const std::string other_child = note("Persons/I13.md");
+  tk::testing::Simulator* sim = &edit("@I12@");
+  click(*sim, lookup_text("section.family"));
+  sim = &d->view({1280, 4000});
+  // The × drawn on the step mother's chip, right of her name.
+  std::optional<tk::testing::Found> name;
+  for (const auto& found : sim->all_texts())
+    if (found.text.starts_with("Agnieszka Wrona")) name = found;
+  ASSERT_TRUE(name) << "her chip among the parents";
+  std::optional<tk::testing::Found> cross;
+  for (const auto& found : sim->all_texts())
+    if (found.text == "\xC3\x97" && found.bounds.x > name->bounds.x &&
+        std::abs(found.bounds.y + found.bounds.height / 2 - (name->bounds.y + name->bounds.height / 2)) < 8 &&
+        (!cross || found.bounds.x < cross->bounds.x))
+      cross = found;
+  ASSERT_TRUE(cross) << "the chip's remove button";
+  sim->click_at({cross->bounds.x + cross->bounds.width / 2, cross->bounds.y + cross->bounds.height / 2});
+  ASSERT_EQ(state().draft.parent_couples.at(0).partners, std::vector<std::string>{"@I5@"});
+  save_by_keys(*sim);
+  d->advance(std::chrono::seconds(2));
+  EXPECT_EQ(status(), "Saved.");
+  const std::string after = note(rel);
+  EXPECT_EQ(after.find("parent_kinds"), std::string::npos) << after;
+  EXPECT_EQ(after.find("Agnieszka"), std::string::npos) << after;
+  EXPECT_NE(after.find("parents:\n- '[[I5|Jan Wrona]]'\n"), std::string::npos) << after;
+  EXPECT_NE(saved, after);
+  EXPECT_EQ(note("Persons/I13.md"), other_child) << "her brother keeps both parents";
 }
 
 }  // namespace

@@ -123,10 +123,10 @@ void build_imported_families(const GedcomRecords& records, const EventMarks& mar
     family.notes = joined_notes(record, "\n\n");
     family.media = media_paths_for(media, family.id);
     keep_described_web_links(media, family.id, family.media, family.custom_fields);
-    std::size_t other_titles = 0;
-    if (auto titles = media_titles_for(media, family.id, &other_titles); !titles.empty())
-      tree.media_titles.insert_or_assign(family.id, std::move(titles));
+    std::size_t other_titles = 0, other_forms = 0;
+    describe_media_files(media, family.id, family.media, family.custom_fields, &other_titles, &other_forms);
     if (other_titles > 0) left_out.add("OBJE", "TITL", other_titles);  // a second title of one file
+    if (other_forms > 0) left_out.add("OBJE", "FORM", other_forms);
     std::string id = family.id;
     tree.families.insert_or_assign(std::move(id), std::move(family));
   }

@@ -70,25 +70,28 @@ void count_unread_children(const GedcomNode& node, TagList read, LeftOutTags& le
 }
 
 void count_media_link_details(const GedcomNode& record, LeftOutTags& left_out) {
-  // The format of a link to a file is not kept: the export names it by the
-  // file's extension. A link to a web address keeps its title and format
-  // beside the record (keep_described_web_links).
-  static constexpr std::array<std::string_view, 3> kLinkTags = {"FILE", "TITL", "_PRIM"};
-  static constexpr std::array<std::string_view, 4> kUrlLinkTags = {"FILE", "_PRIM", "TITL", "FORM"};
+  // A link's title and format are kept beside the record (an OBJE entry
+  // that the media step follows to the copied file, or that holds a web
+  // address or a file not found); the format only where the link has one
+  // file, as GEDCOM 5.5 writes it, or sits under its file (5.5.1).
+  static constexpr std::array<std::string_view, 4> kOneFileTags = {"FILE", "_PRIM", "TITL", "FORM"};
+  static constexpr std::array<std::string_view, 3> kFilesTags = {"FILE", "TITL", "_PRIM"};
   static constexpr std::array<std::string_view, 2> kFileTags = {"FORM", "TITL"};
+  static constexpr std::array<std::string_view, 1> kFileTitleTags = {"TITL"};
   static constexpr std::array<std::string_view, 0> kFormTags = {};
   for (const GedcomNode& obje : record.children) {
     if (obje.tag != "OBJE") continue;
-    const GedcomNode* file = obje.child("FILE");
-    const std::string_view path = file ? text::trim(file->value) : std::string_view();
     const bool one_file = std::count_if(obje.children.begin(), obje.children.end(),
                                         [](const GedcomNode& c) { return c.tag == "FILE"; }) == 1;
-    const bool web = one_file && is_web_media_link(path);
-    if (web) count_unread_children(obje, kUrlLinkTags, left_out);
-    else count_unread_children(obje, kLinkTags, left_out);
+    if (one_file) count_unread_children(obje, kOneFileTags, left_out);
+    else count_unread_children(obje, kFilesTags, left_out);
     for (const GedcomNode& part : obje.children) {
-      if (part.tag == "FILE") count_unread_children(part, kFileTags, left_out);
-      else if (part.tag == "FORM") count_unread_children(part, kFormTags, left_out);
+      if (part.tag == "FILE") {
+        if (one_file) count_unread_children(part, kFileTags, left_out);
+        else count_unread_children(part, kFileTitleTags, left_out);
+      } else if (part.tag == "FORM") {
+        count_unread_children(part, kFormTags, left_out);
+      }
       if (part.tag != "FILE") continue;
       for (const GedcomNode& form : part.children)
         if (form.tag == "FORM") count_unread_children(form, kFormTags, left_out);

@@ -13,7 +13,9 @@ void finish_media_object(MediaIndex& index, PendingMedia media) {
   std::erase_if(media.files, [](const std::string& path) { return text::is_blank(path); });
   const bool primary = media.primary == MediaPrimary::Yes;
   if (media.level == 0) {
-    index.objects[media.owner] = MediaObjectFiles{std::move(media.files), primary, std::move(media.title)};
+    index.objects[media.owner] =
+        MediaObjectFiles{std::move(media.files), primary,         std::move(media.title), std::move(media.form),
+                         media.form_under_file,  media.title_under_file};
     return;
   }
   MediaLink link = media.pointer ? MediaLink(MediaPointer{std::move(*media.pointer), media.primary})
@@ -118,30 +120,79 @@ MediaIndex scan_media_objects(std::string_view text) {
   return index;
 }
 
-std::map<std::string, std::string> media_titles_for(const MediaIndex& index, const std::string& id,
-                                                    std::size_t* others) {
-  std::map<std::string, std::string> titles;
+namespace {
+
+// A media link's FILE with its FORM and TITL, each where the file put it:
+// beside FILE (GEDCOM 5.5) or under it (5.5.1).
+YamlValue described_link(const std::string& path, const std::string& form, bool form_under_file,
+                         const std::string& title, bool title_under_file) {
+  YamlValue::Mapping kept, beside, under;
+  if (!text::is_blank(form)) (form_under_file ? under : beside).emplace_back("FORM", YamlValue::string(form));
+  if (!text::is_blank(title)) (title_under_file ? under : beside).emplace_back("TITL", YamlValue::string(title));
+  if (under.empty()) {
+    kept.emplace_back("FILE", YamlValue::string(path));
+  } else {
+    under.insert(under.begin(), {"value", YamlValue::string(path)});
+    kept.emplace_back("FILE", YamlValue::mapping(std::move(under)));
+  }
+  for (auto& item : beside) kept.push_back(std::move(item));
+  return YamlValue::mapping(std::move(kept));
+}
+
+struct FileDescription {
+  std::string title, form;
+  bool title_under_file = false, form_under_file = false;
+};
+
+}  // namespace
+
+void describe_media_files(const MediaIndex& index, const std::string& id, const std::vector<std::string>& media,
+                          CustomFields& fields, std::size_t* others, std::size_t* other_forms) {
+  std::map<std::string_view, FileDescription> found;
   for (const auto* links : {&index.by_owner, &index.by_cited_source}) {
     auto entry = links->find(id);
     if (entry == links->end()) continue;
     for (const MediaLink& link : entry->second) {
       const std::vector<std::string>* files = nullptr;
-      const std::string* title = nullptr;
+      FileDescription described;
       if (const auto* own = std::get_if<InlineMedia>(&link)) {
         files = &own->files;
-        title = &own->title;
+        described = {own->title, own->form, own->title_under_file, own->form_under_file};
       } else if (auto object = index.objects.find(std::get<MediaPointer>(link).target); object != index.objects.end()) {
         files = &object->second.files;
-        title = &object->second.title;
+        const MediaObjectFiles& o = object->second;
+        described = {o.title, o.form, o.title_under_file, o.form_under_file};
       }
-      if (files == nullptr || text::is_blank(*title)) continue;
+      if (files == nullptr) continue;
+      if (files->size() != 1) described.form.clear();  // whose FORM it was is not kept
       for (const std::string& path : *files) {
-        auto [at, first] = titles.try_emplace(path, *title);
-        if (!first && at->second != *title && others != nullptr) ++*others;
+        FileDescription& d = found[path];
+        if (!text::is_blank(described.title)) {
+          if (text::is_blank(d.title)) {
+            d.title = described.title;
+            d.title_under_file = described.title_under_file;
+          } else if (d.title != described.title && others != nullptr) {
+            ++*others;
+          }
+        }
+        if (text::is_blank(described.form)) continue;
+        if (text::is_blank(d.form)) {
+          d.form = described.form;
+          d.form_under_file = described.form_under_file;
+        } else if (d.form != described.form && other_forms != nullptr) {
+          ++*other_forms;
+        }
       }
     }
   }
-  return titles;
+  for (const std::string& path : media) {
+    auto at = found.find(path);
+    if (at == found.end()) continue;
+    const FileDescription& d = at->second;
+    if (text::is_blank(d.title) && text::is_blank(d.form)) continue;
+    insert_custom_tag(fields, "OBJE", described_link(path, d.form, d.form_under_file, d.title, d.title_under_file));
+    found.erase(at);  // a path listed twice is described once
+  }
 }
 
 bool is_web_media_link(std::string_view path) {
@@ -161,21 +212,8 @@ void keep_described_web_links(const MediaIndex& index, const std::string& id, st
     auto at = std::find(media.begin(), media.end(), path);
     if (at == media.end()) continue;  // a second link to it: the first one speaks
     media.erase(at);
-    YamlValue::Mapping kept;
-    // Each where the file put it: beside FILE (5.5) or under it (5.5.1).
-    YamlValue::Mapping beside, under;
-    if (!text::is_blank(own->form))
-      (own->form_under_file ? under : beside).emplace_back("FORM", YamlValue::string(own->form));
-    if (!text::is_blank(own->title))
-      (own->title_under_file ? under : beside).emplace_back("TITL", YamlValue::string(own->title));
-    if (under.empty()) {
-      kept.emplace_back("FILE", YamlValue::string(path));
-    } else {
-      under.insert(under.begin(), {"value", YamlValue::string(path)});
-      kept.emplace_back("FILE", YamlValue::mapping(std::move(under)));
-    }
-    for (auto& item : beside) kept.push_back(std::move(item));
-    insert_custom_tag(fields, "OBJE", YamlValue::mapping(std::move(kept)));
+    insert_custom_tag(fields, "OBJE",
+                      described_link(path, own->form, own->form_under_file, own->title, own->title_under_file));
   }
 }
 

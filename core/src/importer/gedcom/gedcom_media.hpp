@@ -22,6 +22,9 @@ struct MediaObjectFiles {
   std::vector<std::string> files;
   bool primary = false;
   std::string title;  // TITL of the object or of its first file, or empty
+  std::string form;   // the first FORM, or empty
+  bool form_under_file = false;
+  bool title_under_file = false;
 };
 
 // An OBJE structure inside a record: its own files, or a pointer to an
@@ -71,11 +74,15 @@ MediaIndex scan_media_objects(std::string_view text);
 // each path once, primary paths first, each group in first-seen order.
 std::vector<std::string> media_paths_for(const MediaIndex& index, const std::string& id);
 
-// The titles of the record's media files: path -> the title of the link
-// (or of the object it points to) that first names it with one. `others`,
-// when given, counts the other titles later links give a path: not kept.
-std::map<std::string, std::string> media_titles_for(const MediaIndex& index, const std::string& id,
-                                                    std::size_t* others = nullptr);
+// The title and format of each file in the record's `media` become an `OBJE` entry of `fields` beside it: FILE with the path,
+// FORM and TITL where the file put them. The first link that names a path
+// with a title gives it, and likewise its format; `others` and
+// `other_forms`, when given, count the other titles and formats later
+// links give a path (not kept). A format goes with a link of one file
+// only. The media step follows a copied file's entry to its copy; the
+// export writes the entry with the path's media link.
+void describe_media_files(const MediaIndex& index, const std::string& id, const std::vector<std::string>& media,
+                          CustomFields& fields, std::size_t* others = nullptr, std::size_t* other_forms = nullptr);
 
 // Whether a media path is a web or mail address, which no file answers.
 bool is_web_media_link(std::string_view path);

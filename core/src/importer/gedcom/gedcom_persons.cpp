@@ -181,10 +181,10 @@ void build_imported_person(const GedcomNode& individual, const PersonPhaseInput&
     person.restriction = child_text(individual, "RESN");
     person.media = media_paths_for(input.media, person.id);
     keep_described_web_links(input.media, person.id, person.media, person.custom_fields);
-    std::size_t other_titles = 0;
-    if (auto titles = media_titles_for(input.media, person.id, &other_titles); !titles.empty())
-      tree.media_titles.insert_or_assign(person.id, std::move(titles));
+    std::size_t other_titles = 0, other_forms = 0;
+    describe_media_files(input.media, person.id, person.media, person.custom_fields, &other_titles, &other_forms);
     if (other_titles > 0) left_out.add("OBJE", "TITL", other_titles);  // a second title of one file
+    if (other_forms > 0) left_out.add("OBJE", "FORM", other_forms);
     std::string id = person.id;
     tree.persons.insert_or_assign(std::move(id), std::move(person));
   }

@@ -60,10 +60,10 @@ void build_imported_sources(const GedcomRecords& records, const MediaIndex& medi
     source.notes = joined_notes(record, "\n");
     source.media = media_paths_for(media, source.id);
     keep_described_web_links(media, source.id, source.media, source.custom_fields);
-    std::size_t other_titles = 0;
-    if (auto titles = media_titles_for(media, source.id, &other_titles); !titles.empty())
-      tree.media_titles.insert_or_assign(source.id, std::move(titles));
+    std::size_t other_titles = 0, other_forms = 0;
+    describe_media_files(media, source.id, source.media, source.custom_fields, &other_titles, &other_forms);
     if (other_titles > 0) left_out.add("OBJE", "TITL", other_titles);  // a second title of one file
+    if (other_forms > 0) left_out.add("OBJE", "FORM", other_forms);
     std::string id = source.id;
     tree.sources.insert_or_assign(std::move(id), std::move(source));
   }
