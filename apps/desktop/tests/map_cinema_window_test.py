@@ -92,14 +92,24 @@ def map_changes(a, b, area=MAP):
     return window_driver.changed_pixels(a, b, area, 24)
 
 
+def around(at, dx, dy):
+    """The box reaching `dx` and `dy` either side of a point."""
+    return (at[0] - dx, at[1] - dy, at[0] + dx, at[1] + dy)
+
+
 def steps(wid):
-    settled(wid, "cinema-0-start.png")
+    # Each click and key waits until what it acts on is drawn and stands
+    # still: the life story shows "Computing..." for a while (seconds in a
+    # sanitizer's build), and a click then lands on nothing.
+    start = settled(wid, "cinema-0-start.png", "the inspector with the person's Life story button",
+                    window_driver.drawn(around(LIFE_STORY, 30, 8)))
     window_driver.click(wid, LIFE_STORY, env)
-    story = settled(wid, "cinema-1-life-story.png")
-    check(file_bytes(story) != file_bytes(os.path.join(OUT, "cinema-0-start.png")),
-          "the inspector's Life story button opens the life story")
+    story = settled(wid, "cinema-1-life-story.png", "the life story's header with its Cinema mode pill",
+                    window_driver.appears(start, around(CINEMA_MODE, 40, 8)))
+    check(file_bytes(story) != file_bytes(start), "the inspector's Life story button opens the life story")
     window_driver.click(wid, CINEMA_MODE, env)
-    cinema = settled(wid, "cinema-2-cinema.png")
+    cinema = settled(wid, "cinema-2-cinema.png", "the cinema, the map alone",
+                     window_driver.changed_from(story, TOP, 5000))
     check(map_changes(story, cinema, TOP) > 5000, "the cinema shows the map alone, without the switcher")
     window_driver.press_keys(wid, "space", env)
     start = time.monotonic()
@@ -150,7 +160,8 @@ def steps(wid):
         shutil.copyfile(caption, os.path.join(OUT, "cinema-caption.png"))
         check(dark > 8000, f"a caption's block stands in the map's lower middle {caption_at:.1f} s after Space ({dark} px)")
     window_driver.press_keys(wid, "Escape", env)
-    back = settled(wid, "cinema-4-escape.png")
+    back = settled(wid, "cinema-4-escape.png", "the switcher back after Esc",
+                   window_driver.changed_from(film[-1][1], TOP, 5000))
     check(map_changes(film[-1][1], back, TOP) > 5000, "Esc leaves the cinema: the switcher is back")
 
 
