@@ -444,6 +444,23 @@ def settled_steps(folder, env=None, prefix=""):
     return step
 
 
+# The status line's close button at the window's first size (1024 x 768).
+STATUS_CLOSE = (1010, 755)
+
+
+def close_status_line(window_id, path, env=None):
+    """Closes the status line along the window's foot by its close button,
+    as a person does before working in a view: the line goes by itself some
+    seconds later, and the view then grows into its room and is drawn again,
+    moving what a click aims at. Waits for the line (an archive that was
+    never copied says so at every start), clicks and waits for it to go;
+    the last screenshot is kept in `path` (returned)."""
+    button = (STATUS_CLOSE[0] - 6, STATUS_CLOSE[1] - 6, STATUS_CLOSE[0] + 6, STATUS_CLOSE[1] + 6)
+    wait_for(window_id, path, "the status line with its close button", drawn(button, 10), env)
+    click(window_id, STATUS_CLOSE, env)
+    return wait_for(window_id, path, "the window without the status line", blank(button, 10), env)
+
+
 def close_window(window_id):
     """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
     d = xdisplay.Display()
