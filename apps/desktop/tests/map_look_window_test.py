@@ -95,9 +95,9 @@ def one_theme(theme):
             check(rsvg.returncode == 0 and os.path.exists(png), f"rsvg-convert draws it ({rsvg.stderr.strip()})")
             check(not os.listdir(vault) or not any(n.endswith(".svg") for n in os.listdir(vault)),
                   "nothing was written into the vault")
-        exported = settled(wid, "2-after-export.png", "the status line saying where the map went",
-                           window_driver.all_of(window_driver.changed_from(shown, STATUS, 50),
-                                                window_driver.drawn(around(STATUS_CLOSE, 6, 6), 10)))
+        settled(wid, "2-after-export.png", "the status line saying where the map went",
+                window_driver.all_of(window_driver.changed_from(shown, STATUS, 50),
+                                     window_driver.drawn(around(STATUS_CLOSE, 6, 6), 10)))
         window_driver.click(wid, STATUS_CLOSE, env)
         closed = settled(wid, "2b-status-closed.png", "the map without the status line",
                          window_driver.blank(around(STATUS_CLOSE, 6, 6), 10))

@@ -276,14 +276,6 @@ def drawn(box, least=30, tolerance=40):
     return looks
 
 
-def coloured(at, colour, tolerance=12):
-    """A look for wait_for: the pixel at `at` is within `tolerance` per
-    channel of `colour`."""
-    def looks(shot):
-        return all(abs(a - b) <= tolerance for a, b in zip(shot.pixel(*at), colour))
-    return looks
-
-
 def share(box, colour, tolerance=12, least=0.3):
     """A look for wait_for: at least the fraction `least` of the pixels
     inside `box` lie within `tolerance` per channel of `colour` (a selected
