@@ -63,7 +63,7 @@ def one_theme(theme):
         # Each click and key waits until what it acts on is drawn and stands
         # still: the map shows "Computing..." for a while (seconds in a
         # sanitizer's build), and a click then lands on nothing.
-        start = settled(wid, "0-start.png", "the switcher", window_driver.drawn((60, 5, 600, 30)))
+        start = settled(wid, "0-start.png", "the switcher", window_driver.drawn(window_driver.SWITCHER))
         window_driver.press_keys(wid, "ctrl+3", env)
         shown = settled(wid, "1-map.png", "the map's header with its Export SVG pill",
                         window_driver.all_of(window_driver.appears(start, around(EXPORT_SVG, 22, 8)),

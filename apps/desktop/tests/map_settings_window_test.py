@@ -73,7 +73,7 @@ settled = window_driver.settled_steps(OUT, env)
 # Each click waits until what it aims at is drawn and stands still: a busy
 # window (a sanitizer's build) shows "Computing..." or half a panel for
 # seconds, and a click then lands on something else.
-SWITCHER = (60, 5, 600, 30)
+SWITCHER = window_driver.SWITCHER
 
 
 def first(wid):

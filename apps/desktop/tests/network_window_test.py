@@ -59,7 +59,7 @@ try:
     if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
         window = ids[0]
         window_driver.wait_for(window, os.path.join(OUT, "network-window-start.png"), "the switcher",
-                               window_driver.drawn((60, 5, 600, 30)), env)
+                               window_driver.drawn(window_driver.SWITCHER), env)
         window_driver.close_status_line(window, os.path.join(OUT, "network-window-start.png"), env)
         window_driver.press_keys(window, "ctrl+2", env)
         # The simulation rests within a few seconds (more in a sanitizer's

@@ -146,7 +146,7 @@ try:
     if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
         wid = ids[0]
         start = window_driver.wait_for(wid, os.path.join(OUT, "places-start.png"), "the switcher",
-                                       window_driver.drawn((60, 5, 600, 30)), env)
+                                       window_driver.drawn(window_driver.SWITCHER), env)
         window_driver.press_keys(wid, "ctrl+m", env)
         time.sleep(1)
         panel = settled("places-panel.png")

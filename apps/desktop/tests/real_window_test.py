@@ -78,7 +78,7 @@ def windowed_run(shot_name, expected_colour, opened=None):
         colour = window_driver.screenshot(window_id, shot, lambda c: c == expected_colour, env, at=(-80, 16))
         check(colour == expected_colour, f"{shot_name}: background {colour} is {expected_colour}")
         window_driver.wait_for(window_id, os.path.join(OUT, "open-" + shot_name), "the vault's switcher",
-                               window_driver.drawn((60, 5, 600, 30)), env)
+                               window_driver.drawn(window_driver.SWITCHER), env)
         if opened is not None:
             deadline = time.monotonic() + window_driver.WAIT_SECONDS
             while not opened() and time.monotonic() < deadline:

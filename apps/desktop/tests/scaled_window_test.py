@@ -99,7 +99,7 @@ for scale in ("1", "1.25", "1.5"):
             # one when that does not come.
             if scale == "1" or unscaled_foot is None:
                 window_driver.wait_for(wid, shot, f"the vault's switcher at scale {scale}",
-                                       window_driver.drawn((60, 5, 600, 30)), env)
+                                       window_driver.drawn(window_driver.SWITCHER), env)
             else:
                 window_driver.wait_for(wid, shot, f"the window at scale {scale} laid out whole",
                                        lambda p: alike_count(bottom_strip(p), unscaled_foot) >= 0.9 * len(

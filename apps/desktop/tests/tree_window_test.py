@@ -97,7 +97,7 @@ try:
         # later, and the tree, growing into its room, move); then the
         # shortcut, until the tree is drawn.
         window_driver.wait_for(window, os.path.join(OUT, "tree-window-start.png"), "the switcher",
-                               window_driver.drawn((60, 5, 600, 30)), env)
+                               window_driver.drawn(window_driver.SWITCHER), env)
         window_driver.close_status_line(window, os.path.join(OUT, "tree-window-start.png"), env)
         box = None
         for _ in range(20):

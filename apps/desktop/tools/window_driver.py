@@ -436,6 +436,9 @@ def settled_steps(folder, env=None, prefix=""):
     return step
 
 
+# The screen switcher's row of tabs at the window's first size (1024 x 768):
+# drawn once a vault is open.
+SWITCHER = (60, 5, 600, 30)
 # The status line's close button at the window's first size (1024 x 768).
 STATUS_CLOSE = (1010, 755)
 
