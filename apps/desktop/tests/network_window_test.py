@@ -107,9 +107,9 @@ try:
         if check(lane is not None, f"Ctrl+4 draws the timeline's first lane (at {lane})"):
             check(near(window_driver.pixel_of(path, *lane), LANE), "its pixel is the lane colour")
         window_driver.close_until_gone(window, proc, seconds=120)
-    proc.communicate(timeout=120)
+    _, err = proc.communicate(timeout=120)
 except Exception:
     proc.kill()
     raise
-
+window_driver.check_no_sanitizer_report(err)
 finish(scratch, OUT)

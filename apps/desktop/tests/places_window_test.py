@@ -189,11 +189,12 @@ try:
         # arrival a little more than the next one's.
         check(all(g >= 1.0 for g in gaps), f"requests 1.1 s apart ({[round(g, 2) for g in gaps]})")
         window_driver.close_until_gone(wid, proc, seconds=120)
-    proc.communicate(timeout=120)
+    _, err = proc.communicate(timeout=120)
 except Exception:
     proc.kill()
     raise
 finally:
     server.shutdown()
 check(proc.returncode == 0, f"the window closes with status 0 (got {proc.returncode})")
+window_driver.check_no_sanitizer_report(err)
 finish(scratch, OUT)

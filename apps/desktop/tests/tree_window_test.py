@@ -138,9 +138,9 @@ try:
                 check(z is not None and (z[2] - z[0]) != (moved[2] - moved[0]),
                       f"a wheel turn zooms the tree (card {moved} -> {z})")
         window_driver.close_until_gone(window, proc, seconds=120)
-    proc.communicate(timeout=120)
+    _, err = proc.communicate(timeout=120)
 except Exception:
     proc.kill()
     raise
-
+window_driver.check_no_sanitizer_report(err)
 finish(scratch, OUT)

@@ -523,6 +523,17 @@ def close_until_gone(window_id, proc, seconds=300.0):
     return None
 
 
+# The first line of a sanitizer's report.
+SANITIZER_REPORT = re.compile(r"runtime error:|ERROR: (Address|Leak|Undefined)Sanitizer")
+
+
+def check_no_sanitizer_report(err):
+    """Checks the program's error output for a sanitizer's report: a
+    sanitizer's build goes on after what UBSan finds, saying it there only."""
+    reports = [line for line in (err or "").splitlines() if SANITIZER_REPORT.search(line)]
+    check(not reports, f"the program's error output holds no sanitizer report ({reports[:3]})")
+
+
 def run_once(program, env, steps, title=TITLE, settle=4):
     """Starts the program, waits for its window and `settle` seconds (the
     vault loads, the home screen settles), calls `steps(window_id)`, closes
@@ -535,11 +546,12 @@ def run_once(program, env, steps, title=TITLE, settle=4):
             time.sleep(settle)
             steps(wid)
             close_until_gone(wid, proc, seconds=120)
-        proc.communicate(timeout=120)
+        _, err = proc.communicate(timeout=120)
     except Exception:
         proc.kill()
         raise
     check(proc.returncode == 0, f"the window closes with status 0 (got {proc.returncode})")
+    check_no_sanitizer_report(err)
 
 
 def press_keys(window_id, chord, env=None):
