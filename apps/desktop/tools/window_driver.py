@@ -456,6 +456,43 @@ def close_status_line(window_id, path, env=None):
     return wait_for(window_id, path, "the window without the status line", blank(button, 10), env)
 
 
+def box_around(at, dx, dy):
+    """The box reaching `dx` and `dy` either side of a point."""
+    return (at[0] - dx, at[1] - dy, at[0] + dx, at[1] + dy)
+
+
+# The inspector's person page and form at the window's first size
+# (1024 x 768), the inspector open on the left: the page's Edit link, the
+# form's Personal details header, and the fields that section opens, from
+# the Given name down to the Nickname.
+PERSON_EDIT = (291, 84)
+PERSONAL_DETAILS = (176, 276)
+PERSONAL_FIELDS = (96, 290, 350, 530)
+
+
+def open_personal_details(window_id, prefix, env=None):
+    """Opens the person form from the inspector's person page by its Edit
+    link, then its Personal details section, each click once what it aims
+    at is drawn and stands still (the page and the form come seconds late
+    in a sanitizer's build). The pictures are kept as `prefix` + page.png,
+    form.png and details.png; the last one's path is returned."""
+    page = wait_for(window_id, prefix + "page.png", "the inspector's person page with its Edit link",
+                    drawn(box_around(PERSON_EDIT, 18, 8)), env)
+    click(window_id, PERSON_EDIT, env)
+    form = wait_for(window_id, prefix + "form.png", "the person form with its Personal details section",
+                    appears(page, box_around(PERSONAL_DETAILS, 60, 9)), env)
+    click(window_id, PERSONAL_DETAILS, env)
+    return wait_for(window_id, prefix + "details.png", "the Personal details section's fields",
+                    appears(form, (96, 312, 348, 344)), env)
+
+
+def typed(window_id, before, path, env=None):
+    """Waits until what was typed into the Personal details section shows
+    (the picture `before` it was typed changes there); the path."""
+    return wait_for(window_id, path, "the typed text in the Personal details section",
+                    changed_from(before, PERSONAL_FIELDS, 20), env)
+
+
 def close_window(window_id):
     """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
     d = xdisplay.Display()
