@@ -27,13 +27,13 @@ try:
     ids = window_driver.find_window(TITLE, env)
     if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
         wid = ids[0]
-        time.sleep(4)  # the vault loads; the home screen settles
-        home_shot = os.path.join(OUT, "dictionary-home.png")
-        window_driver.screenshot(wid, home_shot, lambda c: c is not None, env)
+        # The vault loads (seconds in a sanitizer's build); then the shortcut,
+        # and the card once it has come and stands still.
+        home_shot = window_driver.wait_for(wid, os.path.join(OUT, "dictionary-home.png"), "the switcher",
+                                           window_driver.drawn(window_driver.SWITCHER), env)
         window_driver.press_keys(wid, "ctrl+shift+y", env)
-        time.sleep(2)
-        card_shot = os.path.join(OUT, "dictionary-card.png")
-        window_driver.screenshot(wid, card_shot, lambda c: c is not None, env)
+        card_shot = window_driver.wait_for(wid, os.path.join(OUT, "dictionary-card.png"), "the dictionary's card",
+                                           window_driver.changed_from(home_shot), env)
         check(file_bytes(card_shot) != file_bytes(home_shot), "the dictionary shortcut changes the window (the card)")
         window_driver.press_keys(wid, "Escape", env)
         time.sleep(1)

@@ -20,8 +20,6 @@ from window_driver import check, finish  # noqa: E402
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
 # Where the controls lie in the 1024 x 768 window, the inspector open on the left.
-EDIT_BUTTON = (291, 84)
-PERSONAL_DETAILS = (176, 276)
 GIVEN_NAME_INPUT = (330, 328)
 
 scratch, home, env, family, config = window_driver.example_vault_home("corvane-edit-form-window-", SOURCE, OUT,
@@ -45,18 +43,11 @@ proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subpr
 try:
     ids = window_driver.find_window(TITLE, env)
     if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
-        time.sleep(3)
-        shot("edit-form-start.png")
-        window_driver.click(ids[0], EDIT_BUTTON, env)
-        time.sleep(1.5)
-        shot("edit-form-collapsed.png")
-        window_driver.click(ids[0], PERSONAL_DETAILS, env)
-        time.sleep(1)
+        details = window_driver.open_personal_details(ids[0], os.path.join(OUT, "edit-form-"), env)
         window_driver.click(ids[0], GIVEN_NAME_INPUT, env)
         window_driver.press_keys(ids[0], "End", env)
         window_driver.type_text(ids[0], "o", env)
-        time.sleep(1)
-        shot("edit-form-typed.png")
+        window_driver.typed(ids[0], details, os.path.join(OUT, "edit-form-typed.png"), env)
         window_driver.press_keys(ids[0], "ctrl+s", env)
         saved = False
         for _ in range(60):

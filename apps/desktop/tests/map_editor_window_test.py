@@ -81,8 +81,10 @@ def row_box(i):
 
 
 def ink(png, box):
-    """The dark (text) pixels inside `box` (x0, y0, x1, y1)."""
-    width, _, pixels = read_ppm(png)
+    """The dark (text) pixels inside `box` (x0, y0, x1, y1) of a PNG or a
+    Picture."""
+    shot = window_driver.picture(png) if isinstance(png, str) else png
+    width, pixels = shot.width, shot.rgb
     return sum(1 for y in range(box[1], box[3]) for x in range(box[0], box[2])
                if max(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]) < 128)
 
@@ -105,23 +107,35 @@ def delete_box(i):
 
 def rows_shown(png):
     """The rows that hold a text and a ✕."""
-    return [i for i in range(6) if ink(png, row_box(i)) > 50 and ink(png, delete_box(i)) > 5]
+    shot = window_driver.picture(png) if isinstance(png, str) else png
+    return [i for i in range(6) if ink(shot, row_box(i)) > 50 and ink(shot, delete_box(i)) > 5]
+
+
+# The map header's "Filters" pill, drawn once the map is worked out
+# ("Computing..." before, for seconds in a sanitizer's build).
+FILTERS = (313, 59)
 
 
 settled = window_driver.settled_steps(OUT, env, prefix="map-editor-")
 
 
 def steps(wid):
-    settled(wid, "0-start.png")
+    # Each key and click waits until what it acts on is drawn and stands
+    # still.
+    start = settled(wid, "0-start.png", "the switcher", window_driver.drawn(window_driver.SWITCHER))
     window_driver.press_keys(wid, "ctrl+3", env)
-    settled(wid, "1-map.png")
+    settled(wid, "1-map.png", "the map's header with its Filters pill",
+            window_driver.appears(start, window_driver.box_around(FILTERS, 30, 8)))
     window_driver.press_keys(wid, "ctrl+shift+u", env)
-    before = settled(wid, "2-panel.png")
+    before = settled(wid, "2-panel.png", "the map editor's list of three elements",
+                     lambda shot: rows_shown(shot) == [0, 1, 2])
     check(rows_shown(before) == [0, 1, 2], f"the panel lists three drawn elements (rows {rows_shown(before)})")
     fd = watch_folder(vault)
     old = os.stat(MAP_FILE)
     window_driver.click(wid, (DELETE_X, ROW_TOP + ROW_HEIGHT + ROW_HEIGHT // 2), env)
-    after = settled(wid, "3-deleted.png")
+    after = settled(wid, "3-deleted.png", "the list without the deleted row",
+                    window_driver.changed_from(before, (ROW_TEXT[0], ROW_TOP, DELETE_X + 10, ROW_TOP + 3 * ROW_HEIGHT),
+                                               50))
     time.sleep(2)  # a second write, if one came, would land by now
     events = folder_events(fd)
     os.close(fd)

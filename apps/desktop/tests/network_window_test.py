@@ -1,7 +1,7 @@
 """The network and the timeline in the program's real window on a virtual display.
 
 Run on an X display (tools/own_display.py gives one): network_window_test.py <corvane-family> <source tree> <output folder>.
-On a scratch copy of examples/vault the network shortcut (Ctrl+2) opens the
+On a scratch copy of examples/vault, its status line closed, the network shortcut (Ctrl+2) opens the
 whole family's network; once it rests, the pixel at a node's centre is the
 person colour, and a click there turns it the highlight colour. The timeline
 shortcut (Ctrl+4) draws the lanes: on the first lane's row the bar colour
@@ -21,6 +21,7 @@ TITLE = "Corvane Family"
 PERSON = (44, 102, 184)
 HIGHLIGHT = (232, 112, 40)
 LANE = (188, 198, 216)
+WAIT = window_driver.WAIT_SECONDS
 
 
 def near(a, b, tolerance=3):
@@ -57,25 +58,30 @@ try:
     ids = window_driver.find_window(TITLE, env)
     if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
         window = ids[0]
-        time.sleep(2)
+        window_driver.wait_for(window, os.path.join(OUT, "network-window-start.png"), "the switcher",
+                               window_driver.drawn(window_driver.SWITCHER), env)
+        window_driver.close_status_line(window, os.path.join(OUT, "network-window-start.png"), env)
         window_driver.press_keys(window, "ctrl+2", env)
-        # The simulation rests within a few seconds: two shots alike.
-        previous = None
+        # The simulation rests within a few seconds (more in a sanitizer's
+        # build): three shots alike, so that the node clicked stays put.
+        seen = []
         nodes = []
-        for i in range(40):
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
             time.sleep(0.5)
             path = shot(window, "network-window-rest.png")
             nodes = centres(path, PERSON)
-            if nodes and nodes == previous:
+            seen = (seen + [nodes])[-3:]
+            if nodes and len(seen) == 3 and seen[0] == seen[1] == seen[2]:
                 break
-            previous = nodes
         if check(bool(nodes), f"Ctrl+2 draws the network at rest ({len(nodes)} node rows)"):
             x, y = nodes[len(nodes) // 2]
             pixel = window_driver.pixel_of(path, x, y)
             check(near(pixel, PERSON), f"the pixel at a node ({x}, {y}) is the person colour: {pixel}")
             window_driver.click(window, (x, y), env)
             lit = None
-            for _ in range(20):
+            deadline = time.monotonic() + WAIT
+            while time.monotonic() < deadline:
                 time.sleep(0.3)
                 after = shot(window, "network-window-highlight.png")
                 lit = window_driver.pixel_of(after, x, y)
@@ -84,7 +90,8 @@ try:
             check(lit is not None and near(lit, HIGHLIGHT), f"a click turns it the highlight colour: {lit}")
         window_driver.press_keys(window, "ctrl+4", env)
         lane = None
-        for _ in range(30):
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
             time.sleep(0.3)
             path = shot(window, "timeline-window.png")
             width, height, pixels = read_ppm(path)
@@ -100,9 +107,9 @@ try:
         if check(lane is not None, f"Ctrl+4 draws the timeline's first lane (at {lane})"):
             check(near(window_driver.pixel_of(path, *lane), LANE), "its pixel is the lane colour")
         window_driver.close_until_gone(window, proc, seconds=120)
-    proc.communicate(timeout=120)
+    _, err = proc.communicate(timeout=120)
 except Exception:
     proc.kill()
     raise
-
+window_driver.check_no_sanitizer_report(err)
 finish(scratch, OUT)

@@ -38,6 +38,8 @@ pack_folder = os.path.join(data_folder, "geodata", "places-v3")
 # and a point of its card that the home screen draws otherwise.
 INSTALL = (329, 391)
 CARD = (450, 310)
+# The Install button's green.
+GREEN = (47, 107, 79)
 
 # The pack, as the program's maintainers make it, zipped flat.
 made = os.path.join(scratch, "made-pack")
@@ -98,7 +100,11 @@ shots = {}
 
 
 def first_open(wid):
-    shots["offer"] = shot(wid, "offer")
+    # The offer comes once the vault is open (seconds late in a sanitizer's
+    # build): Install is clicked when its green button stands.
+    shots["offer"] = window_driver.wait_for(wid, os.path.join(OUT, "place-data-offer.png"),
+                                            "the offer with its Install button",
+                                            window_driver.share(window_driver.box_around(INSTALL, 20, 6), GREEN), env)
     check("place_data_prompted = true" in config_text(), "the offer is remembered in config.toml at once")
     window_driver.click(wid, INSTALL, env)
     time.sleep(7)
@@ -109,8 +115,10 @@ def first_open(wid):
         if os.path.exists(manifest_path):
             break
         time.sleep(0.5)
-    time.sleep(1.5)  # the status line shows the outcome
-    shots["installed"] = shot(wid, "installed")
+    # The status line shows the outcome, the offer gone.
+    offer = window_driver.pixel_of(shots["offer"], *CARD)
+    shots["installed"] = window_driver.wait_for(wid, os.path.join(OUT, "place-data-installed.png"),
+                                                "the offer closed", lambda p: p.pixel(*CARD) != offer, env)
     check(requests == [ARCHIVE_PATH], f"Install asks the data host once for the archive (asked {requests})")
     check(os.path.exists(manifest_path), "geodata/places-v3 holds the pack's MANIFEST.toml")
     if os.path.exists(manifest_path):

@@ -28,6 +28,12 @@ REVIEW_BUTTON = (732, 708)
 FETCH_BUTTON = (724, 741)
 FETCH_GREEN = (47, 107, 79)  # "Fetch all missing" is the panel's lowest filled button
 REVIEW_ABOVE_FETCH = FETCH_BUTTON[1] - REVIEW_BUTTON[1]
+# The review's "Accept" button under its first place, filled with the same
+# green once the review's queue is built ("Building the queue..." before).
+ACCEPT = (345, 644)
+# How long the program may take to save, commit or ask: seconds in a
+# sanitizer's build.
+WAIT = window_driver.WAIT_SECONDS
 
 # Every request the geocoding hosts saw: (time, path, User-Agent).
 asked = []
@@ -85,16 +91,6 @@ def settled(name, seconds=15):
         time.sleep(0.5)
 
 
-def changed(before, name, seconds=20):
-    """Screenshots until one differs from `before` (what a click or a key
-    opened has been drawn, however busy the machine), then until it has
-    settled: the last one."""
-    deadline = time.time() + seconds
-    while window_driver.file_bytes(shot(name)) == window_driver.file_bytes(before) and time.time() < deadline:
-        time.sleep(0.5)
-    return settled(name)
-
-
 def fetch_row(path):
     """The middle row of the "Fetch all missing" button in a screenshot, or
     None: the lowest run of its green in the button's column, the gap its
@@ -115,13 +111,15 @@ def panel_buttons(name):
     line (the archive's copies, a save) lifts the buttons while it shows, and
     it is waited out for up to 20 s, as a person waits for it to go."""
     deadline = time.time() + 20
+    drawn_by = time.time() + WAIT
     while True:
         row = fetch_row(shot(name))
         # At rest within a few pixels (the middle of an even run rounds down);
         # a status line lifts the buttons by about 25.
         if row is not None and (row >= FETCH_BUTTON[1] - 8 or time.time() > deadline):
             return (REVIEW_BUTTON[0], row - REVIEW_ABOVE_FETCH), (FETCH_BUTTON[0], row)
-        if time.time() > deadline:
+        if time.time() > drawn_by:
+            check(False, f"the places panel shows its Fetch all missing button (waited {WAIT:.0f} s)")
             return REVIEW_BUTTON, FETCH_BUTTON
         time.sleep(0.5)
 
@@ -147,8 +145,8 @@ try:
     ids = window_driver.find_window(TITLE, env)
     if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
         wid = ids[0]
-        time.sleep(4)  # the vault loads; the home screen settles
-        start = shot("places-start.png")
+        start = window_driver.wait_for(wid, os.path.join(OUT, "places-start.png"), "the switcher",
+                                       window_driver.drawn(window_driver.SWITCHER), env)
         window_driver.press_keys(wid, "ctrl+m", env)
         time.sleep(1)
         panel = settled("places-panel.png")
@@ -156,13 +154,19 @@ try:
 
         review_button, _ = panel_buttons("places-buttons.png")
         window_driver.click(wid, review_button, env)
-        changed(panel, "places-review.png")  # the review is built
+        # Enter answers the place the review shows: it is pressed once the
+        # queue is built and its first place stands with its Accept button.
+        window_driver.wait_for(wid, os.path.join(OUT, "places-review.png"), "the review's first place to accept",
+                               window_driver.all_of(
+                                   window_driver.share((ACCEPT[0] - 25, ACCEPT[1] - 6, ACCEPT[0] + 25, ACCEPT[1] + 6),
+                                                       FETCH_GREEN),
+                                   window_driver.drawn((312, 215, 600, 245))), env)
         window_driver.press_keys(wid, "Return", env)
         # Each decision is saved at once: the note is placed before the review closes.
-        wait_until(lambda: "lat:" in note_text(), 15)
+        wait_until(lambda: "lat:" in note_text(), WAIT)
         shot("places-review-answered.png")
         window_driver.press_keys(wid, "Escape", env)
-        wait_until(lambda: "lat:" in note_text() and last_commit() == "Place review: 1 decision", 15)
+        wait_until(lambda: "lat:" in note_text() and last_commit() == "Place review: 1 decision", WAIT)
         text = note_text()
         check("lat:" in text and "lon:" in text, f"the review placed the note ({text!r})")
         commit = last_commit()
@@ -172,7 +176,7 @@ try:
         before = len(asked)
         _, fetch_button = panel_buttons("places-buttons.png")
         window_driver.click(wid, fetch_button, env)
-        wait_until(lambda: len(asked) - before >= 2, 20)
+        wait_until(lambda: len(asked) - before >= 2, WAIT)
         time.sleep(1)
         shot("places-fetched.png")
         fetched = asked[before:]
@@ -185,11 +189,12 @@ try:
         # arrival a little more than the next one's.
         check(all(g >= 1.0 for g in gaps), f"requests 1.1 s apart ({[round(g, 2) for g in gaps]})")
         window_driver.close_until_gone(wid, proc, seconds=120)
-    proc.communicate(timeout=120)
+    _, err = proc.communicate(timeout=120)
 except Exception:
     proc.kill()
     raise
 finally:
     server.shutdown()
 check(proc.returncode == 0, f"the window closes with status 0 (got {proc.returncode})")
+window_driver.check_no_sanitizer_report(err)
 finish(scratch, OUT)

@@ -24,8 +24,6 @@ from window_driver import check, finish  # noqa: E402
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
 # Where the controls lie in the 1024 x 768 window, the inspector open on the left.
-EDIT_BUTTON = (291, 84)
-PERSONAL_DETAILS = (176, 276)
 GIVEN_NAME_INPUT = (330, 328)
 SKIPPED = 77
 
@@ -64,15 +62,11 @@ proc = subprocess.Popen(["unshare", "-rm", "sh", "-c", READ_ONLY, "sh", family, 
 try:
     ids = window_driver.find_window(TITLE, env)
     if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
-        time.sleep(3)
-        window_driver.click(ids[0], EDIT_BUTTON, env)
-        time.sleep(1.5)
-        window_driver.click(ids[0], PERSONAL_DETAILS, env)
-        time.sleep(1)
+        details = window_driver.open_personal_details(ids[0], os.path.join(OUT, "read-only-archive-"), env)
         window_driver.click(ids[0], GIVEN_NAME_INPUT, env)
         window_driver.press_keys(ids[0], "End", env)
         window_driver.type_text(ids[0], "o", env)
-        time.sleep(1)
+        window_driver.typed(ids[0], details, os.path.join(OUT, "read-only-archive-typed.png"), env)
         errors_before = len(error_lines())
         window_driver.press_keys(ids[0], "ctrl+s", env)
         said = []

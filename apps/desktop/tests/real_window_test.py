@@ -58,8 +58,11 @@ def backup_files():
     return sorted(os.listdir(backups)) if os.path.isdir(backups) else []
 
 
-def windowed_run(shot_name, expected_colour):
-    """Starts the program, checks the window, keeps a screenshot, closes it."""
+def windowed_run(shot_name, expected_colour, opened=None):
+    """Starts the program, checks the window, keeps a screenshot, waits for
+    the vault's switcher (and for `opened()` to hold, a state the open
+    writes), closes it: a close while the vault is still opening (seconds
+    in a sanitizer's build) would be another run than the one checked."""
     proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         ids = window_driver.find_window(TITLE, env)
@@ -74,6 +77,13 @@ def windowed_run(shot_name, expected_colour):
         # loading screen and on an open vault, whose buttons start at the left.
         colour = window_driver.screenshot(window_id, shot, lambda c: c == expected_colour, env, at=(-80, 16))
         check(colour == expected_colour, f"{shot_name}: background {colour} is {expected_colour}")
+        window_driver.wait_for(window_id, os.path.join(OUT, "open-" + shot_name), "the vault's switcher",
+                               window_driver.drawn(window_driver.SWITCHER), env)
+        if opened is not None:
+            deadline = time.monotonic() + window_driver.WAIT_SECONDS
+            while not opened() and time.monotonic() < deadline:
+                time.sleep(0.25)
+            check(opened(), "the open's work is done before the window is closed")
         window_driver.close_until_gone(window_id, proc, seconds=120)
         out, err = proc.communicate(timeout=120)
     except Exception:
@@ -115,7 +125,8 @@ with open(os.path.join(legacy, "config.toml"), "w", encoding="utf-8") as f:
 before = commits()
 
 # 1. The first start carries the settings over; closing commits and backs up.
-windowed_run("window-light.png", LIGHT)
+windowed_run("window-light.png", LIGHT,
+             opened=lambda: git("log", "-1", "--format=%s") == "Identifier counters and format stamps brought up to date")
 with open(log_file, encoding="utf-8") as f:
     log = f.read()
 check(START_LINE in log, "the start line is logged")

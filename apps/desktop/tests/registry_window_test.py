@@ -26,25 +26,25 @@ try:
     ids = window_driver.find_window(TITLE, env)
     if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
         wid = ids[0]
-        time.sleep(4)  # the vault loads; the home screen settles
-        home_shot = os.path.join(OUT, "registry-home.png")
-        window_driver.screenshot(wid, home_shot, lambda c: c is not None, env)
+        # The vault loads (seconds in a sanitizer's build); each key then
+        # waits until what it opened has come and stands still.
+        home_shot = window_driver.wait_for(wid, os.path.join(OUT, "registry-home.png"), "the switcher",
+                                           window_driver.drawn(window_driver.SWITCHER), env)
         window_driver.press_keys(wid, "ctrl+q", env)
-        time.sleep(3)  # the audit runs as the panel opens
-        health_shot = os.path.join(OUT, "registry-health.png")
-        window_driver.screenshot(wid, health_shot, lambda c: c is not None, env)
+        # The audit runs as the panel opens.
+        health_shot = window_driver.wait_for(wid, os.path.join(OUT, "registry-health.png"), "the health panel",
+                                             window_driver.changed_from(home_shot), env)
         check(file_bytes(health_shot) != file_bytes(home_shot), "Ctrl+Q changes the window (the health panel)")
         window_driver.press_keys(wid, "ctrl+8", env)
-        time.sleep(3)
+        window_driver.wait_for(wid, os.path.join(OUT, "registry-opened.png"), "the Registry",
+                               window_driver.changed_from(health_shot), env)
         # The wheel over the pane brings the results table into view.
         subprocess.run(["xdotool", "mousemove", "--window", str(wid), "680", "500"], env=env, capture_output=True,
                        timeout=30)
         for _ in range(12):
             subprocess.run(["xdotool", "click", "5"], env=env, capture_output=True, timeout=30)
             time.sleep(0.1)
-        time.sleep(1)
-        registry_shot = os.path.join(OUT, "registry-screen.png")
-        window_driver.screenshot(wid, registry_shot, lambda c: c is not None, env)
+        registry_shot = window_driver.settled(wid, os.path.join(OUT, "registry-screen.png"), env)
         check(file_bytes(registry_shot) != file_bytes(health_shot), "Ctrl+8 changes the window (the Registry)")
         window_driver.close_until_gone(wid, proc, seconds=120)
     proc.communicate(timeout=120)

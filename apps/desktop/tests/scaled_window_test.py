@@ -46,14 +46,19 @@ def window_size(wid, env):
 
 def bottom_strip(png):
     """The pixels of the rows 3 to 6 from the window's foot, between the
-    left edge and the status line's close button."""
-    width, height, rgb = window_driver.read_ppm(png)
+    left edge and the status line's close button (of a PNG or a Picture)."""
+    shot = window_driver.picture(png) if isinstance(png, str) else png
+    width, height, rgb = shot.width, shot.height, shot.rgb
     out = []
     for y in range(height - 6, height - 2):
         for x in range(8, width - 40):
             i = (y * width + x) * 3
             out.append(tuple(rgb[i:i + 3]))
     return out
+
+
+def alike_count(foot, colour):
+    return sum(1 for p in foot if max(abs(p[k] - colour[k]) for k in range(3)) <= 24)
 
 
 def dominant(pixels):
@@ -88,14 +93,24 @@ for scale in ("1", "1.25", "1.5"):
             check(width >= wanted[0] - 4 and height >= wanted[1] - 4,
                   f"scale {scale}: the window ({width} x {height}) fills the room it was given ({wanted[0]} x {wanted[1]})")
             shot = os.path.join(OUT, f"scaled-{scale}.png")
-            window_driver.settled(wid, shot, env)
+            # The window measures its room and gives up scale a moment after
+            # it opens (seconds in a sanitizer's build): the picture judged
+            # is the one it comes to rest on, laid out whole, or the last
+            # one when that does not come.
+            if scale == "1" or unscaled_foot is None:
+                window_driver.wait_for(wid, shot, f"the vault's switcher at scale {scale}",
+                                       window_driver.drawn(window_driver.SWITCHER), env)
+            else:
+                window_driver.wait_for(wid, shot, f"the window at scale {scale} laid out whole",
+                                       lambda p: alike_count(bottom_strip(p), unscaled_foot) >= 0.9 * len(
+                                           bottom_strip(p)), env)
             # Laid out whole, as at scale 1: no scroll bar across the foot of
             # the window (the rail and the tab row would lie beyond it).
             foot = bottom_strip(shot)
             if scale == "1":
                 unscaled_foot = dominant(foot)
             elif unscaled_foot is not None:
-                alike = sum(1 for p in foot if max(abs(p[k] - unscaled_foot[k]) for k in range(3)) <= 24)
+                alike = alike_count(foot, unscaled_foot)
                 check(alike >= 0.9 * len(foot),
                       f"scale {scale}: the window's foot is as at scale 1, no sideways scroll bar "
                       f"({alike} of {len(foot)} pixels alike)")

@@ -53,39 +53,62 @@ def scroll_down(wid, at, times):
         time.sleep(0.05)
 
 
+def wait(wid, name, what, looks):
+    """The picture once the page shows what the next step acts on, drawn
+    and standing still (seconds late in a sanitizer's build)."""
+    return window_driver.wait_for(wid, os.path.join(OUT, f"settings-{name}.png"), what, looks, env)
+
+
+def rail_pixel(at):
+    """A look: the rail entry at `at` is drawn as in the picture given."""
+    return lambda path: (lambda shot: shot.pixel(105, at[1]) == window_driver.pixel_of(path, 105, at[1]))
+
+
+def until(condition):
+    """Waits for a file the program writes to say what is checked next."""
+    deadline = time.monotonic() + window_driver.WAIT_SECONDS
+    while not condition() and time.monotonic() < deadline:
+        time.sleep(0.25)
+
+
 def first_run(wid):
-    home_shot = shot(wid, "home")
+    home_shot = wait(wid, "home", "the switcher", window_driver.drawn(window_driver.SWITCHER))
     window_driver.press_keys(wid, "ctrl+comma", env)
-    time.sleep(2)
-    general = shot(wid, "general")
+    general = wait(wid, "general", "the settings page with its rail",
+                   window_driver.appears(home_shot, window_driver.box_around(RAIL_SHORTCUTS, 40, 8)))
     check(file_bytes(general) != file_bytes(home_shot), "Ctrl+, opens the settings page")
 
     window_driver.click(wid, RAIL_SHORTCUTS, env)
-    time.sleep(1.5)
-    shortcuts = shot(wid, "shortcuts")
+    shortcuts = wait(wid, "shortcuts", "the Shortcuts section",
+                     window_driver.changed_from(general, (250, 60, 1000, 740)))
     check(file_bytes(shortcuts) != file_bytes(general), "Shortcuts on the rail shows its section")
     # The chosen rail entry is filled now; General is not any more.
     check(window_driver.pixel_of(shortcuts, 105, RAIL_SHORTCUTS[1]) != window_driver.pixel_of(general, 105, RAIL_SHORTCUTS[1])
           and window_driver.pixel_of(shortcuts, 105, RAIL_GENERAL[1]) != window_driver.pixel_of(general, 105, RAIL_GENERAL[1]),
           "the rail marks Shortcuts as the section shown")
     scroll_down(wid, BODY, 40)  # Quick find is the last row
-    time.sleep(1)
-    shot(wid, "shortcuts-end")
+    end = wait(wid, "shortcuts-end", "the Shortcuts section scrolled to its end",
+               window_driver.all_of(window_driver.changed_from(shortcuts, (300, 60, 1000, 760)),
+                                    window_driver.drawn(window_driver.box_around(QUICK_FIND_CHANGE, 30, 8))))
     window_driver.click(wid, QUICK_FIND_CHANGE, env)
-    time.sleep(1)
-    pending = shot(wid, "rebind-pending")
+    pending = wait(wid, "rebind-pending", "Quick find's rebind pending",
+                   window_driver.changed_from(end, window_driver.box_around(QUICK_FIND_CHANGE, 80, 12), 10))
     window_driver.press_keys(wid, "ctrl+shift+y", env)
-    time.sleep(1.5)
-    rebound = shot(wid, "rebound")
+    rebound = wait(wid, "rebound", "Quick find's rebind ended",
+                   window_driver.changed_from(pending, window_driver.box_around(QUICK_FIND_CHANGE, 80, 12), 10))
     check(file_bytes(rebound) != file_bytes(pending), "the pressed chord ends the pending rebind")
+    until(lambda: 'quick_find = "ctrl+shift+y"' in file_text())
     text = file_text()
     check('quick_find = "ctrl+shift+y"' in text, "config.toml holds Quick find on Ctrl+Shift+Y")
 
     window_driver.click(wid, RAIL_GENERAL, env)
-    time.sleep(1.5)
+    # Shortcuts is no longer marked (General is, under the pointer).
+    wait(wid, "general-again", "the General section with its church feasts box",
+         window_driver.all_of(rail_pixel(RAIL_SHORTCUTS)(general),
+                              window_driver.drawn(window_driver.box_around(CHURCH_FEASTS, 12, 8), 10)))
     before = file_text()
     window_driver.click(wid, CHURCH_FEASTS, env)
-    time.sleep(1.5)
+    until(lambda: file_text() != before)
     shot(wid, "feasts-toggled")
     after = file_text()
     check(after != before and "show_church_feasts" in after, "toggling church feasts changes config.toml")
@@ -94,11 +117,11 @@ def first_run(wid):
 
 
 def second_run(wid):
-    home_shot = shot(wid, "restarted")
+    home_shot = wait(wid, "restarted", "the switcher", window_driver.drawn(window_driver.SWITCHER))
     window_driver.press_keys(wid, "ctrl+shift+y", env)
-    time.sleep(2)
-    found = shot(wid, "quick-find")
     # The quick-find box covers the inspector's empty text.
+    found = wait(wid, "quick-find", "the quick-find box",
+                 lambda shot: shot.pixel(300, 200) != window_driver.pixel_of(home_shot, 300, 200))
     check(window_driver.pixel_of(found, 300, 200) != window_driver.pixel_of(home_shot, 300, 200),
           "after a restart Ctrl+Shift+Y opens quick find")
     window_driver.press_keys(wid, "Escape", env)

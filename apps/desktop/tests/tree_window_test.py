@@ -1,7 +1,7 @@
 """The family tree in the program's real window on a virtual display.
 
 Run on an X display (tools/own_display.py gives one): tree_window_test.py <corvane-family> <source tree> <output folder>.
-On a scratch copy of examples/vault the tree shortcut (Ctrl+1) opens the
+On a scratch copy of examples/vault, its status line closed, the tree shortcut (Ctrl+1) opens the
 founder's tree fitted to the canvas (zoom 1 at most, 0.6 at least: the
 focus card 196 px wide at most); at the card's centre column, 3 px above
 its bottom edge, the pixel is the focus fill. A click on the card opens the inspector beside the canvas (the
@@ -22,6 +22,8 @@ from window_driver import check, failures, finish, read_ppm, scratch_home  # noq
 PROGRAM, SOURCE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 TITLE = "Corvane Family"
 FOCUS = (229, 114, 51)
+# How long a view may take to come (seconds in a sanitizer's build).
+WAIT = window_driver.WAIT_SECONDS
 
 def near(a, b, tolerance=2):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
@@ -58,9 +60,10 @@ with open(config, "w", encoding="utf-8") as f:
             f'managed = false\n')
 
 
-def shot_until(window, name, ready, tries=60):
+def shot_until(window, name, ready, seconds=WAIT):
     path = os.path.join(OUT, name)
-    for _ in range(tries):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
         window_driver.grab(window, path, env)
         if os.path.exists(path) and ready(path):
             break
@@ -68,13 +71,14 @@ def shot_until(window, name, ready, tries=60):
     return path
 
 
-def card_at_rest(window, name, ready, tries=60):
+def card_at_rest(window, name, ready):
     """The shot once the focus card is ready and stands where it stood in the
     shot before: the card glides to its new centre, and a shot taken on the
     way would place a click or a comparison mid-glide."""
     path = os.path.join(OUT, name)
     last = None
-    for _ in range(tries):
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
         window_driver.grab(window, path, env)
         box = focus_box(path) if os.path.exists(path) else None
         if box is not None and ready(path) and box == last:
@@ -89,12 +93,16 @@ try:
     ids = window_driver.find_window(TITLE, env)
     if check(len(ids) > 0, f"a window titled {TITLE!r} appears"):
         window = ids[0]
-        # The dashboard first; then the shortcut, until the tree is drawn.
-        time.sleep(2)
+        # The dashboard first, its status line closed (it would go by itself
+        # later, and the tree, growing into its room, move); then the
+        # shortcut, until the tree is drawn.
+        window_driver.wait_for(window, os.path.join(OUT, "tree-window-start.png"), "the switcher",
+                               window_driver.drawn(window_driver.SWITCHER), env)
+        window_driver.close_status_line(window, os.path.join(OUT, "tree-window-start.png"), env)
         box = None
         for _ in range(20):
             window_driver.press_keys(window, "ctrl+1", env)
-            path = shot_until(window, "tree-window-founder.png", lambda p: focus_box(p) is not None, tries=10)
+            path = shot_until(window, "tree-window-founder.png", lambda p: focus_box(p) is not None, seconds=3)
             box = focus_box(path)
             if box:
                 break
@@ -124,15 +132,15 @@ try:
                 mid = ((moved[0] + moved[2]) // 2, (moved[1] + moved[3]) // 2)
                 subprocess.run(["xdotool", "mousemove", "--window", str(window), str(mid[0]), str(mid[1]),
                                 "click", "4"], env=env, capture_output=True, timeout=30)
-                zoomed = shot_until(window, "tree-window-zoomed.png",
-                                    lambda p: focus_box(p) is not None and focus_box(p) != moved)
+                zoomed = card_at_rest(window, "tree-window-zoomed.png",
+                                      lambda p: focus_box(p) is not None and focus_box(p) != moved)
                 z = focus_box(zoomed)
                 check(z is not None and (z[2] - z[0]) != (moved[2] - moved[0]),
                       f"a wheel turn zooms the tree (card {moved} -> {z})")
         window_driver.close_until_gone(window, proc, seconds=120)
-    proc.communicate(timeout=120)
+    _, err = proc.communicate(timeout=120)
 except Exception:
     proc.kill()
     raise
-
+window_driver.check_no_sanitizer_report(err)
 finish(scratch, OUT)

@@ -175,17 +175,43 @@ def write_png(path, width, height, rgb):
     os.replace(part, path)
 
 
-def grab(window_id, path, env=None):
-    """A screenshot of the window as it is now, into `path`; returns the path.
-    The pixels are read from the X server in one request, at once: a program
-    started for each picture lags by a second or more on a loaded machine,
-    too long for what lasts a moment on screen. A window that is gone (or
-    not viewable) leaves the file as it was."""
+class Picture:
+    """A screenshot's pixels: width, height and RGB bytes, row by row."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def pixel(self, x, y):
+        if x < 0:  # counted from the right edge
+            x += self.width
+        at = (y * self.width + x) * 3
+        return tuple(self.rgb[at:at + 3])
+
+    def area(self, box):
+        """The bytes of the pixels inside `box` (x0, y0, x1, y1), clipped to
+        the picture; the whole picture for None."""
+        if box is None:
+            return self.rgb
+        x0, y0 = max(box[0], 0), max(box[1], 0)
+        x1, y1 = min(box[2], self.width), min(box[3], self.height)
+        return b"".join(self.rgb[(y * self.width + x0) * 3:(y * self.width + x1) * 3] for y in range(y0, y1))
+
+
+def picture(path):
+    """The Picture of a PNG file."""
+    return Picture(*read_ppm(path))
+
+
+def grab_picture(window_id, env=None):
+    """The window's pixels as they are now, or None when the window is gone
+    (or not viewable). The pixels are read from the X server in one request,
+    at once: a program started for each picture lags by a second or more on
+    a loaded machine, too long for what lasts a moment on screen."""
     display = (env or os.environ).get("DISPLAY")
     try:
         d = xdisplay.Display(display)
     except Exception:
-        return path
+        return None
     try:
         window = d.create_resource_object("window", window_id)
         geometry = window.get_geometry()
@@ -199,21 +225,173 @@ def grab(window_id, path, env=None):
         height = max(1, min(height, screen.height - max(at.y, 0)))
         image = window.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF)
     except Exception:
-        return path
+        return None
     finally:
         d.close()
     data = image.data
     if isinstance(data, str):
         data = data.encode("latin-1")
     if len(data) < width * height * 4:
-        return path
+        return None
     # 24-bit colour comes as four bytes a pixel, blue first.
     rgb = bytearray(width * height * 3)
     rgb[0::3] = data[2::4]
     rgb[1::3] = data[1::4]
     rgb[2::3] = data[0::4]
-    write_png(path, width, height, bytes(rgb))
+    return Picture(width, height, bytes(rgb))
+
+
+def grab(window_id, path, env=None):
+    """A screenshot of the window as it is now, into `path`; returns the path.
+    A window that is gone (or not viewable) leaves the file as it was."""
+    shot = grab_picture(window_id, env)
+    if shot is not None:
+        write_png(path, shot.width, shot.height, shot.rgb)
     return path
+
+
+# How long a step waits for the state it acts on. A sanitizer's build draws
+# many times slower than a release build, and a busy machine slower again;
+# a state that comes is taken at once, so the long limit costs only a run
+# that fails. CORVANE_WINDOW_WAIT (seconds) sets another.
+WAIT_SECONDS = float(os.environ.get("CORVANE_WINDOW_WAIT", "60"))
+
+
+def drawn(box, least=30, tolerance=40):
+    """A look for wait_for: something (a label, a button's edge, an icon) is
+    drawn inside `box`: at least `least` of its pixels differ by more than
+    `tolerance` in some channel from the box's commonest colour, on a light
+    or a dark theme alike."""
+    def looks(shot):
+        area = shot.area(box)
+        pixels = [area[i:i + 3] for i in range(0, len(area), 3)]
+        if not pixels:
+            return False
+        counts = {}
+        for p in pixels:
+            counts[p] = counts.get(p, 0) + 1
+        ground = max(counts, key=counts.get)
+        far = sum(n for p, n in counts.items() if max(abs(p[k] - ground[k]) for k in range(3)) > tolerance)
+        return far >= least
+    return looks
+
+
+def share(box, colour, tolerance=12, least=0.3):
+    """A look for wait_for: at least the fraction `least` of the pixels
+    inside `box` lie within `tolerance` per channel of `colour` (a selected
+    pill's fill, a ticked box's green)."""
+    def looks(shot):
+        area = shot.area(box)
+        total = len(area) // 3
+        near = sum(1 for i in range(0, len(area), 3)
+                   if abs(area[i] - colour[0]) <= tolerance and abs(area[i + 1] - colour[1]) <= tolerance and
+                   abs(area[i + 2] - colour[2]) <= tolerance)
+        return total > 0 and near >= least * total
+    return looks
+
+
+def appears(before, box, least=30):
+    """A look for wait_for: something is drawn inside `box` that was not
+    there in the screenshot `before`: the button the next click aims at has
+    come."""
+    return all_of(drawn(box, least), changed_from(before, box, least))
+
+
+def changed_from(before, box=None, least=200, tolerance=24):
+    """A look for wait_for: at least `least` pixels inside `box` (the whole
+    picture for None) differ by more than `tolerance` from the screenshot
+    `before` (a path or a Picture): what an action opens has been drawn."""
+    old = picture(before) if isinstance(before, str) else before
+
+    def looks(shot):
+        a, b = old.area(box), shot.area(box)
+        if len(a) != len(b):
+            return True
+        n = 0
+        for i in range(0, len(a), 3):
+            if abs(a[i] - b[i]) > tolerance or abs(a[i + 1] - b[i + 1]) > tolerance or \
+                    abs(a[i + 2] - b[i + 2]) > tolerance:
+                n += 1
+                if n >= least:
+                    return True
+        return False
+    return looks
+
+
+def unchanged_from(before, box=None, most=50, tolerance=2):
+    """A look for wait_for: fewer than `most` pixels inside `box` differ by
+    more than `tolerance` from the screenshot `before`: the picture has come
+    back."""
+    changed = changed_from(before, box, most, tolerance)
+    return lambda shot: not changed(shot)
+
+
+def blank(box, least=30, tolerance=40):
+    """A look for wait_for: nothing is drawn inside `box` (see drawn): a
+    line or a button has gone."""
+    shown = drawn(box, least, tolerance)
+    return lambda shot: not shown(shot)
+
+
+def all_of(*looks):
+    """A look for wait_for that holds when every one given holds."""
+    return lambda shot: all(look(shot) for look in looks)
+
+
+def wait_for(window_id, path, what, looks, env=None, still=None, seconds=None):
+    """Screenshots until the window shows the state the next step acts on:
+    `looks(Picture)` holds, and the `still` area (the whole window for None)
+    is the same as in the screenshot before, a quarter of a second earlier,
+    so that what a click aims at is drawn and no longer moving. Two alike
+    pictures alone do not say the state has come: a busy window draws
+    nothing for seconds while it works out a view. The last screenshot is
+    kept in `path` (returned). A state that does not come within `seconds`
+    (WAIT_SECONDS unless given) is a failed check naming `what`."""
+    limit = WAIT_SECONDS if seconds is None else seconds
+    deadline = time.monotonic() + limit
+    last = shot = None
+    while True:
+        shot = grab_picture(window_id, env) or shot
+        if shot is not None:
+            now = shot.area(still)
+            if now == last and looks(shot):
+                break
+            last = now
+        if time.monotonic() > deadline:
+            check(False, f"the window shows {what} (waited {limit:.0f} s)")
+            break
+        time.sleep(0.25)
+    if shot is not None:
+        write_png(path, shot.width, shot.height, shot.rgb)
+    return path
+
+
+def wait_for_window(known, what, env=None, seconds=None):
+    """The id of a viewable top-level window with a name, other than the
+    window `known` (a dialog the program opens), waiting for one for at most
+    `seconds` (WAIT_SECONDS unless given); None, and a failed check naming
+    `what`, when none comes."""
+    limit = WAIT_SECONDS if seconds is None else seconds
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        try:
+            d = xdisplay.Display((env or os.environ).get("DISPLAY"))
+        except Exception:
+            d = None
+        if d is not None:
+            try:
+                for child in d.screen().root.query_tree().children:
+                    try:
+                        if child.id != known and child.get_attributes().map_state == X.IsViewable and \
+                                child.get_wm_name():
+                            return child.id
+                    except Exception:  # gone while asked
+                        pass
+            finally:
+                d.close()
+        time.sleep(0.25)
+    check(False, f"{what} opens (waited {limit:.0f} s)")
+    return None
 
 
 def settled(window_id, path, env=None, tries=60, unlike=None):
@@ -238,18 +416,81 @@ def settled(window_id, path, env=None, tries=60, unlike=None):
 
 
 def settled_steps(folder, env=None, prefix=""):
-    """A function (window id, name) -> path giving the settled picture after
-    each action of one run, saved as `folder`/`prefix``name`: a picture that
+    """A function (window id, name[, what, looks, still]) -> path giving the
+    picture after each action of one run, saved as `folder`/`prefix``name`.
+    Given `looks`, the picture of the state the next action needs, waited
+    for as wait_for does (`what` names it); otherwise a picture that
     differs from the one the step before settled on, once the window stops
     changing."""
     last = [None]
 
-    def step(window_id, name):
-        path = settled(window_id, os.path.join(folder, prefix + name), env, unlike=last[0])
+    def step(window_id, name, what=None, looks=None, still=None):
+        path = os.path.join(folder, prefix + name)
+        if looks is not None:
+            wait_for(window_id, path, what or name, looks, env, still)
+        else:
+            settled(window_id, path, env, unlike=last[0])
         last[0] = file_bytes(path)
         return path
 
     return step
+
+
+# The screen switcher's row of tabs at the window's first size (1024 x 768):
+# drawn once a vault is open.
+SWITCHER = (60, 5, 600, 30)
+# The status line's close button at the window's first size (1024 x 768).
+STATUS_CLOSE = (1010, 755)
+
+
+def close_status_line(window_id, path, env=None):
+    """Closes the status line along the window's foot by its close button,
+    as a person does before working in a view: the line goes by itself some
+    seconds later, and the view then grows into its room and is drawn again,
+    moving what a click aims at. Waits for the line (an archive that was
+    never copied says so at every start), clicks and waits for it to go;
+    the last screenshot is kept in `path` (returned)."""
+    button = (STATUS_CLOSE[0] - 6, STATUS_CLOSE[1] - 6, STATUS_CLOSE[0] + 6, STATUS_CLOSE[1] + 6)
+    wait_for(window_id, path, "the status line with its close button", drawn(button, 10), env)
+    click(window_id, STATUS_CLOSE, env)
+    return wait_for(window_id, path, "the window without the status line", blank(button, 10), env)
+
+
+def box_around(at, dx, dy):
+    """The box reaching `dx` and `dy` either side of a point."""
+    return (at[0] - dx, at[1] - dy, at[0] + dx, at[1] + dy)
+
+
+# The inspector's person page and form at the window's first size
+# (1024 x 768), the inspector open on the left: the page's Edit link, the
+# form's Personal details header, and the fields that section opens, from
+# the Given name down to the Nickname.
+PERSON_EDIT = (291, 84)
+PERSONAL_DETAILS = (176, 276)
+PERSONAL_FIELDS = (96, 290, 350, 530)
+
+
+def open_personal_details(window_id, prefix, env=None):
+    """Opens the person form from the inspector's person page by its Edit
+    link, then its Personal details section, each click once what it aims
+    at is drawn and stands still (the page and the form come seconds late
+    in a sanitizer's build). The pictures are kept as `prefix` + page.png,
+    form.png and details.png; the last one's path is returned."""
+    page = wait_for(window_id, prefix + "page.png", "the inspector's person page with its Edit link",
+                    drawn(box_around(PERSON_EDIT, 18, 8)), env)
+    click(window_id, PERSON_EDIT, env)
+    form = wait_for(window_id, prefix + "form.png", "the person form with its Personal details section",
+                    appears(page, box_around(PERSONAL_DETAILS, 60, 9)), env)
+    click(window_id, PERSONAL_DETAILS, env)
+    return wait_for(window_id, prefix + "details.png", "the Personal details section's fields",
+                    appears(form, (96, 312, 348, 344)), env)
+
+
+def typed(window_id, before, path, env=None):
+    """Waits until what was typed into the Personal details section shows
+    (the picture `before` it was typed changes there); the path."""
+    return wait_for(window_id, path, "the typed text in the Personal details section",
+                    changed_from(before, PERSONAL_FIELDS, 20), env)
 
 
 def close_window(window_id):
@@ -319,6 +560,17 @@ def close_until_gone(window_id, proc, seconds=300.0):
     return None
 
 
+# The first line of a sanitizer's report.
+SANITIZER_REPORT = re.compile(r"runtime error:|ERROR: (Address|Leak|Undefined)Sanitizer")
+
+
+def check_no_sanitizer_report(err):
+    """Checks the program's error output for a sanitizer's report: a
+    sanitizer's build goes on after what UBSan finds, saying it there only."""
+    reports = [line for line in (err or "").splitlines() if SANITIZER_REPORT.search(line)]
+    check(not reports, f"the program's error output holds no sanitizer report ({reports[:3]})")
+
+
 def run_once(program, env, steps, title=TITLE, settle=4):
     """Starts the program, waits for its window and `settle` seconds (the
     vault loads, the home screen settles), calls `steps(window_id)`, closes
@@ -331,11 +583,12 @@ def run_once(program, env, steps, title=TITLE, settle=4):
             time.sleep(settle)
             steps(wid)
             close_until_gone(wid, proc, seconds=120)
-        proc.communicate(timeout=120)
+        _, err = proc.communicate(timeout=120)
     except Exception:
         proc.kill()
         raise
     check(proc.returncode == 0, f"the window closes with status 0 (got {proc.returncode})")
+    check_no_sanitizer_report(err)
 
 
 def press_keys(window_id, chord, env=None):
