@@ -176,7 +176,9 @@ void take_whole_name_from_title(Person& person) {
     if (part == &person.name.maiden && usable(person.name.surname)) continue;
     auto text = usable(*part);
     if (!text) continue;
-    for (std::string_view word : text::split_white_space(sanitize_note_stem(*text)))
+    // The words are views into the stem, which must outlive the loop.
+    const std::string stem = sanitize_note_stem(*text);
+    for (std::string_view word : text::split_white_space(stem))
       if (std::find(words.begin(), words.end(), word) == words.end()) return;
   }
   Person probe;
