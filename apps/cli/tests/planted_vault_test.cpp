@@ -250,8 +250,11 @@ TEST(CliPlantedVault, AnInterruptedPassLeavesNoEmptySafetyNetFolderBehind) {
     } else {
       EXPECT_FALSE(fs::exists(fs::symlink_status(vault / c.folder))) << "the emptied safety net is left";
     }
-    for (const char* other : {".corvane-backup", ".corvane-family-backup"})
-      if (std::string_view(other) != c.folder) EXPECT_FALSE(fs::exists(fs::symlink_status(vault / other))) << other;
+    for (const char* other : {".corvane-backup", ".corvane-family-backup"}) {
+      if (std::string_view(other) != c.folder) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(vault / other))) << other;
+      }
+    }
   }
 }
 
