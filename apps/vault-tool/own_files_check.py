@@ -1,11 +1,14 @@
 """The program's own files inside a vault, as a copy of the vault may carry
-them: the pass lock and the pass journals as a link to a file outside the
-vault, a pipe or a folder, and the files git reads (`.gitignore`, a notes
-folder's `.gitignore`, `.git/info/exclude`) as pipes. Each writing command
-of the real tool runs on a git copy of examples/vault:
+them: the pass lock, the pass journals and counters.toml as a link to a
+file outside the vault, a pipe or a folder, a folder of notes as a link to
+a folder outside, and the files git reads
+(`.gitignore`, a notes folder's `.gitignore`, `.git/info/exclude`) as
+pipes. Each writing command of the real tool runs on a git copy of
+examples/vault:
 
-- at a lock or journal of ours that is not a plain file, it refuses, naming
-  the file, and leaves it and every note as they were;
+- at a lock, journal, counters file or folder of ours that is not what it
+  should be, it refuses, naming it, and leaves it and every note as they
+  were;
 - nothing outside the vault is written, and no command waits on a pipe;
 - a journal made by hand, marks and all, is never acted on.
 
@@ -57,7 +60,7 @@ def kind_of(path):
         return "gone"
     mode = os.lstat(path).st_mode
     if stat.S_ISLNK(mode):
-        return "link"
+        return "dirlink" if os.path.isdir(path) else "link"
     if stat.S_ISFIFO(mode):
         return "pipe"
     if stat.S_ISDIR(mode):
@@ -69,6 +72,9 @@ def plant(path, kind, outside):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if kind == "link":
         os.symlink(os.path.join(outside, "victim.txt"), path)
+    elif kind == "dirlink":
+        os.makedirs(os.path.join(outside, "notes"))
+        os.symlink(os.path.join(outside, "notes"), path)
     elif kind == "pipe":
         os.mkfifo(path)
     elif kind == "folder":
@@ -110,6 +116,11 @@ OURS = [
     (".corvane-backup/pass-journal", "folder"),
     (NET, "link"),
     (NET, "pipe"),
+    ("counters.toml", "link"),
+    ("counters.toml", "pipe"),
+    ("counters.toml", "folder"),
+    ("Persons", "dirlink"),
+    ("Places", "link"),
 ]
 # What git reads: no command waits on it.
 GIT_READS = [".gitignore", "Persons/.gitignore", ".git/info/exclude"]
@@ -128,7 +139,9 @@ for rel, kind in OURS + [(rel, "pipe") for rel in GIT_READS]:
         vault = os.path.join(case, "vault")
         shutil.copytree(base, vault, symlinks=True)
         at = os.path.join(vault, rel)
-        if os.path.lexists(at):
+        if os.path.isdir(at) and not os.path.islink(at):
+            shutil.rmtree(at)
+        elif os.path.lexists(at):
             os.remove(at)
         plant(at, kind, outside)
         before = files_of(vault)

@@ -24,6 +24,7 @@
 
 #include "files.hpp"
 #include "logging.hpp"
+#include "notes/note_paths.hpp"
 #include "notes/walk.hpp"
 #include "platform/file_ops.hpp"
 #include "text.hpp"
@@ -995,21 +996,32 @@ Status make_lock_file_usable(const fs::path& vault) {
   // Anything else at their names (a link, a pipe, a folder, as a copy of
   // the vault may carry) is someone else's: it is neither followed nor
   // taken away, and no change is written while it is there.
-  std::vector<fs::path> own{pass_lock_path(vault), pass_journal_path(vault)};
-  for (const auto& older : older_backup_folder_names()) own.push_back(vault / older / "pass-journal");
-  for (const fs::path& path : own) {
+  // So is counters.toml, which only the program writes: a pass would read
+  // its numbers through a link and write over what stands there.
+  std::vector<std::pair<fs::path, const char*>> own{{pass_lock_path(vault), "pass lock"},
+                                                    {pass_journal_path(vault), "pass journal"},
+                                                    {vault / "counters.toml", "record counters"}};
+  for (const auto& older : older_backup_folder_names()) own.emplace_back(vault / older / "pass-journal", "pass journal");
+  // The folders of notes are folders: the walk does not follow a link
+  // there, and a pass would write its notes through it, outside the vault.
+  const std::size_t first_folder = own.size();
+  for (std::string_view folder : {kPersonsFolder, kSourcesFolder, kResearchFolder, kPlacesFolder})
+    own.emplace_back(vault / fs::path(folder), "folder of notes");
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    const auto& [path, belongs] = own[i];
     std::error_code ec;
     const auto type = fs::symlink_status(path, ec).type();
-    if (type == fs::file_type::not_found || type == fs::file_type::regular) continue;
-    const bool lock = path == own.front();
+    const auto plain = i < first_folder ? fs::file_type::regular : fs::file_type::directory;
+    if (type == fs::file_type::not_found || type == plain) continue;
     const char* what = type == fs::file_type::directory ? "a folder"
                        : type == fs::file_type::symlink ? "a link"
                        : type == fs::file_type::fifo    ? "a pipe"
-                                                        : "not a plain file";
-    return fail(fmt::format("{} is {} where the archive's pass {} belongs (it may have come with a copy of the "
+                       : i < first_folder               ? "not a plain file"
+                                                        : "a file";
+    return fail(fmt::format("{} is {} where the archive's {} belongs (it may have come with a copy of the "
                             "archive); nothing was read or written through it, and no change can be written while "
                             "it is there. Delete it, or move it out of the archive, to save again.",
-                            display_path(path), what, lock ? "lock" : "journal"));
+                            display_path(path), what, belongs));
   }
   return {};
 }

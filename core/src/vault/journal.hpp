@@ -198,8 +198,9 @@ std::optional<PassRecovery> recover_unfinished_pass(const std::filesystem::path&
 void set_pass_recovery_teller(std::function<void(const PassRecovery&)> teller);
 
 // Whether the vault's pass lock file can be locked: the safety-net folder
-// must be a folder (not a link), and the lock and the pass journals plain
-// files or not there. Fails, in words that name the file and what to do,
+// must be a folder (not a link), the lock, the pass journals and
+// counters.toml plain files or not there, and the folders of notes
+// folders or not there. Fails, in words that name the file and what to do,
 // otherwise; nothing is changed.
 Status make_lock_file_usable(const std::filesystem::path& vault);
 

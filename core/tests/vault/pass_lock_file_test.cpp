@@ -21,6 +21,7 @@ TEST(PassLockFile, ALockOrJournalThatIsNoPlainFileRefusesThePassAndStays) {
   auto lock = [](const fs::path& vault) { return pass_lock_path(vault); };
   auto journal = [](const fs::path& vault) { return pass_journal_path(vault); };
   auto older = [](const fs::path& vault) { return vault / ".corvane-backup" / "pass-journal"; };
+  auto counters = [](const fs::path& vault) { return vault / "counters.toml"; };
   auto link_out = [](const fs::path& at, const fs::path& outside) { fs::create_symlink(outside / "victim.txt", at); };
   auto link_nowhere = [](const fs::path& at, const fs::path&) { fs::create_symlink("/nonexistent/nowhere", at); };
   auto pipe = [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); };
@@ -44,6 +45,9 @@ TEST(PassLockFile, ALockOrJournalThatIsNoPlainFileRefusesThePassAndStays) {
       {"older journal: a link", older, link_out, fs::file_type::symlink, "is a link where the archive's pass journal"},
       {"older journal: a pipe", older, pipe, fs::file_type::fifo, "is a pipe where"},
       {"older journal: a folder", older, folder, fs::file_type::directory, "is a folder where"},
+      {"counters: a link to a file outside", counters, link_out, fs::file_type::symlink,
+       "is a link where the archive's record counters"},
+      {"counters: a pipe", counters, pipe, fs::file_type::fifo, "is a pipe where the archive's record counters"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
