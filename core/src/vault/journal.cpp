@@ -1002,8 +1002,9 @@ Status make_lock_file_usable(const fs::path& vault) {
                                                     {pass_journal_path(vault), "pass journal"},
                                                     {vault / "counters.toml", "record counters"}};
   for (const auto& older : older_backup_folder_names()) own.emplace_back(vault / older / "pass-journal", "pass journal");
-  // The folders of notes are folders: the walk does not follow a link
-  // there, and a pass would write its notes through it, outside the vault.
+  // A folder of notes is never a link: the walk does not follow one there,
+  // and a pass would write its notes through it, outside the vault. (A file
+  // in a folder's place only fails the writes that need the folder.)
   const std::size_t first_folder = own.size();
   for (std::string_view folder : {kPersonsFolder, kSourcesFolder, kResearchFolder, kPlacesFolder})
     own.emplace_back(vault / fs::path(folder), "folder of notes");
@@ -1011,13 +1012,12 @@ Status make_lock_file_usable(const fs::path& vault) {
     const auto& [path, belongs] = own[i];
     std::error_code ec;
     const auto type = fs::symlink_status(path, ec).type();
-    const auto plain = i < first_folder ? fs::file_type::regular : fs::file_type::directory;
-    if (type == fs::file_type::not_found || type == plain) continue;
+    if (type == fs::file_type::not_found) continue;
+    if (i < first_folder ? type == fs::file_type::regular : type != fs::file_type::symlink) continue;
     const char* what = type == fs::file_type::directory ? "a folder"
                        : type == fs::file_type::symlink ? "a link"
                        : type == fs::file_type::fifo    ? "a pipe"
-                       : i < first_folder               ? "not a plain file"
-                                                        : "a file";
+                                                        : "not a plain file";
     return fail(fmt::format("{} is {} where the archive's {} belongs (it may have come with a copy of the "
                             "archive); nothing was read or written through it, and no change can be written while "
                             "it is there. Delete it, or move it out of the archive, to save again.",

@@ -199,8 +199,7 @@ void set_pass_recovery_teller(std::function<void(const PassRecovery&)> teller);
 
 // Whether the vault's pass lock file can be locked: the safety-net folder
 // must be a folder (not a link), the lock, the pass journals and
-// counters.toml plain files or not there, and the folders of notes
-// folders or not there. Fails, in words that name the file and what to do,
+// counters.toml plain files or not there, and no folder of notes a link. Fails, in words that name the file and what to do,
 // otherwise; nothing is changed.
 Status make_lock_file_usable(const std::filesystem::path& vault);
 
