@@ -364,7 +364,9 @@ static fs::path free_set_aside_name(const fs::path& path) {
   }
 }
 
-Status save_saved_queries(const fs::path& vault_root, const SavedQueryList& list) {
+namespace {
+
+Status save_queries_file(const fs::path& vault_root, const SavedQueryList& list, const PassLock* held) {
   const fs::path path = vault_root / kQueriesFileName;
   std::string text = saved_queries_toml_text(list);
   // A file its loader would refuse is never written.
@@ -380,7 +382,8 @@ Status save_saved_queries(const fs::path& vault_root, const SavedQueryList& list
   plan.pass = "queries-resave";
   plan.created = {kept_name};
   plan.restores = {{kept_name, std::string(kQueriesFileName)}};
-  auto pass = JournaledPass::begin(vault_root, std::move(plan));
+  auto pass = held ? JournaledPass::begin(vault_root, std::move(plan), *held)
+                   : JournaledPass::begin(vault_root, std::move(plan));
   if (!pass) return fail(pass.error().message);
   if (auto copied = keep_note_copy(path, kept); !copied) {
     pass->roll_back();
@@ -399,6 +402,16 @@ Status save_saved_queries(const fs::path& vault_root, const SavedQueryList& list
   pass_step_boundary();
   pass->close();
   return written;
+}
+
+}  // namespace
+
+Status save_saved_queries(const fs::path& vault_root, const SavedQueryList& list) {
+  return save_queries_file(vault_root, list, nullptr);
+}
+
+Status save_saved_queries(const fs::path& vault_root, const SavedQueryList& list, const PassLock& held) {
+  return save_queries_file(vault_root, list, &held);
 }
 
 // --- The query screen's helpers ----------------------------------------------------------

@@ -68,6 +68,10 @@ std::string saved_queries_toml_text(const SavedQueryList& list);
 // written and the error says so. A text over kMaxQueriesFileBytes is not
 // written. On failure the old file stays as it was.
 Status save_saved_queries(const std::filesystem::path& vault_root, const SavedQueryList& list);
+// The same, for a caller that holds the vault's pass lock from before it
+// read the list until its end.
+class PassLock;
+Status save_saved_queries(const std::filesystem::path& vault_root, const SavedQueryList& list, const PassLock& held);
 
 // The blank query of the kind (SavedQuery::for_entity).
 SavedQuery new_saved_query(QueryEntityKind kind);

@@ -19,7 +19,10 @@ std::string_view site_stylesheet() {
       "h1 { font-size: 1.7em; margin: 0.2em 0 0; color: var(--accent); }\n"
       "h2 {\n  font-size: 1.05em; margin: 1.6em 0 0.4em; color: var(--accent); "
       "border-bottom: 1px solid var(--line); padding-bottom: 0.2em; }\n"
-      "a { color: var(--accent); text-decoration: none; }\n"
+      // A link is a name, set apart from the text around it: a name in a
+      // right-to-left script would otherwise take the years after it into
+      // its own direction and read them backwards, before it.
+      "a { color: var(--accent); text-decoration: none; unicode-bidi: isolate; }\n"
       "a:hover { text-decoration: underline; }\n"
       ".sub, .years { color: var(--muted); }\n"
       ".years { font-size: 0.85em; }\n"

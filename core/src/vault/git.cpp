@@ -142,6 +142,38 @@ std::optional<GitError> refuse_foreign_git_dir(const fs::path& vault) {
                                   (vault / ".git").string()));
 }
 
+// git opens the ignore and attribute files of the folders it walks, and
+// its own settings, and waits on a pipe there for ever (a copied vault may
+// carry one): a pipe or device at one of those names, or reached through a
+// link there, keeps git from being run in the vault. The vault's top folder
+// and the folders in it are looked at, which is where notes live.
+std::optional<GitError> refuse_unreadable_git_inputs(const fs::path& vault) {
+  std::vector<fs::path> read{vault / ".git" / "config", vault / ".git" / "HEAD", vault / ".git" / "info" / "exclude",
+                             vault / ".git" / "info" / "attributes"};
+  auto per_folder = [&read](const fs::path& folder) {
+    read.push_back(folder / ".gitignore");
+    read.push_back(folder / ".gitattributes");
+  };
+  per_folder(vault);
+  std::error_code ec;
+  for (fs::directory_iterator it(vault, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind_ec;
+    if (it->symlink_status(kind_ec).type() != fs::file_type::directory) continue;
+    if (it->path().filename() == ".git") continue;
+    per_folder(it->path());
+  }
+  for (const fs::path& file : read) {
+    std::error_code st_ec;
+    const auto type = fs::status(file, st_ec).type();
+    if (type == fs::file_type::fifo || type == fs::file_type::socket || type == fs::file_type::block ||
+        type == fs::file_type::character)
+      return GitError::io(fmt::format("{} is a pipe or a device where git reads a file; git is not run in the "
+                                      "archive until it is removed",
+                                      file.string()));
+  }
+  return std::nullopt;
+}
+
 // The git children this process has running, per vault folder.
 std::mutex& running_lock() {
   static std::mutex lock;
@@ -225,6 +257,7 @@ GitResult<platform::ProcessOutput> run_in_vault(const fs::path& vault, const std
                                                 std::optional<std::string> input = std::nullopt,
                                                 std::vector<std::pair<std::string, std::string>> env = {}) {
   if (auto refused = refuse_foreign_git_dir(vault)) return std::unexpected(*refused);
+  if (auto refused = refuse_unreadable_git_inputs(vault)) return std::unexpected(*refused);
   // git looks for a repository in the vault folder only, never in a
   // repository that happens to hold the vault.
   const fs::path absolute = absolute_vault(vault);

@@ -16,9 +16,15 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "files.hpp"
 #include "logging.hpp"
+#include "notes/note_paths.hpp"
 #include "notes/walk.hpp"
 #include "platform/file_ops.hpp"
 #include "text.hpp"
@@ -67,6 +73,38 @@ std::optional<std::string> unescape(std::string_view s) {
       default: return std::nullopt;
     }
   }
+  return out;
+}
+
+// What only this computer knows of itself, the key of the seal: its
+// machine id (hostname where it has none).
+const std::string& seal_key() {
+  static const std::string key = [] {
+    for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+      auto bytes = platform::read_file_bytes(file, 4096);
+      if (bytes && !text::trim(*bytes).empty()) return std::string(text::trim(*bytes));
+    }
+#ifdef _WIN32
+    if (const char* host = std::getenv("COMPUTERNAME"); host && *host) return std::string(host);
+#else
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') return std::string(host);
+#endif
+    return std::string();
+  }();
+  return key;
+}
+
+// The seal of a journal's text (every line before its seal line).
+std::string journal_seal(std::string_view text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  const std::string& key = seal_key();
+  if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
+            text.size(), digest, &size))
+    return {};
+  std::string out;
+  for (unsigned int i = 0; i < size; ++i) out += fmt::format("{:02x}", digest[i]);
   return out;
 }
 
@@ -497,6 +535,7 @@ std::string pass_journal_text(const PassJournal& journal) {
   for (const auto& rel : journal.watched) out += fmt::format("watched\t{}\n", escape(rel));
   for (const auto& [copy, target] : journal.restores)
     out += fmt::format("restore\t{}\t{}\n", escape(copy), escape(target));
+  out += fmt::format("seal\t{}\n", journal_seal(out));
   out += "end\n";
   return out;
 }
@@ -505,10 +544,13 @@ std::optional<PassJournal> parse_pass_journal(std::string_view text) {
   PassJournal journal;
   bool header = false;
   bool ended = false;
+  const std::string_view whole = text;
+  bool sealed = false;
   while (!text.empty()) {
     auto eol = text.find('\n');
     if (eol == std::string_view::npos) return std::nullopt;  // cut off
     std::string_view line = text.substr(0, eol);
+    const std::string_view before = whole.substr(0, whole.size() - text.size());
     text.remove_prefix(eol + 1);
     if (!header) {
       if (line != kHeader) return std::nullopt;
@@ -523,6 +565,7 @@ std::optional<PassJournal> parse_pass_journal(std::string_view text) {
     if (tab == std::string_view::npos) return std::nullopt;
     std::string_view key = line.substr(0, tab);
     std::string_view rest = line.substr(tab + 1);
+    if (sealed && key != "seal") journal.sealed_here = false;  // a line the seal does not cover
     if (key == "restore") {
       auto second = rest.find('\t');
       if (second == std::string_view::npos) return std::nullopt;
@@ -549,6 +592,10 @@ std::optional<PassJournal> parse_pass_journal(std::string_view text) {
       journal.locked = *value == "1";
     } else if (key == "started") {
       journal.started = std::move(*value);
+    } else if (key == "seal") {
+      // Sealed over every line before it, so nothing there was changed.
+      journal.sealed_here = !sealed && !value->empty() && *value == journal_seal(before);
+      sealed = true;
     } else if (key == "created") {
       journal.created.push_back(std::move(*value));
     } else if (key == "watched") {
@@ -799,7 +846,12 @@ static std::optional<PassRecovery> recover_pass_left(const fs::path& vault) {
   // Taken before the journal is judged and held while it is put right, so
   // that two opens never recover one pass at the same time.
   std::optional<platform::HeldLock> lock;
-  (void)make_lock_file_usable(vault);
+  // Without a lock that can be held, a journal is not acted on: the pass
+  // that wants the lock says why, in words.
+  if (auto usable = make_lock_file_usable(vault); !usable) {
+    LOG_WARN(kJournalLog, "journal: {} is left for now: {}", display_path(path), usable.error().message);
+    return std::nullopt;
+  }
   const auto take = platform::HeldLock::try_take(pass_lock_path(vault), lock);
   struct LetGo {
     const fs::path& vault;
@@ -855,8 +907,10 @@ static std::optional<PassRecovery> put_right_pass(const fs::path& vault, const f
   // Every journal this program writes says that its pass held the lock,
   // and, where the system tells, when its process started: one without
   // those marks came from elsewhere and is not acted on.
+  // A journal without this computer's seal, or with lines after it, was not
+  // written here as it stands.
   static const bool starts_known = !platform::process_life(platform::current_process_id()).start_mark.empty();
-  if (!journal->locked || (starts_known && journal->started.empty())) {
+  if (!journal->locked || (starts_known && journal->started.empty()) || !journal->sealed_here) {
     std::string aside = set_journal_aside(path);
     if (aside.empty()) return refused_recovery(path, JournalRefusal::Unreadable, {});
     return refused_recovery(path, JournalRefusal::SetAside, std::move(aside));
@@ -938,23 +992,37 @@ constexpr auto kPassLockPoll = std::chrono::milliseconds(25);
 Status make_lock_file_usable(const fs::path& vault) {
   if (auto net = unusable_safety_net_folder(vault))
     return fail(journal_refused_text(*net, JournalRefusal::NetIsLink, {}));
-  // The lock file is ours: anything else at its name (a link, a pipe, a
-  // socket, as a cloned vault may carry) is taken away and a plain file is
-  // made there. A folder may hold someone's files: it is named instead.
-  const fs::path lock_path = pass_lock_path(vault);
-  std::error_code ec;
-  const auto type = fs::symlink_status(lock_path, ec).type();
-  if (type == fs::file_type::not_found || type == fs::file_type::regular) return {};
-  if (type == fs::file_type::directory)
-    return fail(fmt::format("{} is a folder where the archive's pass lock belongs; no change can be written while it "
-                            "is there. Delete it, or move it out of the archive, to save again.",
-                            display_path(lock_path)));
-  fs::remove(lock_path, ec);
-  if (ec)
-    return fail(fmt::format("{} is not a plain file and cannot be replaced by the archive's pass lock: {}. Delete "
-                            "it to save again.",
-                            display_path(lock_path), ec.message()));
-  LOG_WARN(kJournalLog, "journal: {} was not a plain file; it was replaced by the pass lock", display_path(lock_path));
+  // The pass lock and the journals are ours, and ours are plain files.
+  // Anything else at their names (a link, a pipe, a folder, as a copy of
+  // the vault may carry) is someone else's: it is neither followed nor
+  // taken away, and no change is written while it is there.
+  // So is counters.toml, which only the program writes: a pass would read
+  // its numbers through a link and write over what stands there.
+  std::vector<std::pair<fs::path, const char*>> own{{pass_lock_path(vault), "pass lock"},
+                                                    {pass_journal_path(vault), "pass journal"},
+                                                    {vault / "counters.toml", "record counters"}};
+  for (const auto& older : older_backup_folder_names()) own.emplace_back(vault / older / "pass-journal", "pass journal");
+  // A folder of notes is never a link: the walk does not follow one there,
+  // and a pass would write its notes through it, outside the vault. (A file
+  // in a folder's place only fails the writes that need the folder.)
+  const std::size_t first_folder = own.size();
+  for (std::string_view folder : {kPersonsFolder, kSourcesFolder, kResearchFolder, kPlacesFolder})
+    own.emplace_back(vault / fs::path(folder), "folder of notes");
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    const auto& [path, belongs] = own[i];
+    std::error_code ec;
+    const auto type = fs::symlink_status(path, ec).type();
+    if (type == fs::file_type::not_found) continue;
+    if (i < first_folder ? type == fs::file_type::regular : type != fs::file_type::symlink) continue;
+    const char* what = type == fs::file_type::directory ? "a folder"
+                       : type == fs::file_type::symlink ? "a link"
+                       : type == fs::file_type::fifo    ? "a pipe"
+                                                        : "not a plain file";
+    return fail(fmt::format("{} is {} where the archive's {} belongs (it may have come with a copy of the "
+                            "archive); nothing was read or written through it, and no change can be written while "
+                            "it is there. Delete it, or move it out of the archive, to save again.",
+                            display_path(path), what, belongs));
+  }
   return {};
 }
 

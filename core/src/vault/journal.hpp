@@ -50,6 +50,10 @@ struct PassJournal {
   // number and the journal's age.
   bool locked = false;
   std::string started;
+  // Read back: the journal carries the seal this computer puts on every
+  // journal it writes. One without it came from elsewhere (with a copy of
+  // the vault, or made by hand) and is never acted on.
+  bool sealed_here = false;
 };
 
 // Why a journal was left alone, nothing done by it.
@@ -193,10 +197,10 @@ std::optional<PassRecovery> recover_unfinished_pass(const std::filesystem::path&
 // the thread that took it: each program tells its user.
 void set_pass_recovery_teller(std::function<void(const PassRecovery&)> teller);
 
-// Makes the vault's pass lock file one that can be locked: the safety-net
-// folder must be a folder (not a link), and anything at the lock's name
-// that is no plain file or folder is replaced. Fails, in words that name
-// the file and what to do, otherwise.
+// Whether the vault's pass lock file can be locked: the safety-net folder
+// must be a folder (not a link), the lock, the pass journals and
+// counters.toml plain files or not there, and no folder of notes a link. Fails, in words that name the file and what to do,
+// otherwise; nothing is changed.
 Status make_lock_file_usable(const std::filesystem::path& vault);
 
 // A pass's name ("vocab-rename") in the words a person reads ("renaming of

@@ -112,7 +112,7 @@ TEST(SiteExport, FixtureMatchesTheExpectedFiles) {
     if (rewriting()) testing::spit(expected_dir() / name, site[name]);
     EXPECT_EQ(site[name], testing::slurp(expected_dir() / name)) << name;
   }
-  EXPECT_EQ(site["style.css"].size(), 2519u);
+  EXPECT_EQ(site["style.css"].size(), 2542u);
   // The research person (Ignacy Wrona, @I22@; a person in a family loses
   // the flag on loading) has no page and no row.
   EXPECT_FALSE(site.contains("persons/Ignacy Wrona.html"));
@@ -622,6 +622,78 @@ TEST(SiteExport, SearchScriptInABrowser) {
   ASSERT_EQ(result["fold"].size(), strings.size());
   for (std::size_t i = 0; i < strings.size(); ++i)
     EXPECT_EQ(result["fold"][i].get<std::string>(), strip_diacritics(strings[i])) << strings[i];
+}
+
+
+// A person named in a right-to-left script: the index row reads name, then
+// years, each in its own order, as a reader of the page sees it laid out.
+TEST(SiteExport, ARightToLeftNameStandsBeforeItsYearsInTheIndex) {
+  auto found = platform::run_process("chromium", {"--version"});
+  if (!found) GTEST_SKIP() << "chromium is not installed (scripts/bootstrap installs it); the layout is not measured";
+  Workspace w("site-rtl");
+  auto rename = [&](const char* note, const std::string& given, const std::string& surname) {
+    const fs::path file = w.vault / "Persons" / note;
+    std::string text = testing::slurp(file);
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t eol; (eol = text.find('\n', at)) != std::string::npos; at = eol + 1) {
+      std::string line = text.substr(at, eol - at);
+      if (line.starts_with("given: ")) line = "given: " + given;
+      if (line.starts_with("married_name: ")) line = "married_name: " + surname;
+      if (line.starts_with("- ") && out.ends_with("aliases:\n")) line = "- " + given + " " + surname;
+      out += line + "\n";
+    }
+    testing::spit(file, out + text.substr(at));
+  };
+  rename("I3.md", "محمد", "العلي");  // 1846–1910
+  rename("I9.md", "שרה", "כהן");     // 1897–1970
+  auto loaded = read_family_tree(w.vault);
+  ASSERT_TRUE(loaded.has_value());
+  w.family = std::make_shared<const FamilyTree>(std::move(*loaded));
+  ASSERT_TRUE(export_site(w.request()).has_value());
+
+  const std::string harness =
+      "<script>\nconst out=[];\nfor(const li of document.querySelectorAll(\"#people li\")){\n"
+      "  const a=li.querySelector(\"a\"),y=li.querySelector(\".years\");if(!y)continue;\n"
+      "  const t=y.firstChild,r=document.createRange();\n"
+      "  const x=i=>{r.setStart(t,i);r.setEnd(t,i+1);return r.getBoundingClientRect().left;};\n"
+      "  out.push({name:a.textContent,years:t.data,name_right:a.getBoundingClientRect().right,"
+      "years_left:y.getBoundingClientRect().left,first:x(0),last:x(t.length-1)});\n}\n"
+      "const pre=document.createElement(\"pre\");pre.id=\"harness\";pre.textContent=JSON.stringify(out);"
+      "document.body.appendChild(pre);\n</script>\n";
+  std::string index = testing::slurp(w.out / "index.html");
+  const std::size_t body_end = index.rfind("</body>");
+  ASSERT_NE(body_end, std::string::npos);
+  index.insert(body_end, harness);
+  testing::spit(w.out / "index.html", index);
+
+  const fs::path profile = w.root / "profile";
+  fs::create_directories(profile);
+  auto run = platform::run_process(
+      "timeout", {"120", "chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync", "--no-first-run",
+                  "--user-data-dir=" + profile.string(), "--dump-dom", "file://" + (w.out / "index.html").string()});
+  ASSERT_TRUE(run.has_value()) << run.error().message;
+  ASSERT_TRUE(run->succeeded()) << run->stderr_text;
+  const std::string& dom = run->stdout_text;
+  std::size_t start = dom.find("<pre id=\"harness\">");
+  ASSERT_NE(start, std::string::npos) << dom.substr(0, 2000);
+  start += 18;
+  std::string json = dom.substr(start, dom.find("</pre>", start) - start);
+  for (auto [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+    for (std::size_t at = 0; (at = json.find(entity, at)) != std::string::npos; at += 1) json.replace(at, std::strlen(entity), c);
+  const auto rows = nlohmann::json::parse(json);
+
+  std::set<std::string> seen;
+  for (const auto& row : rows) {
+    const std::string name = row["name"].get<std::string>();
+    seen.insert(name);
+    EXPECT_LE(row["name_right"].get<double>(), row["years_left"].get<double>() + 0.5) << name << " stands after its years";
+    EXPECT_LT(row["first"].get<double>(), row["last"].get<double>())
+        << name << ": \"" << row["years"].get<std::string>() << "\" reads backwards";
+  }
+  EXPECT_TRUE(seen.contains("محمد العلي"));
+  EXPECT_TRUE(seen.contains("שרה כהן"));
 }
 
 }  // namespace

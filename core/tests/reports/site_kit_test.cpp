@@ -539,7 +539,7 @@ TEST(SiteKit, TreeBlock) {
 
 TEST(SiteKit, StylesheetAndScript) {
   std::string_view css = site_stylesheet();
-  EXPECT_EQ(css.size(), 2519u);
+  EXPECT_EQ(css.size(), 2542u);
   EXPECT_EQ(std::count(css.begin(), css.end(), '\n'), 42);  // 35 rules, 7 of them on two lines
   EXPECT_TRUE(css.ends_with("@media print { #q, .fsbtn { display: none; } body { background: #fff; } }\n"));
   std::string script = site_search_script();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -193,6 +194,78 @@ TEST_F(JournalOwnerTest, WithoutTheLockMarkAJournalIsLeftToItsOwnerOrSetAside) {
       fs::remove(fs::path(pass_journal_path(vault_)) += ".set-aside");
     }
   }
+}
+
+// A journal in the form this program writes, with every mark a pass leaves,
+// but not written by it here as it stands (made by hand, one line changed,
+// a line added after its seal, or come with a copy of the vault from
+// another computer): set aside, and nothing it names is put back, removed
+// or committed.
+TEST_F(JournalOwnerTest, AJournalWithoutThisComputersSealIsSetAsideNotActedOn) {
+  auto replace = [](std::string text, std::string_view from, std::string_view to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& sealed)> made;
+  };
+  const Case cases[] = {
+      {"by hand", [](const std::string& sealed) {
+         std::string text;
+         for (std::string_view rest = sealed; !rest.empty();) {
+           const auto eol = rest.find('\n');
+           const std::string_view line = rest.substr(0, eol + 1);
+           rest.remove_prefix(eol + 1);
+           if (!line.starts_with("seal\t")) text += line;
+         }
+         return text;
+       }},
+      {"a line changed", [&](const std::string& sealed) { return replace(sealed, "finished\t0", "finished\t1"); }},
+      {"a line after the seal", [&](const std::string& sealed) { return replace(sealed, "\nend\n", "\nwatched\tPersons\nend\n"); }},
+      {"another computer's seal", [&](const std::string& sealed) {
+         const auto at = sealed.find("seal\t") + 5;
+         std::string text = sealed;
+         text[at] = text[at] == '0' ? '1' : '0';
+         return text;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sealed = cut_off_journal();
+    auto journal = parse_pass_journal(sealed);
+    ASSERT_TRUE(journal.has_value());
+    EXPECT_TRUE(journal->sealed_here);
+    journal->pid = 999999999;
+    journal->commit_message = "Taken over";
+    const std::string text = c.made(pass_journal_text(*journal));
+    auto read = parse_pass_journal(text);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_FALSE(read->sealed_here);
+    put(vault_ / "Persons/I9.md", "nobody committed me");
+    put(pass_journal_path(vault_), text);
+    auto recovered = recover_unfinished_pass(vault_);
+    ASSERT_TRUE(recovered.has_value());
+    EXPECT_EQ(recovered->refused, JournalRefusal::SetAside);
+    EXPECT_EQ(slurp(vault_ / "Persons/I1.md"), "half");
+    EXPECT_EQ(slurp(vault_ / "Persons/I9.md"), "nobody committed me");
+    EXPECT_FALSE(fs::exists(pass_journal_path(vault_)));
+    EXPECT_EQ(slurp(fs::path(pass_journal_path(vault_)) += ".set-aside"), text);
+    fs::remove(fs::path(pass_journal_path(vault_)) += ".set-aside");
+    fs::remove(vault_ / "Persons/I9.md");
+  }
+  // Sealed here, the same journal is undone.
+  const std::string sealed = cut_off_journal();
+  auto journal = parse_pass_journal(sealed);
+  ASSERT_TRUE(journal.has_value());
+  journal->pid = 999999999;
+  put(pass_journal_path(vault_), pass_journal_text(*journal));
+  auto recovered = recover_unfinished_pass(vault_);
+  ASSERT_TRUE(recovered.has_value());
+  EXPECT_EQ(recovered->refused, JournalRefusal::None);
+  EXPECT_EQ(slurp(vault_ / "Persons/I1.md"), "old");
 }
 
 // The pass lock is taken before a pass reads the vault and held to its

@@ -1,6 +1,6 @@
-// The pass lock's file can come with a cloned vault as anything: a link, a
-// folder, a pipe. Whatever it is, two passes never run side by side, and a
-// look at the lock never waits.
+// The pass lock's and journals' files can come with a copied vault as
+// anything: a link, a folder, a pipe. Whatever it is, no pass goes through
+// it or runs beside it, and a look at the lock never waits.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,34 +15,62 @@
 namespace corvane::testing::pass_lock_file_test {
 namespace {
 
-struct Case {
-  const char* name;
-  std::function<void(const fs::path& lock, const fs::path& outside)> plant;
-};
-
-TEST(PassLockFile, ALockFileThatIsNoPlainFileStillKeepsASecondPassOut) {
-  const Case cases[] = {
-      {"a link to nowhere", [](const fs::path& lock, const fs::path&) { fs::create_symlink("/nonexistent/nowhere", lock); }},
-      {"a link to a file outside",
-       [](const fs::path& lock, const fs::path& outside) { fs::create_symlink(outside / "victim.txt", lock); }},
-      {"a pipe", [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }},
+// What stands at the lock's or a journal's name is someone else's: the
+// pass is refused, naming it, and it is neither followed nor taken away.
+TEST(PassLockFile, ALockOrJournalThatIsNoPlainFileRefusesThePassAndStays) {
+  auto lock = [](const fs::path& vault) { return pass_lock_path(vault); };
+  auto journal = [](const fs::path& vault) { return pass_journal_path(vault); };
+  auto older = [](const fs::path& vault) { return vault / ".corvane-backup" / "pass-journal"; };
+  auto counters = [](const fs::path& vault) { return vault / "counters.toml"; };
+  auto link_out = [](const fs::path& at, const fs::path& outside) { fs::create_symlink(outside / "victim.txt", at); };
+  auto link_nowhere = [](const fs::path& at, const fs::path&) { fs::create_symlink("/nonexistent/nowhere", at); };
+  auto pipe = [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); };
+  auto folder = [](const fs::path& at, const fs::path&) { spit(at / "someone's.txt", "theirs"); };
+  struct Row {
+    const char* name;
+    std::function<fs::path(const fs::path&)> where;
+    std::function<void(const fs::path& at, const fs::path& outside)> plant;
+    fs::file_type stays;
+    const char* said;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  const Row rows[] = {
+      {"lock: a link to nowhere", lock, link_nowhere, fs::file_type::symlink, "is a link where the archive's pass lock"},
+      {"lock: a link to a file outside", lock, link_out, fs::file_type::symlink, "is a link where"},
+      {"lock: a pipe", lock, pipe, fs::file_type::fifo, "is a pipe where the archive's pass lock"},
+      {"lock: a folder", lock, folder, fs::file_type::directory, "is a folder where the archive's pass lock"},
+      {"journal: a link to a file outside", journal, link_out, fs::file_type::symlink,
+       "is a link where the archive's pass journal"},
+      {"journal: a pipe", journal, pipe, fs::file_type::fifo, "is a pipe where the archive's pass journal"},
+      {"journal: a folder", journal, folder, fs::file_type::directory, "is a folder where the archive's pass journal"},
+      {"older journal: a link", older, link_out, fs::file_type::symlink, "is a link where the archive's pass journal"},
+      {"older journal: a pipe", older, pipe, fs::file_type::fifo, "is a pipe where"},
+      {"older journal: a folder", older, folder, fs::file_type::directory, "is a folder where"},
+      {"counters: a link to a file outside", counters, link_out, fs::file_type::symlink,
+       "is a link where the archive's record counters"},
+      {"counters: a pipe", counters, pipe, fs::file_type::fifo, "is a pipe where the archive's record counters"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
     const fs::path dir = fresh_test_dir("pass-lock-file");
     const fs::path vault = dir / "vault";
     spit(dir / "outside/victim.txt", "keep me");
-    fs::create_directories(pass_lock_path(vault).parent_path());
-    c.plant(pass_lock_path(vault), dir / "outside");
+    const fs::path at = row.where(vault);
+    fs::create_directories(at.parent_path());
+    row.plant(at, dir / "outside");
 
     auto held = PassLock::take(vault);
-    ASSERT_TRUE(held.has_value()) << held.error().message;
-    // A second descriptor, as another process would open it, is kept out.
-    std::optional<platform::HeldLock> second;
-    EXPECT_EQ(platform::HeldLock::try_take(pass_lock_path(vault), second), platform::HeldLock::Take::HeldElsewhere);
-    EXPECT_TRUE(platform::HeldLock::held(pass_lock_path(vault)));
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(pass_lock_path(vault))));
+    ASSERT_FALSE(held.has_value());
+    EXPECT_NE(held.error().message.find(row.said), std::string::npos) << held.error().message;
+    EXPECT_NE(held.error().message.find(at.filename().string()), std::string::npos) << held.error().message;
+    PassJournal plan;
+    plan.pass = "merge";
+    auto begun = JournaledPass::begin(vault, plan);
+    EXPECT_FALSE(begun.has_value());
+    EXPECT_EQ(fs::symlink_status(at).type(), row.stays);
     EXPECT_EQ(slurp(dir / "outside/victim.txt"), "keep me");
+    if (at != pass_lock_path(vault)) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(pass_lock_path(vault))));
+    }
   }
 }
 
