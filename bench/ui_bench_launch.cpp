@@ -131,6 +131,22 @@
 // beside the job as the window does: 39-52 ms then, some 11 ms of it the
 // first layout of the home's texts and most of the rest the backdrop's
 // smooth scaling to the window.
+//
+// Measured on 2 cores (taskset -c 0,1, --persons=50000 --runs=5, the binary
+// before and after alternated 6 times, builds of other sessions running on
+// the machine) when the launch came to make the frame that shows the vault
+// ready while it loads: a stand-in of that frame (the home with no data and
+// the panels the vault opens with, once with a status line and once
+// without) laid out and its texts painted on a worker, its backdrop and
+// logo scaled to where they are drawn, and the fonts it draws in loaded on
+// the GUI thread when the worker's answer comes. The first loaded frame of
+// a process 41.8-67.8 ms (median 50.0) -> 17.0-25.4 ms (median 22.2), no
+// picture scaled in it; the median frame of the five runs 7.4-24.5 ms ->
+// 4.3-6.5 ms;
+// total / load (the median each invocation prints) 1.20x-1.45x -> 1.34x-1.45x,
+// the stand-in's work competing with the read for the two cores. What is
+// left of the first frame is the layout and paint of the texts the vault
+// brings (names, figures) in fonts each thread first meets there.
 #include <stdlib.h>
 #include <unistd.h>
 
