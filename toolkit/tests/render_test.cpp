@@ -378,8 +378,8 @@ TEST(Render, APicturePreparedForItsPlaceServesTheFramesThatMoveItByPartOfAPixel)
 
 // A first frame made ready on a worker before it is shown: showing it
 // scales no picture, it shows the picture and the texts as a frame made
-// without it, and the fonts come back once each for the thread that will
-// lay the frame out.
+// without it, and the fonts come back once each, with the characters
+// beyond ASCII drawn in them, for the thread that will lay the frame out.
 TEST(Render, AFramePreparedOnAWorkerIsShownAsOneMadeWithout) {
   const std::uint32_t w = 800, h = 500;
   std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
@@ -390,7 +390,7 @@ TEST(Render, AFramePreparedOnAWorkerIsShownAsOneMadeWithout) {
   const auto frame = [](const ImageHandle& picture) {
     return element(stack({element(image(picture).width(fill()).height(fill()).content_fit(ContentFit::Cover)),
                           element(column({element(Space(fill(), fixed(37))), element(text("A heading").size(30)),
-                                          element(text("first line").size(13)), element(text("second line").size(13))})
+                                          element(text("first line").size(13)), element(text("second liné").size(13))})
                                       .align_x(Alignment::Center)
                                       .width(fill()))}));
   };
@@ -404,7 +404,7 @@ TEST(Render, AFramePreparedOnAWorkerIsShownAsOneMadeWithout) {
   const Snapshot shown = render_element(frame(prepared), window, Theme::light());
   EXPECT_EQ(painted_image_scalings(), before) << "the picture was scaled on the worker";
   EXPECT_TRUE(shown.rgba == expected.rgba);
-  EXPECT_EQ(fonts, (std::vector<SizedFont>{{Font{}, 30}, {Font{}, 13}}));
+  EXPECT_EQ(fonts, (std::vector<SizedFont>{{Font{}, 30, ""}, {Font{}, 13, "é"}}));
   std::filesystem::remove(file);
 }
 

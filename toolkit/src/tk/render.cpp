@@ -66,14 +66,29 @@ Snapshot render_element(Element root, Size size, const Theme& theme, float scale
 }
 
 namespace {
+// Adds the characters beyond ASCII of `text` that `into` lacks.
+void add_characters(std::string& into, std::string_view text) {
+  constexpr std::size_t kMostBytes = 256;  // a sample, not a copy of every text
+  for (std::size_t i = 0; i < text.size() && into.size() < kMostBytes;) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    const std::string_view one = text.substr(i, n);
+    if (lead >= 0x80 && into.find(one) == std::string::npos) into.append(one);
+    i += n;
+  }
+}
+
 // The texts and icons of a draw list and of the kept drawings in it (where
 // a kept card's texts are), and the fonts they are drawn in.
 void collect_marks(const DrawList& list, DrawList& marks, std::vector<SizedFont>& fonts, int depth = 0) {
   for (const DrawOp& op : list.ops()) {
     if (const auto* t = std::get_if<op::Text>(&op)) {
       marks.push(*t);
-      SizedFont font{t->text.font, t->text.size};
-      if (std::find(fonts.begin(), fonts.end(), font) == fonts.end()) fonts.push_back(std::move(font));
+      auto same = [&](const SizedFont& f) { return f.font == t->text.font && f.size == t->text.size; };
+      auto it = std::find_if(fonts.begin(), fonts.end(), same);
+      if (it == fonts.end()) it = fonts.insert(fonts.end(), SizedFont{t->text.font, t->text.size, {}});
+      add_characters(it->characters, t->text.content);
     } else if (std::holds_alternative<op::Svg>(op)) {
       marks.push(op);
     } else if (const auto* g = std::get_if<op::DrawGeometry>(&op)) {

@@ -46,8 +46,9 @@ bool save_png(const Snapshot& snapshot, const std::filesystem::path& path);
 // icons painted once on the thread that paints frames (which keeps their
 // fonts and laid-out lines), and its pictures decoded and scaled to the
 // size they are drawn at on a target of `scale`. Nothing is shown. Returns
-// the fonts its texts are drawn in, for warm_fonts on the thread that will
-// lay the frame out.
+// the fonts its texts are drawn in, each once with the characters beyond
+// ASCII drawn in it, for warm_fonts on the thread that will lay the frame
+// out.
 std::vector<SizedFont> prepare_frame(Element root, Size size, const Theme& theme, float scale = 1);
 
 }  // namespace tk

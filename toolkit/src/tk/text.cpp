@@ -349,8 +349,8 @@ Size measure_paragraph(std::string_view text, const Font& font, float size, Line
 }
 
 void warm_fonts(const std::vector<SizedFont>& fonts) {
-  const QString sample = QStringLiteral("Aa0");
   for (const SizedFont& f : fonts) {
+    const QString sample = QStringLiteral("Aa0") + QString::fromUtf8(f.characters.data(), qsizetype(f.characters.size()));
     QTextLayout layout(sample, qt::make_font(f.font, f.size));
     TextPrimitive t;
     t.size = f.size;

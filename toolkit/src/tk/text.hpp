@@ -24,10 +24,13 @@ struct Font {
   friend bool operator==(const Font&, const Font&) = default;
 };
 
-// A font at a pixel size, as a text is drawn in it.
+// A font at a pixel size, as a text is drawn in it, with the characters
+// beyond ASCII drawn in it (UTF-8, each once): one the font lacks is drawn
+// with another font, which a thread also loads the first time it meets it.
 struct SizedFont {
   Font font;
   float size = 14;
+  std::string characters;
   friend bool operator==(const SizedFont&, const SizedFont&) = default;
 };
 

@@ -12,6 +12,7 @@
 #include "gui/app/status.hpp"
 #include "gui/app/ui_msg.hpp"
 #include "gui/app/workspace.hpp"
+#include "gui/shell/home/home.hpp"
 #include "gui/shell/root/root.hpp"
 #include "i18n/locale.hpp"
 #include "tk/render.hpp"
@@ -142,6 +143,7 @@ tk::Task prepare_first_frame(App& app) {
   for (PanelSlot& slot : ws->panel_layout) slot.open = false;
   const StatusLine line = StatusLine::ordinary(lookup_text("status.copy_never"));
   std::vector<tk::Element> frames{opened_vault_stand_in(app, *ws, nullptr), opened_vault_stand_in(app, *ws, &line)};
+  if (app.profile) frames.push_back(home_data_sample(*app.profile));
   // At the window's own scale: one logical pixel to one device pixel, as
   // the window paints on a display the system does not scale. Elsewhere the
   // pictures are made at another size than drawn, and the frame scales them.
@@ -149,8 +151,13 @@ tk::Task prepare_first_frame(App& app) {
                theme = app.theme()]() -> tk::Message {
     std::vector<tk::SizedFont> fonts;
     for (const tk::Element& frame : frames)
-      for (tk::SizedFont& font : tk::prepare_frame(frame, size, theme))
-        if (std::find(fonts.begin(), fonts.end(), font) == fonts.end()) fonts.push_back(std::move(font));
+      for (tk::SizedFont& font : tk::prepare_frame(frame, size, theme)) {
+        auto same = [&](const tk::SizedFont& f) { return f.font == font.font && f.size == font.size; };
+        if (auto it = std::find_if(fonts.begin(), fonts.end(), same); it == fonts.end())
+          fonts.push_back(std::move(font));
+        else if (it->characters.find(font.characters) == std::string::npos)
+          it->characters += font.characters;  // a few repeats at most
+      }
     return msg(m::FirstFramePrepared{std::make_shared<const std::vector<tk::SizedFont>>(std::move(fonts))});
   };
   auto failed = [](std::string) -> tk::Message {
