@@ -131,6 +131,22 @@
 // beside the job as the window does: 39-52 ms then, some 11 ms of it the
 // first layout of the home's texts and most of the rest the backdrop's
 // smooth scaling to the window.
+//
+// Measured on 2 cores (taskset -c 0,1, --persons=50000 --runs=5, the binary
+// before and after alternated 4 times) when the launch came to make the
+// frame that shows the vault ready while it loads: a stand-in of that frame
+// (the home with no data and the panels the vault opens with, once with a
+// status line and once without, and the dashboard's person tile and
+// anniversary lines with words of no person) laid out and its texts painted
+// on a worker, the backdrop and logo scaled to where they are drawn (a copy
+// serving a place a pixel off, as a panel sliding in makes it), and the
+// fonts and characters it draws loaded on the GUI thread when the worker's
+// answer comes. The first loaded frame of a process 37.5-55.9 ms -> 9.0-11.3
+// ms, no picture scaled in it; total / load (the median each invocation
+// prints) 1.34x-1.51x -> 1.29x-1.49x. Without the tile and anniversary lines
+// (other sessions' builds busy on the machine, 6 pairs) it was 17.0-25.4 ms
+// against 41.8-67.8: the fonts that only a vault's data brings (the feast's
+// bold line, its star drawn from a system font) were each thread's to load.
 #include <stdlib.h>
 #include <unistd.h>
 

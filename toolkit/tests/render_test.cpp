@@ -289,6 +289,125 @@ TEST(Render, APicturePreparedOnAWorkerIsNotDecodedInTheFrame) {
   std::filesystem::remove(file);
 }
 
+// A backdrop scaled on a worker to where it will be drawn: the frame that
+// first shows it there scales nothing, and its pixels are those of the same
+// picture scaled in the frame. A gradient with a grid, so that a copy of
+// another size or placement would differ.
+TEST(Render, APicturePreparedForItsPlaceIsOnlyCopiedByTheFrame) {
+  const std::uint32_t w = 960, h = 560;
+  std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      auto* p = &px[(std::size_t(y) * w + x) * 4];
+      const bool line = x % 37 == 0 || y % 23 == 0;
+      p[0] = line ? 0 : std::uint8_t(x * 255 / w);
+      p[1] = line ? 0 : std::uint8_t(y * 255 / h);
+      p[2] = 120;
+      p[3] = std::uint8_t(200 + (x + y) % 56);
+    }
+  const auto file = std::filesystem::temp_directory_path() / "corvane-toolkit-prepared-backdrop.png";
+  ASSERT_TRUE(write_rgba_image(DecodedRgba{w, h, std::move(px)}, file, "PNG"));
+  std::FILE* in = std::fopen(file.string().c_str(), "rb");
+  ASSERT_TRUE(in);
+  std::vector<std::uint8_t> bytes;
+  for (int c; (c = std::fgetc(in)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
+  std::fclose(in);
+  std::filesystem::remove(file);
+
+  struct Case {
+    const char* name;
+    Size window;
+    float left;  // room before the picture (a rail)
+    ContentFit fit;
+    float scale;
+  };
+  const Case cases[] = {
+      {"cover, wider than the picture", {1280, 600}, 0, ContentFit::Cover, 1},
+      {"cover, taller, after a rail", {1024, 768}, 57, ContentFit::Cover, 1},
+      {"cover at a scale", {800, 500}, 41, ContentFit::Cover, 1.25f},
+      {"contain", {700, 700}, 13, ContentFit::Contain, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto shown = [&](const ImageHandle& picture) {
+      return element(row({element(Space(fixed(c.left), fill())),
+                          element(image(picture).width(fill()).height(fill()).content_fit(c.fit))}));
+    };
+    // Each its own handle: the painter's caches know pictures by handle.
+    const ImageHandle scaled_in_frame = ImageHandle::from_bytes(bytes);
+    const ImageHandle prepared = ImageHandle::from_bytes(bytes);
+    const Snapshot expected = render_element(shown(scaled_in_frame), c.window, Theme::light(), c.scale);
+    std::thread worker([&] {
+      prepare_image(prepared, Rect(c.left, 0, c.window.width - c.left, c.window.height), c.fit, c.scale);
+    });
+    worker.join();
+    const std::uint64_t before = painted_image_scalings();
+    const Snapshot first = render_element(shown(prepared), c.window, Theme::light(), c.scale);
+    EXPECT_EQ(painted_image_scalings(), before) << "scaled on the worker, not in the frame";
+    ASSERT_EQ(first.width, expected.width);
+    ASSERT_EQ(first.height, expected.height);
+    EXPECT_TRUE(first.rgba == expected.rgba) << "the prepared copy paints as the frame's own scaling";
+  }
+}
+
+// A backdrop made ready for a place that the frame then moves by part of a
+// pixel (a panel sliding in beside it): each width the slide gives it is
+// drawn from the copy made ahead, none scaled in the frame.
+TEST(Render, APicturePreparedForItsPlaceServesTheFramesThatMoveItByPartOfAPixel) {
+  const std::uint32_t w = 900, h = 525;
+  std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+  for (std::size_t i = 0; i < px.size(); i += 4) px[i] = 200, px[i + 1] = 120, px[i + 2] = 40, px[i + 3] = 255;
+  const auto file = std::filesystem::temp_directory_path() / "corvane-toolkit-sliding-backdrop.png";
+  ASSERT_TRUE(write_rgba_image(DecodedRgba{w, h, std::move(px)}, file, "PNG"));
+  const ImageHandle backdrop = ImageHandle::from_path(file);
+  const float height = 700;
+  std::thread worker([&] { prepare_image(backdrop, Rect(60, 0, 1000, height), ContentFit::Cover); });
+  worker.join();
+  const std::uint64_t before = painted_image_scalings();
+  for (const float panel : {0.f, 0.3f, 0.7f, 1.2f, 1.9f}) {
+    const Snapshot s = render_element(
+        element(row({element(Space(fixed(60 + panel), fill())),
+                     element(image(backdrop).width(fill()).height(fill()).content_fit(ContentFit::Cover))})),
+        {1060, height}, Theme::light());
+    EXPECT_TRUE(near(s.at({500, 350}), Color::rgb8(200, 120, 40), 0.02f)) << panel;
+    EXPECT_TRUE(near(s.at({1058, 698}), Color::rgb8(200, 120, 40), 0.02f)) << panel << ": covered to the corner";
+  }
+  EXPECT_EQ(painted_image_scalings(), before);
+  std::filesystem::remove(file);
+}
+
+// A first frame made ready on a worker before it is shown: showing it
+// scales no picture, it shows the picture and the texts as a frame made
+// without it, and the fonts come back once each, with the characters
+// beyond ASCII drawn in them, for the thread that will lay the frame out.
+TEST(Render, AFramePreparedOnAWorkerIsShownAsOneMadeWithout) {
+  const std::uint32_t w = 800, h = 500;
+  std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+  for (std::size_t i = 0; i < px.size(); i += 4)
+    px[i] = std::uint8_t(i / 4 % w * 255 / w), px[i + 1] = 90, px[i + 2] = std::uint8_t(i / 4 / w * 255 / h), px[i + 3] = 255;
+  const auto file = std::filesystem::temp_directory_path() / "corvane-toolkit-prepared-frame.png";
+  ASSERT_TRUE(write_rgba_image(DecodedRgba{w, h, std::move(px)}, file, "PNG"));
+  const auto frame = [](const ImageHandle& picture) {
+    return element(stack({element(image(picture).width(fill()).height(fill()).content_fit(ContentFit::Cover)),
+                          element(column({element(Space(fill(), fixed(37))), element(text("A heading").size(30)),
+                                          element(text("first line").size(13)), element(text("second liné").size(13))})
+                                      .align_x(Alignment::Center)
+                                      .width(fill()))}));
+  };
+  const Size window{1100, 650};
+  const Snapshot expected = render_element(frame(ImageHandle::from_path(file)), window, Theme::light());
+  const ImageHandle prepared = ImageHandle::from_path(file);
+  std::vector<SizedFont> fonts;
+  std::thread worker([&] { fonts = prepare_frame(frame(prepared), window, Theme::light()); });
+  worker.join();
+  const std::uint64_t before = painted_image_scalings();
+  const Snapshot shown = render_element(frame(prepared), window, Theme::light());
+  EXPECT_EQ(painted_image_scalings(), before) << "the picture was scaled on the worker";
+  EXPECT_TRUE(shown.rgba == expected.rgba);
+  EXPECT_EQ(fonts, (std::vector<SizedFont>{{Font{}, 30, ""}, {Font{}, 13, "é"}}));
+  std::filesystem::remove(file);
+}
+
 // A scanned page shown as a thumbnail: decoded once, at the shown size, and
 // the painter keeps that small copy, never the whole scan. The left third is
 // red, the rest blue, so the thumbnail still shows the picture.

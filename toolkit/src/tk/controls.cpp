@@ -2,6 +2,7 @@
 // ProgressBar, Image and Svg.
 #include <cmath>
 
+#include "internal/qt_paint.hpp"
 #include "tk/button.hpp"
 #include "tk/checkbox.hpp"
 #include "tk/image_widget.hpp"
@@ -410,6 +411,11 @@ Node Image::layout(Tree&, const Limits& limits) {
   auto d = image_dimensions(handle_);
   return Node(fitted({float(d.width), float(d.height)}, limits, width_, height_));
 }
+void prepare_image(const ImageHandle& handle, Rect bounds, ContentFit fit, float scale) {
+  const auto d = image_dimensions(handle);
+  qt::prepare_scaled(handle, fit_rect(bounds, {float(d.width), float(d.height)}, fit), scale);
+}
+
 void Image::draw(const Tree&, Renderer& r, const Theme&, Color, Layout l, Cursor, const Rect& v) const {
   auto d = image_dimensions(handle_);
   Rect b = l.bounds();

@@ -58,9 +58,11 @@ ImageSize svg_dimensions(const SvgHandle& h);
 void prepare_image(const ImageHandle& handle);
 
 // Probes of the painter's picture caches, for tests and benchmarks: how
-// many times a picture file or buffer was decoded for painting, and the
+// many times a picture file or buffer was decoded for painting, how many
+// times a picture was smoothly scaled to the size it is painted at, and the
 // bytes of decoded pictures the painter holds.
 std::uint64_t painted_image_decodes();
+std::uint64_t painted_image_scalings();
 std::size_t painter_image_bytes();
 
 }  // namespace tk

@@ -46,6 +46,13 @@ class Svg : public Widget {
 };
 
 Image image(ImageHandle handle);
+
+// Decodes a picture and scales it, from any thread, to the size an Image of
+// `fit` laid out over `bounds` (logical pixels) paints it at on a target of
+// `scale` device pixels to the logical one: the frame that first shows it
+// there only copies it. Smoothly scaling a window-sized backdrop takes tens
+// of milliseconds, which the first frame would otherwise spend.
+void prepare_image(const ImageHandle& handle, Rect bounds, ContentFit fit, float scale = 1);
 Svg svg(SvgHandle handle);
 
 }  // namespace tk

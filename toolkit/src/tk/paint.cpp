@@ -274,6 +274,25 @@ std::size_t g_scaled_bytes = 0;
 // resized by dragging (many sizes of one backdrop) empties it now and then.
 constexpr std::size_t kScaledBudgetBytes = std::size_t(192) << 20;
 std::atomic<std::uint64_t> g_decodes{0};
+std::atomic<std::uint64_t> g_scalings{0};
+
+// Copies made ahead of the frame that first shows them (prepare_scaled),
+// by picture, a few each. Where the picture is placed can move by a part of
+// a pixel between the layout they were made for and the frame's (a panel
+// sliding in beside it), which changes its whole-pixel size by one: such a
+// copy serves a size one pixel off, drawn at its own, rather than the frame
+// scaling the picture again.
+std::unordered_map<std::uint64_t, std::vector<QImage>> g_prepared;
+constexpr std::size_t kPreparedPerPicture = 4;
+
+// A copy made ahead within a pixel of `w` x `h`; the image mutex held.
+std::optional<QImage> near_prepared(std::uint64_t id, int w, int h) {
+  const auto it = g_prepared.find(id);
+  if (it == g_prepared.end()) return std::nullopt;
+  for (const QImage& img : it->second)
+    if (std::abs(img.width() - w) <= 1 && std::abs(img.height() - h) <= 1) return img;
+  return std::nullopt;
+}
 
 void keep_scaled(const ScaledKey& key, const QImage& img) {
   const std::size_t bytes = std::size_t(img.sizeInBytes());
@@ -294,7 +313,9 @@ QImage scaled_image(const ImageHandle& handle, const QImage& img, int w, int h) 
   {
     std::lock_guard lock(g_image_mutex);
     if (auto it = g_scaled.find(key); it != g_scaled.end()) return it->second;
+    if (std::optional<QImage> near = near_prepared(d->id, w, h)) return *near;
   }
+  g_scalings.fetch_add(1, std::memory_order_relaxed);
   QImage out = img.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   std::lock_guard lock(g_image_mutex);
   keep_scaled(key, out);
@@ -311,6 +332,7 @@ std::optional<QImage> decode_at_shown_size(const ImageHandle& handle, int w, int
   {
     std::lock_guard lock(g_image_mutex);
     if (auto it = g_scaled.find(key); it != g_scaled.end()) return it->second;
+    if (std::optional<QImage> near = near_prepared(d->id, w, h)) return near;
     if (g_images.contains(d->id)) return std::nullopt;  // already whole: scale that
   }
   const ImageSize natural = image_dimensions(handle);
@@ -335,9 +357,11 @@ std::optional<QImage> decode_at_shown_size(const ImageHandle& handle, int w, int
   if (reader.format() == "jpeg") reader.setScaledSize(QSize(2 * w, 2 * h));
   g_decodes.fetch_add(1, std::memory_order_relaxed);
   if (!reader.read(&img) || img.isNull()) img = QImage();
-  if (!img.isNull())
+  if (!img.isNull()) {
+    g_scalings.fetch_add(1, std::memory_order_relaxed);
     img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied)
               .scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
   std::lock_guard lock(g_image_mutex);
   keep_scaled(key, img);
   return img;
@@ -457,6 +481,27 @@ QPen pen_for(const Stroke& s) {
   return pen;
 }
 }  // namespace
+
+// The device size paint_image gives a picture at `bounds` under a plain
+// scale, decoded and scaled into the caches it looks in.
+void prepare_scaled(const ImageHandle& handle, const Rect& bounds, float scale) {
+  if (bounds.width <= 0 || bounds.height <= 0 || !(scale > 0)) return;
+  const QRect device = QTransform::fromScale(scale, scale).mapRect(qr(bounds)).toAlignedRect();
+  if (device.isEmpty()) return;
+  std::optional<QImage> sized = decode_at_shown_size(handle, device.width(), device.height());
+  if (!sized) {
+    const QImage img = decode(handle);
+    if (img.isNull()) return;
+    sized = scaled_image(handle, img, device.width(), device.height());
+  }
+  if (sized->isNull()) return;
+  std::lock_guard lock(g_image_mutex);
+  std::vector<QImage>& kept = g_prepared[handle.id()];
+  for (const QImage& img : kept)
+    if (img.size() == sized->size()) return;
+  if (kept.size() >= kPreparedPerPicture) kept.erase(kept.begin());
+  kept.push_back(std::move(*sized));
+}
 
 struct Layer {
   std::weak_ptr<const DrawList> owner;
@@ -1012,10 +1057,16 @@ void prepare_image(const ImageHandle& handle) { (void)qt::decode(handle); }
 
 std::uint64_t painted_image_decodes() { return qt::g_decodes.load(std::memory_order_relaxed); }
 
+std::uint64_t painted_image_scalings() { return qt::g_scalings.load(std::memory_order_relaxed); }
+
 std::size_t painter_image_bytes() {
   std::lock_guard lock(qt::g_image_mutex);
   std::size_t bytes = qt::g_scaled_bytes;
   for (const auto& [id, img] : qt::g_images) bytes += std::size_t(img.sizeInBytes());
+  // Copies made ahead that the sized cache no longer holds too.
+  for (const auto& [id, kept] : qt::g_prepared)
+    for (const QImage& img : kept)
+      if (!qt::g_scaled.contains(qt::ScaledKey{id, img.width(), img.height()})) bytes += std::size_t(img.sizeInBytes());
   return bytes;
 }
 

@@ -1,5 +1,8 @@
 #include "tk/render.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include <QImage>
 #include <QPainter>
 
@@ -60,6 +63,77 @@ Snapshot render_element(Element root, Size size, const Theme& theme, float scale
   UserInterface ui(size);
   ui.rebuild(std::move(root));
   return render(ui, theme, scale);
+}
+
+namespace {
+// Adds the characters beyond ASCII of `text` that `into` lacks.
+void add_characters(std::string& into, std::string_view text) {
+  constexpr std::size_t kMostBytes = 256;  // a sample, not a copy of every text
+  for (std::size_t i = 0; i < text.size() && into.size() < kMostBytes;) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    const std::string_view one = text.substr(i, n);
+    if (lead >= 0x80 && into.find(one) == std::string::npos) into.append(one);
+    i += n;
+  }
+}
+
+// The texts and icons of a draw list and of the kept drawings in it (where
+// a kept card's texts are), and the fonts they are drawn in.
+void collect_marks(const DrawList& list, DrawList& marks, std::vector<SizedFont>& fonts, int depth = 0) {
+  for (const DrawOp& op : list.ops()) {
+    if (const auto* t = std::get_if<op::Text>(&op)) {
+      marks.push(*t);
+      auto same = [&](const SizedFont& f) { return f.font == t->text.font && f.size == t->text.size; };
+      auto it = std::find_if(fonts.begin(), fonts.end(), same);
+      if (it == fonts.end()) it = fonts.insert(fonts.end(), SizedFont{t->text.font, t->text.size, {}});
+      add_characters(it->characters, t->text.content);
+    } else if (std::holds_alternative<op::Svg>(op)) {
+      marks.push(op);
+    } else if (const auto* g = std::get_if<op::DrawGeometry>(&op)) {
+      if (g->geometry && depth < 8) collect_marks(*g->geometry, marks, fonts, depth + 1);
+    }
+  }
+}
+}  // namespace
+
+std::vector<SizedFont> prepare_frame(Element root, Size size, const Theme& theme, float scale) {
+  UserInterface ui(size);
+  ui.rebuild(std::move(root));
+  DrawList list;
+  ui.draw(list, theme);
+  DrawList marks;
+  std::vector<SizedFont> fonts;
+  collect_marks(list, marks, fonts);
+  // The pictures drawn where they were laid out: none inside a transform,
+  // where their device size is another.
+  std::vector<const op::Image*> pictures;
+  int moved = 0;
+  for (const DrawOp& op : list.ops()) {
+    if (const auto* im = std::get_if<op::Image>(&op)) {
+      if (moved == 0) pictures.push_back(im);
+    } else if (std::holds_alternative<op::PushTransform>(op)) {
+      ++moved;
+    } else if (std::holds_alternative<op::PopTransform>(op)) {
+      moved = std::max(0, moved - 1);
+    } else if (moved == 0 && (std::holds_alternative<op::Translate>(op) || std::holds_alternative<op::Rotate>(op) ||
+                              std::holds_alternative<op::Scale>(op))) {
+      moved = 1 << 20;  // moved outside any push: the rest is not placed as laid out
+    }
+  }
+  {
+    QImage scratch(std::max(1, int(std::lround(size.width * scale))), std::max(1, int(std::lround(size.height * scale))),
+                   QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter p(&scratch);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(scale, scale);
+    qt::paint_frame(p, marks);
+  }
+  for (const op::Image* im : pictures) qt::prepare_scaled(im->handle, im->bounds, scale);
+  return fonts;
 }
 
 struct Surface::Impl {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "tk/text.hpp"
 #include "tk/theme.hpp"
 #include "tk/user_interface.hpp"
 
@@ -38,5 +39,16 @@ class Surface {
 };
 
 bool save_png(const Snapshot& snapshot, const std::filesystem::path& path);
+
+// Makes ready, from any thread, what a first frame of `root` at `size` will
+// need, so that the frame which shows it does not wait for it: its texts
+// measured (the measurements are shared by every thread), its texts and
+// icons painted once on the thread that paints frames (which keeps their
+// fonts and laid-out lines), and its pictures decoded and scaled to the
+// size they are drawn at on a target of `scale`. Nothing is shown. Returns
+// the fonts its texts are drawn in, each once with the characters beyond
+// ASCII drawn in it, for warm_fonts on the thread that will lay the frame
+// out.
+std::vector<SizedFont> prepare_frame(Element root, Size size, const Theme& theme, float scale = 1);
 
 }  // namespace tk

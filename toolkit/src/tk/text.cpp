@@ -348,6 +348,16 @@ Size measure_paragraph(std::string_view text, const Font& font, float size, Line
   return result;
 }
 
+void warm_fonts(const std::vector<SizedFont>& fonts) {
+  for (const SizedFont& f : fonts) {
+    const QString sample = QStringLiteral("Aa0") + QString::fromUtf8(f.characters.data(), qsizetype(f.characters.size()));
+    QTextLayout layout(sample, qt::make_font(f.font, f.size));
+    TextPrimitive t;
+    t.size = f.size;
+    qt::lay_out(layout, t, kInfinity, nullptr);
+  }
+}
+
 float caret_x(std::string_view text, const Font& font, float size, std::size_t index) {
   if (index == 0 || text.empty()) return 0;
   index = std::min(index, text.size());

@@ -24,6 +24,16 @@ struct Font {
   friend bool operator==(const Font&, const Font&) = default;
 };
 
+// A font at a pixel size, as a text is drawn in it, with the characters
+// beyond ASCII drawn in it (UTF-8, each once): one the font lacks is drawn
+// with another font, which a thread also loads the first time it meets it.
+struct SizedFont {
+  Font font;
+  float size = 14;
+  std::string characters;
+  friend bool operator==(const SizedFont&, const SizedFont&) = default;
+};
+
 struct LineHeight {
   bool relative = true;
   float value = 1.3f;  // a factor of the size, or pixels when not relative
@@ -54,6 +64,12 @@ Size measure_line(std::string_view text, const Font& font, float size, LineHeigh
 // Size of a paragraph broken into lines no wider than max_width.
 Size measure_paragraph(std::string_view text, const Font& font, float size, LineHeight line_height,
                        float max_width, Wrapping wrapping);
+// Loads the calling thread's engines for these fonts: Qt keeps its font
+// engines per thread, and the first text a thread lays out in a font first
+// waits for that font's lookup (a millisecond or more each). Texts measured
+// elsewhere are found in the shared measurements, but a text new to them
+// is laid out in the engines of the thread that measures it.
+void warm_fonts(const std::vector<SizedFont>& fonts);
 // Caret position helpers for a single line: x of the caret before byte `index`,
 // and the byte index nearest to x.
 float caret_x(std::string_view text, const Font& font, float size, std::size_t index);

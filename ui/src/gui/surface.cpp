@@ -18,6 +18,7 @@
 #include "gui/vault_ops/apply_loaded.hpp"
 #include "gui/state/launch_slots.hpp"
 #include "gui/views/tree/model.hpp"
+#include "gui/window_size.hpp"
 #include "i18n/date_words.hpp"
 #include "i18n/locale.hpp"
 #include "i18n/relation_kinds.hpp"
@@ -178,6 +179,8 @@ Launched launch(std::shared_ptr<const ProductProfile> profile, std::shared_ptr<C
   FirstState first = build_first_state(std::move(profile), std::move(clock));
   std::vector<tk::Task> tasks;
   if (first.vault_to_open) tasks.push_back(spawn_vault_open_job(*first.vault_to_open, source_category_labels_of(first.app)));
+  // The frame that will show the vault, made ready while it loads.
+  if (first.vault_to_open) tasks.push_back(prepare_first_frame(first.app));
   if (first.update_check) tasks.push_back(start_update_check(*first.update_check));
   // Warmed off the GUI thread once the window is up, not before it: the
   // first frame needs no date words, and a date reader that comes first just

@@ -11,6 +11,12 @@
 #include "config/settings_file.hpp"
 #include "gui/app/status.hpp"
 #include "gui/app/ui_msg.hpp"
+#include "gui/app/workspace.hpp"
+#include "gui/shell/home/home.hpp"
+#include "gui/shell/root/root.hpp"
+#include "i18n/locale.hpp"
+#include "tk/render.hpp"
+#include "tk/text.hpp"
 #include "text.hpp"
 
 namespace corvane::ui {
@@ -103,10 +109,11 @@ tk::Task apply_metrics(App& app, float scale, std::optional<tk::Size> monitor) {
 
 tk::Task window_resized(App& app, tk::Size size) {
   app.window.size = size;
+  tk::Task prepared = prepare_first_frame(app);
   if (VaultWorkspace* ws = app.workspace(); ws && !ws->panel_layout.empty()) {
     if (cap_panel_widths(ws->panel_layout, size.width)) app.save_panel_layout();
   }
-  tk::Task task = ask_scale();
+  tk::Task task = tk::Task::batch({ask_scale(), std::move(prepared)});
   if (app.window.pending_size) return tk::Task::batch({std::move(task), ask_maximized(*app.window.pending_size)});
   return task;
 }
@@ -122,8 +129,51 @@ tk::Task resize_then_remeasure(tk::Size logical) {
   return tk::Task::batch({tk::Task::resize_window(logical), tk::Task::delay(kSettleDelay, msg(m::RemeasureWindow{}))});
 }
 
+tk::Task prepare_first_frame(App& app) {
+  const tk::Size size = app.window.size;
+  if (!std::holds_alternative<Loading>(app.phase) || app.window.first_frame_prepared == size) return tk::Task::none();
+  app.window.first_frame_prepared = size;
+  // The home with the panels the vault opens with; whether the opening
+  // leaves a line in the status bar (a reminder to make a copy, say) is
+  // known only once the vault is read: made ready with one and without.
+  // The panels open with the vault slide in from nothing, so its first
+  // frame shows them closed.
+  auto ws = std::make_shared<VaultWorkspace>();
+  ws->panel_layout = panel_slots_from_settings(load_app_config().panels);
+  for (PanelSlot& slot : ws->panel_layout) slot.open = false;
+  const StatusLine line = StatusLine::ordinary(lookup_text("status.copy_never"));
+  std::vector<tk::Element> frames{opened_vault_stand_in(app, *ws, nullptr), opened_vault_stand_in(app, *ws, &line)};
+  if (app.profile) frames.push_back(home_data_sample(*app.profile));
+  // At the window's own scale: one logical pixel to one device pixel, as
+  // the window paints on a display the system does not scale. Elsewhere the
+  // pictures are made at another size than drawn, and the frame scales them.
+  auto made = [frames = std::move(frames), ws = std::shared_ptr<const VaultWorkspace>(std::move(ws)), size,
+               theme = app.theme()]() -> tk::Message {
+    std::vector<tk::SizedFont> fonts;
+    for (const tk::Element& frame : frames)
+      for (tk::SizedFont& font : tk::prepare_frame(frame, size, theme)) {
+        auto same = [&](const tk::SizedFont& f) { return f.font == font.font && f.size == font.size; };
+        if (auto it = std::find_if(fonts.begin(), fonts.end(), same); it == fonts.end())
+          fonts.push_back(std::move(font));
+        else if (it->characters.find(font.characters) == std::string::npos)
+          it->characters += font.characters;  // a few repeats at most
+      }
+    return msg(m::FirstFramePrepared{std::make_shared<const std::vector<tk::SizedFont>>(std::move(fonts))});
+  };
+  auto failed = [](std::string) -> tk::Message {
+    return msg(m::FirstFramePrepared{std::make_shared<const std::vector<tk::SizedFont>>()});
+  };
+  return tk::Task::perform(std::move(made), std::move(failed));
+}
+
 HandlerOutcome handle_window_message(App& app, Message message) {
   WindowState& w = app.window;
+  if (const auto* m = message.get_if<m::FirstFramePrepared>()) {
+    // Only while the loading screen shows: once the vault is open its own
+    // frames have loaded the fonts.
+    if (std::holds_alternative<Loading>(app.phase) && m->v0) tk::warm_fonts(*m->v0);
+    return HandlerOutcome::consumed();
+  }
   if (const auto* m = message.get_if<m::WindowResized>()) return HandlerOutcome::consumed(window_resized(app, m->v0));
   if (message.get_if<m::RemeasureWindow>())
     return HandlerOutcome::consumed(tk::Task::window_size([](tk::Size s) { return msg(m::WindowResized{s}); }));

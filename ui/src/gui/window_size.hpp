@@ -32,6 +32,11 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> preset_physical_size(cons
 // not a finite number above zero counts as 1).
 tk::Size logical_window_size(std::uint32_t width, std::uint32_t height, float scale);
 
+// While a vault loads: the frame that will show it made ready on a worker
+// at the window's size (tk::prepare_frame), once for each size; the fonts
+// it draws in are then loaded on this thread too. Nothing once it is open.
+tk::Task prepare_first_frame(App& app);
+
 HandlerOutcome handle_window_message(App& app, Message message);
 
 }  // namespace corvane::ui

@@ -120,9 +120,9 @@ const std::vector<Listed> kListed = {
          "StatsReady HealthReady AnalysisReady AnalysisFailed RailMoveUp RailMoveDown StartRebind "
          "KeybindCaptured ResetKeybinding EraPacksInstalled MapPackFilePicked MapPackField MapPackCreated "
          "MapPackRemoved MapPackPreview SetNameDisplay SetGenetekaVoivodeship SetPresenceMode"},
-    {"Window", Owner::Window, 10,
+    {"Window", Owner::Window, 11,
          "RemeasureWindow WindowApply WindowPendingTimeout WindowCustomW WindowCustomH WindowResized "
-         "WindowPresetPicked WindowMetrics WindowMaximizedIs WindowScale"},
+         "WindowPresetPicked WindowMetrics WindowMaximizedIs WindowScale FirstFramePrepared"},
     {"Vocabulary", Owner::Vocabulary, 16,
          "VocabAddToggle VocabAddSave VocabRenameCancel VocabRenameSave VocabAddName VocabRenameOpen "
          "VocabRenameName VocabQuickAdd ShowVocabulary VocabTab VocabAddPlacement VocabRemove "
@@ -207,10 +207,10 @@ TEST(MessageTable, EveryVariantOnceWithItsOwner) {
     EXPECT_EQ(n, l.count) << l.handler;
     listed_total += n;
   }
-  EXPECT_EQ(listed_total, 601u);
+  EXPECT_EQ(listed_total, 602u);
 
   const std::vector<Row> rows = all_variants();
-  EXPECT_EQ(rows.size(), 601u);
+  EXPECT_EQ(rows.size(), 602u);
   std::set<std::string> seen;
   for (const auto& r : rows) {
     EXPECT_TRUE(seen.insert(r.name).second) << r.name << " declared twice";
@@ -238,7 +238,7 @@ TEST(MessageTable, PerOwnerCountsAndGroupSizes) {
   }
   const std::map<Owner, std::size_t> expected = {
       {Owner::UpdateCheck, 2}, {Owner::Vault, 45},      {Owner::Views, 211},       {Owner::MapPreset, 3},
-      {Owner::Query, 31},      {Owner::EditForm, 101},  {Owner::Shell, 103},       {Owner::Window, 10},
+      {Owner::Query, 31},      {Owner::EditForm, 101},  {Owner::Shell, 103},       {Owner::Window, 11},
       {Owner::Vocabulary, 16}, {Owner::GapRules, 5},    {Owner::CalendarEdit, 1},  {Owner::MapEditor, 1},
       {Owner::PlaceReview, 1}, {Owner::Settings, 1},    {Owner::Wrapper, 3},       {Owner::Dispatcher, 67},
   };

@@ -15,6 +15,8 @@
 #include "i18n/locale.hpp"
 #include "logging.hpp"
 #include "support/driver.hpp"
+#include "tk/image.hpp"
+#include "tk/render.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -80,7 +82,8 @@ TEST(Launch, TheLastVaultIsOpenedByOneJobEndingInOneVaultLoaded) {
   EXPECT_EQ(record->vault_path, vault);
   EXPECT_EQ(record->tree.persons.size(), 1u);
   EXPECT_FALSE(loaded->v0->take()) << "the record is handed out once";
-  EXPECT_EQ(d.tasks().jobs_run, 1u);
+  // The opening, and the making ready of the frame that will show it.
+  EXPECT_EQ(d.tasks().jobs_run, 2u);
 }
 
 TEST(Launch, AnUpdateCheckDueAtStartAnswersOnceEvenWhenTheServiceIsAway) {
@@ -124,6 +127,24 @@ TEST(Launch, TheLastVaultBecomesTheOpenVault) {
   EXPECT_EQ(d.app().workspace()->vault_root, vault);
   EXPECT_EQ(d.app().workspace()->tree->persons.size(), 1u);
   EXPECT_TRUE(d.view().find_text(lookup_text("shell.home"))) << "the open vault's screen switcher is shown";
+}
+
+// The frame that first shows the opened vault is made ready while the
+// vault loads, at the size the window reports: it scales no picture (the
+// home's backdrop and logo were scaled to their places on a worker) and
+// shows the home. The size is one no other frame of this process is drawn
+// at, so that nothing but the launch can have scaled them to it.
+TEST(Launch, TheFrameThatFirstShowsTheVaultScalesNoPicture) {
+  testing::Driver d([&](testing::ScratchHome& home) { (void)last_vault_with_one_person(home); });
+  const tk::Size window{1187, 743};
+  d.send(m::WindowResized{window});
+  d.start();
+  ASSERT_TRUE(d.app().vault_open());
+  const std::uint64_t before = tk::painted_image_scalings();
+  const tk::Snapshot first = d.view(window).snapshot();
+  EXPECT_EQ(tk::painted_image_scalings(), before);
+  EXPECT_EQ(first.width, 1187u);
+  EXPECT_TRUE(d.view(window).find_text(lookup_text("home.hero_title")));
 }
 
 TEST(Launch, AFailedOpeningShowsItsErrorAndTheWindowStays) {

@@ -83,6 +83,9 @@ struct WindowState {
   std::string custom_height = "720";
   std::optional<WindowSizeNotice> size_notice;
   std::optional<tk::Size> pending_size;  // applied once the window left the maximised state
+  // The size at which the frame showing the vault being opened was made
+  // ready ahead of it (prepare_first_frame).
+  std::optional<tk::Size> first_frame_prepared;
 };
 
 // What to show again after a reload, and the mark that the program changed

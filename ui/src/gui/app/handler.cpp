@@ -26,8 +26,8 @@ std::string_view cut_utf8(std::string_view text, std::size_t limit) {
 
 bool keeps_pending_rebind(const Message& message) {
   return holds_any<m::GraphTick, m::MapAnimFrame, m::MapTick, m::WindowResized, m::RemeasureWindow,
-                   m::WindowMaximizedIs, m::WindowPendingTimeout, m::WindowScale, m::KeybindCaptured, m::StatusTick,
-                   m::AnimationTick>(message);
+                   m::WindowMaximizedIs, m::WindowPendingTimeout, m::WindowScale, m::FirstFramePrepared,
+                   m::KeybindCaptured, m::StatusTick, m::AnimationTick>(message);
 }
 
 bool rebind_capture_active() { return g_rebind_capture_active.load(std::memory_order_relaxed); }

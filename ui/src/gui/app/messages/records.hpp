@@ -5,6 +5,9 @@
 // a handle is the record's name followed by "..".
 #include <string_view>
 
+namespace tk {
+struct SizedFont;
+}
 namespace tk::editor {
 struct Action;
 }
@@ -51,6 +54,8 @@ CV_NAMED_RECORD(::corvane::Health, "Health")
 using Finding = ::corvane::EvidenceConflict;
 // The toolkit's text-editor action.
 CV_NAMED_RECORD(::tk::editor::Action, "Action")
+// A font at a size, as the toolkit draws texts in it.
+CV_NAMED_RECORD(::tk::SizedFont, "SizedFont")
 
 // Records of the windowed application's subsystems.
 CV_FORWARD_RECORD(LoadedVault)

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "gui/app/messages/owner.hpp"
 #include "gui/app/messages/types.hpp"
 #include "gui/app/window_preset.hpp"
@@ -17,7 +19,8 @@ namespace corvane::ui {
   N(WindowMetrics, (float, scale), (std::optional<tk::Size>, monitor))     \
   N(WindowMaximizedIs, (bool, maximized), (tk::Size, logical))             \
   U(WindowPendingTimeout)                                                  \
-  P(WindowScale, float)
+  P(WindowScale, float)                                                    \
+  P(FirstFramePrepared, Shared<std::vector<tk::SizedFont>>)
 
 #define CV_GROUP_NAME WindowMsgs
 CV_DECLARE_MSGS(WindowMsgs, CORVANE_MSGS_WINDOW)

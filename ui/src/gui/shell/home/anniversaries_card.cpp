@@ -45,6 +45,17 @@ std::string_view group_title_key(AnniversaryKind kind) {
 }  // namespace
 
 
+tk::Element home_anniversaries_sample() {
+  tk::Column body;
+  body.push(sized_text("★ " + lookup_text("anniv.group_births"), 13).font(tk::Font::named("Inter", tk::Weight::Bold)));
+  body.push(sized_text(lookup_text(group_title_key(AnniversaryKind::Birth)), 13)
+                .font(tk::Font::named("Inter", tk::Weight::Bold))
+                .style(muted_text_style));
+  body.push(sized_text("· Anna Zielińska — 1900", 12));
+  body.push(sized_text(lookup_text_with_args("home.and_more", {{"n", std::string("9")}}), 11).style(faint_text_style));
+  return tk::element(std::move(body));
+}
+
 AnniversaryDay pick_anniversary_day(const AnniversaryIndex& index, CivilDate today, const CustomCalendar* calendar) {
   const AnniversaryDay now{today.month, today.day};
   // The index walks in key order, so the first usable key found is the smallest.

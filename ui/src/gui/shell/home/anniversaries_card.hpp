@@ -36,5 +36,9 @@ struct AnniversaryCardInputs {
 // feasts, the entries grouped by kind (six per kind, then "…and n more")
 // and a button that browses the days from the one shown.
 tk::Element home_anniversaries_card(const AnniversaryCardInputs& inputs);
+// The card's lines that only a vault's people bring, in their fonts, with
+// words of no person: a feast's star, a group's title, a row, "and N
+// more". Laid out ahead, never shown.
+tk::Element home_anniversaries_sample();
 
 }  // namespace corvane::ui

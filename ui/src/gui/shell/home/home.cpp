@@ -85,6 +85,15 @@ tk::Element empty_root_box() {
 
 }  // namespace
 
+tk::Element home_data_sample(const ProductProfile& profile) {
+  HomeInputs inputs;
+  inputs.summary.root = NamedPerson{std::string(), "Anna Zielińska"};
+  tk::Column column = home_brand_header(profile, inputs.dark, lookup_text("home.hero_title"));
+  column.push(home_root_section(inputs.summary.root, inputs.summary.root, std::nullopt));
+  column.push(home_anniversaries_sample());
+  return tk::element(std::move(column));
+}
+
 HomeInputs home_inputs_of(const App& app) {
   HomeInputs inputs;
   inputs.dark = system_prefers_dark(app);

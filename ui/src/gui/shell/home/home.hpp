@@ -63,6 +63,12 @@ HomeInputs home_inputs_of(const App& app);
 
 tk::Element home_view(HomeInputs inputs, const ProductProfile& profile);
 
+// What the dashboard draws only once a vault's people are in it, in its own
+// fonts and characters: a person's tile and an anniversary group under a
+// feast's star. Laid out ahead beside the home of no data (it is never
+// shown), so that the first frame of a vault finds those fonts loaded.
+tk::Element home_data_sample(const ProductProfile& profile);
+
 // The figures as they count up: round(c × p) in single precision, half away
 // from zero, saturated; years at or above 0 likewise within 32 bits, a
 // not-a-number result 0; negative years unchanged.

@@ -76,8 +76,12 @@ std::optional<tk::Element> editing_reminder(const App& app) {
 }  // namespace
 
 tk::Element status_banner_column(tk::Element state, const App& app) {
+  return status_banner_column(std::move(state), app, app.status ? &*app.status : nullptr);
+}
+
+tk::Element status_banner_column(tk::Element state, const App& app, const StatusLine* status) {
   std::vector<tk::Element> banners;
-  if (app.status) banners.push_back(status_banner(*app.status));
+  if (status) banners.push_back(status_banner(*status));
 
   // The state sits at one place in the tree whatever the banners do: were
   // it moved when the status line comes or goes, its widgets would start

@@ -172,6 +172,10 @@ float fade_progress(std::optional<Instant> start, Instant now) {
   return static_cast<float>(std::min(1.0, seconds / 0.6));
 }
 
+tk::Element opened_vault_stand_in(const App& app, const VaultWorkspace& ws, const StatusLine* status) {
+  return tk::element(tk::scroll_below(kSmallestLayout, status_banner_column(open_vault_view(app, ws), app, status)));
+}
+
 tk::Element App::view() const {
   tk::Element state = std::visit(
       [&](const auto& phase) -> tk::Element {

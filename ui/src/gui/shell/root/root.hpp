@@ -21,6 +21,7 @@ namespace corvane::ui {
 
 struct App;
 struct VaultWorkspace;
+struct StatusLine;
 class Message;
 class ProductProfile;
 
@@ -35,6 +36,12 @@ inline constexpr tk::Size kSmallestLayout{960, 540};
 tk::Element vault_picker_view(const App& app);
 tk::Element loading_screen_view(const App& app);
 tk::Element vault_error_view(const App& app);
+// The window as it first shows a vault being opened, before any of the
+// vault's data has come: the home of `ws` (a workspace holding no vault but
+// the panels the vault opens with) under `status`. Laid out ahead while the
+// vault loads, so that the frame which shows it finds its fonts, texts and
+// pictures ready. The elements may point into `ws`: it must outlive them.
+tk::Element opened_vault_stand_in(const App& app, const VaultWorkspace& ws, const StatusLine* status);
 
 // One open tab as the switcher sees it: its key and its title.
 struct OpenTab {
@@ -51,6 +58,8 @@ tk::Element screen_switcher_row(const std::optional<ViewKind>& current, const st
 tk::Element quick_find_layer(tk::Element frame, const App& app);
 // `state` with the progress bar, the status message and the editing reminder.
 tk::Element status_banner_column(tk::Element state, const App& app);
+// The same with `status` (none: no status line) in place of the App's own.
+tk::Element status_banner_column(tk::Element state, const App& app, const StatusLine* status);
 
 // --- What the root view samples from the clock
 
