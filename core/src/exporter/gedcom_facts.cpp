@@ -7,6 +7,7 @@
 
 #include "dates/gedcom_value.hpp"
 #include "exporter/gedcom_text.hpp"
+#include "model/gedcom_media_links.hpp"
 #include "model/membership.hpp"
 #include "model/place_name_key.hpp"
 #include "text.hpp"
@@ -73,25 +74,6 @@ void write_date(std::string& out, const std::optional<std::string>& date) {
 
 void write_note(std::string& out, int level, OptionalTextRef note) {
   if (!text::absent_or_blank(note)) write_folded_text(out, level, "NOTE", *note);
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool ascii_alnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-// The FORM of a media file: its short ASCII extension in lower case.
-std::optional<std::string> media_form(std::string_view path) {
-  auto slash = path.find_last_of("/\\");
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  auto dot = name.rfind('.');
-  if (dot == std::string_view::npos) return std::nullopt;
-  std::string_view ext = name.substr(dot + 1);
-  if (ext.empty() || ext.size() > 5) return std::nullopt;
-  std::string form;
-  for (char c : ext) {
-    if (!ascii_alnum(c)) return std::nullopt;
-    form += ascii_lower(c);
-  }
-  return form;
 }
 
 }  // namespace
@@ -268,16 +250,6 @@ void write_gedcom_citations(std::string& out, const std::vector<SourceCitation>&
 
 namespace {
 
-// The text of a kept link's FILE: its value, or the "value" of a FILE that
-// holds its FORM and TITL (GEDCOM 5.5.1).
-const std::string* kept_link_file(const YamlValue& entry) {
-  const YamlValue* file = entry.find("FILE");
-  if (file == nullptr) return nullptr;
-  if (const std::string* path = file->as_string()) return path;
-  const YamlValue* own = file->find("value");
-  return own ? own->as_string() : nullptr;
-}
-
 // A described link's FORM or TITL, beside FILE or under it.
 const std::string* kept_link_part(const YamlValue& entry, std::string_view tag) {
   const YamlValue* part = entry.find(tag);
@@ -321,7 +293,7 @@ void write_media_and_kept_structures(std::string& out, const std::vector<std::st
     const YamlValue* described = nullptr;
     for (std::size_t i = 0; i < entries.size() && described == nullptr; ++i) {
       if (used[i] || entries[i]->as_mapping() == nullptr) continue;
-      if (const std::string* file = kept_link_file(*entries[i]); file && *file == path) {
+      if (const YamlValue* file = kept_link_file(*entries[i]); file && *file->as_string() == path) {
         used[i] = true;
         described = entries[i];
       }
@@ -332,7 +304,7 @@ void write_media_and_kept_structures(std::string& out, const std::vector<std::st
     write_gedcom_line(out, 2, "FILE", file);
     const std::string* form = described ? kept_link_part(*described, "FORM") : nullptr;
     if (form && !text::is_blank(*form)) write_gedcom_line(out, 3, "FORM", *form);
-    else if (auto own = media_form(file)) write_gedcom_line(out, 3, "FORM", *own);
+    else if (auto own = gedcom_media_form(file)) write_gedcom_line(out, 3, "FORM", *own);
     if (described == nullptr) continue;
     if (const YamlValue* under = described->find("FILE")) write_other_link_parts(out, *under, 3);
     if (const std::string* title = kept_link_part(*described, "TITL"); title && !text::is_blank(*title))

@@ -24,6 +24,7 @@
 
 #include "config/settings_file.hpp"
 #include "logging.hpp"
+#include "model/gedcom_media_links.hpp"
 #include "yaml/fm_read.hpp"
 #include "notes/note_file.hpp"
 #include "notes/note_parsers.hpp"
@@ -192,33 +193,11 @@ std::vector<std::string> sorted_keys(const Map& map) {
   return keys;
 }
 
-// The text of a kept link's FILE: its value, or the "value" of a FILE that
-// holds its FORM and TITL.
-YamlValue* kept_link_file(YamlValue& entry) {
-  auto* parts = std::get_if<YamlValue::Mapping>(&entry.data);
-  if (parts == nullptr) return nullptr;
-  for (auto& [key, value] : *parts) {
-    if (key != "FILE") continue;
-    if (value.as_string()) return &value;
-    if (auto* under = std::get_if<YamlValue::Mapping>(&value.data))
-      for (auto& [k, v] : *under)
-        if (k == "value" && v.as_string()) return &v;
-    return nullptr;
-  }
-  return nullptr;
-}
-
 // Whether a format word names what a file's extension does ("JPG" for
 // photo.jpg): the export writes that one from the extension.
 bool form_of_extension(std::string_view form, std::string_view file) {
-  const auto dot = file.rfind('.');
-  if (dot == std::string_view::npos || file.find('/', dot) != std::string_view::npos) return false;
-  const std::string_view extension = file.substr(dot + 1);
-  if (extension.empty() || extension.size() > 5) return false;
-  return text::to_lower(text::trim(form)) == text::to_lower(extension) &&
-         std::all_of(extension.begin(), extension.end(), [](char c) {
-           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-         });
+  const auto own = gedcom_media_form(file);
+  return own && text::to_lower(text::trim(form)) == *own;
 }
 
 // Takes out of a kept link its FORM where the extension of its file says
